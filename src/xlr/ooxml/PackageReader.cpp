@@ -25,7 +25,10 @@ const TRelationship& TPackagePartReader::GetRelationship(std::u16string_view) { 
 bool TPackagePartReader::TryGetRelationship(std::u16string_view, TRelationship&) { NotYet(); }
 std::vector<TRelationship> TPackagePartReader::GetAllRelations() { NotYet(); }
 std::vector<TRelationship> TPackagePartReader::GetRelationshipsByType(std::u16string_view) { NotYet(); }
-const TRelationshipList& TPackagePartReader::Relations() { NotYet(); }
+const TRelationshipList& TPackagePartReader::Relations() {
+  if (!FRelations) FRelations = &FPackage.GetRelations(FUri);
+  return *FRelations;
+}
 
 TPackageReader::TPackageReader(TStream& stream) : FZip(std::make_unique<TZippyReader>(true)) { FZip->Open(stream); }
 TPackageReader::~TPackageReader() = default;
