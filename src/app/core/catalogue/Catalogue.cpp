@@ -4,18 +4,68 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 #include "app/core/catalogue/CatalogueText.h"
 
 namespace qv {
 
+namespace {
+inline uint64_t Mix(uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ULL;
+  h ^= h >> 33;
+  return h;
+}
+
+uint64_t HashText(const QString& s) {
+  const auto* b = reinterpret_cast<const unsigned char*>(s.constData());
+  std::size_t len = std::size_t(s.size()) * 2;
+  uint64_t h = 0x9E3779B97F4A7C15ULL ^ len;
+  while (len >= 8) {
+    uint64_t w;
+    std::memcpy(&w, b, 8);
+    h = (h ^ Mix(w)) * 0x100000001B3ULL;
+    b += 8;
+    len -= 8;
+  }
+  uint64_t tail = 0;
+  std::memcpy(&tail, b, len);
+  return Mix(h ^ tail ^ (uint64_t(len) << 56));
+}
+
+bool SameText(const QString& a, const QString& b) {
+  return a.size() == b.size() && std::memcmp(a.constData(), b.constData(), std::size_t(a.size()) * 2) == 0;
+}
+}  // namespace
+
 uint32_t TCatalogueColumn::Encode(const QString& text) {
-  auto it = FIndex.constFind(text);
-  if (it != FIndex.constEnd()) return it.value();
-  uint32_t code = uint32_t(FValues.size());
+  const uint64_t h = HashText(text);
+  if (FSlots.empty()) FSlots.assign(16, 0);
+  std::size_t mask = FSlots.size() - 1;
+  std::size_t i = std::size_t(h) & mask;
+  while (uint32_t slot = FSlots[i]) {
+    const uint32_t code = slot - 1;
+    if (FHashes[code] == h && SameText(FValues[code], text)) return code;
+    i = (i + 1) & mask;
+  }
+  const uint32_t code = uint32_t(FValues.size());
   FValues.push_back(text);
-  FIndex.insert(text, code);
+  FHashes.push_back(h);
+  FSlots[i] = code + 1;
+  if (FValues.size() * 2 > FSlots.size()) {
+    // Grow and put every code back.
+    FSlots.assign(FSlots.size() * 2, 0);
+    mask = FSlots.size() - 1;
+    for (uint32_t c = 0; c < FValues.size(); ++c) {
+      std::size_t j = std::size_t(FHashes[c]) & mask;
+      while (FSlots[j]) j = (j + 1) & mask;
+      FSlots[j] = c + 1;
+    }
+  }
   return code;
 }
 
@@ -36,7 +86,9 @@ double TCatalogueColumn::Number(uint32_t code) const {
 }
 
 void TCatalogueColumn::Finish() {
-  FIndex = {};  // only needed while rows come in
+  // Only needed while rows come in.
+  FSlots = {};
+  FHashes = {};
   const std::size_t n = FValues.size();
   FTrimmed.resize(n);
   FGroup.assign(n, NoGroup);

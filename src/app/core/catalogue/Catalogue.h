@@ -3,7 +3,6 @@
 // Each column keeps its distinct texts once (a dictionary) and one code per
 // product row, so filtering and the value lists work on integers.
 
-#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -44,7 +43,9 @@ class TCatalogueColumn {
   std::vector<QString> FTrimmed;
   std::vector<uint32_t> FGroup;
   uint32_t FGroupCount = 0;
-  QHash<QString, uint32_t> FIndex;
+  // Dictionary lookup while rows come in: open addressing over the codes.
+  std::vector<uint32_t> FSlots;  // code + 1, 0 for a free slot
+  std::vector<uint64_t> FHashes;  // per code
   mutable std::vector<QString> FUpper;
   mutable std::vector<double> FNumber;
 };

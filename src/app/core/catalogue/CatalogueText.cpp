@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <string>
 
 namespace qv {
 
@@ -28,48 +27,47 @@ QString FloatToText(double x, QChar decimalSeparator) {
   if (std::isinf(x)) return x > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
   if (x == 0) return QStringLiteral("0");
   // 15 significant digits, rounded once, then laid out by hand.
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
-  std::string sci(buf, res.ptr);
-  bool negative = sci[0] == '-';
-  if (negative) sci.erase(0, 1);
-  std::size_t ePos = sci.find('e');
-  int exponent = std::stoi(sci.substr(ePos + 1));
-  std::string digits;
-  for (std::size_t i = 0; i < ePos; ++i)
-    if (sci[i] != '.') digits += sci[i];
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  char sci[40];
+  auto res = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific, 14);
+  const char* p = sci;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  char digits[20];
+  int nd = 0;
+  for (; p < res.ptr && *p != 'e'; ++p)
+    if (*p != '.') digits[nd++] = *p;
+  int exponent = 0;
+  std::from_chars(*(p + 1) == '+' ? p + 2 : p + 1, res.ptr, exponent);
+  while (nd > 1 && digits[nd - 1] == '0') --nd;
 
-  std::string out;
-  if (negative) out += '-';
-  const char sep = '\x01';  // replaced by the regional separator below
+  char16_t out[48];
+  int n = 0;
+  const char16_t sep = decimalSeparator.unicode();
+  if (negative) out[n++] = u'-';
   if (exponent >= 15 || exponent < -5) {
-    out += digits[0];
-    if (digits.size() > 1) {
-      out += sep;
-      out += digits.substr(1);
+    out[n++] = char16_t(digits[0]);
+    if (nd > 1) {
+      out[n++] = sep;
+      for (int i = 1; i < nd; ++i) out[n++] = char16_t(digits[i]);
     }
-    out += 'E';
-    out += std::to_string(exponent);
+    out[n++] = u'E';
+    char e[8];
+    auto er = std::to_chars(e, e + sizeof e, exponent);
+    for (const char* q = e; q < er.ptr; ++q) out[n++] = char16_t(*q);
   } else if (exponent < 0) {
-    out += '0';
-    out += sep;
-    out.append(std::size_t(-exponent - 1), '0');
-    out += digits;
+    out[n++] = u'0';
+    out[n++] = sep;
+    for (int i = 0; i < -exponent - 1; ++i) out[n++] = u'0';
+    for (int i = 0; i < nd; ++i) out[n++] = char16_t(digits[i]);
   } else {
-    std::size_t intDigits = std::size_t(exponent) + 1;
-    if (digits.size() <= intDigits) {
-      out += digits;
-      out.append(intDigits - digits.size(), '0');
-    } else {
-      out += digits.substr(0, intDigits);
-      out += sep;
-      out += digits.substr(intDigits);
+    const int intDigits = exponent + 1;
+    for (int i = 0; i < intDigits; ++i) out[n++] = i < nd ? char16_t(digits[i]) : u'0';
+    if (nd > intDigits) {
+      out[n++] = sep;
+      for (int i = intDigits; i < nd; ++i) out[n++] = char16_t(digits[i]);
     }
   }
-  QString result = QString::fromLatin1(out.data(), qsizetype(out.size()));
-  result.replace(QChar(sep), decimalSeparator);
-  return result;
+  return QString(reinterpret_cast<const QChar*>(out), n);
 }
 
 QChar RegionalDecimalSeparator() {
