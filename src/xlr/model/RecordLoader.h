@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "xlr/model/CoreBaseRecordLoader.h"
 #include "xlr/model/XlsTypes.h"
 
 namespace xlr {
@@ -41,15 +42,6 @@ struct TRCX {
   int32_t rXF = 0;
 };
 
-// Root of every loader.
-class TCoreBaseRecordLoader {
-public:
-  virtual ~TCoreBaseRecordLoader() = default;
-  // At the end of a load the protection learns the password that opened the file.
-  // Loaders without encryption data leave it alone.
-  virtual void CopyOpenPassword(TProtection* protection);
-};
-
 // State and operations shared by the binary record loaders. RecordHeader always holds
 // the header of the record that the next reading operation processes: every reading
 // operation reads the following header before it returns.
@@ -71,7 +63,8 @@ public:
   TRecordHeaderData RecordHeader;        // the header of the next record
   TSST* SST = nullptr;                   // not owned
   TCoreExcelFile* FontList = nullptr;    // not owned; font source for rich strings
-  std::unique_ptr<TEncryptionData> Encryption;  // owned; never null after construction
+  // Owned; a fresh empty one when the creator gives none.
+  std::unique_ptr<TEncryptionData> Encryption;
   uint32_t XFCRC = 0;                    // running CRC over the XF bodies read so far
   int32_t XFCount = 0;                   // number of XF records read so far
   TXlsBiffVersion XlsBiffVersion = TXlsBiffVersion::Excel2007;
@@ -91,7 +84,7 @@ public:
   virtual void ReadHeader() = 0;
   virtual bool HasMultipleSheets() const { return true; }
   // The current record as an opaque record with its continuation chain.
-  virtual std::unique_ptr<TxBaseRecord> LoadxBaseRecord() = 0;
+  std::unique_ptr<TxBaseRecord> LoadxBaseRecord() override = 0;
   // The current record as a BOF record when it is one; anything else is dropped (null).
   virtual std::unique_ptr<TBOFRecord> LoadBOFRecord() = 0;
   virtual void SetWorkbookLoader(TWorkbookLoader* workbookLoader);
@@ -101,12 +94,14 @@ public:
   virtual std::unique_ptr<TBaseRecord> LoadCellForChartRecord(TRCX& rcx);
   virtual void EndReadingConditionalFormats();
 
-  void CopyOpenPassword(TProtection* protection) override;
+  // At the end of a load the protection learns the password that opened the file.
+  virtual void CopyOpenPassword(TProtection* protection);
 };
 
 // The binary loader with its record dispatcher; what the workbook walk drives.
 class TBinRecordLoader : public TBaseRecordLoader {
 public:
+  // The number formats come from globals.
   TBinRecordLoader(TSST* sst, TWorkbookGlobals& globals, TBiff8XFMap* xfMap,
                    TXlsBiffVersion xlsBiffVersion, std::unique_ptr<TEncryptionData> encryption,
                    TCoreExcelFile* fontList);
@@ -131,8 +126,12 @@ public:
 
 // The package (.xlsx) loader as the workbook model drives it; the parts are read in
 // this order: workbook, styles, shared strings, then each sheet of the directory.
-class TBaseXlsxRecordLoader : public TCoreBaseRecordLoader {
+class TBaseXlsxRecordLoader {
 public:
+  virtual ~TBaseXlsxRecordLoader() = default;
+  // At the end of a load the protection learns the password that opened the package
+  // (nothing to do for a package that was not encrypted).
+  virtual void CopyOpenPassword(TProtection* protection) { (void)protection; }
   // Fills the sheet directory (BOUNDSHEET with relationship ids), the WINDOW1 records
   // and the workbook options; isMacroEnabled tells whether the package has macros.
   virtual void ReadWorkbook(TWorkbookGlobals& globals, bool& isMacroEnabled) = 0;
