@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 
-#include "xlr/model/CoreBaseRecordLoader.h"
 #include "xlr/model/XlsTypes.h"
 
 namespace xlr {
@@ -40,6 +39,12 @@ struct TRCX {
   int32_t rRow = 0;
   int32_t rCol = 0;
   int32_t rXF = 0;
+};
+
+// Root of every loader.
+class TCoreBaseRecordLoader {
+public:
+  virtual ~TCoreBaseRecordLoader() = default;
 };
 
 // State and operations shared by the binary record loaders. RecordHeader always holds
@@ -84,7 +89,7 @@ public:
   virtual void ReadHeader() = 0;
   virtual bool HasMultipleSheets() const { return true; }
   // The current record as an opaque record with its continuation chain.
-  std::unique_ptr<TxBaseRecord> LoadxBaseRecord() override = 0;
+  virtual std::unique_ptr<TxBaseRecord> LoadxBaseRecord() = 0;
   // The current record as a BOF record when it is one; anything else is dropped (null).
   virtual std::unique_ptr<TBOFRecord> LoadBOFRecord() = 0;
   virtual void SetWorkbookLoader(TWorkbookLoader* workbookLoader);
@@ -126,9 +131,8 @@ public:
 
 // The package (.xlsx) loader as the workbook model drives it; the parts are read in
 // this order: workbook, styles, shared strings, then each sheet of the directory.
-class TBaseXlsxRecordLoader {
+class TBaseXlsxRecordLoader : public TCoreBaseRecordLoader {
 public:
-  virtual ~TBaseXlsxRecordLoader() = default;
   // At the end of a load the protection learns the password that opened the package
   // (nothing to do for a package that was not encrypted).
   virtual void CopyOpenPassword(TProtection* protection) { (void)protection; }
