@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -144,6 +145,21 @@ TEST(CellAddress, EncodeColumnAndCellRef) {
   EXPECT_EQ(xlrErrOf([] { TCellAddress(1048577, 1); }), TXlrErr::ErrInvalidRow);
   EXPECT_EQ(xlrErrOf([] { TCellAddress(1, 16385); }), TXlrErr::ErrInvalidColumn);
   EXPECT_EQ(xlrErrOf([] { TCellAddress(-1, 1); }), TXlrErr::ErrInvalidRow);
+
+  const std::pair<std::function<void()>, const char16_t*> texts[] = {
+      {[] { TCellAddress(1048577, 1); }, u"Invalid row index: \"1048577\""},
+      {[] { TCellAddress(1, 16385); }, u"Invalid column index: \"16385\""},
+      {[] { TCellAddress(u"A0"); }, u"Invalid Cell: \"A0\""},
+      {[] { TXlsCellRange(u""); }, u"Invalid range: \"\". A valid range is for example A1:A2"},
+  };
+  for (const auto& [f, text] : texts) {
+    try {
+      f();
+      ADD_FAILURE() << u8(text);
+    } catch (const EXlrCoreException& e) {
+      EXPECT_EQ(e.Message(), text);
+    }
+  }
 }
 
 TEST(CellAddress, QuoteSheet) {

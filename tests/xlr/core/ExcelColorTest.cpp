@@ -129,6 +129,19 @@ TEST(ExcelColor, PropertiesOfAnotherKindRaise) {
   EXPECT_EQ(errorCodeOf<EXlrCoreException>([&] { TExcelColor::FromArgb(0).Index(); }), TXlrErr::ErrInvalidColorType);
   EXPECT_EQ(errorCodeOf<EXlrCoreException>([&] { indexed.AutomaticType(); }), TXlrErr::ErrInvalidColorType);
   EXPECT_EQ(TExcelColor::FromArgb(0x12345678u).RGB(), 0x12345678u);  // alpha kept
+
+  try {
+    indexed.RGB();
+  } catch (const EXlrCoreException& e) {
+    EXPECT_EQ(e.Message(), u"Cannot read property \"TExcelColor.RGB\". The class contains a color of type \"Indexed\" "
+                           u"and the property \"TExcelColor.RGB\" is only valid when ColorType is of kind \"RGB\".");
+  }
+  try {
+    TExcelColor::FromTheme(12);
+  } catch (const EXlrCoreException& e) {
+    EXPECT_EQ(e.Message(), u"The value is invalid for TExcelColor.Theme. It must be a member of the enumeration, and "
+                           u"not be \"None\".");
+  }
 }
 
 TEST(ExcelColor, FromBiff8FullColour) {
