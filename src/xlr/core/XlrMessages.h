@@ -378,15 +378,76 @@ private:
   TXlsErr FErrorCode;
 };
 
+// The plain errors of the runtime layer, all EXlrException with a fixed text:
+// list index out of range ("Index out of bounds"), a range error on a byte array,
+// a text that is no number, an arithmetic overflow, a stream that cannot be read.
+class EXlrArgumentOutOfRange : public EXlrException {
+public:
+  using EXlrException::EXlrException;
+};
+class EXlrRangeError : public EXlrException {
+public:
+  EXlrRangeError() : EXlrException(u"Range check error") {}
+  using EXlrException::EXlrException;
+};
+class EXlrConvertError : public EXlrException {
+public:
+  using EXlrException::EXlrException;
+};
+class EXlrOverflowError : public EXlrException {
+public:
+  EXlrOverflowError() : EXlrException(u"Integer overflow") {}
+  using EXlrException::EXlrException;
+};
+class EXlrReadError : public EXlrException {
+public:
+  using EXlrException::EXlrException;
+};
+
+// Texts that the number formats and other parts show.
+enum class TXlrMessage : int {
+  CustomPageSize = 0,
+  TxtSeries = 1,
+  TxtDefaultTimeAMString = 2,
+  TxtDefaultTimePMString = 3,
+};
+
+enum class TCondFmtError : int {
+  NoError = 0,
+  NullRange = 1,
+  NullRules = 2,
+  TopLessThan0 = 3,
+  BottomMoreThanMax = 4,
+  BottomLessThanTop = 5,
+  LeftLessThan0 = 6,
+  RightMoreThanMax = 7,
+  RightLessThanLeft = 8,
+  PriorityMustBeBiggerThanZero = 9,
+  IconSetMustHaveIconCountLess1Values = 10,
+  IconSetCantBeNone = 11,
+  ColorScalesMustHaveAtLeast2Values = 12,
+  ColorScalesMustHaveTheSameNumberOfValuesAndColors = 13,
+};
+
 struct TXlrMessages {
-  // With no values the stored text is returned unchanged, placeholders included.
+  // With no values the stored text is returned unchanged, placeholders included;
+  // otherwise the text is filled by StringFormat (current culture).
   static std::u16string GetString(TXlrErr code, TMessageValues values = {});
   [[noreturn]] static void ThrowException(TXlrErr code, TMessageValues values = {});
+  static std::u16string GetString(TXlrMessage message);
+  static std::u16string GetString(TCondFmtError error);
+  [[noreturn]] static void ThrowException(TCondFmtError error);
+  // The stored text of a code, placeholders included.
+  static const char16_t* RawText(TXlrErr code);
 };
 
 struct XlsMessages {
   static std::u16string GetString(TXlsErr code, TMessageValues values = {});
   [[noreturn]] static void ThrowException(TXlsErr code, TMessageValues values = {});
+  static const char16_t* RawText(TXlsErr code);
 };
+
+// The text of a formula error code (0 "#NULL!", 7 "#DIV/0!", ...); empty for other codes.
+std::u16string TXlrFormulaErrorValueMap(int code);
 
 }  // namespace xlr

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "xlr/core/Utf.h"
 #include "xlr/core/XlrMessages.h"
@@ -44,6 +46,116 @@ size_t TFileStream::Read(void* buffer, size_t count) {
 void TFileStream::SetPosition(int64_t pos) {
   FPos = std::clamp<int64_t>(pos, 0, FSize);
   std::fseek(FFile, static_cast<long>(FPos), SEEK_SET);
+}
+
+size_t TStream::Write(const void*, size_t) { throw EXlrException(u"Stream write Error"); }
+
+size_t TMemoryStream::Write(const void* buffer, size_t count) {
+  if (count == 0) return 0;
+  const size_t end = static_cast<size_t>(FPos) + count;
+  if (end > FData.size()) FData.resize(end);
+  std::memcpy(FData.data() + FPos, buffer, count);
+  FPos = static_cast<int64_t>(end);
+  return count;
+}
+
+void StreamReadAll(TStream& stream, void* buffer, size_t count) {
+  auto* p = static_cast<uint8_t*>(buffer);
+  while (count > 0) {
+    const size_t n = stream.Read(p, count);
+    if (n < 1) throw EXlrReadError(u"Stream read error");
+    p += n;
+    count -= n;
+  }
+}
+
+void StreamWriteAll(TStream& stream, const void* buffer, size_t count) {
+  const auto* p = static_cast<const uint8_t*>(buffer);
+  while (count > 0) {
+    const size_t n = stream.Write(p, count);
+    if (n < 1) throw EXlrException(u"Stream write Error");
+    p += n;
+    count -= n;
+  }
+}
+
+namespace {
+void CheckBuffer(std::span<uint8_t> buffer, size_t offset, size_t count) {
+  if (offset > buffer.size() || count > buffer.size() - offset) throw EXlrRangeError();
+}
+}  // namespace
+
+void Sh::Read(TStream& stream, std::span<uint8_t> buffer, size_t offset, size_t count) {
+  if (count == 0) return;
+  CheckBuffer(buffer, offset, count);
+  StreamReadAll(stream, buffer.data() + offset, count);
+}
+
+size_t Sh::Read(TStream& stream, std::span<uint8_t> buffer, size_t offset, bool readAll, size_t count) {
+  if (count == 0) return 0;
+  CheckBuffer(buffer, offset, count);
+  if (readAll) {
+    StreamReadAll(stream, buffer.data() + offset, count);
+    return count;
+  }
+  const size_t n = stream.Read(buffer.data() + offset, count);
+  if (n == 0) throw EXlrReadError(TXlrMessages::GetString(TXlrErr::ErrEofReached, {static_cast<int64_t>(count)}));
+  return n;
+}
+
+void Sh::CopyStream(TStream& source, TStream& dest) {
+  uint8_t block[4095];
+  for (;;) {
+    const size_t n = source.Read(block, sizeof block);
+    if (n == 0) return;
+    StreamWriteAll(dest, block, n);
+  }
+}
+
+std::unique_ptr<TMemoryStream> TMemoryStream_Create(std::span<const uint8_t> bytes) {
+  return std::make_unique<TMemoryStream>(bytes.data(), bytes.size());
+}
+
+std::unique_ptr<TMemoryStream> TMemoryStream_Create(std::span<const uint8_t> bytes, size_t offset, size_t count) {
+  if (offset > bytes.size() || count > bytes.size() - offset) throw EXlrRangeError();
+  return std::make_unique<TMemoryStream>(bytes.data() + offset, count);
+}
+
+std::vector<uint8_t> TMemoryStream_ToArray(const TMemoryStream& stream) { return stream.Data(); }
+
+namespace {
+std::mutex gResourceLock;
+std::map<std::string, std::span<const uint8_t>, std::less<>>& Resources() {
+  static std::map<std::string, std::span<const uint8_t>, std::less<>> map;
+  return map;
+}
+std::string ResourceKey(std::string_view name) {
+  std::string k(name);
+  for (auto& c : k)
+    if (c == '.') c = '_';
+  return k;
+}
+}  // namespace
+
+void TXlrResources::Register(std::string_view name, std::span<const uint8_t> bytes) {
+  std::lock_guard<std::mutex> g(gResourceLock);
+  Resources()[ResourceKey(name)] = bytes;
+}
+
+std::span<const uint8_t> TXlrResources::Find(std::string_view name) {
+  std::lock_guard<std::mutex> g(gResourceLock);
+  const auto it = Resources().find(ResourceKey(name));
+  return it == Resources().end() ? std::span<const uint8_t>() : it->second;
+}
+
+std::unique_ptr<TMemoryStream> GetResourceStream(std::string_view name) {
+  const auto* found = [&]() -> const std::span<const uint8_t>* {
+    std::lock_guard<std::mutex> g(gResourceLock);
+    const auto it = Resources().find(ResourceKey(name));
+    return it == Resources().end() ? nullptr : &it->second;
+  }();
+  if (!found) throw EXlrException(u"Resource " + Utf8ToUtf16(std::string(name)) + u" not found");
+  return TMemoryStream_Create(*found);
 }
 
 }  // namespace xlr

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace xlr {
@@ -18,6 +20,8 @@ public:
   virtual int64_t Position() const = 0;
   virtual void SetPosition(int64_t pos) = 0;  // clamped to 0..Size()
   virtual int64_t Size() const = 0;
+  // Streams are read-only unless they say otherwise: raises EXlrException("Stream write Error").
+  virtual size_t Write(const void* buffer, size_t count);
 };
 
 class TMemoryStream final : public TStream {
@@ -29,6 +33,8 @@ public:
   int64_t Position() const override { return FPos; }
   void SetPosition(int64_t pos) override;
   int64_t Size() const override { return static_cast<int64_t>(FData.size()); }
+  // Writes at the position, growing the stream.
+  size_t Write(const void* buffer, size_t count) override;
   const std::vector<uint8_t>& Data() const { return FData; }
   std::vector<uint8_t>& Data() { return FData; }
 
@@ -55,5 +61,64 @@ private:
   int64_t FSize = 0;
   int64_t FPos = 0;
 };
+
+// A stream over another (not owned) that tracks the position itself, so position
+// queries cost nothing; the size is the one the wrapped stream had when wrapped.
+class TBufferedReadStream final : public TStream {
+public:
+  explicit TBufferedReadStream(TStream& stream) : FStream(stream), FSize(stream.Size()), FPos(stream.Position()) {}
+  size_t Read(void* buffer, size_t count) override {
+    const size_t n = FStream.Read(buffer, count);
+    FPos += static_cast<int64_t>(n);
+    return n;
+  }
+  int64_t Position() const override { return FPos; }
+  void SetPosition(int64_t pos) override {
+    FStream.SetPosition(pos);
+    FPos = FStream.Position();
+  }
+  int64_t Size() const override { return FSize; }
+  size_t Write(const void* buffer, size_t count) override { return FStream.Write(buffer, count); }
+
+private:
+  TStream& FStream;
+  int64_t FSize;
+  int64_t FPos;
+};
+
+// Reads until count bytes arrived; a read that returns nothing before raises
+// EXlrReadError("Stream read error").
+void StreamReadAll(TStream& stream, void* buffer, size_t count);
+// Writes all; a short write raises EXlrException("Stream write Error").
+void StreamWriteAll(TStream& stream, const void* buffer, size_t count);
+
+struct TStreamAux {
+  static void ReadAll(TStream& stream, void* buffer, size_t count) { StreamReadAll(stream, buffer, count); }
+};
+
+struct Sh {
+  // Reads count bytes into buffer[offset..]; buffer must hold offset + count bytes (else EXlrRangeError).
+  static void Read(TStream& stream, std::span<uint8_t> buffer, size_t offset, size_t count);
+  // With readAll false: one read call; returns the bytes actually read, and raises
+  // EXlrReadError with XlrErr 101's text when that call returns none.
+  static size_t Read(TStream& stream, std::span<uint8_t> buffer, size_t offset, bool readAll, size_t count);
+  // Copies in blocks of 4095 bytes until a read returns nothing.
+  static void CopyStream(TStream& source, TStream& dest);
+};
+
+std::unique_ptr<TMemoryStream> TMemoryStream_Create(std::span<const uint8_t> bytes);
+// A copy of count bytes from offset; EXlrRangeError when they are not all inside.
+std::unique_ptr<TMemoryStream> TMemoryStream_Create(std::span<const uint8_t> bytes, size_t offset, size_t count);
+std::vector<uint8_t> TMemoryStream_ToArray(const TMemoryStream& stream);
+
+// Data compiled into the program, looked up by name ("." in the name read as "_").
+struct TXlrResources {
+  // Registers a resource; the bytes must live as long as the program.
+  static void Register(std::string_view name, std::span<const uint8_t> bytes);
+  // The bytes, or an empty span when there is no such resource.
+  static std::span<const uint8_t> Find(std::string_view name);
+};
+// A new memory stream over a resource; EXlrException when it does not exist.
+std::unique_ptr<TMemoryStream> GetResourceStream(std::string_view name);
 
 }  // namespace xlr

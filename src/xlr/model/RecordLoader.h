@@ -1,0 +1,148 @@
+// The loader interface through which the workbook model reads a file: the binary
+// record loaders (BIFF8, BIFF5/7, BIFF2-4) and the package loader implement it; the
+// workbook walk, the globals and the sheets drive it without knowing the format.
+//
+// The binary loaders live in biff/; their shared frame (TBaseRecordLoader,
+// TBinRecordLoader) is declared here because the model drives it. Its constructors and
+// destructors are defined in biff/BinRecordLoader.cpp, where the record dispatcher and
+// the encryption data are complete types.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "xlr/model/XlsTypes.h"
+
+namespace xlr {
+
+class TBaseRecord;
+class TxBaseRecord;
+class TBOFRecord;
+class TMiscRecordList;
+class TSST;
+class TFormatRecordList;
+class TBiff8XFMap;
+class TWorkbook;
+class TWorkbookGlobals;
+class TWorkbookLoader;
+class TSheet;
+class TSheetList;
+class TProtection;
+class TEncryptionData;
+class TCoreExcelFile;
+class RecordDispatcher;
+
+// Where the cell record being loaded sits: 0-based row and column as stored, and the
+// cell XF after translation through the XF map.
+struct TRCX {
+  int32_t rRow = 0;
+  int32_t rCol = 0;
+  int32_t rXF = 0;
+};
+
+// Root of every loader.
+class TCoreBaseRecordLoader {
+public:
+  virtual ~TCoreBaseRecordLoader() = default;
+  // At the end of a load the protection learns the password that opened the file.
+  // Loaders without encryption data leave it alone.
+  virtual void CopyOpenPassword(TProtection* protection);
+};
+
+// State and operations shared by the binary record loaders. RecordHeader always holds
+// the header of the record that the next reading operation processes: every reading
+// operation reads the following header before it returns.
+class TBaseRecordLoader : public TCoreBaseRecordLoader {
+public:
+  struct TRecordHeaderData {
+    uint16_t Id = 0;
+    uint16_t Size = 0;
+  };
+
+  TBaseRecordLoader(TSST* sst, TFormatRecordList* formatList, TBiff8XFMap* xfMap,
+                    TXlsBiffVersion xlsBiffVersion, std::unique_ptr<TEncryptionData> encryption,
+                    TCoreExcelFile* fontList);
+  ~TBaseRecordLoader() override;
+  TBaseRecordLoader(const TBaseRecordLoader&) = delete;
+  TBaseRecordLoader& operator=(const TBaseRecordLoader&) = delete;
+
+  TBiff8XFMap* XFMap = nullptr;          // not owned
+  TRecordHeaderData RecordHeader;        // the header of the next record
+  TSST* SST = nullptr;                   // not owned
+  TCoreExcelFile* FontList = nullptr;    // not owned; font source for rich strings
+  std::unique_ptr<TEncryptionData> Encryption;  // owned; never null after construction
+  uint32_t XFCRC = 0;                    // running CRC over the XF bodies read so far
+  int32_t XFCount = 0;                   // number of XF records read so far
+  TXlsBiffVersion XlsBiffVersion = TXlsBiffVersion::Excel2007;
+  TFormatRecordList* FormatList = nullptr;  // not owned
+
+  TGridSize GridSize() const { return Get_GridSize(); }
+
+  virtual TGridSize Get_GridSize() const = 0;
+  // Reads the current record with its continuations, routes it into the model and
+  // reads the next header. rcx is null in the globals.
+  virtual void LoadRecord(TRCX* rcx, bool inGlobals) = 0;
+  void LoadRecord(bool inGlobals) { LoadRecord(nullptr, inGlobals); }
+  // Keeps the current record opaque in records; a BOF raises level, an EOF lowers it.
+  virtual void LoadUnsupportedRecord(TMiscRecordList& records, int32_t& level) = 0;
+  // Moves past the body of the current record; the next header is not read.
+  virtual void SkipRecord() = 0;
+  virtual void ReadHeader() = 0;
+  virtual bool HasMultipleSheets() const { return true; }
+  // The current record as an opaque record with its continuation chain.
+  virtual std::unique_ptr<TxBaseRecord> LoadxBaseRecord() = 0;
+  // The current record as a BOF record when it is one; anything else is dropped (null).
+  virtual std::unique_ptr<TBOFRecord> LoadBOFRecord() = 0;
+  virtual void SetWorkbookLoader(TWorkbookLoader* workbookLoader);
+  virtual void PushCurrentSheet(TSheet* sheet);
+  virtual void PopCurrentSheet();
+  // Chart cells are read only by loaders of chart sheets: XlsErr 0 here.
+  virtual std::unique_ptr<TBaseRecord> LoadCellForChartRecord(TRCX& rcx);
+  virtual void EndReadingConditionalFormats();
+
+  void CopyOpenPassword(TProtection* protection) override;
+};
+
+// The binary loader with its record dispatcher; what the workbook walk drives.
+class TBinRecordLoader : public TBaseRecordLoader {
+public:
+  TBinRecordLoader(TSST* sst, TWorkbookGlobals& globals, TBiff8XFMap* xfMap,
+                   TXlsBiffVersion xlsBiffVersion, std::unique_ptr<TEncryptionData> encryption,
+                   TCoreExcelFile* fontList);
+  ~TBinRecordLoader() override;
+
+  std::unique_ptr<RecordDispatcher> rdisp;  // owned
+  int32_t ActiveSheet = -1;                 // index of the sheet being loaded
+
+  bool Eof() { return Get_Eof(); }
+  // True when no further record header can be read.
+  virtual bool Get_Eof() = 0;
+  // Called once by the workbook object right after the walk.
+  virtual void FinishLoading(TWorkbook& workbook);
+  // Called at the very end of an open, after the active sheet is set.
+  virtual void AfterLoaded();
+
+  void SetWorkbookLoader(TWorkbookLoader* workbookLoader) override;
+  void PushCurrentSheet(TSheet* sheet) override;
+  void PopCurrentSheet() override;
+  void EndReadingConditionalFormats() override;
+};
+
+// The package (.xlsx) loader as the workbook model drives it; the parts are read in
+// this order: workbook, styles, shared strings, then each sheet of the directory.
+class TBaseXlsxRecordLoader : public TCoreBaseRecordLoader {
+public:
+  // Fills the sheet directory (BOUNDSHEET with relationship ids), the WINDOW1 records
+  // and the workbook options; isMacroEnabled tells whether the package has macros.
+  virtual void ReadWorkbook(TWorkbookGlobals& globals, bool& isMacroEnabled) = 0;
+  virtual void ReadStyles(TWorkbookGlobals& globals) = 0;
+  virtual void ReadSST() = 0;
+  virtual void SwitchSheets() {}
+  // Appends one sheet object of the right kind to sheets and fills it from the part
+  // that relationshipId names (an empty id gives an empty worksheet).
+  virtual void ReadSheet(const std::u16string& relationshipId, TSheetList& sheets,
+                         TWorkbookGlobals& globals) = 0;
+};
+
+}  // namespace xlr

@@ -1,0 +1,43 @@
+// Namespace declarations in scope while an XML part is read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xlr {
+
+struct TNamespaceAndLevel {
+  int32_t Level = 0;
+  bool Written = false;
+  std::u16string Pref;  // empty for the default namespace
+  std::u16string Nm;
+};
+
+class TNamespaceStack {
+public:
+  TNamespaceStack();
+  void Add(std::u16string_view prefix, std::u16string_view uri, bool written = false);
+  void IncLevel();
+  // The pop is only marked here and done at the next move, so the declarations of an
+  // element stay visible while its end tag is current.
+  void DecLevel();
+  // The returned pointer stays valid until the next Add or pop.
+  const std::u16string* TryGetValue(std::u16string_view prefix);
+  bool TryGetValue(std::u16string_view prefix, std::u16string& uri);
+  // The declarations of the current level, as " xmlns:p = \"uri\"" text.
+  std::u16string GetPrefixes() const;
+  int32_t GlobalLevel() const { return FGlobalLevel; }
+  const std::vector<TNamespaceAndLevel>& Entries() const { return FNamespaceList; }
+
+private:
+  void DoPendingPop();
+  std::vector<TNamespaceAndLevel> FNamespaceList;
+  int32_t FGlobalLevel = 1;
+  bool FPendingDelete = false;
+  std::u16string FCachedPref;
+  int32_t FCachedIndex = -1;  // entry of the cached prefix; -1: no entry
+};
+
+}  // namespace xlr

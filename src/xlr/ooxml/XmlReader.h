@@ -1,0 +1,118 @@
+// Small, fast pull reader for the XML parts of a package. It stops on tags only (start,
+// end, empty); element text is asked for right after its start tag.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "xlr/core/XlrStream.h"
+#include "xlr/ooxml/NamespaceStack.h"
+#include "xlr/ooxml/XmlStreamReader.h"
+
+namespace xlr {
+
+struct TXmlAtt {
+  std::u16string Name;  // local name
+  std::u16string Value;
+  std::u16string Prefix;
+};
+
+class TXmlReader {
+public:
+  // The stream stays the caller's and must outlive the reader.
+  explicit TXmlReader(TStream& stream);
+  ~TXmlReader();
+  TXmlReader(const TXmlReader&) = delete;
+  TXmlReader& operator=(const TXmlReader&) = delete;
+
+  // Moves to the next start, end or empty-element tag; false at the end of the input.
+  bool Read();
+  bool Eof();
+
+  // The current node; valid until the next call that moves.
+  const std::u16string& Name() const { return FTagName; }
+  const std::u16string& LocalName() const { return FLocalName; }
+  // The local name's character when it is one character long, else 0.
+  char16_t LocalNameChar() const { return FLocalName.size() == 1 ? FLocalName[0] : u'\0'; }
+  const std::u16string& Prefix() const { return FRawNamespace; }
+  // URI of the current tag's prefix; an undeclared prefix raises "Namespace not found.".
+  const std::u16string& NamespaceURI() { return GetNamespace(); }
+  bool IsEmptyElement() const { return FIsEmpty; }
+  bool AtEndElement() const { return FEndTag; }
+
+  // Values of the current tag; an absent attribute gives the empty string. The reference
+  // is valid until the next move.
+  const std::u16string& GetAttribute(std::u16string_view name) const;
+  const std::u16string& GetAttribute(std::u16string_view name, std::u16string_view namespaceUri);
+  int32_t AttributeCount() const;
+  // The first 11 in order, then the further ones.
+  std::vector<TXmlAtt> GetAttributes() const;
+
+  const std::u16string& GetNamespace();
+  // Raises "Namespace not found." when the prefix is not declared.
+  const std::u16string& FindNamespace(std::u16string_view prefix);
+  // The empty prefix gives the empty URI; others as FindNamespace.
+  const std::u16string& FindAttNamespace(std::u16string_view prefix);
+  // The empty prefix gives the empty URI; an undeclared prefix gives the empty string.
+  const std::u16string& LookupNamespace(std::u16string_view prefix);
+
+  // At a start tag: the element's text; the reader then stands after its end tag.
+  std::u16string ReadElementContentAsString();
+  // The same into a caller's buffer (its capacity is reused).
+  void ReadElementContentAsString(std::u16string& text);
+  int32_t ReadElementContentAsInt();
+  // At a start tag: the text up to the end tag, which becomes the current node. False
+  // (with empty text) when a child element starts first.
+  bool TryReadElementContentAsString(std::u16string& text);
+
+  void ReadStartElement(std::u16string_view name);
+  // Passes over the current element's content to its end tag, then Read.
+  void Skip();
+  // The content of the current element as written; the reader stands on its end tag.
+  std::u16string ReadUntilCloseTag();
+  // The current element rebuilt as text with the declarations it needs; then Read.
+  std::u16string ReadOuterXml();
+
+  TNamespaceStack& NamespaceStack() { return *FNamespaceStack; }
+
+private:
+  void ReadTagAfterLt();
+  void ReadName(std::u16string& out);
+  void ReadAttributes();
+  void ReadAttValue(char16_t quote, std::u16string& out);
+  void SkipWhitespace();
+  bool TagEnds();  // at "/>" or ">" (consumed), else false
+  void AppendReference(std::u16string& out);
+  void AppendEscape(std::u16string& out);
+  void SkipComment();
+  void SkipCData(std::u16string* out);
+  void SkipProcessingInstruction();
+  void SplitName();
+  void ClearAttributes();
+  void RekeyExtraAttributes();
+  TXmlAtt& NewAttribute();
+  void ScanToCloseTag(std::u16string* raw, std::vector<std::u16string>* usedPrefixes,
+                      std::vector<std::u16string>* declaredPrefixes);
+  void LandOnEndTag();
+
+  std::unique_ptr<TXmlStreamReader> FReader;
+  bool FEndTag = false;
+  bool FIsEmpty = false;
+  std::u16string FTagName;
+  std::u16string FLocalName;
+  std::u16string FRawNamespace;
+  std::unique_ptr<TNamespaceStack> FNamespaceStack;
+  std::array<TXmlAtt, 11> FAttsBase;
+  int32_t FAttsBaseLen = 0;
+  // 12th and later attributes, in order, and their keys ("uri:name" once the tag is read).
+  std::vector<TXmlAtt> FAttsExtraList;
+  std::unordered_map<std::u16string, size_t> FAttsExtra;
+  std::u16string FScratch;
+};
+
+}  // namespace xlr

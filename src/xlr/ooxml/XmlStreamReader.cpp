@@ -1,0 +1,189 @@
+#include "xlr/ooxml/XmlStreamReader.h"
+
+#include <cstring>
+
+#include "xlr/core/XlrMessages.h"
+
+namespace xlr {
+
+void TXmlStreamReader::ThrowEof() { throw EXlrException(u"Reached the end of the xml file."); }
+
+TXmlStreamReader::TXmlStreamReader(TStream& stream)
+    : FStream(stream), StreamBuff(StreamBuffSize), Buffer(StreamBuffSize + 2) {
+  DetectXMLEncoding();
+}
+
+namespace {
+size_t ReadFull(TStream& s, uint8_t* dst, size_t count, bool& eof) {
+  size_t got = 0;
+  while (got < count) {
+    const size_t n = s.Read(dst + got, count - got);
+    if (n == 0) {
+      eof = true;
+      break;
+    }
+    got += n;
+  }
+  return got;
+}
+}  // namespace
+
+void TXmlStreamReader::DetectXMLEncoding() {
+  StreamBuffLen = ReadFull(FStream, StreamBuff.data(), StreamBuffSize, EofReached);
+  if (StreamBuffLen == 0) {
+    FEncodingType = TXMLEncodingType::UTF8;
+    return;
+  }
+  if (StreamBuffLen < 3) throw EXlrException(u"Invalid XML file.");
+  const uint8_t b0 = StreamBuff[0];
+  const uint8_t b1 = StreamBuff[1];
+  size_t skip = 0;
+  if (b0 == 0xEF) {
+    FEncodingType = TXMLEncodingType::UTF8;
+    skip = 3;  // the mark is taken as read, whatever its other two bytes are
+  } else if (b0 == 0xFE) {
+    FEncodingType = TXMLEncodingType::BigEndianUTF16;
+    skip = 2;
+  } else if (b0 == 0xFF) {
+    FEncodingType = TXMLEncodingType::UTF16;
+    skip = 2;
+  } else if (b0 == 0x00) {
+    FEncodingType = TXMLEncodingType::BigEndianUTF16;
+  } else if (b1 == 0x00) {
+    FEncodingType = TXMLEncodingType::UTF16;
+  } else {
+    FEncodingType = TXMLEncodingType::UTF8;
+  }
+  std::memmove(StreamBuff.data(), StreamBuff.data() + skip, StreamBuffLen - skip);
+  StreamBuffLen -= skip;
+}
+
+void TXmlStreamReader::Backup(char16_t c) {
+  if (BuffPos > 1) {
+    --BuffPos;
+    Buffer[BuffPos] = c;
+  } else {
+    Buffer[0] = c;
+    BuffPos = 0;
+  }
+}
+
+std::u16string TXmlStreamReader::NextString(size_t count) {
+  std::u16string out;
+  while (out.size() < count) {
+    const int c = NextCharNotEOF();
+    if (c < 0) break;
+    out += static_cast<char16_t>(c);
+  }
+  return out;
+}
+
+bool TXmlStreamReader::Fill() {
+  BuffPos = 1;
+  BuffLen = 1;
+  for (;;) {
+    if (!EofReached && StreamBuffLen < StreamBuffSize) {
+      StreamBuffLen += ReadFull(FStream, StreamBuff.data() + StreamBuffLen, StreamBuffSize - StreamBuffLen, EofReached);
+    }
+    if (StreamBuffLen == 0) return false;
+    size_t used = 0;
+    switch (FEncodingType) {
+      case TXMLEncodingType::UTF16: used = DecodeUtf16(StreamBuffLen, false); break;
+      case TXMLEncodingType::BigEndianUTF16: used = DecodeUtf16(StreamBuffLen, true); break;
+      default: used = DecodeUtf8(StreamBuffLen, EofReached); break;
+    }
+    std::memmove(StreamBuff.data(), StreamBuff.data() + used, StreamBuffLen - used);
+    StreamBuffLen -= used;
+    if (BuffLen > 1) return true;
+    if (EofReached) {
+      // An odd byte at the end of UTF-16 input is no character: the input ends here.
+      StreamBuffLen = 0;
+      return false;
+    }
+  }
+}
+
+size_t TXmlStreamReader::DecodeUtf16(size_t count, bool bigEndian) {
+  const size_t n = count & ~size_t(1);
+  const uint8_t* src = StreamBuff.data();
+  char16_t* dst = Buffer.data() + 1;
+  if (bigEndian) {
+    for (size_t i = 0; i < n; i += 2) *dst++ = static_cast<char16_t>((src[i] << 8) | src[i + 1]);
+  } else {
+    for (size_t i = 0; i < n; i += 2) *dst++ = static_cast<char16_t>(src[i] | (src[i + 1] << 8));
+  }
+  BuffLen = 1 + n / 2;
+  return n;
+}
+
+size_t TXmlStreamReader::DecodeUtf8(size_t count, bool last) {
+  const uint8_t* src = StreamBuff.data();
+  size_t n = count;
+  if (!last) {
+    // Hold back a sequence cut by the end of the block for the next fill.
+    size_t i = n;
+    int cont = 0;
+    while (i > 0 && cont < 3 && (src[i - 1] & 0xC0) == 0x80) {
+      --i;
+      ++cont;
+    }
+    if (i > 0 && src[i - 1] >= 0xC0) {
+      const uint8_t lead = src[i - 1];
+      const size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+      if (n - (i - 1) < need) n = i - 1;
+    }
+  }
+  char16_t* dst = Buffer.data() + 1;
+  size_t i = 0;
+  while (i < n) {
+    // ASCII is widened in runs, eight bytes at a time where possible.
+    while (i + 8 <= n) {
+      uint64_t w;
+      std::memcpy(&w, src + i, 8);
+      if (w & 0x8080808080808080ull) break;
+      for (int k = 0; k < 8; ++k) dst[k] = src[i + k];
+      dst += 8;
+      i += 8;
+    }
+    if (i >= n) break;
+    const uint8_t b = src[i];
+    if (b < 0x80) {
+      *dst++ = b;
+      ++i;
+      continue;
+    }
+    uint32_t cp;
+    size_t len;
+    uint32_t min;
+    if (b >= 0xC2 && b <= 0xDF) {
+      cp = b & 0x1F; len = 2; min = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      cp = b & 0x0F; len = 3; min = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      cp = b & 0x07; len = 4; min = 0x10000;
+    } else {
+      *dst++ = 0xFFFD;
+      ++i;
+      continue;
+    }
+    size_t k = 1;
+    for (; k < len && i + k < n && (src[i + k] & 0xC0) == 0x80; ++k) cp = (cp << 6) | (src[i + k] & 0x3F);
+    if (k < len || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      *dst++ = 0xFFFD;
+      i += k;  // the lead and the continuation bytes that fitted
+      continue;
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      *dst++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *dst++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      *dst++ = static_cast<char16_t>(cp);
+    }
+    i += len;
+  }
+  BuffLen = static_cast<size_t>(dst - Buffer.data());
+  return n;
+}
+
+}  // namespace xlr

@@ -1,0 +1,141 @@
+// Read-only zip container: the central directory is read once on open, members are
+// streamed from the container by position (stored) or through raw inflate (deflated).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "xlr/core/XlrStream.h"
+
+namespace xlr {
+
+// The member's method word is kept as stored; only 0 and 8 can be read.
+enum class TCompressionMode : int32_t { cmAutomatic = -1, cmStored = 0, cmDeflated = 8 };
+
+struct TZipFileInfo {
+  std::u16string FileName;  // every "\" already turned into "/"
+  TCompressionMode CompressionMode = TCompressionMode::cmStored;
+  int64_t StreamStart = 0;  // offset of the local header
+  double FileDateTime = 0;  // days since 30 December 1899
+  uint32_t CRC = 0;         // as stored; never verified
+  int64_t CompressedSize = 0;
+  int64_t UnCompressedSize = 0;
+};
+
+// Members in directory order plus a name index; a repeated name indexes the later entry.
+class TZipFileList {
+public:
+  explicit TZipFileList(bool ignoreCase) : FIgnoreCase(ignoreCase) {}
+  int32_t Add(std::unique_ptr<TZipFileInfo> info);
+  void Clear();
+  bool Contains(std::u16string_view name) const;
+  int32_t Count() const { return static_cast<int32_t>(FFiles.size()); }
+  // Raises "Key not found in uDictionary" for a missing name.
+  const TZipFileInfo& ItemsByName(std::u16string_view name) const;
+  // Raises "Index out of bounds" outside 0..Count-1.
+  const TZipFileInfo& ItemsByIndex(int32_t index) const;
+  bool IgnoreCase() const { return FIgnoreCase; }
+
+private:
+  std::u16string Key(std::u16string_view name) const;
+  bool FIgnoreCase;
+  std::vector<std::unique_ptr<TZipFileInfo>> FFiles;
+  std::unordered_map<std::u16string, const TZipFileInfo*> FCache;
+};
+
+// Caps what all members of one container may inflate to, so a zip bomb cannot fill memory
+// or keep us busy: shared by the reader and the member streams it hands out.
+struct TInflateBudget {
+  int64_t Limit = 0;
+  int64_t Used = 0;
+};
+
+// A stored member: reads go straight to the container at the member's offset.
+class TStoredStream final : public TStream {
+public:
+  TStoredStream(TStream& zipStream, int64_t zipStart, int64_t streamLen)
+      : FZipStream(zipStream), FZipStart(zipStart), FStreamLen(streamLen) {}
+  size_t Read(void* buffer, size_t count) override;
+  int64_t Position() const override { return FPosition; }
+  // Outside 0..Size() raises "Trying to read after the end of the stream.".
+  void SetPosition(int64_t pos) override { Seek(pos, 0); }
+  int64_t Size() const override { return FStreamLen; }
+  // origin 0 = from start, 1 = from current, 2 = from end; returns the new position.
+  int64_t Seek(int64_t offset, int origin);
+
+private:
+  TStream& FZipStream;
+  int64_t FZipStart;
+  int64_t FPosition = 0;
+  int64_t FStreamLen;
+};
+
+struct TZState;
+
+// A deflated member (raw deflate, window bits -15). Size() is the declared uncompressed
+// size; output stops there even if the deflate data goes on.
+class TXDecompressStream final : public TStream {
+public:
+  TXDecompressStream(TStream& zipStream, int64_t zipStart, int64_t unCompressedSize,
+                     std::shared_ptr<TInflateBudget> budget);
+  ~TXDecompressStream() override;
+  TXDecompressStream(const TXDecompressStream&) = delete;
+  TXDecompressStream& operator=(const TXDecompressStream&) = delete;
+  size_t Read(void* buffer, size_t count) override;
+  int64_t Position() const override { return FOutPos; }
+  // Forward seeks read and drop; a seek to 0 restarts; other backward seeks raise.
+  void SetPosition(int64_t pos) override;
+  int64_t Size() const override { return FCompressedLength; }
+
+private:
+  void Restart();
+  TStream& FZipStream;
+  int64_t FZipStart;
+  int64_t FStreamPos;  // next container byte to feed to inflate
+  int64_t FCompressedLength;  // the member's uncompressed size, as the stream reports it
+  int64_t FOutPos = 0;
+  bool FStreamEnd = false;
+  std::shared_ptr<TInflateBudget> FBudget;
+  std::unique_ptr<TZState> FZ;
+  std::vector<uint8_t> FBuffer;
+};
+
+class TZippyReader {
+public:
+  explicit TZippyReader(bool ignoreCase);
+  ~TZippyReader();
+  TZippyReader(const TZippyReader&) = delete;
+  TZippyReader& operator=(const TZippyReader&) = delete;
+
+  // Raises "Invalid zip file." when the directory cannot be read.
+  void Open(TStream& stream);
+  void Open(std::unique_ptr<TStream> stream);
+  // False when no end record is found; other faults raise. A failure leaves it closed.
+  bool TryOpen(TStream& stream);
+  bool TryOpen(std::unique_ptr<TStream> stream);
+  void Close();
+
+  bool FileExists(std::u16string_view name) const { return FFileList.Contains(name); }
+  // A new stream over the member, owned by the caller; it reads through the container,
+  // so it must not outlive it.
+  std::unique_ptr<TStream> GetFile(std::u16string_view name);
+  std::unique_ptr<TStream> GetFile(const TZipFileInfo& info);
+  const TZipFileList& FileList() const { return FFileList; }
+
+private:
+  bool DoTryOpen(TStream& stream);
+  bool LoadCentralDirectory();
+  TZipFileList FFileList;
+  TStream* FZipStream = nullptr;
+  std::unique_ptr<TStream> FOwnedStream;
+  std::shared_ptr<TInflateBudget> FBudget;
+};
+
+// Days since 30 December 1899 for a DOS date and time, clamped to valid values.
+double DosDateTimeToDateTime(uint16_t dosDate, uint16_t dosTime);
+
+}  // namespace xlr
