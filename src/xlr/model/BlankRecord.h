@@ -12,7 +12,7 @@ public:
 
   int32_t Get_GetId() const override { return 0x0201; }
   int32_t CellType() const override { return 2; }
-  bool IsSharedRecord() const override { return true; }
+  void ReleaseRecVirt() override {}
   double GetNumericValue(int32_t& kind, int32_t& errorCode) const override {
     kind = 0;
     errorCode = 255;

@@ -5,6 +5,9 @@
 
 #include "xlr/core/XlrMessages.h"
 #include "xlr/model/BlankRecord.h"
+#include "xlr/model/CellValue.h"
+#include "xlr/model/RKRecord.h"
+#include "xlr/model/XlrConvert.h"
 #include "xlr/model/CellRecord.h"
 #include "xlr/model/FontRecordList.h"
 #include "xlr/model/FormulaRecord.h"
@@ -218,7 +221,7 @@ void TCellList::AddToRow(int32_t row, const TCell& cell, bool valueOnly) {
       TCellValue v;
       if (cell.IsRK()) v = TCellValue(DecodeRK(cell.Value));
       else if (TCellRecord* rec = FPool.Get(cell.Value)) rec->GetValue(this, TWState{}, v);
-      fmla->SetFormulaResult(v.ToFormulaValue());
+      fmla->SetFormulaResult(v.ToSingleFormulaValue());
       if (old.Get_XF() != cell.Get_XF()) old = old.ChangeXF(cell.Get_XF());
       if (!cell.IsRK()) FPool.Release(cell.Value);
     } else {

@@ -2,15 +2,18 @@
 
 #include "xlr/model/BlankRecord.h"
 #include "xlr/model/CellValue.h"
+#include "xlr/core/XlrMessages.h"
 
 namespace xlr {
 
 void TCellRecord::GetValue(const ICellList*, const TWState&, TCellValue& value) const { value = TCellValue(); }
 
+std::unique_ptr<TBaseRecord> TBaseRowColRecord::DoCopyTo(const TSheetInfo*) const {
+  TXlrMessages::ThrowException(TXlrErr::ErrInternal);
+}
+
 void TSlotRelease::operator()(TCellRecord* r) const {
-  if (!r) return;
-  if (r->IsSharedRecord()) r->ReleaseShared();
-  else std::unique_ptr<TCellRecord>{r}.reset();
+  TBaseRecord::ReleaseRec(r);
 }
 
 TBlankRecord* TBlankRecord::Instance() {

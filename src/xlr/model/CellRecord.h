@@ -17,10 +17,13 @@ public:
   virtual bool Get_AllowCopyOnOnlyFormula() const { return false; }
   // 0 an ordinary record, 1 an RK record, 2 the blank record.
   virtual int32_t CellType() const { return 0; }
-  // Records shared between slots (the blank record, string-table entries) are not
-  // freed by a slot; leaving a slot only drops a reference.
-  virtual bool IsSharedRecord() const { return false; }
-  virtual void ReleaseShared() {}
+  // Records shared between slots (the blank record, string-table entries) override
+  // ReleaseRecVirt: leaving a slot then only drops a reference.
+
+  // Copies, sizes and saving belong to the writing side.
+  std::unique_ptr<TBaseRecord> DoCopyTo(const TSheetInfo* info) const override;
+  int64_t TotalSize() const override { return 0; }
+  int64_t TotalSizeNoHeaders() const override { return 0; }
 };
 
 class TCellRecord : public TBaseRowColRecord {

@@ -17,8 +17,8 @@ public:
   explicit TSSTEntry(TExcelString data) : FData(std::move(data)) {}
 
   int32_t Get_GetId() const override { return 0x00FD; }
-  bool IsSharedRecord() const override { return true; }
-  void ReleaseShared() override { ReleaseRef(); }
+  // A slot letting go of the entry drops its reference; the table owns the entry.
+  void ReleaseRecVirt() override { ReleaseRef(); }
   void GetValue(const ICellList* cellList, const TWState& state, TCellValue& value) const override;
   double GetNumericValue(int32_t& kind, int32_t& errorCode) const override {
     kind = 3;

@@ -168,6 +168,43 @@ std::vector<uint8_t> StrOps::GetRichTextBytes(bool lenIs16, std::span<const uint
   return {runs.begin(), runs.end()};
 }
 
+std::u16string StrOps::GetBiff5String(bool lenIs16, std::span<const uint8_t> bytes, size_t position,
+                                      const TTextDecoder& encoding) {
+  if (!encoding) {
+    size_t n;
+    return GetSimpleString(lenIs16, bytes, position, n);
+  }
+  TSpanReader r(bytes);
+  size_t count = lenIs16 ? r.U16(position) : r.U8(position);
+  return GetBiff5StringCount(bytes, position + (lenIs16 ? 2 : 1), count, encoding);
+}
+
+std::u16string StrOps::GetBiff5StringCount(std::span<const uint8_t> bytes, size_t position, size_t count,
+                                           const TTextDecoder& encoding) {
+  auto raw = TSpanReader(bytes).Bytes(position, count);
+  if (encoding) return encoding(raw);
+  return UnCompressUnicode(raw, 0, static_cast<int32_t>(raw.size()));
+}
+
+std::vector<uint8_t> StrOps::GetBiff8StringFromBiff5(bool lenIs16, std::span<const uint8_t> data, size_t headerLength,
+                                                     const TTextDecoder& encoding, int64_t position) {
+  if (data.empty()) return {};
+  size_t pos = position < 0 ? headerLength : static_cast<size_t>(position);
+  std::u16string text = GetBiff5String(lenIs16, data, pos, encoding);
+  if (text.size() > 0xFFFF) text.resize(0xFFFF);
+  auto head = TSpanReader(data).Bytes(0, headerLength);
+  std::vector<uint8_t> out(head.begin(), head.end());
+  bool wide = IsWide(text);
+  out.push_back(static_cast<uint8_t>(text.size()));
+  out.push_back(static_cast<uint8_t>(text.size() >> 8));
+  out.push_back(wide ? 1 : 0);
+  for (char16_t c : text) {
+    out.push_back(static_cast<uint8_t>(c));
+    if (wide) out.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  return out;
+}
+
 bool StrOps::IsWide(const std::u16string& text) {
   return std::any_of(text.begin(), text.end(), [](char16_t c) { return c > 255; });
 }

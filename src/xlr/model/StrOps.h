@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@
 namespace xlr {
 
 class TxBaseRecord;
+
+// Decodes 8-bit text of BIFF2-7 files in the workbook's code page. An empty
+// decoder means the bytes are BIFF8 text.
+using TTextDecoder = std::function<std::u16string(std::span<const uint8_t>)>;
 
 struct StrOps {
   // Copies count bytes starting at position of record, moving on through its
@@ -35,6 +40,19 @@ struct StrOps {
   static size_t GetStrLen(bool lenIs16, std::span<const uint8_t> bytes, size_t position);
   // The run bytes (4 per run) of the BIFF8 string at position, empty when it has none.
   static std::vector<uint8_t> GetRichTextBytes(bool lenIs16, std::span<const uint8_t> bytes, size_t position);
+
+  // A BIFF5 string: count (u16 or one byte) and that many bytes in the code page;
+  // without a decoder the bytes are read as a BIFF8 string.
+  static std::u16string GetBiff5String(bool lenIs16, std::span<const uint8_t> bytes, size_t position,
+                                       const TTextDecoder& encoding);
+  // The same with the byte count given.
+  static std::u16string GetBiff5StringCount(std::span<const uint8_t> bytes, size_t position, size_t count,
+                                            const TTextDecoder& encoding);
+  // Rewrites a body whose string (at position, default headerLength) is in BIFF5
+  // form: the header is kept and the string follows as a BIFF8 string with a
+  // 2-byte length. An empty body stays empty.
+  static std::vector<uint8_t> GetBiff8StringFromBiff5(bool lenIs16, std::span<const uint8_t> data, size_t headerLength,
+                                                      const TTextDecoder& encoding, int64_t position = -1);
 
   static bool IsWide(const std::u16string& text);
   // Each character as one byte; false (stopping) at the first character above 255.
