@@ -78,7 +78,7 @@ namespace {
 }  // namespace
 
 void BitOpsXls::ReadMem(TxBaseRecord*& record, int32_t& position, std::span<uint8_t> destination,
-                        TCoreBaseRecordLoader* loader, int32_t count, int32_t destinationOffset) {
+                        const TLoadNextRecord& loadNext, int32_t count, int32_t destinationOffset) {
   if (count < 0 || destinationOffset < 0 || !record) ReadingRecordError();
   if (destination.data() && static_cast<size_t>(destinationOffset) + static_cast<size_t>(count) > destination.size())
     throw EXlrRangeError();
@@ -89,8 +89,8 @@ void BitOpsXls::ReadMem(TxBaseRecord*& record, int32_t& position, std::span<uint
       position = 0;
       TxBaseRecord* ended = record;
       record = ended->ContinueRec.get();
-      if (!record && loader) {
-        std::unique_ptr<TxBaseRecord> loaded = loader->LoadxBaseRecord();
+      if (!record && loadNext) {
+        std::unique_ptr<TxBaseRecord> loaded = loadNext();
         if (!loaded || loaded->Id != ended->Id) {
           record = ended;  // stay on a record the caller still owns
           ReadingRecordError();

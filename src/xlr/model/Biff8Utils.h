@@ -2,25 +2,36 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 
 #include "xlr/core/XlrConsts.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/model/BaseRecord.h"
-#include "xlr/model/CoreBaseRecordLoader.h"
+#include "xlr/model/RecordLoader.h"
 
 namespace xlr {
 
 struct BitOpsXls {
+  // Reads the next raw record of the stream (a loader's LoadxBaseRecord).
+  using TLoadNextRecord = std::function<std::unique_ptr<TxBaseRecord>()>;
+
   // Reads count bytes from record at position into destination[destinationOffset..], moving on
   // to the record's continuations (or, with a loader, to following records of the same id) when
   // the body ends. record and position follow the read. An empty destination only skips.
   // Missing or foreign continuations, and a 0x0866 continuation shorter than 14 bytes, are XlsErr 14.
   static void ReadMem(TxBaseRecord*& record, int32_t& position, std::span<uint8_t> destination,
-                      TCoreBaseRecordLoader* loader, int32_t count, int32_t destinationOffset);
+                      const TLoadNextRecord& loadNext, int32_t count, int32_t destinationOffset);
+  static void ReadMem(TxBaseRecord*& record, int32_t& position, std::span<uint8_t> destination,
+                      TBaseRecordLoader* loader, int32_t count, int32_t destinationOffset) {
+    ReadMem(record, position, destination,
+            loader ? TLoadNextRecord([loader] { return loader->LoadxBaseRecord(); }) : TLoadNextRecord(), count,
+            destinationOffset);
+  }
   // Fills all of destination.
   static void ReadMem(TxBaseRecord*& record, int32_t& position, std::span<uint8_t> destination) {
-    ReadMem(record, position, destination, nullptr, static_cast<int32_t>(destination.size()), 0);
+    ReadMem(record, position, destination, TLoadNextRecord(), static_cast<int32_t>(destination.size()), 0);
   }
   // Adds delta to the u16 at offset of a body / to a value; a result outside 0..max raises
   // the given XlsErr with result + 1 and max + 1.

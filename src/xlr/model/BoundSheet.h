@@ -25,6 +25,9 @@ public:
   TBoundSheetRecord(uint16_t optionFlags, std::u16string relationshipId, std::u16string sheetName);
 
   int32_t Get_GetId() const override { return Id; }
+  std::unique_ptr<TBaseRecord> DoCopyTo(const TSheetInfo* info) const override;
+  int64_t TotalSize() const override { return 4 + TotalSizeNoHeaders(); }
+  int64_t TotalSizeNoHeaders() const override { return 8 + 2 * static_cast<int64_t>(FSheetName.size()); }
 
   std::u16string XlsxRelationshipId;
   std::u16string FSheetName;

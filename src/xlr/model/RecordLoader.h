@@ -45,9 +45,6 @@ struct TRCX {
 class TCoreBaseRecordLoader {
 public:
   virtual ~TCoreBaseRecordLoader() = default;
-  // At the end of a load the protection learns the password that opened the file.
-  // Loaders without encryption data leave it alone.
-  virtual void CopyOpenPassword(TProtection* protection);
 };
 
 // State and operations shared by the binary record loaders. RecordHeader always holds
@@ -71,7 +68,8 @@ public:
   TRecordHeaderData RecordHeader;        // the header of the next record
   TSST* SST = nullptr;                   // not owned
   TCoreExcelFile* FontList = nullptr;    // not owned; font source for rich strings
-  std::unique_ptr<TEncryptionData> Encryption;  // owned; never null after construction
+  // Owned; a fresh empty one when the creator gives none.
+  std::unique_ptr<TEncryptionData> Encryption;
   uint32_t XFCRC = 0;                    // running CRC over the XF bodies read so far
   int32_t XFCount = 0;                   // number of XF records read so far
   TXlsBiffVersion XlsBiffVersion = TXlsBiffVersion::Excel2007;
@@ -101,12 +99,14 @@ public:
   virtual std::unique_ptr<TBaseRecord> LoadCellForChartRecord(TRCX& rcx);
   virtual void EndReadingConditionalFormats();
 
-  void CopyOpenPassword(TProtection* protection) override;
+  // At the end of a load the protection learns the password that opened the file.
+  virtual void CopyOpenPassword(TProtection* protection);
 };
 
 // The binary loader with its record dispatcher; what the workbook walk drives.
 class TBinRecordLoader : public TBaseRecordLoader {
 public:
+  // The number formats come from globals.
   TBinRecordLoader(TSST* sst, TWorkbookGlobals& globals, TBiff8XFMap* xfMap,
                    TXlsBiffVersion xlsBiffVersion, std::unique_ptr<TEncryptionData> encryption,
                    TCoreExcelFile* fontList);
@@ -133,6 +133,9 @@ public:
 // this order: workbook, styles, shared strings, then each sheet of the directory.
 class TBaseXlsxRecordLoader : public TCoreBaseRecordLoader {
 public:
+  // At the end of a load the protection learns the password that opened the package
+  // (nothing to do for a package that was not encrypted).
+  virtual void CopyOpenPassword(TProtection* protection) { (void)protection; }
   // Fills the sheet directory (BOUNDSHEET with relationship ids), the WINDOW1 records
   // and the workbook options; isMacroEnabled tells whether the package has macros.
   virtual void ReadWorkbook(TWorkbookGlobals& globals, bool& isMacroEnabled) = 0;

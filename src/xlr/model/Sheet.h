@@ -65,7 +65,9 @@ public:
   // Height of the DEFAULTROWHEIGHT record, 255 when there is none.
   int32_t Get_DefRowHeight() const;
   int32_t Get_DefRowFlags() const;
-  // Sets the sheet's default row height (package loader: sheetFormatPr).
+  // Stores the DEFAULTROWHEIGHT record and tells the cell list (default rows use it).
+  void SetDefaultRowHeight(std::unique_ptr<TDefaultRowHeightRecord> record);
+  // The same from values (package loader: sheetFormatPr).
   void SetDefaultRowHeight(int32_t height, uint16_t flags);
   // Drops row records that differ in nothing from the sheet defaults (end of loading).
   void DeleteEmptyRowRecords();

@@ -62,7 +62,9 @@ public:
 
 private:
   void LoadBinWorkbook(TBinRecordLoader& loader);
-  void EndLoading(TCoreBaseRecordLoader& loader, TProtection* protection);
+  template <class TKind>
+  void LoadSheet(TBinRecordLoader& loader, std::unique_ptr<TBOFRecord> bof);
+  void EndLoading();
 
   TCoreExcelFile* FXlsFile;  // not owned
   std::unique_ptr<TWorkbookGlobals> FGlobals;

@@ -1,0 +1,62 @@
+#include "xlr/crypt/FilePassRecord.h"
+
+#include "xlr/core/SpanReader.h"
+#include "xlr/core/XlrMessages.h"
+
+namespace xlr {
+
+TFilePassRecord::TFilePassRecord(int32_t id, std::vector<uint8_t> body, bool isPxl)
+    : TxBaseRecord(id, std::move(body)), IsPxl(isPxl) {}
+
+TEncryptionType TFilePassRecord::Get_EncryptionType() const {
+  if (IsPxl) return TEncryptionType::XorEncryption;
+  TSpanReader r(Data.data(), Data.size());
+  if (r.U16(0) == 0) return TEncryptionType::XorEncryption;
+  return r.U16(2) == 1 ? TEncryptionType::Standard : TEncryptionType::Strong;
+}
+
+void TFilePassRecord::CheckStrongHeader() const {
+  TSpanReader r(Data.data(), Data.size());
+  const size_t headerSize = r.U32(10) & 0xFFFF;
+  const bool ok = (r.U32(14) & 0x34) == 0x04  // CryptoAPI set, external and AES clear
+                  && r.U32(22) == 0x6801      // RC4
+                  && r.U32(26) == 0x8004      // SHA-1
+                  && r.U32(14 + headerSize) == 16 && r.U32(50 + headerSize) == 20;
+  if (!ok) XlsMessages::ThrowException(TXlsErr::ErrNotSupportedEncryption);
+  r.Check(54 + headerSize, 20);
+}
+
+std::unique_ptr<TEncryptionEngine> TFilePassRecord::CreateEncryptionEngine(const std::u16string& password) const {
+  (void)password;
+  // The XOR and RC4 engines plug in here; until a build has them, an encrypted
+  // workbook is reported as an encryption this reader does not support.
+  switch (Get_EncryptionType()) {
+    case TEncryptionType::XorEncryption:
+    case TEncryptionType::Standard:
+      break;
+    case TEncryptionType::Strong:
+      CheckStrongHeader();
+      break;
+  }
+  XlsMessages::ThrowException(TXlsErr::ErrNotSupportedEncryption);
+}
+
+void LoadFilePassRecord(TEncryptionData& encryption, const TFilePassRecord& filePass,
+                        const TEncryptionEngineFactory& factory) {
+  auto create = [&](const std::u16string& password) {
+    return factory ? factory(filePass, password) : filePass.CreateEncryptionEngine(password);
+  };
+  encryption.Engine.reset();
+  encryption.Engine = create(encryption.ReadPassword);
+  if (!encryption.Engine->CheckHash(encryption.ReadPassword) && encryption.AssignedOnPassword()) {
+    TOnPasswordEventArgs args(encryption.Get_Xls());
+    encryption.OnPassword(args);
+    encryption.ReadPassword = args.Password;
+    encryption.Engine.reset();
+    encryption.Engine = create(encryption.ReadPassword);
+  }
+  if (!encryption.Engine->CheckHash(encryption.ReadPassword))
+    XlsMessages::ThrowException(TXlsErr::ErrInvalidPassword);
+}
+
+}  // namespace xlr
