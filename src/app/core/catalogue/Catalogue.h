@@ -1,0 +1,94 @@
+#pragma once
+// The product catalogue as read from the data table, stored column by column.
+// Each column keeps its distinct texts once (a dictionary) and one code per
+// product row, so filtering and the value lists work on integers.
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace qv {
+
+class TCatalogueColumn {
+ public:
+  static constexpr uint32_t NoGroup = UINT32_MAX;
+
+  // Code of a text, adding it to the dictionary when new.
+  uint32_t Encode(const QString& text);
+  void Append(const QString& text) { Codes.push_back(Encode(text)); }
+
+  uint32_t DistinctCount() const { return uint32_t(FValues.size()); }
+  const QString& Value(uint32_t code) const { return FValues[code]; }
+  const QString& Trimmed(uint32_t code) const { return FTrimmed[code]; }
+  const QString& Cell(uint32_t row) const { return FValues[Codes[row]]; }
+
+  // Value-list group of a code: codes whose trimmed texts are equal without
+  // regard to case share a group, and groups are numbered in sorted order.
+  // NoGroup for texts never offered in a list (blank or "0").
+  uint32_t Group(uint32_t code) const { return FGroup[code]; }
+  uint32_t GroupCount() const { return FGroupCount; }
+
+  // Upper-cased trimmed texts and numbers, worked out on first use.
+  const QString& Upper(uint32_t code) const;
+  double Number(uint32_t code) const;
+
+  // Called once every row is in: trimmed texts and the groups.
+  void Finish();
+
+  std::vector<uint32_t> Codes;  // one per product row
+
+ private:
+  std::vector<QString> FValues;
+  std::vector<QString> FTrimmed;
+  std::vector<uint32_t> FGroup;
+  uint32_t FGroupCount = 0;
+  // Dictionary lookup while rows come in: open addressing over the codes.
+  std::vector<uint32_t> FSlots;  // code + 1, 0 for a free slot
+  std::vector<uint64_t> FHashes;  // per code
+  mutable std::vector<QString> FUpper;
+  mutable std::vector<double> FNumber;
+};
+
+class TCatalogue {
+ public:
+  // Field names with their markers ("#", "!", "+", ">"), as the master grid holds them.
+  std::vector<QString> Names;
+  std::vector<TCatalogueColumn> Columns;
+
+  int ColCount() const { return int(Names.size()); }
+  int ProductCount() const { return FProductCount; }
+
+  // Grid-like access: row 0 is the name row, rows 1.. the products.
+  QString Cells(int col, int row) const;
+
+ private:
+  friend class TCatalogueBuilder;
+  int FProductCount = 0;
+};
+
+// Builds a catalogue row by row. The first row given holds the field names.
+class TCatalogueBuilder {
+ public:
+  void SetColumnCount(int cols);
+  // Cells beyond the column count are ignored, missing ones are empty.
+  void AddRow(const std::vector<QString>& cells);
+  int RowCount() const;  // rows added, name row included
+
+  // The names row is adjusted by the caller (rules, markers) before Finish.
+  std::vector<QString>& Names() { return FCat->Names; }
+
+  // Turns cells that hold exactly "0" into "-" (every later row; names too on Finish).
+  void SetZeroAsDash(bool on) { FZeroAsDash = on; }
+
+  // Keeps the columns up to the last one with a non-blank name, computes the
+  // groups and hands the catalogue over.
+  std::unique_ptr<TCatalogue> Finish();
+
+ private:
+  std::unique_ptr<TCatalogue> FCat = std::make_unique<TCatalogue>();
+  bool FHaveNames = false;
+  bool FZeroAsDash = true;
+};
+
+}  // namespace qv

@@ -1,0 +1,57 @@
+#pragma once
+// "Lettura": the data table and the rules workbook read into a new catalogue,
+// the rules applied. Nothing of the running catalogue changes unless it all works.
+
+#include <QString>
+#include <memory>
+
+#include "app/core/catalogue/Catalogue.h"
+#include "app/core/catalogue/Rules.h"
+#include "app/core/catalogue/StringGrid.h"
+#include "app/core/catalogue/TableReader.h"
+
+namespace qv {
+
+struct TLoadInput {
+  QString DataFile;
+  QString RulesFile;
+  QString WorkDir;
+  TFieldRoles PreviousRoles;  // kept when there is no rules file
+};
+
+struct TLoadResult {
+  bool Ok = false;
+  std::shared_ptr<TCatalogue> Catalogue;
+  TStringGrid Rules;  // SGConf
+  bool RulesRead = false;
+  TFieldRoles Roles;
+};
+
+// Sinks that collect a sheet into a catalogue or a plain grid.
+class TCatalogueSink : public ITableSink {
+ public:
+  explicit TCatalogueSink(TCatalogueBuilder& b) : FB(b) {}
+  void Clear() override { FB = TCatalogueBuilder(); }
+  void SetColumnCount(int cols) override { FB.SetColumnCount(cols); }
+  void AddRow(const std::vector<QString>& cells, int) override { FB.AddRow(cells); }
+  int RowCount() const override { return FB.RowCount(); }
+
+ private:
+  TCatalogueBuilder& FB;
+};
+
+class TGridSink : public ITableSink {
+ public:
+  explicit TGridSink(TStringGrid& g) : FG(g) {}
+  void Clear() override { FG.Clear(); }
+  void SetColumnCount(int cols) override { FG.SetColumnCount(cols); }
+  void AddRow(const std::vector<QString>& cells, int sheetRow) override { FG.AddRow(cells, sheetRow); }
+  int RowCount() const override { return FG.RowCount(); }
+
+ private:
+  TStringGrid& FG;
+};
+
+TLoadResult LoadCatalogue(const TLoadInput& in, const TWorkbookOpener& opener, ILoadHost& host);
+
+}  // namespace qv

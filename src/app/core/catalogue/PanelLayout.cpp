@@ -1,0 +1,87 @@
+#include "app/core/catalogue/PanelLayout.h"
+
+#include <algorithm>
+
+#include "app/core/catalogue/CatalogueText.h"
+
+namespace qv {
+
+namespace {
+int Columns(const TPanelSettings& s) { return std::max(s.NumColumn, 1); }
+}  // namespace
+
+int SideBySidePanelHeight(int placedFields, const TPanelSettings& s) {
+  const int n = Columns(s);
+  const int rows = placedFields / n + (placedFields % n ? 1 : 0);
+  return rows * s.L.yStep + s.L.yStart + 20;
+}
+
+int SideBySideLabelWidth(int panelWidth, const TPanelSettings& s) {
+  const int n = Columns(s);
+  return (panelWidth - 2 * s.L.xStart - (s.L.ItemWidth + s.L.xGap) * n) / n;
+}
+
+TPanelLayout LayoutPanel(const std::vector<QString>& names, const TPanelSettings& s, int panelWidth,
+                         int panelHeight, int previousLabelWidth, const TControlMetrics& m) {
+  const TLayoutValues& L = s.L;
+  const bool side = s.DisplayMode == TDisplayMode::SideBySide;
+  TPanelLayout out;
+  out.PanelHeight = panelHeight;
+  out.LabelWidth = previousLabelWidth;
+  if (side) {
+    int placed = 0;
+    for (const QString& n : names)
+      if (!TrimText(n).isEmpty() && !n.startsWith(u'!')) ++placed;
+    out.PanelHeight = SideBySidePanelHeight(placed, s);
+    out.LabelWidth = SideBySideLabelWidth(panelWidth, s);
+  }
+  const int lw = out.LabelWidth;
+  int x = L.xStart, y = L.yStart;
+  for (int i = 0; i < int(names.size()); ++i) {
+    const QString& name = names[std::size_t(i)];
+    if (TrimText(name).isEmpty()) continue;
+    TFieldLayout f;
+    f.Field = i;
+    f.Placed = !name.startsWith(u'!');
+    if (!f.Placed) {
+      out.Fields.push_back(f);
+      continue;
+    }
+    f.Caption = AltoBasso(name);
+    const int listWidth = s.TabletAspect ? L.ItemWidth - kTabletListCut : L.ItemWidth;
+    if (side) {
+      f.Label = {x, y + 5, lw};
+      f.List = {x + lw + L.xGap, y, listWidth};
+      f.Clear = {x + lw + L.xGap + L.ItemWidth - m.ClearWidth, y + 5, m.ClearWidth};
+      f.Range = {x + lw - m.RangeWidth, y + 5, m.RangeWidth};
+      if (s.TabletAspect) {
+        f.Tablet = {listWidth + x + lw + L.xGap + 1, y - 2, kTabletButtonWidth};
+        f.Clear.Left = f.Tablet.Left + f.Tablet.Width + 3;
+      }
+      y += L.yStep;
+      if (y >= out.PanelHeight - 30) {
+        x += lw + L.ItemWidth + 5;
+        y = L.yStart;
+      }
+    } else {
+      const int captionWidth = m.CaptionWidth ? m.CaptionWidth(f.Caption) : 0;
+      f.Label = {x, y, captionWidth};
+      f.List = {x, y + L.yGap, listWidth};
+      f.Clear = {x + listWidth - m.ClearWidth, y, m.ClearWidth};
+      f.Range = {x + captionWidth + 5, y, m.RangeWidth};
+      if (s.TabletAspect) {
+        f.Tablet = {listWidth + x + 1, y + L.yGap - 2, kTabletButtonWidth};
+        f.Clear.Left = f.Tablet.Left;
+      }
+      y += L.yStep;
+      if (y >= out.PanelHeight - 80) {
+        x += L.ItemWidth + L.xGap;
+        y = L.yStart;
+      }
+    }
+    out.Fields.push_back(f);
+  }
+  return out;
+}
+
+}  // namespace qv

@@ -1,0 +1,37 @@
+#include "app/platform/Application.h"
+
+#include "xlr/core/XlrMessages.h"
+
+#include <QMessageBox>
+
+#include <exception>
+
+namespace qv {
+
+namespace {
+
+void ShowEscapedError(const QString& text) {
+  QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                  QApplication::activeWindow());
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+}  // namespace
+
+TQvApplication::TQvApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TQvApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const xlr::EXlrException& e) {
+    ShowEscapedError(QString::fromStdU16String(e.Message()));
+  } catch (const std::exception& e) {
+    ShowEscapedError(QString::fromUtf8(e.what()));
+  } catch (...) {
+    ShowEscapedError(QStringLiteral("Errore sconosciuto."));
+  }
+  return false;
+}
+
+}  // namespace qv

@@ -1,0 +1,34 @@
+#include "app/ui/Choose.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+TfrmChoose::TfrmChoose(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("frmChoose"));
+  setWindowTitle(QStringLiteral("Impostazione parametri di ricerca"));
+  auto* layout = new QVBoxLayout(this);
+  Label1 = new QLabel(this);
+  Label1->setTextFormat(Qt::PlainText);
+  Label1->setWordWrap(true);
+  CLB = new QListWidget(this);
+  layout->addWidget(Label1);
+  layout->addWidget(CLB, 1);
+  auto* buttons = new QHBoxLayout;
+  btnConferma = new QPushButton(QStringLiteral("Conferma"), this);
+  btnCancel = new QPushButton(QStringLiteral("Annulla"), this);
+  btnConferma->setDefault(true);
+  buttons->addStretch(1);
+  buttons->addWidget(btnConferma);
+  buttons->addWidget(btnCancel);
+  layout->addLayout(buttons);
+  resize(460, 380);
+  connect(btnConferma, &QPushButton::clicked, this, &QDialog::accept);
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+}  // namespace qv

@@ -1,0 +1,325 @@
+// The main window: configuration panel, product grid, view area, log and status bar.
+//
+// Controls and handlers carry the names the rest of the application uses.
+// Main.cpp builds the window and runs start-up; MainConfig.cpp holds the
+// configuration panel and file; MainLog.cpp the log and status bar;
+// MainHooks.cpp the handlers of features that live in their own files.
+#pragma once
+
+#include "app/core/Config.h"
+#include "app/core/MainValues.h"
+#include "app/core/Platform.h"
+
+#include <QMainWindow>
+
+#include <array>
+
+class QAction;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class QTableView;
+class QTableWidget;
+class QTimer;
+class QToolButton;
+
+namespace qv {
+
+class TRadioGroup;
+class TfrmRange;
+class TfrmChoose;
+class TfrmTabletInput;
+class TfrmSplash;
+
+inline constexpr char16_t kMainCaption[] = u"Quorvantil 32 bit - Zelkrona - v2.0.0";
+
+class TfrmMain : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Creation runs FormCreate: folders, default configuration, first layout.
+  explicit TfrmMain(const TPlatform& platform, QWidget* parent = nullptr);
+  ~TfrmMain() override;
+
+  TPlatform Platform;
+
+  // ---- Fields ----
+  QString WorkDir;     // the program folder
+  QString RoamingDir;  // the settings folder (<config>/Kemvo/Quorvantil2)
+  int PanelSGHeight = 230;
+  QString TextSelected;
+  int IndexSelected = 0;
+  int RowSelected = 0;
+  int imgShowed = 0;
+  // Picture slots 1..15 (index 0 unused): 1-6 photo page, 7-14 comparison, 15 product card.
+  std::array<QString, 16> Images;
+  // Per slot: values of the two title fields and of column 4.
+  std::array<std::array<QString, 3>, 16> Codes;
+  // Program-wide values: layout, display modes, picture/title/search fields.
+  TMainValues Main;
+
+  // The other windows, created after this one by the program entry.
+  TfrmRange* frmRange = nullptr;
+  TfrmChoose* frmChoose = nullptr;
+  TfrmTabletInput* frmTabletInput = nullptr;
+  TfrmSplash* frmSplash = nullptr;
+
+  // ---- Menus ----
+  QMenu* mnuFile = nullptr;
+  QAction* mnuConfig = nullptr;  // checkable, follows PanelDirectory's visibility
+  QAction* mnuCaricaDefault = nullptr;
+  QAction* mnuSalvaDefault = nullptr;
+  QAction* mnuCaricaConfigurazioneConNome = nullptr;
+  QAction* mnuSalvaConfigurazioneConNome = nullptr;
+  QAction* mnuUscita = nullptr;
+  QMenu* mnuAiuti = nullptr;
+  QAction* mnuManuale = nullptr;
+  QAction* mnuControlloAggiornamenti = nullptr;
+  QAction* VisitailsitoInternetdiQuorvantil1 = nullptr;
+  QAction* mnuKemvo = nullptr;
+  QAction* mnuPennquiltex = nullptr;
+  QAction* mnuAbout = nullptr;
+
+  // ---- Top bar ----
+  QFrame* PanelTop = nullptr;
+  QLabel* ImageLogo = nullptr;
+  QToolButton* sbLoad = nullptr;       // "Lettura"
+  QToolButton* sbReload = nullptr;     // "Ripristina"
+  QToolButton* sbFoto = nullptr;       // "Foto"
+  QToolButton* sbConfronto = nullptr;  // "Confronto"
+  QLabel* LabelCodice = nullptr;
+  QLineEdit* EditCodice = nullptr;
+  QRadioButton* RB1I = nullptr;  // "Inizia per"
+  QRadioButton* RB1C = nullptr;  // "Contiene"
+  QToolButton* sbCercaCodice = nullptr;
+  QLabel* LabelCodiceOriginale = nullptr;
+  QLineEdit* EditProduttore = nullptr;
+  QRadioButton* RB2I = nullptr;
+  QRadioButton* RB2C = nullptr;
+  QToolButton* sbCercaProduttore = nullptr;
+  QPushButton* btnSblocca = nullptr;   // "Sblocca i parametri di ricerca", hidden
+  QToolButton* sbTriangolino = nullptr;  // hidden; lends the value-list glyph
+  QToolButton* sbClear = nullptr;        // hidden; lends the clear glyph
+
+  // Strip under the top bar: products in the comparison, photo paging.
+  QFrame* MainPanel = nullptr;
+  QLabel* LabelProdottiInConfronto = nullptr;
+  QLabel* LabelProdConfronto = nullptr;
+  QToolButton* sbLeft = nullptr;   // "Prec."
+  QToolButton* sbRight = nullptr;  // "Succ."
+
+  // ---- Configuration panel ----
+  QFrame* PanelDirectory = nullptr;
+  QGroupBox* GroupBoxConfig = nullptr;  // centred horizontally in PanelDirectory
+  QLabel* LabelFile1 = nullptr;         // "File database"
+  QLineEdit* FilenameEdit1 = nullptr;
+  QPushButton* Button1 = nullptr;       // "Sfoglia"
+  QPushButton* ButtonView1 = nullptr;   // "..."
+  QLabel* LabelSheet1 = nullptr;        // "Foglio (*)"
+  QLineEdit* EditSheet1 = nullptr;
+  QLabel* LabelFile2 = nullptr;         // "Regole"
+  QLineEdit* FilenameEdit2 = nullptr;
+  QPushButton* Button2 = nullptr;
+  QPushButton* ViewButton2 = nullptr;
+  QLabel* LabelSheet2 = nullptr;
+  QLineEdit* EditSheet2 = nullptr;
+  TRadioGroup* rgTipoInterfaccia = nullptr;  // "Tablet", "Desktop"
+  TRadioGroup* rgVisualizzazione = nullptr;
+  TRadioGroup* rgSchedaTecnica = nullptr;
+  QLabel* LabelLarghezza = nullptr;
+  QLineEdit* EditLarghezza = nullptr;
+  QLabel* LabelNumeroColonne = nullptr;
+  QLineEdit* EditNumeroColonne = nullptr;
+  QGroupBox* GroupBoxSovrapposta = nullptr;
+  QLineEdit* EditXPartenzaSovrapposta = nullptr;
+  QLineEdit* EditYPartenzaSovrapposta = nullptr;
+  QLineEdit* EditXGapSovrapposta = nullptr;
+  QLineEdit* EditYGapSovrapposta = nullptr;
+  QLineEdit* EditYStepSovrapposta = nullptr;
+  QLineEdit* EditLarghezzaSovrapposta = nullptr;
+  QPushButton* btnRipristinaSovrapposta = nullptr;
+  QGroupBox* GroupBoxAffiancata = nullptr;
+  QLineEdit* EditXPartenzaAffiancata = nullptr;
+  QLineEdit* EditYPartenzaAffiancata = nullptr;
+  QLineEdit* EditXGapAffiancata = nullptr;
+  QLineEdit* EditYGapAffiancata = nullptr;
+  QLineEdit* EditYStepAffiancata = nullptr;
+  QLineEdit* EditLarghezzaAffiancata = nullptr;
+  QPushButton* btnRipristinaAffiancata = nullptr;
+  QPushButton* btnCaricaDefault = nullptr;   // "Carica"
+  QPushButton* btnSalvaDefault = nullptr;    // "Salva"
+  QPushButton* btnCaricaConNome = nullptr;   // "Carica con nome..."
+  QPushButton* btnSalvaConNome = nullptr;    // "Salva con nome..."
+  QPushButton* btnChiudiVisualizzazione = nullptr;  // "Chiudi"
+
+  // ---- View area (above the grid) ----
+  QSplitter* Splitter1 = nullptr;  // view area | grid panel
+  QFrame* ScreenPanelContainer = nullptr;
+  QFrame* ScreenPanel = nullptr;   // the parameter panel, centred in its container
+  QFrame* PanelImageArticolo = nullptr;
+  QLabel* ImageArticolo = nullptr;
+  // Photo pages: slots 1..6 (index 0 unused).
+  QFrame* PanelShowArticoli = nullptr;
+  std::array<QLabel*, 7> ImageArt{};
+  std::array<QLabel*, 7> LabelArt{};
+  std::array<QLabel*, 7> LabelCnt{};
+  std::array<QToolButton*, 7> sbSel{};     // "Aggiungi al confronto"
+  std::array<QToolButton*, 7> sbScheda{};  // "Scheda"
+  QToolButton* sbExit3 = nullptr;          // "Chiudi"
+  // Product card.
+  QFrame* SheetPanel = nullptr;
+  QToolButton* sbExit = nullptr;  // "Chiudi"
+  QToolButton* sbAdd = nullptr;   // "Aggiungi al confronto"
+  QFrame* PanelImageSheet = nullptr;
+  QLabel* ImageSheet = nullptr;
+  QTableWidget* SGSheetPanel = nullptr;
+  QFrame* PanelNota = nullptr;
+  QLabel* LabelNota = nullptr;
+  QLabel* LabelData = nullptr;
+  // Comparison: product columns 1..8 (index 0 unused).
+  QScrollArea* ScrollBoxConfronto = nullptr;
+  QFrame* PanelConfronto = nullptr;  // 1600 wide
+  QFrame* PanelImages = nullptr;
+  QSplitter* SplitterConfronto = nullptr;
+  QTableWidget* SGConfronto = nullptr;
+  QTableWidget* SGConfrontoDB = nullptr;  // hidden master
+  std::array<QLabel*, 9> ImageC{};
+  std::array<QToolButton*, 9> sbClearC{};  // "Elimina dal confronto" (sbClear1..8)
+  QToolButton* sbExit2 = nullptr;          // "Chiudi"
+
+  // ---- Grid panel ----
+  QFrame* PanelSG = nullptr;
+  QFrame* PanelSGLeft = nullptr;  // 5-pixel margin
+  QTableView* SG = nullptr;       // the product grid
+  QLabel* LabelWait = nullptr;    // behind SG: "Elaborazione in corso..."
+  QTableView* SGDB = nullptr;     // hidden master copy of the products
+  QTableView* SGConf = nullptr;   // hidden rules grid
+
+  // ---- Log and status ----
+  QTabWidget* PageControl = nullptr;
+  QWidget* TabMessaggi = nullptr;  // "Messaggi"
+  QListWidget* Memo = nullptr;
+  QProgressBar* ProgressBar = nullptr;
+  QStatusBar* StatusBar1 = nullptr;
+  std::array<QLabel*, 2> StatusPanels{};  // 150 and 200 wide
+
+  // ---- Timers ----
+  QTimer* TimerShowSplash = nullptr;  // one shot, 1000 ms after the window shows
+  QTimer* Timer1 = nullptr;           // 500 ms refresh after a choice; off at start
+  QTimer* Timer2 = nullptr;           // never started; "Lettura" calls its handler
+
+  // ---- Log and status bar ----
+  void Messaggio(const QString& text);
+  void MessaggioStart(const QString& text);
+  void MessaggioEnd(const QString& text);
+  void AggiornaStatusBar(int total, int selected);
+  void SetStatusText(int panel, const QString& text);
+  QString StatusText(int panel) const;
+  // Lets the window repaint during long work; user input waits.
+  void ProcessMessages();
+
+  // ---- Configuration file ----
+  QString DefaultConfigFile() const;
+  void WriteDefault(const QString& fileName);
+  void CaricaConfigurazione(const QString& fileName);
+  void SalvaConfigurazione(const QString& fileName);
+  TConfigPanel ConfigPanelValues() const;
+  void SetConfigPanelValues(const TConfigPanel& panel);
+  bool SelectFile(QLineEdit* edit, QString& folder, bool nameOnly, const QString& title, const QString& filter,
+                  const QString& defaultExt);
+
+  // Height of the grid panel below the view area (1 collapses it).
+  void SetGridPanelHeight(int height);
+  int GridPanelHeight() const;
+
+  // ---- Start-up and frame handlers ----
+  void FormCreate();
+  void FormShow();
+  void TimerShowSplashTimer();
+  void mnuConfigClick();
+  void mnuCaricaDefaultClick();
+  void mnuSalvaDefaultClick();
+  void mnuCaricaConfigurazioneConNomeClick();
+  void mnuSalvaConfigurazioneConNomeClick();
+  void mnuUscitaClick();
+  void btnRipristinaSovrappostaClick();
+  void btnRipristinaAffiancataClick();
+  void Button1Click();
+  void Button2Click();
+  void ButtonView1Click();
+  void ViewButton2Click();
+  void FormResize();
+  void PanelSGResize();
+  void PanelDirectoryResize();
+  void MainPanelResize();
+  void ScrollBoxConfrontoResize();
+  void Splitter1Moved();
+
+  // ---- Handlers of the features in their own files (MainHooks.cpp until then) ----
+  // After the splash timer: the about window as a splash, then the silent update check.
+  void ShowSplashAndCheckUpdates();
+  void sbLoadClick();
+  void Timer2Timer();
+  void Timer1Timer();
+  void sbReloadClick();
+  void sbCercaCodiceClick();
+  void sbCercaProduttoreClick();
+  void btnSbloccaClick();
+  void sbFotoClick();
+  void sbConfrontoClick();
+  void sbLeftClick();
+  void sbRightClick();
+  void sbExit3Click();
+  void sbSelClick(int slot);
+  void sbSchedaClick(int slot);
+  void ImageArtClick(int slot);
+  void SGDblClick();
+  void sbExitClick();
+  void sbAddClick();
+  void ImageSheetClick();
+  void sbExit2Click();
+  void sbClearClick(int column);
+  void ImageCClick(int column);
+  void mnuManualeClick();
+  void mnuControlloAggiornamentiClick();
+  void VisitailsitoInternetdiQuorvantil1Click();
+  void mnuKemvoClick();
+  void mnuPennquiltexClick();
+  void mnuAboutClick();
+  void PanelShowArticoliResize();
+  void SheetPanelResize();
+  void PanelImagesResize();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void BuildTopBar();
+  void BuildConfigPanel();
+  void BuildViewArea();
+  void BuildGridPanel();
+  void BuildLogAndStatus();
+  void ConnectHandlers();
+  void FirstLayout();
+  void SetUpFolders();
+  std::array<QLineEdit*, 6> SovrappostaEdits() const;
+  std::array<QLineEdit*, 6> AffiancataEdits() const;
+  void RestoreLayoutDefaults(const std::array<QLineEdit*, 6>& edits, const std::array<QString, 6>& values);
+  void ShowOnly(QWidget* w, bool visible);
+
+  bool Shown = false;
+};
+
+}  // namespace qv

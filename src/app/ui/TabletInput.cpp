@@ -1,0 +1,38 @@
+#include "app/ui/TabletInput.h"
+
+#include "app/ui/Main.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+TfrmTabletInput::TfrmTabletInput(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("frmTabletInput"));
+  setWindowTitle(QString::fromUtf16(kMainCaption));
+  auto* layout = new QVBoxLayout(this);
+  Label1 = new QLabel(this);
+  Label1->setTextFormat(Qt::PlainText);
+  ListBox1 = new QListWidget(this);
+  Edit1 = new QLineEdit(this);
+  layout->addWidget(Label1);
+  layout->addWidget(ListBox1, 1);
+  layout->addWidget(Edit1);
+  auto* buttons = new QHBoxLayout;
+  btnOk = new QPushButton(QStringLiteral("Conferma"), this);
+  btnUscita = new QPushButton(QStringLiteral("Uscita"), this);
+  btnOk->setEnabled(false);
+  buttons->addStretch(1);
+  buttons->addWidget(btnOk);
+  buttons->addWidget(btnUscita);
+  layout->addLayout(buttons);
+  resize(420, 520);
+  connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+  connect(btnUscita, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+}  // namespace qv

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "app/core/catalogue/LoadProcedure.h"
+
+using namespace qv;
+
+namespace {
+using Sheet = std::vector<std::vector<const char*>>;
+
+// An in-memory workbook: sheets of texts; a cell "!boom" raises like a broken record.
+class FakeBook : public IWorkbookSource {
+ public:
+  std::vector<std::pair<QString, Sheet>> Sheets;
+  int Active = 1;
+  int SheetCount() override { return int(Sheets.size()); }
+  QString SheetName(int i) override { return Sheets[std::size_t(i - 1)].first; }
+  void SetActiveSheet(int i) override { Active = i; }
+  const Sheet& S() { return Sheets[std::size_t(Active - 1)].second; }
+  int RowCount() override { return int(S().size()); }
+  int ColCount() override {
+    std::size_t n = 0;
+    for (const auto& r : S()) n = std::max(n, r.size());
+    return int(n);
+  }
+  QString CellText(int r, int c) override {
+    const auto& row = S()[std::size_t(r)];
+    if (std::size_t(c) >= row.size()) return {};
+    if (std::string(row[std::size_t(c)]) == "!boom") throw TReadError(QStringLiteral("Invalid row index: \"7\""));
+    return QString::fromUtf8(row[std::size_t(c)]);
+  }
+};
+
+// Records what the window would show.
+struct FakeHost : ILoadHost {
+  std::vector<QString> Log, Boxes, Status;
+  std::map<QString, Sheet> Files;  // file name -> first sheet
+  void Messaggio(const QString& t) override { Log.push_back(t); }
+  void MessaggioStart(const QString& t) override { Log.push_back(t + QStringLiteral(" in corso...")); }
+  void MessaggioEnd(const QString& t) override { Log.back() = Log.back().chopped(12) + u' ' + t; }
+  void StatusText(const QString& t) override { Status.push_back(t); }
+  void ShowInformation(const QString& t) override { Boxes.push_back(t); }
+  bool FileExists(const QString& f) override { return Files.count(f) || f == u"locked.xlsx"; }
+  void RunLong(const std::function<void()>& work, TReadProgress&) override { work(); }
+  TWorkbookOpener Opener() {
+    return [this](const QString& f) -> std::unique_ptr<IWorkbookSource> {
+      if (!Files.count(f)) throw TReadError(QStringLiteral("The file has zero bytes."));
+      auto b = std::make_unique<FakeBook>();
+      b->Sheets = {{QStringLiteral("Altro"), {{"x"}}}, {QStringLiteral("Prodotti"), Files[f]}};
+      b->Active = 2;
+      return b;
+    };
+  }
+};
+}  // namespace
+
+TEST(CatalogueRead, TableSkipsBlankRowsAndLogs) {
+  FakeHost host;
+  host.Files[QStringLiteral("a.xlsx")] = {{"", ""}, {"Codice", "Nome"}, {" ", ""}, {"A1", " x "}, {"A2", ""}};
+  TStringGrid grid;
+  TGridSink sink(grid);
+  auto res = LeggiTabellaXLS(QStringLiteral("a.xlsx"), QString(), sink, QStringLiteral("Lettura file"), false,
+                             host.Opener(), host);
+  ASSERT_TRUE(res.Ok);
+  ASSERT_EQ(grid.RowCount(), 3);
+  EXPECT_EQ(grid.Cells(0, 0), QStringLiteral("Codice"));
+  EXPECT_EQ(grid.Cells(1, 1), QStringLiteral(" x "));  // kept with its blanks
+  EXPECT_EQ(grid.SheetRow(1), 3);
+  EXPECT_EQ(host.Log, std::vector<QString>{QStringLiteral(
+                          "Lettura file: a.xlsx - Griglia dati: \"Lettura file\" terminata. Letti nr. 3 record")});
+  EXPECT_EQ(host.Status.back(), QStringLiteral("Termine lettura file"));
+
+  // A sheet by name, letter case and blanks ignored; a missing one is refused.
+  grid.Clear();
+  EXPECT_TRUE(LeggiTabellaXLS(QStringLiteral("a.xlsx"), QStringLiteral(" altro "), sink, QStringLiteral("g"), false,
+                              host.Opener(), host).Ok);
+  EXPECT_EQ(grid.Cells(0, 0), QStringLiteral("x"));
+  EXPECT_FALSE(LeggiTabellaXLS(QStringLiteral("a.xlsx"), QStringLiteral("Nessuno"), sink, QStringLiteral("g"), false,
+                               host.Opener(), host).Ok);
+  EXPECT_EQ(host.Boxes.back(), QStringLiteral("Attenzione il foglio [Nessuno] del file [a.xlsx] non è stato trovato "
+                                              "oppure il file risulta utilizzato da un altro programma."));
+}
+
+TEST(CatalogueRead, FailuresAreReportedAndAbortTheLoad) {
+  struct Case { const char* what; const char* data; Sheet sheet; const char* box; const char* log; } cases[] = {
+      {"missing file", "none.xlsx", {}, nullptr, "Il file [none.xlsx] non esiste."},
+      {"unreadable file", "locked.xlsx", {},
+       "Attenzione il file [locked.xlsx] risulta utilizzato da un altro programma. Impossibile procedere con la lettura.",
+       "Errore nella lettura del file [locked.xlsx]: The file has zero bytes."},
+      {"a cell that raises", "bad.xlsx", {{"A"}, {"!boom"}}, nullptr,
+       "Errore nella lettura del file [bad.xlsx]: Invalid row index: \"7\""},
+  };
+  for (const auto& c : cases) {
+    FakeHost host;
+    if (!c.sheet.empty()) host.Files[QString::fromUtf8(c.data)] = c.sheet;
+    TLoadInput in{QString::fromUtf8(c.data), QStringLiteral("Config.xlsx"), QStringLiteral("/app"), {}};
+    TLoadResult r = LoadCatalogue(in, host.Opener(), host);
+    EXPECT_FALSE(r.Ok) << c.what;
+    EXPECT_FALSE(r.Catalogue) << c.what;
+    EXPECT_EQ(host.Log.back(), QString::fromUtf8(c.log)) << c.what;
+    if (c.box) EXPECT_EQ(host.Boxes, std::vector<QString>{QString::fromUtf8(c.box)}) << c.what;
+    else EXPECT_TRUE(host.Boxes.empty() || c.box) << c.what;
+  }
+}
+
+TEST(CatalogueRead, LoadAppliesRulesAndKeepsRolesWithoutRulesFile) {
+  FakeHost host;
+  host.Files[QStringLiteral("Example.xlsx")] = {
+      {"Codice", "Prezzo", "Foto", "", "Peso", "", ""}, {"A1", "0", "a.jpg", "x", "1", "", "z"}};
+  host.Files[QStringLiteral("Config.xlsx")] = {{"Campo", "Regola", "Foto", "Titolo", "Cerca"},
+                                               {"codice", "", "", "x", "x"},
+                                               {"prezzo", "range"},
+                                               {"foto", "notuse", "img"},
+                                               {},
+                                               {"peso", "notingrid", "", "x", "x"}};
+  TLoadInput in{QStringLiteral("Example.xlsx"), QStringLiteral("Config.xlsx"), QStringLiteral("/app"), {}};
+  TLoadResult r = LoadCatalogue(in, host.Opener(), host);
+  ASSERT_TRUE(r.Ok);
+  EXPECT_EQ(r.Catalogue->Names, (std::vector<QString>{QStringLiteral("Codice"), QStringLiteral("+Prezzo"),
+                                                      QStringLiteral("!Foto"), QString(), QStringLiteral("#Peso")}));
+  EXPECT_EQ(r.Catalogue->Cells(1, 1), QStringLiteral("-"));
+  EXPECT_EQ(r.Roles.MediaIndex, 2);
+  EXPECT_EQ(r.Roles.MediaDir, QStringLiteral("/app/img"));
+  // The blank rules row still counts: Peso's row (the fifth) stands for column 4.
+  EXPECT_EQ(std::make_pair(r.Roles.TheCode1, r.Roles.TheCode2), std::make_pair(4, 0));
+  EXPECT_EQ(std::make_pair(r.Roles.Search1, r.Roles.Search2), std::make_pair(4, 0));
+
+  host.Files.erase(QStringLiteral("Config.xlsx"));
+  in.PreviousRoles.MediaIndex = 9;
+  r = LoadCatalogue(in, host.Opener(), host);
+  ASSERT_TRUE(r.Ok);
+  EXPECT_FALSE(r.RulesRead);
+  EXPECT_EQ(r.Roles.MediaIndex, 9);
+  EXPECT_EQ(r.Catalogue->Names[1], QStringLiteral("Prezzo"));
+}

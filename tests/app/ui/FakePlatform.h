@@ -1,0 +1,57 @@
+// Desktop services that record what the window asked for, for headless tests.
+#pragma once
+
+#include "app/core/Platform.h"
+
+#include <QStringList>
+
+#include <deque>
+
+namespace qv::test {
+
+class TFakeMessageBoxes final : public IMessageBoxes {
+ public:
+  QStringList Shown;                 // "E:", "I:" or "Q:" + text
+  std::deque<TMsgResult> Answers;    // answers to questions, Yes when none left
+  void Error(const QString& text) override { Shown.append(QStringLiteral("E:") + text); }
+  void Information(const QString& text) override { Shown.append(QStringLiteral("I:") + text); }
+  TMsgResult Question(const QString& text) override {
+    Shown.append(QStringLiteral("Q:") + text);
+    if (Answers.empty()) return TMsgResult::Yes;
+    const TMsgResult r = Answers.front();
+    Answers.pop_front();
+    return r;
+  }
+};
+
+class TFakeFolders final : public IFolders {
+ public:
+  QString Roaming, Home, Program;
+  QString RoamingAppData() override { return Roaming; }
+  QString HomeFolder() override { return Home; }
+  QString ProgramFolder() override { return Program; }
+};
+
+class TFakeFileDialogs final : public IFileDialogs {
+ public:
+  std::optional<QString> NextOpen, NextSave;  // the user's choice; nullopt = cancel
+  TFileDialogOptions LastOptions;
+  std::optional<QString> OpenFile(const TFileDialogOptions& o) override { LastOptions = o; return NextOpen; }
+  std::optional<QString> SaveFile(const TFileDialogOptions& o) override { LastOptions = o; return NextSave; }
+};
+
+class TFakeShell final : public IShell {
+ public:
+  QStringList Opened;
+  bool OpenDocument(const QString& pathOrUrl) override { Opened.append(pathOrUrl); return true; }
+};
+
+struct TFakePlatform {
+  TFakeMessageBoxes Msg;
+  TFakeFolders Folders;
+  TFakeFileDialogs Dialogs;
+  TFakeShell Shell;
+  TPlatform Services() { return TPlatform{Msg, Folders, Dialogs, Shell}; }
+};
+
+}  // namespace qv::test

@@ -1,0 +1,397 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+
+#include "ZipBuilder.h"
+#include "xlr/core/Utf.h"
+#include "xlr/core/XlrMessages.h"
+#include "xlr/ooxml/ZippyReader.h"
+
+using namespace xlr;
+using xlr::test::ZipBuilder;
+using E = ZipBuilder::Entry;
+
+namespace {
+
+std::string ReadAll(TStream& s) {
+  std::string out;
+  char buf[4096];
+  for (size_t n; (n = s.Read(buf, sizeof buf)) > 0;) out.append(buf, n);
+  return out;
+}
+
+std::string Message(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EXlrException& e) {
+    return Utf16ToUtf8(e.Message());
+  }
+  return "(no error)";
+}
+
+struct Opened {
+  explicit Opened(std::vector<uint8_t> bytes, bool ignoreCase = true)
+      : Stream(std::move(bytes)), Zip(ignoreCase) {}
+  TMemoryStream Stream;
+  TZippyReader Zip;
+  bool TryOpen() { return Zip.TryOpen(Stream); }
+  std::string Read(std::string_view name) { return ReadAll(*Zip.GetFile(Utf8ToUtf16(name))); }
+};
+
+// A deflate stream of `megabytes` MiB of zeros, built from flushed 1 MiB segments so that a
+// gigabyte costs only two real compressions.
+std::vector<uint8_t> ZeroBomb(int megabytes) {
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+  std::vector<uint8_t> zeros(1 << 20, 0);
+  auto segment = [&](int flush) {
+    std::vector<uint8_t> out(1 << 20);
+    z.next_in = zeros.data();
+    z.avail_in = static_cast<uInt>(zeros.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, flush);
+    out.resize(out.size() - z.avail_out);
+    return out;
+  };
+  std::vector<uint8_t> first = segment(Z_FULL_FLUSH);
+  std::vector<uint8_t> again = segment(Z_FULL_FLUSH);
+  std::vector<uint8_t> out = first;
+  for (int i = 1; i < megabytes - 1; ++i) out.insert(out.end(), again.begin(), again.end());
+  std::vector<uint8_t> last = segment(Z_FINISH);
+  out.insert(out.end(), last.begin(), last.end());
+  deflateEnd(&z);
+  return out;
+}
+
+}  // namespace
+
+TEST(ZipReader, FindsTheEndRecordOnlyWhenTheCommentReachesTheEnd) {
+  struct Case {
+    const char* what;
+    size_t commentLength;
+    std::string trailing;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"no comment", 0, "", true},
+      {"short comment", 1000, "", true},
+      {"longest comment", 65535, "", true},
+      {"stray byte after the longest comment", 65535, "x", false},
+      {"stray byte after no comment", 0, "x", false},
+  };
+  for (const Case& c : cases) {
+    ZipBuilder z;
+    z.Add("a.txt", "hello");
+    // A comment that itself looks like an end record must not fool the search.
+    std::string comment(c.commentLength, 'c');
+    if (c.commentLength > 30) std::memcpy(comment.data() + 5, "PK\x05\x06", 4);
+    z.SetComment(comment);
+    std::vector<uint8_t> bytes = z.Finish();
+    bytes.insert(bytes.end(), c.trailing.begin(), c.trailing.end());
+    Opened o(bytes);
+    EXPECT_EQ(o.TryOpen(), c.opens) << c.what;
+    if (c.opens) {
+      EXPECT_EQ(o.Read("a.txt"), "hello") << c.what;
+    } else {
+      EXPECT_EQ(o.Zip.FileList().Count(), 0) << c.what;
+    }
+  }
+}
+
+TEST(ZipReader, RefusesWhatIsNoArchive) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<uint8_t> good = ZipBuilder().Add("a", "x").Finish();
+  std::vector<uint8_t> badCentral = good;
+  badCentral[good.size() - 22 - 47] ^= 0xFF;  // first byte of the central signature
+  std::vector<uint8_t> tooManyEntries = ZipBuilder().Add("a", "x").SetDeclaredEntries(2).Finish();
+  std::vector<uint8_t> dirBeyondEnd = good;
+  dirBeyondEnd[good.size() - 3] = 0x7F;  // directory offset far past the end record
+  const Case cases[] = {
+      {"empty", {}},
+      {"21 bytes", std::vector<uint8_t>(good.end() - 21, good.end())},
+      {"text file", std::vector<uint8_t>(300, 'a')},
+      {"broken central signature", badCentral},
+      {"more entries declared than present", tooManyEntries},
+      {"directory offset past the end record", dirBeyondEnd},
+  };
+  for (const Case& c : cases) {
+    Opened o(c.bytes);
+    EXPECT_FALSE(o.TryOpen()) << c.what;
+    TMemoryStream s(c.bytes);
+    TZippyReader zip(true);
+    EXPECT_EQ(Message([&] { zip.Open(s); }), "Invalid zip file.") << c.what;
+  }
+}
+
+TEST(ZipReader, EmptyArchiveOpensWithNoMembers) {
+  Opened o(ZipBuilder().Finish());
+  ASSERT_TRUE(o.TryOpen());
+  EXPECT_EQ(o.Zip.FileList().Count(), 0);
+  EXPECT_FALSE(o.Zip.FileExists(u"[Content_Types].xml"));
+  EXPECT_EQ(Message([&] { o.Zip.GetFile(u"x"); }), "Key not found in uDictionary");
+}
+
+TEST(ZipReader, NamesUseSlashesAndIgnoreCaseWhenAsked) {
+  ZipBuilder z;
+  z.Add("xl\\worksheets\\sheet1.xml", "<s/>");
+  z.Add("dup.xml", "first");
+  z.Add("DUP.xml", "second");
+  const std::vector<uint8_t> bytes = z.Finish();
+  struct Case {
+    bool ignoreCase;
+    const char* asked;
+    bool found;
+  };
+  const Case cases[] = {
+      {true, "xl/worksheets/sheet1.xml", true},   {true, "XL/Worksheets/Sheet1.xml", true},
+      {true, "xl\\worksheets\\sheet1.xml", true}, {false, "xl/worksheets/sheet1.xml", true},
+      {false, "XL/Worksheets/Sheet1.xml", false},
+  };
+  for (const Case& c : cases) {
+    Opened o(bytes, c.ignoreCase);
+    ASSERT_TRUE(o.TryOpen());
+    EXPECT_EQ(o.Zip.FileExists(Utf8ToUtf16(c.asked)), c.found) << c.asked;
+  }
+  Opened o(bytes, true);
+  ASSERT_TRUE(o.TryOpen());
+  EXPECT_EQ(o.Zip.FileList().ItemsByIndex(0).FileName, u"xl/worksheets/sheet1.xml");
+  // The list keeps both entries; the name finds the later one.
+  EXPECT_EQ(o.Zip.FileList().Count(), 3);
+  EXPECT_EQ(o.Read("dup.xml"), "second");
+  Opened cs(bytes, false);
+  ASSERT_TRUE(cs.TryOpen());
+  EXPECT_EQ(cs.Read("dup.xml"), "first");
+}
+
+TEST(ZipReader, DecodesNamesAsCodePage437UnlessFlaggedUtf8) {
+  ZipBuilder z;
+  z.Add("\x81" "ber\xE1.xml", "cp437");                       // u-umlaut, sharp s
+  z.Add("\xC3\xBC" "ber.xml", "utf8", E().Utf8Name());
+  z.Add("\xC3\xBC" "x.xml", "unflagged");                  // same bytes read as CP437
+  Opened o(z.Finish());
+  ASSERT_TRUE(o.TryOpen());
+  EXPECT_EQ(o.Zip.FileList().ItemsByIndex(0).FileName, u"\u00FCber\u00DF.xml");
+  EXPECT_EQ(o.Zip.FileList().ItemsByIndex(1).FileName, u"\u00FCber.xml");
+  EXPECT_EQ(o.Zip.FileList().ItemsByIndex(2).FileName, u"\u251C\u255Dx.xml");
+}
+
+TEST(ZipReader, AppliesZip64ValuesOnlyAboveVersion44AndForMarkedFields) {
+  const std::string data(100, 'z');
+  struct Case {
+    uint16_t version;
+    int fields;
+    int64_t unc, comp, start;
+  };
+  // The first member sits at offset 0, so a taken offset equals the real one.
+  const Case cases[] = {
+      {45, 3, 100, 100, 0},
+      {20, 3, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
+      {44, 3, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
+      {45, 1, 100, 0, 0},
+      {45, 2, 100, 100, 0},
+  };
+  for (const Case& c : cases) {
+    Opened o(ZipBuilder().Add("m", data, E().Stored().WithVersion(c.version).WithZip64(c.fields)).Finish());
+    ASSERT_TRUE(o.TryOpen());
+    const TZipFileInfo& info = o.Zip.FileList().ItemsByIndex(0);
+    EXPECT_EQ(info.UnCompressedSize, c.unc) << c.version << "/" << c.fields;
+    EXPECT_EQ(info.CompressedSize, c.comp) << c.version << "/" << c.fields;
+    EXPECT_EQ(info.StreamStart, c.start) << c.version << "/" << c.fields;
+    if (c.comp == 100) {
+      EXPECT_EQ(o.Read("m"), data);
+    }
+  }
+}
+
+TEST(ZipReader, ReadsZip64EndRecordsAndRejectsBadSignatures) {
+  struct Case {
+    const char* what;
+    bool markEntries, markOffset;
+    int corrupt;  // 0 none, 1 locator signature, 2 ZIP64 end signature
+    bool opens;
+  };
+  const Case cases[] = {
+      {"both marked", true, true, 0, true},
+      {"only the count marked", true, false, 0, true},
+      {"only the offset marked", false, true, 0, true},
+      {"bad locator", true, true, 1, false},
+      {"bad ZIP64 end record", true, true, 2, false},
+  };
+  for (const Case& c : cases) {
+    ZipBuilder z;
+    z.Add("a.xml", "alpha").Add("b.xml", "beta", E().Stored());
+    z.UseZip64End(c.markEntries, c.markOffset);
+    std::vector<uint8_t> bytes = z.Finish();
+    const size_t locator = bytes.size() - 22 - 20;
+    if (c.corrupt == 1) bytes[locator] = 'X';
+    if (c.corrupt == 2) bytes[locator - 56] = 'X';
+    Opened o(bytes);
+    ASSERT_EQ(o.TryOpen(), c.opens) << c.what;
+    if (c.opens) {
+      EXPECT_EQ(o.Read("a.xml"), "alpha") << c.what;
+      EXPECT_EQ(o.Read("b.xml"), "beta") << c.what;
+    }
+  }
+}
+
+TEST(ZipReader, ReadsStoredAndDeflatedMembersWithAndWithoutDataDescriptors) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "<row r=\"" + std::to_string(i) + "\"/>";
+  ZipBuilder z;
+  z.Add("d.xml", text);
+  z.Add("s.xml", text, E().Stored());
+  z.Add("dd.xml", text, E().WithDataDescriptor());
+  z.Add("sdd.xml", text, E().Stored().WithDataDescriptor());
+  z.Add("empty.xml", "");
+  Opened o(z.Finish());
+  ASSERT_TRUE(o.TryOpen());
+  for (const char* name : {"d.xml", "s.xml", "dd.xml", "sdd.xml"}) {
+    EXPECT_EQ(o.Read(name), text) << name;
+    EXPECT_EQ(o.Zip.GetFile(Utf8ToUtf16(name))->Size(), static_cast<int64_t>(text.size())) << name;
+  }
+  EXPECT_EQ(o.Read("empty.xml"), "");
+  // Two member streams read in turns over one container.
+  auto a = o.Zip.GetFile(u"d.xml");
+  auto b = o.Zip.GetFile(u"s.xml");
+  std::string ra, rb;
+  char buf[1000];
+  for (size_t na = 1, nb = 1; na + nb > 0;) {
+    na = a->Read(buf, sizeof buf);
+    ra.append(buf, na);
+    nb = b->Read(buf, 777);
+    rb.append(buf, nb);
+  }
+  EXPECT_EQ(ra, text);
+  EXPECT_EQ(rb, text);
+}
+
+TEST(ZipReader, SeeksInsideMembers) {
+  std::string data;
+  for (int i = 0; i < 100; ++i) data += static_cast<char>('A' + i % 26);
+  Opened o(ZipBuilder().Add("s", data, E().Stored()).Add("d", data).Finish());
+  ASSERT_TRUE(o.TryOpen());
+  auto stored = o.Zip.GetFile(u"s");
+  auto& s = dynamic_cast<TStoredStream&>(*stored);
+  char buf[10];
+  EXPECT_EQ(s.Seek(-10, 2), 90);
+  ASSERT_EQ(s.Read(buf, 10), 10u);
+  EXPECT_EQ(std::string(buf, 10), data.substr(90));
+  EXPECT_EQ(s.Seek(100, 0), 100);
+  EXPECT_EQ(s.Read(buf, 10), 0u);
+  EXPECT_EQ(Message([&] { s.Seek(101, 0); }), "Trying to read after the end of the stream.");
+  EXPECT_EQ(Message([&] { s.Seek(-1, 0); }), "Trying to read after the end of the stream.");
+  s.SetPosition(5);
+  ASSERT_EQ(s.Read(buf, 3), 3u);
+  EXPECT_EQ(std::string(buf, 3), "FGH");
+
+  auto d = o.Zip.GetFile(u"d");
+  d->SetPosition(50);
+  ASSERT_EQ(d->Read(buf, 5), 5u);
+  EXPECT_EQ(std::string(buf, 5), data.substr(50, 5));
+  d->SetPosition(0);
+  EXPECT_EQ(ReadAll(*d), data);
+  EXPECT_EQ(Message([&] { d->SetPosition(3); }), "Invalid stream operation");
+}
+
+TEST(ZipReader, ReportsMemberFaultsWhenTheMemberIsOpened) {
+  ZipBuilder z;
+  z.Add("ok.xml", "fine");
+  z.Add("bz.xml", "bzip2 data", E().WithMethod(12));
+  z.Add("bad.xml", "will be damaged", E().Stored());
+  z.Add("garbage.xml", "not deflate", E().Stored());
+  std::vector<uint8_t> bytes = z.Finish();
+  // Damage the local header of bad.xml and turn garbage.xml into an undecodable deflate member.
+  Opened probe(bytes);
+  ASSERT_TRUE(probe.TryOpen());
+  bytes[static_cast<size_t>(probe.Zip.FileList().ItemsByName(u"bad.xml").StreamStart)] = 'Q';
+  const size_t garbageEntry = bytes.size() - 22 - (46 + 11);
+  bytes[garbageEntry + 10] = 8;  // method in the central entry
+  const size_t garbageData = static_cast<size_t>(probe.Zip.FileList().ItemsByName(u"garbage.xml").StreamStart) + 30 + 11;
+  bytes[garbageData] = 0xFF;  // block type 3 does not exist
+
+  Opened o(bytes);
+  ASSERT_TRUE(o.TryOpen());
+  EXPECT_EQ(o.Read("ok.xml"), "fine");
+  EXPECT_EQ(Message([&] { o.Zip.GetFile(u"bz.xml"); }), "Compression mode not supported.");
+  EXPECT_EQ(Message([&] { o.Zip.GetFile(u"bad.xml"); }), "Invalid local header in the zip file.");
+  EXPECT_EQ(Message([&] { o.Read("garbage.xml"); }), "Invalid zip file.");
+}
+
+TEST(ZipReader, ConvertsDosDatesClampingImpossibleValues) {
+  struct Case {
+    uint16_t date, time;
+    int y, m, d, hh, mm, ss;
+  };
+  auto dos = [](int y, int m, int d) { return static_cast<uint16_t>(((y - 1980) << 9) | (m << 5) | d); };
+  const Case cases[] = {
+      {0, 0, 1980, 1, 1, 0, 0, 0},
+      {dos(2024, 7, 15), 0xFFFF, 2024, 7, 15, 23, 59, 59},
+      {dos(2023, 2, 30), (13 << 11) | (5 << 5) | 10, 2023, 2, 28, 13, 5, 20},  // no 30 February
+      {dos(2024, 2, 31), 0, 2024, 2, 29, 0, 0, 0},
+      {static_cast<uint16_t>((44 << 9) | (15 << 5) | 31), 0, 2024, 12, 31, 0, 0, 0},  // month 15
+  };
+  for (const Case& c : cases) {
+    Opened o(ZipBuilder().Add("a", "x", E().WithDate(c.date, c.time)).Finish());
+    ASSERT_TRUE(o.TryOpen());
+    // Days since 1899-12-30: 1980-01-01 is 29221.
+    const auto ymd = std::chrono::year_month_day(std::chrono::year(c.y), std::chrono::month(c.m), std::chrono::day(c.d));
+    const double days = (std::chrono::sys_days(ymd) - std::chrono::sys_days(std::chrono::year(1899) / 12 / 30)).count();
+    const double expected = days + (c.hh * 3600 + c.mm * 60 + c.ss) / 86400.0;
+    EXPECT_DOUBLE_EQ(o.Zip.FileList().ItemsByIndex(0).FileDateTime, expected) << c.y << "-" << c.m << "-" << c.d;
+  }
+  EXPECT_DOUBLE_EQ(DosDateTimeToDateTime(0, 0), 29221.0);
+}
+
+TEST(ZipReader, StopsInflateBombsQuicklyAndWithLittleMemory) {
+  const std::vector<uint8_t> bomb = ZeroBomb(1024);  // 1 GiB of zeros in about 1 MB
+  ASSERT_LT(bomb.size(), 2u << 20);
+  const uint64_t gig = uint64_t(1) << 30;
+  ZipBuilder z;
+  z.AddPacked("honest.bin", bomb, gig, 0, E());
+  z.AddPacked("liar.bin", bomb, gig, 0, E().DeclaringUncompressed(1000));
+  Opened o(z.Finish());
+  ASSERT_TRUE(o.TryOpen());
+  const auto start = std::chrono::steady_clock::now();
+  // Declaring a gigabyte from a megabyte is refused before anything is inflated.
+  EXPECT_EQ(Message([&] { o.Zip.GetFile(u"honest.bin"); }), "Invalid zip file.");
+  // A member that declares less than it holds ends at its declared size.
+  auto liar = o.Zip.GetFile(u"liar.bin");
+  EXPECT_EQ(liar->Size(), 1000);
+  EXPECT_EQ(ReadAll(*liar), std::string(1000, '\0'));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(ZipReader, CapsWhatOverlappingEntriesInflateInTotal) {
+  // Many directory entries over one 40 MiB member of a small archive: each is plausible
+  // alone, together they exceed what the archive can honestly hold.
+  const std::vector<uint8_t> data = ZeroBomb(40);
+  const uint64_t size = uint64_t(40) << 20;
+  ZipBuilder z;
+  z.AddPacked("m0", data, size, 0, E());
+  for (int i = 1; i < 4; ++i) z.AddAlias(0, "m" + std::to_string(i));
+  Opened o(z.Finish());
+  ASSERT_TRUE(o.TryOpen());
+  std::vector<char> buf(1 << 20);
+  auto drain = [&](const char16_t* name) {
+    auto s = o.Zip.GetFile(name);
+    while (s->Read(buf.data(), buf.size()) > 0) {
+    }
+  };
+  drain(u"m0");
+  EXPECT_EQ(Message([&] { drain(u"m1"); drain(u"m2"); drain(u"m3"); }), "Invalid zip file.");
+}
+
+TEST(ZipReader, OwnsTheContainerWhenGivenIt) {
+  auto stream = std::make_unique<TMemoryStream>(ZipBuilder().Add("a", "owned").Finish());
+  TZippyReader zip(true);
+  zip.Open(std::move(stream));
+  EXPECT_EQ(ReadAll(*zip.GetFile(u"a")), "owned");
+  zip.Close();
+  EXPECT_FALSE(zip.FileExists(u"a"));
+}
