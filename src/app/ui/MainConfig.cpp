@@ -121,7 +121,7 @@ bool TfrmMain::SelectFile(QLineEdit* edit, QString& folder, bool nameOnly, const
   return true;
 }
 
-void TfrmMain::mnuConfigClick() { ShowOnly(PanelDirectory, !PanelDirectory->isVisible()); }
+void TfrmMain::mnuConfigClick() { ShowOnly(PanelDirectory, PanelDirectory->isHidden()); }
 
 void TfrmMain::mnuCaricaDefaultClick() { CaricaConfigurazione(DefaultConfigFile()); }
 

@@ -1,9 +1,11 @@
 #include "xlr/model/CellValue.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
+#include "xlr/core/Convert.h"
+#include "xlr/core/FormatSettings.h"
 #include "xlr/core/ValueHash.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/model/XlrDateTime.h"
@@ -12,53 +14,79 @@ namespace xlr {
 
 namespace {
 
-std::u16string ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::u16string number(int32_t v, int width) {
+  std::u16string s;
+  do {
+    s.insert(s.begin(), char16_t(u'0' + v % 10));
+    v /= 10;
+  } while (v > 0);
+  while (int(s.size()) < width) s.insert(s.begin(), u'0');
+  return s;
+}
 
-// General number text: up to 15 significant digits, fixed notation unless
-// the number is very large or very small ("1E20", "1.5E-7").
-std::u16string generalFloat(double x, char16_t decimalSeparator) {
-  if (std::isnan(x)) return u"NAN";
-  if (std::isinf(x)) return x > 0 ? u"INF" : u"-INF";
-  if (x == 0) return u"0";
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14e", x);
-  std::string s(buf);
-  const size_t e = s.find('e');
-  const int exp = std::stoi(s.substr(e + 1));
-  std::string out;
-  if (exp < 15 && std::fabs(x) >= 0.00001) {
-    std::snprintf(buf, sizeof buf, "%.*f", exp >= 14 ? 0 : 14 - exp, x);
-    out = buf;
-    if (out.find('.') != std::string::npos) {
-      while (out.back() == '0') out.pop_back();
-      if (out.back() == '.') out.pop_back();
+// Date-time text with a date or time pattern of the settings ("dd/MM/yyyy",
+// "h:mm:ss AMPM"): d dd ddd dddd, M MM MMM MMMM, yy yyyy, h hh (12-hour with
+// AMPM/tt), H HH, m mm, s ss, quoted literals, "/" and ":" as the separators.
+std::u16string formatDateTime(std::u16string_view pattern, const TXlrDateTime::TDecoded& d,
+                              const TFormatSettings& fs) {
+  const bool twelveHour = pattern.find(u"AMPM") != std::u16string_view::npos ||
+                          pattern.find(u"tt") != std::u16string_view::npos;
+  std::u16string out;
+  size_t i = 0;
+  while (i < pattern.size()) {
+    const char16_t c = pattern[i];
+    size_t n = 1;
+    while (i + n < pattern.size() && pattern[i + n] == c) ++n;
+    switch (c) {
+      case u'd':
+        if (n >= 4) out += fs.LongDayNames[size_t(d.DayOfWeek)];
+        else if (n == 3) out += fs.ShortDayNames[size_t(d.DayOfWeek)];
+        else out += number(d.Day, int(n));
+        break;
+      case u'M':
+        if (n >= 4) out += fs.LongMonthNames[size_t(d.Month - 1)];
+        else if (n == 3) out += fs.ShortMonthNames[size_t(d.Month - 1)];
+        else out += number(d.Month, int(n));
+        break;
+      case u'y': out += n <= 2 ? number(d.Year % 100, 2) : number(d.Year, 4); break;
+      case u'h':
+        out += number(twelveHour ? (d.Hour % 12 == 0 ? 12 : d.Hour % 12) : d.Hour, int(std::min<size_t>(n, 2)));
+        break;
+      case u'H': out += number(d.Hour, int(std::min<size_t>(n, 2))); break;
+      case u'm': out += number(d.Minute, int(std::min<size_t>(n, 2))); break;
+      case u's': out += number(d.Second, int(std::min<size_t>(n, 2))); break;
+      case u't': out += d.Hour < 12 ? fs.TimeAMString : fs.TimePMString; break;
+      case u'/': out.append(n, fs.DateSeparator); break;
+      case u':': out.append(n, fs.TimeSeparator); break;
+      case u'\'':
+      case u'"': {
+        const size_t close = pattern.find(c, i + 1);
+        const size_t stop = close == std::u16string_view::npos ? pattern.size() : close;
+        out.append(pattern.substr(i + 1, stop - i - 1));
+        i = stop == pattern.size() ? stop : stop + 1;
+        continue;
+      }
+      case u'A':
+        if (pattern.substr(i, 4) == u"AMPM") {
+          out += d.Hour < 12 ? fs.TimeAMString : fs.TimePMString;
+          i += 4;
+          continue;
+        }
+        [[fallthrough]];
+      default: out.append(n, c); break;
     }
-  } else {
-    std::string mant = s.substr(0, e);
-    while (mant.back() == '0') mant.pop_back();
-    if (mant.back() == '.') mant.pop_back();
-    out = mant + "E" + std::to_string(exp);
+    i += n;
   }
-  std::u16string r = ascii(out);
-  for (auto& c : r)
-    if (c == u'.') c = decimalSeparator;
-  return r;
+  return out;
 }
 
-std::u16string pad2(int v) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%02d", v);
-  return ascii(buf);
-}
-
-// Date, then the time when it is not midnight.
-std::u16string dateTimeText(double v) {
-  if (std::isnan(v) || v < TXlrDateTime::MinDateTime || v >= TXlrDateTime::MaxDateTime) return generalFloat(v, u'.');
+// Short date, then the long time when the value is not midnight.
+std::u16string dateTimeText(double v, const TFormatSettings& fs) {
+  if (std::isnan(v) || v <= TXlrDateTime::MinDateTime || v >= TXlrDateTime::MaxDateTime)
+    return FloatToStrGeneral(v, fs);
   const auto d = TXlrDateTime::DecodeDateTime(v);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d", d.Year);
-  std::u16string s = ascii(buf) + u"-" + pad2(d.Month) + u"-" + pad2(d.Day);
-  if (d.Hour || d.Minute || d.Second) s += u" " + pad2(d.Hour) + u":" + pad2(d.Minute) + u":" + pad2(d.Second);
+  std::u16string s = formatDateTime(fs.ShortDateFormat, d, fs);
+  if (d.Hour || d.Minute || d.Second) s += u" " + formatDateTime(fs.LongTimeFormat, d, fs);
   return s;
 }
 
@@ -153,8 +181,8 @@ TRichString TCellValue::ToString() const {
 std::u16string TCellValue::ToSimpleString() const {
   switch (FValueType) {
     case TCellValueType::Empty: return std::u16string();
-    case TCellValueType::Number: return generalFloat(FNumber, u'.');
-    case TCellValueType::DateTime: return dateTimeText(FNumber);
+    case TCellValueType::Number: return FloatToStrGeneral(FNumber, TXlrFormatSettings::Current().Format());
+    case TCellValueType::DateTime: return dateTimeText(FNumber, TXlrFormatSettings::Current().Format());
     case TCellValueType::StringValue: return FString.Value();
     case TCellValueType::Boolean:
       return TFormulaMessages::TokenString(FNumber != 0 ? TFormulaToken::fmTrue : TFormulaToken::fmFalse);

@@ -1,9 +1,8 @@
 #include "xlr/model/FormulaMessages.h"
 
-#include <cmath>
-#include <cstdio>
 #include <string>
 
+#include "xlr/core/Convert.h"
 #include "xlr/core/XlrMessages.h"
 
 namespace xlr {
@@ -33,8 +32,6 @@ constexpr const char16_t* TokenTexts[] = {
     u"%", u"&", u"<", u"<=", u"=", u">=", u">", u"<>", u"R", u"C", u"[", u"]",
 };
 static_assert(sizeof(TokenTexts) / sizeof(TokenTexts[0]) == 39);
-
-std::u16string ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 }  // namespace
 
@@ -67,28 +64,6 @@ std::u16string TFormulaMessages::TokenString(TFormulaToken token) {
 
 char16_t TFormulaMessages::TokenChar(TFormulaToken token) { return TokenString(token)[0]; }
 
-std::u16string TFormulaMessages::FloatToString(double x) {
-  if (std::isnan(x)) return u"NAN";
-  if (std::isinf(x)) return x > 0 ? u"INF" : u"-INF";
-  const double a = std::fabs(x);
-  char buf[64];
-  if ((a > 0 && a <= 0.001) || a >= 1e14) {
-    // "#.##############E+00": one leading digit, up to 14 decimals, signed exponent of two or more digits.
-    std::snprintf(buf, sizeof buf, "%.14e", x);
-    std::string s(buf);
-    const size_t e = s.find('e');
-    std::string mant = s.substr(0, e);
-    const int exp = std::stoi(s.substr(e + 1));
-    if (mant.find('.') != std::string::npos) {
-      while (mant.back() == '0') mant.pop_back();
-      if (mant.back() == '.') mant.pop_back();
-    }
-    char ebuf[16];
-    std::snprintf(ebuf, sizeof ebuf, "E%c%02d", exp < 0 ? '-' : '+', exp < 0 ? -exp : exp);
-    return ascii(mant + ebuf);
-  }
-  std::snprintf(buf, sizeof buf, "%.15g", x);
-  return ascii(buf);
-}
+std::u16string TFormulaMessages::FloatToString(double x) { return Convert::ToString(x, 0); }
 
 }  // namespace xlr

@@ -10,7 +10,7 @@ namespace xlr {
 namespace {
 
 // Days since 1970-01-01 of a civil date (H. Hinnant's algorithm).
-int64_t daysFromCivil(int64_t y, int64_t m, int64_t d) {
+constexpr int64_t daysFromCivil(int64_t y, int64_t m, int64_t d) {
   y -= m <= 2;
   const int64_t era = (y >= 0 ? y : y - 399) / 400;
   const int64_t yoe = y - era * 400;
@@ -31,7 +31,7 @@ void civilFromDays(int64_t z, int32_t& y, int32_t& m, int32_t& d) {
   y = int32_t(yoe + era * 400 + (m <= 2));
 }
 
-const int64_t Epoch = daysFromCivil(1899, 12, 30);
+constexpr int64_t Epoch = daysFromCivil(1899, 12, 30);
 
 bool isLeap(int32_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 int32_t daysInMonth(int32_t y, int32_t m) {
@@ -147,6 +147,8 @@ TXlrDateTime::TDecoded TXlrDateTime::DecodeDateTime(double dateTime) {
     days += dateTime < 0 ? -1 : 1;
   }
   civilFromDays(int64_t(days) + Epoch, r.Year, r.Month, r.Day);
+  const int64_t wd = (int64_t(days) + Epoch + 4) % 7;  // 1970-01-01 was a Thursday
+  r.DayOfWeek = int32_t(wd < 0 ? wd + 7 : wd);
   r.Hour = int32_t(ms / 3600000);
   r.Minute = int32_t(ms / 60000 % 60);
   r.Second = int32_t(ms / 1000 % 60);

@@ -29,6 +29,7 @@ struct TXlrDateTime {
                                double second = 0);
   struct TDecoded {
     int32_t Year, Month, Day, Hour, Minute, Second, Millisecond;
+    int32_t DayOfWeek;  // 0 = Sunday
   };
   static TDecoded DecodeDateTime(double dateTime);
 };

@@ -1,34 +1,759 @@
 #include "xlr/ooxml/XmlReader.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "xlr/core/Utf.h"
 #include "xlr/core/XlrMessages.h"
 
 namespace xlr {
 
 namespace {
-[[noreturn]] void NotYet() { throw EXlrException(u"Method not implemented."); }
+
 const std::u16string kEmpty;
+
+[[noreturn]] void InvalidXml() { throw EXlrException(u"Invalid XML file."); }
+[[noreturn]] void NamespaceNotFound() { throw EXlrException(u"Namespace not found."); }
+[[noreturn]] void NotAnInteger(std::u16string_view text) {
+  throw EXlrException(u"'" + std::u16string(text) + u"' is not a valid integer value");
+}
+
+inline bool IsWhitespace(int c) { return c == 0x20 || c == 0x09 || c == 0x0A || c == 0x0D || c == 0x10; }
+// Characters from 'A' up never end a name, so most characters cost one comparison.
+inline bool IsNameEnd(char16_t c) { return c < 0x41 && (IsWhitespace(c) || c == u'/' || c == u'=' || c == u'>'); }
+
+inline int HexValue(int c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+void AppendCodePoint(std::u16string& out, uint32_t cp) {
+  if (cp >= 0x10000) {
+    cp -= 0x10000;
+    out += static_cast<char16_t>(0xD800 + (cp >> 10));
+    out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+  } else {
+    out += static_cast<char16_t>(cp);
+  }
+}
+
+// Digits only (decimal, or hexadecimal with hex set); the value, or -1 when not a number.
+int64_t ParseDigits(std::u16string_view s, bool hex) {
+  if (s.empty()) return -1;
+  int64_t v = 0;
+  for (char16_t c : s) {
+    const int d = hex ? HexValue(c) : (c >= u'0' && c <= u'9' ? c - u'0' : -1);
+    if (d < 0) return -1;
+    v = v * (hex ? 16 : 10) + d;
+    if (v > 0x7FFFFFFF) return 0x80000000;  // beyond any character; the caller refuses it
+  }
+  return v;
+}
+
+void AppendHex4(std::u16string& out, char16_t c) {
+  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+  out += u"_x";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(c >> shift) & 15];
+  out += u'_';
+}
+
+bool IsEscapeAt(std::u16string_view s, size_t i) {
+  if (i + 7 > s.size() || s[i] != u'_' || s[i + 1] != u'x' || s[i + 6] != u'_') return false;
+  for (size_t k = 2; k < 6; ++k) {
+    if (HexValue(s[i + k]) < 0) return false;
+  }
+  return true;
+}
+
+void AppendEscapedAttValue(std::u16string& out, std::u16string_view v) {
+  for (size_t i = 0; i < v.size(); ++i) {
+    const char16_t c = v[i];
+    switch (c) {
+      case u'"': out += u"&quot;"; break;
+      case u'&': out += u"&amp;"; break;
+      case u'<': out += u"&lt;"; break;
+      case u'>': out += u"&gt;"; break;
+      case u'\n': out += u"&#xA;"; break;
+      default:
+        if ((c < 0x20 && c != u'\t') || c > 0xFFFD || (c == u'_' && IsEscapeAt(v, i))) {
+          AppendHex4(out, c);
+        } else {
+          out += c;
+        }
+    }
+  }
+}
+
+void AddUnique(std::vector<std::u16string>& list, std::u16string_view s) {
+  if (std::find(list.begin(), list.end(), s) == list.end()) list.emplace_back(s);
+}
+
+std::u16string_view PrefixOf(std::u16string_view name) {
+  const size_t colon = name.rfind(u':');
+  return colon == std::u16string_view::npos ? std::u16string_view() : name.substr(0, colon);
+}
+
 }  // namespace
 
 TXmlReader::TXmlReader(TStream& stream)
     : FReader(std::make_unique<TXmlStreamReader>(stream)), FNamespaceStack(std::make_unique<TNamespaceStack>()) {}
+
 TXmlReader::~TXmlReader() = default;
-bool TXmlReader::Read() { NotYet(); }
+
 bool TXmlReader::Eof() { return FReader->Eof(); }
-const std::u16string& TXmlReader::GetAttribute(std::u16string_view) const { return kEmpty; }
-const std::u16string& TXmlReader::GetAttribute(std::u16string_view, std::u16string_view) { return kEmpty; }
-int32_t TXmlReader::AttributeCount() const { return 0; }
-std::vector<TXmlAtt> TXmlReader::GetAttributes() const { return {}; }
-const std::u16string& TXmlReader::GetNamespace() { NotYet(); }
-const std::u16string& TXmlReader::FindNamespace(std::u16string_view) { NotYet(); }
-const std::u16string& TXmlReader::FindAttNamespace(std::u16string_view) { NotYet(); }
-const std::u16string& TXmlReader::LookupNamespace(std::u16string_view) { NotYet(); }
-std::u16string TXmlReader::ReadElementContentAsString() { NotYet(); }
-void TXmlReader::ReadElementContentAsString(std::u16string&) { NotYet(); }
-int32_t TXmlReader::ReadElementContentAsInt() { NotYet(); }
-bool TXmlReader::TryReadElementContentAsString(std::u16string&) { NotYet(); }
-void TXmlReader::ReadStartElement(std::u16string_view) { NotYet(); }
-void TXmlReader::Skip() { NotYet(); }
-std::u16string TXmlReader::ReadUntilCloseTag() { NotYet(); }
-std::u16string TXmlReader::ReadOuterXml() { NotYet(); }
+
+// ---- scanning helpers -------------------------------------------------------------------
+
+void TXmlReader::SkipWhitespace() {
+  TXmlStreamReader& r = *FReader;
+  for (;;) {
+    const char16_t* p = r.Cur();
+    const char16_t* e = r.End();
+    while (p < e && IsWhitespace(*p)) ++p;
+    r.SetCur(p);
+    if (p < e) return;
+    if (!r.Fill()) InvalidXml();
+  }
+}
+
+void TXmlReader::ReadName(std::u16string& out) {
+  TXmlStreamReader& r = *FReader;
+  out.clear();
+  for (;;) {
+    const char16_t* p = r.Cur();
+    const char16_t* e = r.End();
+    const char16_t* q = p;
+    while (q < e && !IsNameEnd(*q)) ++q;
+    out.append(p, static_cast<size_t>(q - p));
+    r.SetCur(q);
+    if (q < e) return;
+    if (!r.Fill()) InvalidXml();
+  }
+}
+
+void TXmlReader::SplitName() {
+  const size_t colon = FTagName.rfind(u':');
+  if (colon == std::u16string::npos) {
+    FLocalName.assign(FTagName);
+    FRawNamespace.clear();
+  } else {
+    FLocalName.assign(FTagName, colon + 1, std::u16string::npos);
+    FRawNamespace.assign(FTagName, 0, colon);
+  }
+}
+
+bool TXmlReader::TagEnds() {
+  TXmlStreamReader& r = *FReader;
+  const int c = r.PeekCharNotEOF();
+  if (c < 0) InvalidXml();
+  if (c == u'>') {
+    r.MoveNext();
+    return true;
+  }
+  if (c == u'/') {
+    r.MoveNext();
+    if (r.NextCharNotEOF() != u'>') InvalidXml();
+    FIsEmpty = true;
+    if (!FEndTag) FNamespaceStack->DecLevel();
+    return true;
+  }
+  return false;
+}
+
+void TXmlReader::SkipComment() {
+  // After "<!-": the second hyphen, then up to "-->"; "--" elsewhere is an error.
+  TXmlStreamReader& r = *FReader;
+  if (r.NextChar() != u'-') InvalidXml();
+  for (;;) {
+    if (r.NextChar() != u'-') continue;
+    if (r.NextChar() != u'-') continue;
+    if (r.NextChar() != u'>') InvalidXml();
+    return;
+  }
+}
+
+void TXmlReader::SkipCData(std::u16string* out) {
+  // After "<![": "CDATA[", then the content up to "]]>".
+  TXmlStreamReader& r = *FReader;
+  for (char16_t expected : std::u16string_view(u"CDATA[")) {
+    if (r.NextChar() != expected) InvalidXml();
+  }
+  int brackets = 0;
+  for (;;) {
+    const char16_t c = r.NextChar();
+    if (c == u'>' && brackets >= 2) {
+      if (out) out->append(static_cast<size_t>(brackets - 2), u']');
+      return;
+    }
+    if (c == u']') {
+      ++brackets;
+      continue;
+    }
+    if (out) {
+      out->append(static_cast<size_t>(brackets), u']');
+      *out += c;
+    }
+    brackets = 0;
+  }
+}
+
+void TXmlReader::SkipProcessingInstruction() {
+  TXmlStreamReader& r = *FReader;
+  bool question = false;
+  for (;;) {
+    const char16_t c = r.NextChar();
+    if (c == u'>' && question) return;
+    question = c == u'?';
+  }
+}
+
+void TXmlReader::AppendReference(std::u16string& out) {
+  // After "&": up to ";", at most 11 characters with the ";".
+  TXmlStreamReader& r = *FReader;
+  char16_t name[11];
+  size_t len = 0;
+  for (;;) {
+    const char16_t c = r.NextChar();
+    if (c == u';') break;
+    if (len == 10) InvalidXml();
+    name[len++] = c;
+  }
+  const std::u16string_view n(name, len);
+  if (n == u"amp") out += u'&';
+  else if (n == u"lt") out += u'<';
+  else if (n == u"gt") out += u'>';
+  else if (n == u"quot") out += u'"';
+  else if (n == u"apos") out += u'\'';
+  else if (len >= 2 && n[0] == u'#') {
+    const bool hex = n[1] == u'x';
+    const int64_t v = ParseDigits(n.substr(hex ? 2 : 1), hex);
+    if (v < 0) NotAnInteger(n.substr(1));
+    if (v > 0x10FFFF) InvalidXml();
+    AppendCodePoint(out, static_cast<uint32_t>(v));
+  } else {
+    InvalidXml();
+  }
+}
+
+void TXmlReader::AppendEscape(std::u16string& out) {
+  // After "_": "x", four hex digits and "_" make one character; a broken sequence stays text.
+  TXmlStreamReader& r = *FReader;
+  if (r.PeekChar() != u'x') {
+    out += u'_';
+    return;
+  }
+  r.MoveNext();
+  char16_t digits[4];
+  int value = 0;
+  for (int i = 0; i < 4; ++i) {
+    const char16_t c = r.PeekChar();
+    const int d = HexValue(c);
+    if (d < 0) {
+      out += u"_x";
+      out.append(digits, static_cast<size_t>(i));
+      return;
+    }
+    r.MoveNext();
+    digits[i] = c;
+    value = value * 16 + d;
+  }
+  if (r.PeekChar() != u'_') {
+    out += u"_x";
+    out.append(digits, 4);
+    return;
+  }
+  r.MoveNext();
+  out += static_cast<char16_t>(value);
+}
+
+// ---- tags and attributes ----------------------------------------------------------------
+
+void TXmlReader::ClearAttributes() {
+  FAttsBaseLen = 0;
+  if (!FAttsExtraList.empty()) {
+    FAttsExtraList.clear();
+    FAttsExtra.clear();
+  }
+}
+
+bool TXmlReader::Read() {
+  ClearAttributes();
+  FEndTag = false;
+  FIsEmpty = false;
+  TXmlStreamReader& r = *FReader;
+  for (;;) {
+    // Text between tags is passed over.
+    for (;;) {
+      const char16_t* p = r.Cur();
+      const char16_t* e = r.End();
+      const char16_t* lt = std::find(p, e, u'<');
+      if (lt < e) {
+        r.SetCur(lt + 1);
+        break;
+      }
+      r.SetCur(e);
+      if (!r.Fill()) return false;
+    }
+    const int c = r.NextCharNotEOF();
+    if (c < 0) InvalidXml();
+    if (c == u'!') {
+      const int c2 = r.NextCharNotEOF();
+      if (c2 == u'-') SkipComment();
+      else if (c2 == u'[') SkipCData(nullptr);
+      else InvalidXml();  // document type declarations among them
+      continue;
+    }
+    if (c == u'?') {
+      SkipProcessingInstruction();
+      continue;
+    }
+    if (c == u'/') {
+      FEndTag = true;
+      FNamespaceStack->DecLevel();
+    } else {
+      r.Backup(static_cast<char16_t>(c));
+      FNamespaceStack->IncLevel();
+    }
+    ReadTagAfterLt();
+    return true;
+  }
+}
+
+void TXmlReader::ReadTagAfterLt() {
+  ReadName(FTagName);
+  SplitName();
+  SkipWhitespace();
+  if (!TagEnds()) ReadAttributes();
+}
+
+TXmlAtt& TXmlReader::NewAttribute() {
+  if (FAttsBaseLen < static_cast<int32_t>(FAttsBase.size())) return FAttsBase[static_cast<size_t>(FAttsBaseLen)];
+  FAttsExtraList.emplace_back();
+  return FAttsExtraList.back();
+}
+
+void TXmlReader::ReadAttValue(char16_t quote, std::u16string& out) {
+  TXmlStreamReader& r = *FReader;
+  out.clear();
+  for (;;) {
+    const char16_t* p = r.Cur();
+    const char16_t* e = r.End();
+    const char16_t* q = p;
+    while (q < e && *q != quote && *q != u'&' && *q != u'_') ++q;
+    out.append(p, static_cast<size_t>(q - p));
+    r.SetCur(q);
+    if (q == e) {
+      if (!r.Fill()) InvalidXml();
+      continue;
+    }
+    r.MoveNext();
+    if (*q == quote) return;
+    if (*q == u'&') AppendReference(out);
+    else AppendEscape(out);
+  }
+}
+
+void TXmlReader::ReadAttributes() {
+  TXmlStreamReader& r = *FReader;
+  do {
+    SkipWhitespace();
+    ReadName(FScratch);
+    SkipWhitespace();
+    if (r.NextCharNotEOF() != u'=') InvalidXml();
+    SkipWhitespace();
+    const int quote = r.NextCharNotEOF();
+    if (quote != u'"' && quote != u'\'') InvalidXml();
+    const bool isBase = FAttsBaseLen < static_cast<int32_t>(FAttsBase.size());
+    TXmlAtt& att = NewAttribute();
+    att.Name.swap(FScratch);  // the name read above; no copy in the common case
+    ReadAttValue(static_cast<char16_t>(quote), att.Value);
+    const size_t colon = att.Name.rfind(u':');
+    if (colon == std::u16string::npos) {
+      att.Prefix.clear();
+    } else {
+      att.Prefix.assign(att.Name, 0, colon);
+      att.Name.erase(0, colon + 1);
+    }
+    if (att.Prefix == u"xmlns" || (att.Prefix.empty() && att.Name == u"xmlns")) {
+      FNamespaceStack->Add(att.Prefix.empty() ? std::u16string_view() : std::u16string_view(att.Name), att.Value);
+      if (!isBase) FAttsExtraList.pop_back();
+    } else if (isBase) {
+      ++FAttsBaseLen;
+    } else {
+      // A repeated local name among the extra attributes replaces the earlier one.
+      auto [it, added] = FAttsExtra.try_emplace(att.Name, FAttsExtraList.size() - 1);
+      if (!added) {
+        FAttsExtraList[it->second] = std::move(att);
+        FAttsExtraList.pop_back();
+      }
+    }
+    SkipWhitespace();
+  } while (!TagEnds());
+  if (!FAttsExtraList.empty()) RekeyExtraAttributes();
+}
+
+void TXmlReader::RekeyExtraAttributes() {
+  FAttsExtra.clear();
+  for (size_t i = 0; i < FAttsExtraList.size(); ++i) {
+    const TXmlAtt& att = FAttsExtraList[i];
+    std::u16string key = att.Prefix.empty() ? std::u16string() : FindNamespace(att.Prefix);
+    key += u':';
+    key += att.Name;
+    FAttsExtra[key] = i;
+  }
+}
+
+const std::u16string& TXmlReader::GetAttribute(std::u16string_view name) const {
+  for (int32_t i = 0; i < FAttsBaseLen; ++i) {
+    if (FAttsBase[static_cast<size_t>(i)].Name == name) return FAttsBase[static_cast<size_t>(i)].Value;
+  }
+  if (!FAttsExtra.empty()) {
+    std::u16string key(u":");
+    key += name;
+    auto it = FAttsExtra.find(key);
+    if (it != FAttsExtra.end()) return FAttsExtraList[it->second].Value;
+  }
+  return kEmpty;
+}
+
+const std::u16string& TXmlReader::GetAttribute(std::u16string_view name, std::u16string_view namespaceUri) {
+  for (int32_t i = 0; i < FAttsBaseLen; ++i) {
+    const TXmlAtt& att = FAttsBase[static_cast<size_t>(i)];
+    if (att.Name == name && LookupNamespace(att.Prefix) == namespaceUri) return att.Value;
+  }
+  if (!FAttsExtra.empty()) {
+    std::u16string key(namespaceUri);
+    key += u':';
+    key += name;
+    auto it = FAttsExtra.find(key);
+    if (it != FAttsExtra.end()) return FAttsExtraList[it->second].Value;
+  }
+  return kEmpty;
+}
+
+int32_t TXmlReader::AttributeCount() const {
+  return FAttsBaseLen + static_cast<int32_t>(FAttsExtraList.size());
+}
+
+std::vector<TXmlAtt> TXmlReader::GetAttributes() const {
+  std::vector<TXmlAtt> out(FAttsBase.begin(), FAttsBase.begin() + FAttsBaseLen);
+  out.insert(out.end(), FAttsExtraList.begin(), FAttsExtraList.end());
+  return out;
+}
+
+// ---- namespaces -------------------------------------------------------------------------
+
+const std::u16string& TXmlReader::GetNamespace() { return FindNamespace(FRawNamespace); }
+
+const std::u16string& TXmlReader::FindNamespace(std::u16string_view prefix) {
+  const std::u16string* uri = FNamespaceStack->TryGetValue(prefix);
+  if (!uri) NamespaceNotFound();
+  return *uri;
+}
+
+const std::u16string& TXmlReader::FindAttNamespace(std::u16string_view prefix) {
+  return prefix.empty() ? kEmpty : FindNamespace(prefix);
+}
+
+const std::u16string& TXmlReader::LookupNamespace(std::u16string_view prefix) {
+  if (prefix.empty()) return kEmpty;
+  const std::u16string* uri = FNamespaceStack->TryGetValue(prefix);
+  return uri ? *uri : kEmpty;
+}
+
+// ---- element content --------------------------------------------------------------------
+
+bool TXmlReader::TryReadElementContentAsString(std::u16string& text) {
+  text.clear();
+  if (FIsEmpty || FEndTag) return true;
+  TXmlStreamReader& r = *FReader;
+  for (;;) {
+    const char16_t* p = r.Cur();
+    const char16_t* e = r.End();
+    const char16_t* q = p;
+    while (q < e && *q != u'<' && *q != u'&' && *q != u'_' && *q != u'\r') ++q;
+    text.append(p, static_cast<size_t>(q - p));
+    r.SetCur(q);
+    if (q == e) {
+      if (!r.Fill()) InvalidXml();
+      continue;
+    }
+    const char16_t c = *q;
+    r.MoveNext();
+    if (c == u'&') {
+      AppendReference(text);
+    } else if (c == u'_') {
+      AppendEscape(text);
+    } else if (c == u'\r') {
+      text += u'\n';
+      if (r.PeekCharNotEOF() == u'\n') r.MoveNext();
+    } else {  // '<'
+      const int c2 = r.PeekCharNotEOF();
+      if (c2 < 0) InvalidXml();
+      if (c2 == u'!') {
+        r.MoveNext();
+        const int c3 = r.NextCharNotEOF();
+        if (c3 == u'-') SkipComment();
+        else if (c3 == u'[') SkipCData(&text);
+        else InvalidXml();
+      } else if (c2 == u'?') {
+        r.MoveNext();
+        SkipProcessingInstruction();
+      } else if (c2 == u'/') {
+        r.MoveNext();
+        ClearAttributes();
+        FEndTag = true;
+        FIsEmpty = false;
+        FNamespaceStack->DecLevel();
+        ReadTagAfterLt();
+        return true;
+      } else {
+        // A child element: leave it for the next Read.
+        r.Backup(u'<');
+        text.clear();
+        return false;
+      }
+    }
+  }
+}
+
+void TXmlReader::ReadElementContentAsString(std::u16string& text) {
+  if (FIsEmpty) {
+    text.clear();
+    Read();
+    return;
+  }
+  if (!TryReadElementContentAsString(text)) InvalidXml();
+  Read();
+}
+
+std::u16string TXmlReader::ReadElementContentAsString() {
+  std::u16string text;
+  ReadElementContentAsString(text);
+  return text;
+}
+
+int32_t TXmlReader::ReadElementContentAsInt() {
+  ReadElementContentAsString(FScratch);
+  std::u16string_view s(FScratch);
+  while (!s.empty() && s.front() <= u' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() <= u' ') s.remove_suffix(1);
+  std::u16string_view digits = s;
+  bool negative = false;
+  if (!digits.empty() && (digits[0] == u'-' || digits[0] == u'+')) {
+    negative = digits[0] == u'-';
+    digits.remove_prefix(1);
+  }
+  int64_t v = ParseDigits(digits, false);
+  if (v < 0 || v > 0x80000000LL || (!negative && v > 0x7FFFFFFF)) NotAnInteger(s);
+  return static_cast<int32_t>(negative ? -v : v);
+}
+
+void TXmlReader::ReadStartElement(std::u16string_view name) {
+  if (FTagName != name) InvalidXml();
+  Read();
+}
+
+// ---- skipping and raw content -----------------------------------------------------------
+
+void TXmlReader::LandOnEndTag() {
+  ClearAttributes();
+  FEndTag = true;
+  FIsEmpty = false;
+  FNamespaceStack->DecLevel();
+}
+
+// Passes over the content of the current start tag, counting every start and end tag (a
+// "</x>" inside a comment or CDATA section is no tag), and stops on the matching end tag.
+void TXmlReader::ScanToCloseTag(std::u16string* raw, std::vector<std::u16string>* usedPrefixes,
+                                std::vector<std::u16string>* declaredPrefixes) {
+  TXmlStreamReader& r = *FReader;
+  auto next = [&]() -> char16_t {
+    const char16_t c = r.NextChar();
+    if (raw) *raw += c;
+    return c;
+  };
+  int depth = 1;
+  std::u16string name;
+  for (;;) {
+    // Text: copied in runs up to the next "<".
+    size_t mark = 0;
+    for (;;) {
+      const char16_t* p = r.Cur();
+      const char16_t* e = r.End();
+      const char16_t* lt = std::find(p, e, u'<');
+      if (raw) raw->append(p, static_cast<size_t>(lt - p));
+      if (lt < e) {
+        r.SetCur(lt);
+        break;
+      }
+      r.SetCur(e);
+      if (!r.Fill()) TXmlStreamReader::ThrowEof();
+    }
+    if (raw) mark = raw->size();
+    next();  // '<'
+    const char16_t c = next();
+    if (c == u'!') {
+      const char16_t c2 = next();
+      if (c2 == u'-') {
+        if (next() != u'-') InvalidXml();
+        for (int hyphens = 0;;) {
+          const char16_t x = next();
+          if (x == u'>' && hyphens >= 2) break;
+          hyphens = x == u'-' ? hyphens + 1 : 0;
+        }
+      } else if (c2 == u'[') {
+        for (int brackets = 0;;) {
+          const char16_t x = next();
+          if (x == u'>' && brackets >= 2) break;
+          brackets = x == u']' ? brackets + 1 : 0;
+        }
+      } else {
+        InvalidXml();
+      }
+      continue;
+    }
+    if (c == u'?') {
+      for (bool question = false;;) {
+        const char16_t x = next();
+        if (x == u'>' && question) break;
+        question = x == u'?';
+      }
+      continue;
+    }
+    if (c == u'/') {
+      name.clear();
+      char16_t x = next();
+      while (x != u'>' && !IsWhitespace(x)) {
+        name += x;
+        x = next();
+      }
+      while (x != u'>') x = next();
+      if (--depth == 0) {
+        if (raw) raw->resize(mark);
+        FTagName = name;
+        SplitName();
+        LandOnEndTag();
+        return;
+      }
+      continue;
+    }
+    // A start tag: its name, then attributes up to ">" or "/>", quotes respected.
+    name.assign(1, c);
+    char16_t x = next();
+    while (!IsNameEnd(x)) {
+      name += x;
+      x = next();
+    }
+    if (usedPrefixes) AddUnique(*usedPrefixes, PrefixOf(name));
+    std::u16string attName;
+    bool empty = false;
+    for (;;) {
+      if (x == u'>') break;
+      if (x == u'/') {
+        x = next();
+        if (x == u'>') {
+          empty = true;
+          break;
+        }
+        continue;
+      }
+      if (x == u'"' || x == u'\'') {
+        const char16_t quote = x;
+        while (next() != quote) {
+        }
+      } else if (x == u'=') {
+        if (usedPrefixes && declaredPrefixes) {
+          const std::u16string_view a(attName);
+          if (a.substr(0, 6) == u"xmlns:") AddUnique(*declaredPrefixes, a.substr(6));
+          else if (a == u"xmlns") AddUnique(*declaredPrefixes, u"");
+          else if (!PrefixOf(a).empty()) AddUnique(*usedPrefixes, PrefixOf(a));
+        }
+        attName.clear();
+      } else if (IsWhitespace(x)) {
+        // names end at whitespace; "a = 'v'" keeps the name until "="
+      } else {
+        attName += x;
+      }
+      x = next();
+    }
+    if (!empty) ++depth;
+  }
+}
+
+void TXmlReader::Skip() {
+  if (!FIsEmpty && !FEndTag) ScanToCloseTag(nullptr, nullptr, nullptr);
+  Read();
+}
+
+std::u16string TXmlReader::ReadUntilCloseTag() {
+  std::u16string raw;
+  if (!FIsEmpty && !FEndTag) ScanToCloseTag(&raw, nullptr, nullptr);
+  return raw;
+}
+
+std::u16string TXmlReader::ReadOuterXml() {
+  if (FEndTag) return {};
+  const std::u16string tagName = FTagName;
+  const bool isEmpty = FIsEmpty;
+  const std::vector<TXmlAtt> atts = GetAttributes();
+  std::u16string out(u"<");
+  out += tagName;
+  // Declarations made on this element, then those it needs from further out.
+  std::vector<std::u16string> written;
+  for (const auto& e : FNamespaceStack->Entries()) {
+    if (e.Level == FNamespaceStack->GlobalLevel() && &e != &FNamespaceStack->Entries()[0] &&
+        &e != &FNamespaceStack->Entries()[1]) {
+      AddUnique(written, e.Pref);
+    }
+  }
+  out += FNamespaceStack->GetPrefixes();
+
+  std::vector<std::u16string> used;
+  std::vector<std::u16string> declaredInside;
+  AddUnique(used, PrefixOf(tagName));
+  for (const TXmlAtt& a : atts) {
+    if (!a.Prefix.empty()) AddUnique(used, a.Prefix);
+  }
+  std::u16string content;
+  if (!isEmpty) ScanToCloseTag(&content, &used, &declaredInside);
+  for (const std::u16string& prefix : used) {
+    if (prefix == u"xml" || std::find(written.begin(), written.end(), prefix) != written.end()) continue;
+    if (std::find(declaredInside.begin(), declaredInside.end(), prefix) != declaredInside.end()) continue;
+    const std::u16string* uri = FNamespaceStack->TryGetValue(prefix);
+    if (!uri || (prefix.empty() && uri->empty())) continue;
+    out += u" xmlns";
+    if (!prefix.empty()) {
+      out += u':';
+      out += prefix;
+    }
+    out += u" = \"";
+    AppendEscapedAttValue(out, *uri);
+    out += u'"';
+  }
+  for (const TXmlAtt& a : atts) {
+    out += u' ';
+    if (!a.Prefix.empty()) {
+      out += a.Prefix;
+      out += u':';
+    }
+    out += a.Name;
+    out += u" = \"";
+    AppendEscapedAttValue(out, a.Value);
+    out += u'"';
+  }
+  if (isEmpty) out += u" /";
+  out += u'>';
+  if (!isEmpty) {
+    out += content;
+    out += u"</";
+    out += tagName;
+    out += u'>';
+  }
+  Read();
+  return out;
+}
 
 }  // namespace xlr

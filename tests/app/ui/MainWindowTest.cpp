@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,6 +94,208 @@ TEST_F(MainWindowTest, StartsWithDefaultsAndSearchDisabled) {
   w.AggiornaStatusBar(36, 12);
   EXPECT_EQ(w.StatusText(0), QStringLiteral("Articoli totali: 36"));
   EXPECT_EQ(w.StatusText(1), QStringLiteral("Articoli selezionati: 12"));
+}
+
+TEST_F(MainWindowTest, NamedConfigurationsLoadAndSaveToTheSameBytes) {
+  Start("named");
+  TfrmMain& w = *Window;
+  const QString file = Dir + QStringLiteral("/mine.cfg");
+  w.FilenameEdit1->setText(QStringLiteral("..\\dati\\Listino è.xls"));
+  w.rgVisualizzazione->SetItemIndex(1);
+  w.EditNumeroColonne->setText(QStringLiteral("4"));
+  w.EditYStepSovrapposta->setText(QStringLiteral("40"));
+  Fake.Dialogs.NextSave = file;
+  w.mnuSalvaConfigurazioneConNome->trigger();
+  EXPECT_TRUE(Fake.Msg.Shown.isEmpty());  // a new file is saved without a question
+  EXPECT_EQ(Fake.Dialogs.LastOptions.Title, QStringLiteral("Salvataggio configurazioni"));
+  EXPECT_EQ(Fake.Dialogs.LastOptions.Filter, QStringLiteral("Configurazioni|*.cfg"));
+  EXPECT_EQ(w.StatusText(0), QStringLiteral("La configurazione è stata salvata."));
+  const QByteArray saved = ReadAll(file);
+  ASSERT_FALSE(saved.isEmpty());
+
+  // Back to the defaults, then load the named file: the panel follows it.
+  w.mnuCaricaDefault->trigger();
+  EXPECT_EQ(w.FilenameEdit1->text(), QStringLiteral("Example.xlsx"));
+  Fake.Dialogs.NextOpen = file;
+  w.mnuCaricaConfigurazioneConNome->trigger();
+  EXPECT_EQ(Fake.Dialogs.LastOptions.Title, QStringLiteral("Caricamento configurazioni"));
+  EXPECT_EQ(Fake.Dialogs.LastOptions.FileName, QStringLiteral("converter"));
+  EXPECT_EQ(w.FilenameEdit1->text(), QStringLiteral("..\\dati\\Listino è.xls"));
+  EXPECT_EQ(w.rgVisualizzazione->ItemIndex(), 1);
+  EXPECT_EQ(w.Main.DisplayMode, 2);
+  EXPECT_EQ(w.Main.NumColumn, 4);
+  EXPECT_EQ(w.Main.yStepSovrapposto, 40);
+  // The layout in use was copied at start-up and stays until the next start.
+  EXPECT_EQ(w.Main.yStep, 25);
+
+  // Saving it again over itself (after saying yes) gives the same bytes.
+  Fake.Dialogs.NextSave = file;
+  Fake.Msg.Answers = {TMsgResult::Yes};
+  w.mnuSalvaConfigurazioneConNome->trigger();
+  EXPECT_EQ(ReadAll(file), saved);
+
+  // A cancelled dialog changes nothing.
+  Fake.Dialogs.NextOpen.reset();
+  w.FilenameEdit1->setText(QStringLiteral("altro.xlsx"));
+  w.mnuCaricaConfigurazioneConNome->trigger();
+  EXPECT_EQ(w.FilenameEdit1->text(), QStringLiteral("altro.xlsx"));
+}
+
+TEST_F(MainWindowTest, OverwritingANamedFileAsksFirst) {
+  Start("overwrite");
+  TfrmMain& w = *Window;
+  const QString file = Dir + QStringLiteral("/old.cfg");
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old\r\n");
+  }
+  w.FilenameEdit1->setText(QStringLiteral("nuovo.xlsx"));
+  Fake.Dialogs.NextSave = file;
+  Fake.Msg.Answers = {TMsgResult::No};
+  w.mnuSalvaConfigurazioneConNome->trigger();
+  ASSERT_EQ(Fake.Msg.Shown.size(), 1);
+  EXPECT_EQ(Fake.Msg.Shown[0],
+            QStringLiteral("Q:Attenzione: Il file [old.cfg] è già esistente.\n\r\n\rLo sostituisco?"));
+  EXPECT_EQ(ReadAll(file), QByteArray("old\r\n"));
+
+  // Any answer but No saves.
+  for (const TMsgResult answer : {TMsgResult::Yes, TMsgResult::Closed}) {
+    QFile::remove(file);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    Fake.Msg.Answers = {answer};
+    w.mnuSalvaConfigurazioneConNome->trigger();
+    EXPECT_TRUE(ReadAll(file).startsWith("nuovo.xlsx\r\n"));
+  }
+}
+
+TEST_F(MainWindowTest, RestoringLayoutDefaultsAsksAndTouchesOnlyItsGroup) {
+  Start("restore");
+  TfrmMain& w = *Window;
+  w.EditXGapSovrapposta->setText(QStringLiteral("99"));
+  w.EditXGapAffiancata->setText(QStringLiteral("98"));
+  Fake.Msg.Answers = {TMsgResult::No};
+  w.btnRipristinaSovrapposta->click();
+  EXPECT_EQ(Fake.Msg.Shown.value(0), QStringLiteral("Q:Attenzione: Procedo con il ripristino dei valori di default?"));
+  EXPECT_EQ(w.EditXGapSovrapposta->text(), QStringLiteral("99"));
+  w.btnRipristinaSovrapposta->click();  // no answer queued: Yes
+  EXPECT_EQ(w.EditXGapSovrapposta->text(), QStringLiteral("10"));
+  EXPECT_EQ(w.EditXGapAffiancata->text(), QStringLiteral("98"));
+  EXPECT_EQ(w.Main.xGapSovrapposto, 10);  // values change only through save and load
+  w.btnRipristinaAffiancata->click();
+  EXPECT_EQ(w.EditXGapAffiancata->text(), QStringLiteral("5"));
+}
+
+TEST_F(MainWindowTest, WithoutASettingsFolderTheHomeConfigIsUsed) {
+  Dir = TestDir("nosettings");
+  Fake.Folders.Roaming.clear();
+  Fake.Folders.Home = Dir + QStringLiteral("/home");
+  Fake.Folders.Program = Dir + QStringLiteral("/program");
+  Window = CreateApplicationWindows(Fake.Services());
+  EXPECT_EQ(Window->RoamingDir, Dir + QStringLiteral("/home/.config/Kemvo/Quorvantil2"));
+  EXPECT_TRUE(QFileInfo::exists(Dir + QStringLiteral("/home/.config/Kemvo/Quorvantil2/cfg32/Quorvantil.cfg")));
+  ASSERT_EQ(Window->Memo->count(), 1);
+  EXPECT_TRUE(Window->Memo->item(0)->text().endsWith(QStringLiteral(" > Cartella delle impostazioni non trovata: uso ") +
+                                                     Dir + QStringLiteral("/home/.config")));
+}
+
+TEST_F(MainWindowTest, FoldersThatCannotBeMadeAreReportedAndStartUpGoesOn) {
+  Dir = TestDir("nofolder");
+  {
+    QFile blocker(Dir + QStringLiteral("/file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  }
+  Fake.Folders.Roaming = Dir + QStringLiteral("/file");  // a file where a folder should go
+  Fake.Folders.Program = Dir;
+  Window = CreateApplicationWindows(Fake.Services());
+  const QString roaming = Dir + QStringLiteral("/file/Kemvo/Quorvantil2");
+  ASSERT_GE(Fake.Msg.Shown.size(), 2);
+  EXPECT_EQ(Fake.Msg.Shown[0], QStringLiteral("E:Errore di sistema: Impossibile creare la cartella [") + roaming + u']');
+  EXPECT_EQ(Fake.Msg.Shown[1],
+            QStringLiteral("E:Errore di sistema: Impossibile creare la cartella [") + roaming + QStringLiteral("/cfg32]"));
+  EXPECT_EQ(Window->StatusText(0), QStringLiteral("Problemi nel caricamento della configurazione."));
+  EXPECT_TRUE(Window->isEnabled());
+}
+
+TEST_F(MainWindowTest, AMalformedDefaultFileKeepsWhatLoadedBeforeTheBadLine) {
+  Dir = TestDir("malformed");
+  Fake.Folders.Roaming = Dir + QStringLiteral("/config");
+  Fake.Folders.Program = Dir;
+  QStringList lines = DefaultConfigLines();
+  lines[0] = QStringLiteral("mio.xlsx");
+  lines[39] = QStringLiteral("tre");
+  lines[50] = QStringLiteral("77");
+  QDir().mkpath(Dir + QStringLiteral("/config/Kemvo/Quorvantil2/cfg32"));
+  QString error;
+  ASSERT_TRUE(WriteConfigFile(Dir + QStringLiteral("/config/Kemvo/Quorvantil2/cfg32/Quorvantil.cfg"), lines, error));
+  Window = CreateApplicationWindows(Fake.Services());
+  EXPECT_EQ(Window->StatusText(0), QStringLiteral("Problemi nel caricamento della configurazione."));
+  EXPECT_EQ(Window->FilenameEdit1->text(), QStringLiteral("mio.xlsx"));
+  EXPECT_EQ(Window->EditNumeroColonne->text(), QStringLiteral("tre"));
+  EXPECT_EQ(Window->Main.xStartSovrapposto, 10);  // line 51 was not reached
+}
+
+TEST_F(MainWindowTest, LogLinesAndStatus) {
+  Start("log");
+  TfrmMain& w = *Window;
+  w.Memo->clear();
+  w.MessaggioEnd(QStringLiteral("fine"));  // nothing to finish: a line of its own
+  ASSERT_EQ(w.Memo->count(), 1);
+  EXPECT_TRUE(w.Memo->item(0)->text().endsWith(QStringLiteral(" > fine")));
+  w.MessaggioStart(QStringLiteral("Lettura file: a"));
+  EXPECT_EQ(w.StatusText(0), QStringLiteral("Lettura file: a in corso..."));
+  w.MessaggioEnd(QStringLiteral("terminata. Letti nr. 3 record"));
+  ASSERT_EQ(w.Memo->count(), 2);
+  const QString line = w.Memo->item(1)->text();
+  EXPECT_TRUE(line.endsWith(QStringLiteral(" > Lettura file: a terminata. Letti nr. 3 record"))) << line.toStdString();
+  EXPECT_EQ(w.Memo->currentRow(), 1);
+  EXPECT_EQ(w.StatusText(0), QStringLiteral("Lettura file: a terminata. Letti nr. 3 record"));
+  w.Messaggio(QStringLiteral("ciao"));
+  EXPECT_EQ(w.Memo->currentRow(), 2);
+}
+
+TEST_F(MainWindowTest, PanelToggleBrowseAndView) {
+  Start("panel");
+  TfrmMain& w = *Window;
+  EXPECT_FALSE(w.PanelDirectory->isHidden());
+  EXPECT_TRUE(w.mnuConfig->isChecked());
+  w.mnuConfig->trigger();
+  EXPECT_TRUE(w.PanelDirectory->isHidden());
+  EXPECT_FALSE(w.mnuConfig->isChecked());
+  w.mnuConfig->trigger();
+  w.btnChiudiVisualizzazione->click();
+  EXPECT_TRUE(w.PanelDirectory->isHidden());
+  EXPECT_FALSE(w.mnuConfig->isChecked());
+
+  // "Sfoglia": the full path goes into the edit; cancel changes nothing.
+  Fake.Dialogs.NextOpen = QStringLiteral("/dati/listino.xlsx");
+  w.Button1->click();
+  EXPECT_EQ(w.FilenameEdit1->text(), QStringLiteral("/dati/listino.xlsx"));
+  EXPECT_EQ(Fake.Dialogs.LastOptions.Title, QStringLiteral("File database"));
+  EXPECT_EQ(Fake.Dialogs.LastOptions.Filter, QStringLiteral("File ASCII|*.txt|File Excel|*.xls|File Excel|*.xlsx"));
+  Fake.Dialogs.NextOpen.reset();
+  w.Button2->click();
+  EXPECT_EQ(w.FilenameEdit2->text(), QStringLiteral("Config.xlsx"));
+  EXPECT_EQ(Fake.Dialogs.LastOptions.Title, QStringLiteral("Regole"));
+  QString folder = QStringLiteral("/start");
+  Fake.Dialogs.NextOpen = QStringLiteral("/a/b/regole.xlsx");
+  EXPECT_TRUE(w.SelectFile(w.FilenameEdit2, folder, true, QStringLiteral("t"), QStringLiteral("f|*.f"), QStringLiteral("f")));
+  EXPECT_EQ(Fake.Dialogs.LastOptions.InitialDir, QStringLiteral("/start"));
+  EXPECT_EQ(w.FilenameEdit2->text(), QStringLiteral("regole.xlsx"));
+  EXPECT_EQ(folder, QStringLiteral("/a/b"));
+
+  // "...": only an existing file is opened, found next to the program when relative.
+  QDir().mkpath(Fake.Folders.Program);
+  QFile table(Fake.Folders.Program + QStringLiteral("/t.xlsx"));
+  ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+  table.close();
+  w.FilenameEdit1->setText(QStringLiteral("t.xlsx"));
+  w.FilenameEdit2->setText(QStringLiteral("manca.xlsx"));
+  w.ButtonView1->click();
+  w.ViewButton2->click();
+  EXPECT_EQ(Fake.Shell.Opened, QStringList{Fake.Folders.Program + QStringLiteral("/t.xlsx")});
 }
 
 }  // namespace

@@ -1,0 +1,613 @@
+#include "xlr/ooxml/OpenXmlReader.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "xlr/core/Convert.h"
+#include "xlr/core/XlrHash.h"
+#include "xlr/core/XlrMessages.h"
+#include "xlr/ooxml/XlsxValues.h"
+
+namespace xlr {
+
+namespace {
+
+constexpr std::u16string_view AlternateContentName = u"AlternateContent";
+
+[[noreturn]] void ThrowInvalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
+
+bool StartsWithOle2Signature(TStream& stream) {
+  static constexpr uint8_t sig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  const int64_t pos = stream.Position();
+  uint8_t head[8] = {};
+  const size_t n = stream.Read(head, sizeof head);
+  stream.SetPosition(pos);
+  return n == sizeof head && std::memcmp(head, sig, sizeof sig) == 0;
+}
+
+// Looks for the two stream names an encrypted package container holds, without
+// reading the whole container into memory.
+bool LooksLikeEncryptedPackage(TStream& stream) {
+  const int64_t pos = stream.Position();
+  auto pattern = [](std::u16string_view name) {
+    std::string bytes;
+    for (char16_t c : name) {
+      bytes.push_back(static_cast<char>(c & 0xFF));
+      bytes.push_back(static_cast<char>(c >> 8));
+    }
+    return bytes;
+  };
+  const std::string info = pattern(u"EncryptionInfo");
+  const std::string package = pattern(u"EncryptedPackage");
+  bool hasInfo = false, hasPackage = false;
+  std::string window;
+  std::vector<char> chunk(1 << 16);
+  stream.SetPosition(0);
+  for (;;) {
+    const size_t n = stream.Read(chunk.data(), chunk.size());
+    if (n == 0) break;
+    // Keep a tail so that a name split across two chunks is still seen.
+    const size_t keep = window.size() > 64 ? 64 : window.size();
+    window.erase(0, window.size() - keep);
+    window.append(chunk.data(), n);
+    hasInfo = hasInfo || window.find(info) != std::string::npos;
+    hasPackage = hasPackage || window.find(package) != std::string::npos;
+    if (hasInfo && hasPackage) break;
+  }
+  stream.SetPosition(pos);
+  return hasInfo && hasPackage;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// TOpenXmlManager
+
+std::u16string TOpenXmlManager::ResolvePartUri(std::u16string_view baseUri, std::u16string_view target) {
+  if (!target.empty() && target[0] == u'/') return std::u16string(target);
+  const size_t slash = baseUri.rfind(u'/');
+  std::u16string result(slash == std::u16string_view::npos ? std::u16string_view() : baseUri.substr(0, slash));
+  result += u'/';
+  result += target;
+  // Each "/../" goes together with the segment before it.
+  for (;;) {
+    const size_t up = result.find(u"/../");
+    if (up == std::u16string::npos) break;
+    const size_t segmentStart = up == 0 ? 0 : result.rfind(u'/', up - 1);
+    const size_t from = segmentStart == std::u16string::npos ? 0 : segmentStart;
+    result.erase(from, up + 3 - from);
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------------------------------
+// Creation
+
+TEncryptedPackageDecryptor& TOpenXmlReader::EncryptedPackageDecryptor() {
+  static TEncryptedPackageDecryptor decryptor;
+  return decryptor;
+}
+
+TOpenXmlReader::TOpenXmlReader(TStream& stream, bool& isStrict, bool throwWhenNoWorkbook, bool recoveryMode,
+                               TExcelFileErrorActions errorActions, std::u16string mainFileName,
+                               TEncryptionData* encryption, bool checkZipSignature)
+    : FRecoveryMode(recoveryMode),
+      FErrorActions(errorActions),
+      FMainFileName(std::move(mainFileName)),
+      FEncryption(encryption) {
+  isStrict = false;
+  TStream* source = &stream;
+  if (StartsWithOle2Signature(stream)) {
+    const int64_t pos = stream.Position();
+    if (const auto& decrypt = EncryptedPackageDecryptor()) {
+      EncryptedStream = decrypt(stream, encryption);
+      stream.SetPosition(pos);
+      if (EncryptedStream) {
+        EncryptedStream->SetPosition(0);
+        source = EncryptedStream.get();
+      }
+    } else if (LooksLikeEncryptedPackage(stream)) {
+      // No decryption is available for this container.
+      XlsMessages::ThrowException(TXlsErr::ErrInvalidPassword);
+    }
+  }
+  if (checkZipSignature) {
+    const int64_t pos = source->Position();
+    uint8_t head[4] = {};
+    const size_t n = source->Read(head, sizeof head);
+    source->SetPosition(pos);
+    // Fewer than four bytes is simply not a zip.
+    if (n < 4 || head[0] != 0x50 || head[1] != 0x4B || head[2] != 0x03 || head[3] != 0x04) {
+      FNotXlsx = true;
+      return;
+    }
+  }
+  xlPackage = std::make_unique<TPackageReader>(*source);
+  const TOpenXmlNamespaces& transitional = TOpenXmlNamespaces::GetNamespaces(false);
+  workbookUri = xlPackage->GetRelationshipByType(transitional.documentRelationshipType);
+  if (workbookUri.empty()) {
+    const TOpenXmlNamespaces& strict = TOpenXmlNamespaces::GetNamespaces(true);
+    workbookUri = xlPackage->GetRelationshipByType(strict.documentRelationshipType);
+    if (!workbookUri.empty()) {
+      isStrict = true;
+      OpenXmlNamespaces = &strict;
+    }
+  }
+  if (workbookUri.empty() && throwWhenNoWorkbook) ThrowInvalid();
+}
+
+TOpenXmlReader::~TOpenXmlReader() {
+  // Readers go before the parts whose streams they read.
+  xlReader.reset();
+  FCurrentPart.reset();
+  while (!xlPendingReaders.empty()) xlPendingReaders.pop_back();
+}
+
+std::unique_ptr<TOpenXmlReader> TOpenXmlReader::CreateFromSimpleStream(TStream& stream, bool strict) {
+  std::unique_ptr<TOpenXmlReader> reader(new TOpenXmlReader());
+  reader->OpenXmlNamespaces = &TOpenXmlNamespaces::GetNamespaces(strict);
+  reader->xlReader = std::make_unique<TXmlReader>(stream);
+  reader->DefaultNamespace = reader->OpenXmlNamespaces->MainNamespace;
+  return reader;
+}
+
+// ---------------------------------------------------------------------------------------
+// Part selection
+
+void TOpenXmlReader::FreeCurrent() {
+  xlReader.reset();
+  FCurrentPart.reset();
+  FEof = false;
+}
+
+const std::u16string& TOpenXmlReader::CurrentPartUri() const {
+  static const std::u16string none;
+  return FCurrentPart ? FCurrentPart->Uri() : none;
+}
+
+void TOpenXmlReader::MissingPart(const std::u16string& partName) {
+  if (!FRecoveryMode && HasErrorAction(FErrorActions, TExcelFileErrorActions::ErrorOnXlsxMissingPart))
+    XlsMessages::ThrowException(TXlsErr::ErrMissingPart, {FMainFileName, partName});
+}
+
+bool TOpenXmlReader::OpenPart(const std::u16string& partName, std::u16string_view defaultNamespace) {
+  FreeCurrent();
+  if (!xlPackage) return false;
+  std::unique_ptr<TPackagePartReader> part = xlPackage->GetPart(partName);
+  if (!part) {
+    MissingPart(partName);
+    return false;
+  }
+  FCurrentPart = std::move(part);
+  xlReader = std::make_unique<TXmlReader>(FCurrentPart->GetStream());
+  DefaultNamespace = std::u16string(defaultNamespace);
+  return true;
+}
+
+void TOpenXmlReader::SelectWorkbook(bool& macroEnabled, bool& isTemplate) {
+  macroEnabled = false;
+  isTemplate = false;
+  if (!OpenPart(workbookUri, OpenXmlNamespaces->MainNamespace)) return;
+  const std::u16string& contentType = FCurrentPart->ContentType();
+  macroEnabled = contentType == TOpenXmlContentTypes::MacroEnabledWorkbook ||
+                 contentType == TOpenXmlContentTypes::MacroEnabledTemplate;
+  isTemplate =
+      contentType == TOpenXmlContentTypes::Template || contentType == TOpenXmlContentTypes::MacroEnabledTemplate;
+}
+
+bool TOpenXmlReader::SelectWorkbookPart(std::u16string_view relationshipType, std::u16string_view defaultNamespace) {
+  FreeCurrent();
+  if (!xlPackage) return false;
+  const std::vector<TRelationship> rels = xlPackage->GetRelationshipsByType(workbookUri, relationshipType);
+  if (rels.empty()) return false;
+  return OpenPart(ResolvePartUri(workbookUri, rels.front().Target), defaultNamespace);
+}
+
+bool TOpenXmlReader::SelectSST() {
+  return SelectWorkbookPart(OpenXmlNamespaces->sharedStringsRelationshipType, OpenXmlNamespaces->MainNamespace);
+}
+
+bool TOpenXmlReader::SelectStyles() {
+  return SelectWorkbookPart(OpenXmlNamespaces->stylesRelationshipType, OpenXmlNamespaces->MainNamespace);
+}
+
+bool TOpenXmlReader::SelectSheet(std::u16string_view relationshipId) {
+  return SelectPart(relationshipId, OpenXmlNamespaces->MainNamespace);
+}
+
+bool TOpenXmlReader::SelectPart(std::u16string_view relationshipId, std::u16string_view defaultNamespace) {
+  FreeCurrent();
+  if (!xlPackage) return false;
+  const TRelationship rel = xlPackage->GetRelationship(workbookUri, relationshipId);
+  const std::u16string partName = ResolvePartUri(workbookUri, rel.Target);
+  if (rel.TargetMode == TTargetMode::External) {
+    MissingPart(partName);
+    return false;
+  }
+  return OpenPart(partName, defaultNamespace);
+}
+
+bool TOpenXmlReader::SelectMasterPartFromType(std::u16string_view relationshipType,
+                                              std::u16string_view defaultNamespace) {
+  FreeCurrent();
+  if (!xlPackage) return false;
+  const std::u16string partName = xlPackage->GetRelationshipByType(relationshipType);
+  if (partName.empty()) return false;
+  return OpenPart(partName, defaultNamespace);
+}
+
+bool TOpenXmlReader::SelectMasterPartFromUri(std::u16string_view partName, std::u16string_view defaultNamespace) {
+  return OpenPart(std::u16string(partName), defaultNamespace);
+}
+
+void TOpenXmlReader::PushPart() {
+  xlPendingReaders.push_back(TXlState{std::move(xlReader), std::move(FCurrentPart), DefaultNamespace});
+  FEof = false;
+}
+
+void TOpenXmlReader::PopPart() {
+  FreeCurrent();
+  if (xlPendingReaders.empty()) return;
+  TXlState& top = xlPendingReaders.back();
+  xlReader = std::move(top.Reader);
+  FCurrentPart = std::move(top.Part);
+  DefaultNamespace = std::move(top.DefaultNamespace);
+  xlPendingReaders.pop_back();
+}
+
+bool TOpenXmlReader::SelectFromCurrentPartAndPush(std::u16string_view relationshipId,
+                                                  std::u16string_view defaultNamespace) {
+  if (!FCurrentPart) return false;
+  const TRelationship& rel = FCurrentPart->GetRelationship(relationshipId);
+  const std::u16string partName = ResolvePartUri(FCurrentPart->Uri(), rel.Target);
+  PushPart();
+  if (rel.TargetMode == TTargetMode::External) {
+    MissingPart(partName);
+    return false;
+  }
+  return OpenPart(partName, defaultNamespace);
+}
+
+bool TOpenXmlReader::HasWorkbookPart(std::u16string_view relationshipType) {
+  return xlPackage && !xlPackage->GetRelationshipsByType(workbookUri, relationshipType).empty();
+}
+
+std::vector<std::u16string> TOpenXmlReader::GetUrisForCurrentPartRelationship(std::u16string_view relationshipType) {
+  std::vector<std::u16string> result;
+  if (!FCurrentPart) return result;
+  for (const TRelationship& rel : FCurrentPart->GetRelationshipsByType(relationshipType))
+    result.push_back(ResolvePartUri(FCurrentPart->Uri(), rel.Target));
+  return result;
+}
+
+std::u16string TOpenXmlReader::GetUriForRelationship(std::u16string_view relationshipType) {
+  return xlPackage ? xlPackage->GetRelationshipByType(relationshipType) : std::u16string();
+}
+
+std::u16string TOpenXmlReader::GetExternalLink(std::u16string_view id) {
+  if (!FCurrentPart) return {};
+  return FCurrentPart->GetRelationship(id).Target;
+}
+
+std::u16string TOpenXmlReader::GetRelationshipType(std::u16string_view id) {
+  if (!FCurrentPart) return {};
+  return FCurrentPart->GetRelationship(id).RelType;
+}
+
+// ---------------------------------------------------------------------------------------
+// Walking and alternate content
+
+bool TOpenXmlReader::ReadRaw() {
+  if (!xlReader->Read()) {
+    FEof = true;
+    return false;
+  }
+  return true;
+}
+
+bool TOpenXmlReader::Eof() const { return !xlReader || FEof; }
+
+bool TOpenXmlReader::NextTag() {
+  if (!xlReader || FEof) return false;
+  if (!ReadRaw()) return false;
+  return Settle();
+}
+
+// Resolves alternate content at the current node until a node for the loader stands
+// there. Iterative, so that deep nesting cannot exhaust the stack.
+bool TOpenXmlReader::Settle() {
+  for (;;) {
+    if (FEof) return false;
+    const std::u16string& local = xlReader->LocalName();
+    const bool isEnd = xlReader->AtEndElement();
+    if (local.size() == AlternateContentName.size() && local == AlternateContentName) {
+      if (isEnd || xlReader->IsEmptyElement()) {
+        if (!ReadRaw()) return false;
+        continue;
+      }
+      if (ReadingAlternateContent > 100) ThrowInvalid();
+      EnterAlternateContent();
+      continue;
+    }
+    if (isEnd && ReadingAlternateContent > 0 && IsBranchEnd()) {
+      --ReadingAlternateContent;
+      AltContentNamespaces.pop_back();
+      SkipToEndOfAlternateContent();
+      if (!ReadRaw()) return false;
+      continue;
+    }
+    return true;
+  }
+}
+
+bool TOpenXmlReader::IsMcElement() {
+  return xlReader->NamespaceURI() == TOpenXmlExtraNamespaces::MarkupCompatibility;
+}
+
+bool TOpenXmlReader::IsBranchEnd() {
+  const std::u16string& local = xlReader->LocalName();
+  return (local == u"Choice" || local == u"Fallback") && IsMcElement();
+}
+
+// At a non-empty AlternateContent start tag: enters the first branch that applies, or
+// passes over the whole element. The reader then stands on the next node to settle.
+void TOpenXmlReader::EnterAlternateContent() {
+  if (!ReadRaw()) ThrowInvalid();
+  for (;;) {
+    if (xlReader->AtEndElement()) {  // the AlternateContent's end: no branch applied
+      ReadRaw();
+      return;
+    }
+    const std::u16string& local = xlReader->LocalName();
+    std::u16string ns;
+    bool enter = false;
+    if (local == u"Choice" && IsMcElement())
+      enter = ChoiceIsSupported(xlReader->GetAttribute(u"Requires"), ns);
+    else if (local == u"Fallback" && IsMcElement())
+      enter = true;
+    if (enter) {
+      if (xlReader->IsEmptyElement()) {  // an empty branch: nothing to read
+        SkipToEndOfAlternateContent();
+        ReadRaw();
+        return;
+      }
+      ++ReadingAlternateContent;
+      AltContentNamespaces.push_back(std::move(ns));
+      if (!ReadRaw()) ThrowInvalid();
+      return;
+    }
+    SkipElementRaw();
+  }
+}
+
+bool TOpenXmlReader::ChoiceIsSupported(const std::u16string& requiresText, std::u16string& ns) {
+  const bool allow2010 = FCurrentFileFormat >= TExcelFileFormat::v2010;
+  const bool allow2013 = FCurrentFileFormat >= TExcelFileFormat::v2013;
+  using X = TOpenXmlExtraNamespaces;
+  bool any = false;
+  size_t i = 0;
+  while (i < requiresText.size()) {
+    while (i < requiresText.size() && requiresText[i] == u' ') ++i;
+    size_t j = i;
+    while (j < requiresText.size() && requiresText[j] != u' ') ++j;
+    if (j > i) {
+      const std::u16string& uri = xlReader->FindNamespace(std::u16string_view(requiresText).substr(i, j - i));
+      const bool in2010 = uri == X::Drawing2010 || uri == X::Spreadsheet2009 || uri == X::Chart2007;
+      const bool in2013 =
+          uri == X::Spreadsheet2010 || uri == X::TimeSlicer2012 || uri == X::Slicer2012 || uri == X::WebExtension2010;
+      if (!((in2010 && allow2010) || (in2013 && allow2013))) return false;
+      if (!any) ns = uri;
+      any = true;
+    }
+    i = j;
+  }
+  return any;
+}
+
+// From inside an AlternateContent (after its chosen branch, or at an empty branch) to its
+// end tag, counting the AlternateContent elements nested in what is passed over.
+void TOpenXmlReader::SkipToEndOfAlternateContent() {
+  int nested = 0;
+  for (;;) {
+    if (!ReadRaw()) ThrowInvalid();
+    const std::u16string& local = xlReader->LocalName();
+    if (local == AlternateContentName) {
+      if (xlReader->AtEndElement()) {
+        if (nested == 0) return;
+        --nested;
+      } else if (!xlReader->IsEmptyElement()) {
+        ++nested;
+      }
+    }
+    if (ProcessAlternates) ProcessAlternates(local);
+  }
+}
+
+// Passes over the current start tag's element; the reader then stands on the node after.
+void TOpenXmlReader::SkipElementRaw() {
+  if (!xlReader->IsEmptyElement()) {
+    int depth = 1;
+    while (depth > 0) {
+      if (!ReadRaw()) ThrowInvalid();
+      if (xlReader->AtEndElement())
+        --depth;
+      else if (!xlReader->IsEmptyElement())
+        ++depth;
+    }
+  }
+  ReadRaw();
+}
+
+bool TOpenXmlReader::AtEndElement(std::u16string_view rawName) {
+  if (!xlReader || FEof) ThrowInvalid();
+  if (!xlReader->AtEndElement()) return false;
+  if (xlReader->Name() != rawName) ThrowInvalid();
+  NextTag();
+  return true;
+}
+
+bool TOpenXmlReader::AtEndElementAndPopAlternateContent(std::u16string_view rawName) {
+  if (!AtEndElement(rawName)) return false;
+  PopAlternateContent();
+  return true;
+}
+
+void TOpenXmlReader::FinishTag() {
+  if (!xlReader || FEof) ThrowInvalid();
+  const bool wasStart = !xlReader->AtEndElement() && !xlReader->IsEmptyElement();
+  if (wasStart) {
+    const std::u16string rawName = xlReader->Name();
+    if (!NextTag()) ThrowInvalid();
+    if (xlReader->AtEndElement() && xlReader->Name() == rawName) NextTag();
+    return;
+  }
+  NextTag();
+}
+
+void TOpenXmlReader::FinishTagAndIgnoreChildren() {
+  if (!xlReader || FEof) ThrowInvalid();
+  if (xlReader->AtEndElement()) {
+    NextTag();
+    return;
+  }
+  SkipElementRaw();
+  Settle();
+}
+
+void TOpenXmlReader::PushAlternateContent(TExcelFileFormat format) {
+  FAlternateContent.push_back(FCurrentFileFormat);
+  FCurrentFileFormat = format;
+}
+
+void TOpenXmlReader::PopAlternateContent() {
+  if (FAlternateContent.empty()) return;
+  FCurrentFileFormat = FAlternateContent.back();
+  FAlternateContent.pop_back();
+}
+
+std::u16string TOpenXmlReader::AlternateContentNamespace() const {
+  return AltContentNamespaces.empty() ? std::u16string() : AltContentNamespaces.back();
+}
+
+// ---------------------------------------------------------------------------------------
+// Names
+
+bool TOpenXmlReader::InDefaultNamespace() { return xlReader->NamespaceURI() == DefaultNamespace; }
+
+std::u16string_view TOpenXmlReader::RecordName() {
+  if (InDefaultNamespace()) return xlReader->LocalName();
+  FNameBuffer = xlReader->NamespaceURI();
+  FNameBuffer += u':';
+  FNameBuffer += xlReader->LocalName();
+  return FNameBuffer;
+}
+
+uint32_t TOpenXmlReader::RecordNameHash() { return SwitchHash(RecordName()); }
+
+// ---------------------------------------------------------------------------------------
+// Values
+
+void TOpenXmlReader::ReadValueAsString(std::u16string& text) {
+  if (!xlReader || FEof) ThrowInvalid();
+  if (xlReader->IsEmptyElement()) {
+    text.clear();
+    NextTag();
+    return;
+  }
+  if (!xlReader->TryReadElementContentAsString(text)) throw EXlrException(u"Invalid XML file.");
+  NextTag();  // past the end tag the text read stopped at
+}
+
+std::u16string TOpenXmlReader::ReadValueAsString() {
+  std::u16string text;
+  ReadValueAsString(text);
+  return text;
+}
+
+int32_t TOpenXmlReader::ReadValueAsInt() { return Convert::ToInt32(Trim(ReadValueAsString())); }
+
+double TOpenXmlReader::ReadValueAsDouble() {
+  const std::u16string text = ReadValueAsString();
+  double value = 0;
+  if (!TryParseInvariantDouble(text, value)) value = Convert::ToDouble(text);
+  return value;
+}
+
+std::u16string TOpenXmlReader::GetXml() {
+  if (!xlReader || FEof) ThrowInvalid();
+  std::u16string xml = xlReader->ReadOuterXml();
+  if (xml.empty()) ThrowInvalid();
+  if (xlReader->Eof())
+    FEof = true;
+  else
+    Settle();
+  return xml;
+}
+
+std::u16string TOpenXmlReader::GetInnerXml() {
+  if (!xlReader || FEof) ThrowInvalid();
+  if (xlReader->IsEmptyElement()) {
+    NextTag();
+    return {};
+  }
+  std::u16string xml = xlReader->ReadUntilCloseTag();
+  NextTag();
+  return xml;
+}
+
+// ---------------------------------------------------------------------------------------
+// Attributes
+
+std::vector<TXlsxAttribute> TOpenXmlReader::GetAttributes() {
+  std::vector<TXlsxAttribute> result;
+  for (TXmlAtt& att : xlReader->GetAttributes()) {
+    TXlsxAttribute a;
+    a.Namespace = xlReader->FindAttNamespace(att.Prefix);
+    a.Name = std::move(att.Name);
+    a.Value = std::move(att.Value);
+    a.Prefix = std::move(att.Prefix);
+    result.push_back(std::move(a));
+  }
+  return result;
+}
+
+bool TOpenXmlReader::GetAttributeAsBool(std::u16string_view name, bool defaultValue) const {
+  const std::u16string& value = GetAttribute(name);
+  return value.empty() ? defaultValue : XlsxBoolean(value);
+}
+
+int TOpenXmlReader::GetAttributeAsNullableBool(std::u16string_view name) const {
+  const std::u16string& value = GetAttribute(name);
+  if (value.empty()) return -1;
+  return XlsxBoolean(value) ? 1 : 0;
+}
+
+int32_t TOpenXmlReader::GetAttributeAsInt(std::u16string_view name, int32_t defaultValue) const {
+  const std::u16string& value = GetAttribute(name);
+  return value.empty() ? defaultValue : XlsxInt32(value);
+}
+
+bool TOpenXmlReader::GetAttributeAsNullableInt(std::u16string_view name, int32_t& value) const {
+  const std::u16string& text = GetAttribute(name);
+  if (text.empty()) return false;
+  value = XlsxInt32(text);
+  return true;
+}
+
+int64_t TOpenXmlReader::GetAttributeAsLong(std::u16string_view name, int64_t defaultValue) const {
+  const std::u16string& value = GetAttribute(name);
+  return value.empty() ? defaultValue : XlsxInt64(value);
+}
+
+double TOpenXmlReader::GetAttributeAsDouble(std::u16string_view name, double defaultValue) const {
+  const std::u16string& value = GetAttribute(name);
+  return value.empty() ? defaultValue : XlsxDouble(value);
+}
+
+uint32_t TOpenXmlReader::GetAttributeAsHex(std::u16string_view name, uint32_t defaultValue) const {
+  const std::u16string& value = GetAttribute(name);
+  return value.empty() ? defaultValue : XlsxHex(value);
+}
+
+}  // namespace xlr

@@ -1,0 +1,138 @@
+#include "xlr/ooxml/XlsxValues.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "xlr/core/Convert.h"
+#include "xlr/core/FormatSettings.h"
+#include "xlr/core/XlrHash.h"
+#include "xlr/core/XlrMessages.h"
+
+namespace xlr {
+
+namespace {
+
+bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+std::u16string_view TrimView(std::u16string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && IsSpace(text[b])) ++b;
+  while (e > b && IsSpace(text[e - 1])) --e;
+  return text.substr(b, e - b);
+}
+
+[[noreturn]] void ThrowNotFloat(std::u16string_view text) {
+  throw EXlrConvertError(u"'" + std::u16string(text) + u"' is not a valid floating point value");
+}
+
+[[noreturn]] void ThrowNotInteger(std::u16string_view text) {
+  throw EXlrConvertError(u"'" + std::u16string(text) + u"' is not a valid integer value");
+}
+
+// Plain decimal integers; false for anything else (left to the general conversion).
+template <typename T>
+bool TryFastInteger(std::u16string_view text, T& value) {
+  text = TrimView(text);
+  if (text.empty() || text.size() > 24) return false;
+  char buf[24];
+  size_t n = 0;
+  size_t i = 0;
+  if (text[0] == u'+') i = 1;
+  for (; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (!((c >= u'0' && c <= u'9') || (c == u'-' && n == 0))) return false;
+    buf[n++] = static_cast<char>(c);
+  }
+  const auto r = std::from_chars(buf, buf + n, value);
+  return r.ec == std::errc() && r.ptr == buf + n;
+}
+
+}  // namespace
+
+std::u16string Trim(std::u16string_view text) { return std::u16string(TrimView(text)); }
+
+bool TryParseInvariantDouble(std::u16string_view text, double& value) {
+  text = TrimView(text);
+  const size_t n = text.size();
+  if (n == 0 || n > 64) return false;
+  char buf[64];
+  size_t start = 0;
+  if (text[0] == u'+') start = 1;
+  size_t len = 0;
+  for (size_t i = start; i < n; ++i) {
+    const char16_t c = text[i];
+    // Digits, sign, point and exponent only: this keeps out "inf", "nan" and hex forms.
+    if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E')) return false;
+    buf[len++] = static_cast<char>(c);
+  }
+  if (len == 0) return false;
+  double v = 0;
+  const auto r = std::from_chars(buf, buf + len, v, std::chars_format::general);
+  if (r.ec != std::errc() || r.ptr != buf + len || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+double XlsxDouble(std::u16string_view text) {
+  double value = 0;
+  if (TryParseInvariantDouble(text, value)) return value;
+  // Thousands separators and other spellings the invariant conversion allows.
+  if (TryStrToFloatEx(text, value, TXlrFormatSettings::Invariant()) && std::isfinite(value)) {
+    // Only plain numeric characters may get here; words such as "inf" are refused.
+    for (char16_t c : text)
+      if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u',' || c == u'-' || c == u'+' || c == u'e' ||
+            c == u'E' || IsSpace(c)))
+        ThrowNotFloat(text);
+    return value;
+  }
+  ThrowNotFloat(text);
+}
+
+int32_t XlsxInt32(std::u16string_view text) {
+  int32_t value = 0;
+  if (TryFastInteger(text, value)) return value;
+  return Convert::ToInt32(TrimView(text));
+}
+
+int64_t XlsxInt64(std::u16string_view text) {
+  int64_t value = 0;
+  if (TryFastInteger(text, value)) return value;
+  return Convert::ToInt64(TrimView(text));
+}
+
+uint32_t XlsxHex(std::u16string_view text) {
+  const std::u16string_view t = TrimView(text);
+  if (t.empty() || t.size() > 8) ThrowNotInteger(text);
+  uint32_t value = 0;
+  for (char16_t c : t) {
+    uint32_t d;
+    if (c >= u'0' && c <= u'9')
+      d = c - u'0';
+    else if (c >= u'a' && c <= u'f')
+      d = c - u'a' + 10;
+    else if (c >= u'A' && c <= u'F')
+      d = c - u'A' + 10;
+    else
+      ThrowNotInteger(text);
+    value = value * 16 + d;
+  }
+  return value;
+}
+
+bool XlsxBoolean(std::u16string_view text) {
+  // Switched on the hash alone, as the element names are.
+  switch (SwitchHash(text)) {
+    case SwitchHash(u"true"):
+    case SwitchHash(u"1"):
+    case SwitchHash(u"on"):
+      return true;
+    case SwitchHash(u"false"):
+    case SwitchHash(u"0"):
+    case SwitchHash(u"off"):
+      return false;
+    default:
+      TXlrMessages::ThrowException(TXlrErr::ErrInvalidCellValue, {std::u16string(text)});
+  }
+}
+
+}  // namespace xlr

@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "xlr/core/Utf.h"
+#include "xlr/core/XlrMessages.h"
+#include "xlr/ooxml/XmlReader.h"
+
+using namespace xlr;
+
+namespace {
+
+std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+
+std::vector<uint8_t> Utf16(std::string_view utf8, bool bigEndian, bool bom) {
+  std::vector<uint8_t> out;
+  auto put = [&](char16_t c) {
+    out.push_back(static_cast<uint8_t>(bigEndian ? c >> 8 : c));
+    out.push_back(static_cast<uint8_t>(bigEndian ? c : c >> 8));
+  };
+  if (bom) put(0xFEFF);
+  for (char16_t c : Utf8ToUtf16(utf8)) put(c);
+  return out;
+}
+
+std::string ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EXlrException& e) {
+    return "error: " + Utf16ToUtf8(e.Message());
+  }
+  return "(no error)";
+}
+
+// Every node as "name", "name/" (empty), "/name" (end), attributes in brackets.
+std::string Trace(const std::vector<uint8_t>& bytes) {
+  std::string out;
+  const std::string err = ErrorOf([&] {
+    TMemoryStream s(bytes);
+    TXmlReader r(s);
+    while (r.Read()) {
+      if (!out.empty()) out += ' ';
+      if (r.AtEndElement()) out += '/';
+      out += Utf16ToUtf8(r.Name());
+      if (r.AttributeCount() > 0) {
+        out += '[';
+        bool first = true;
+        for (const TXmlAtt& a : r.GetAttributes()) {
+          if (!first) out += ',';
+          first = false;
+          out += Utf16ToUtf8(a.Prefix.empty() ? a.Name : a.Prefix + u":" + a.Name) + "=" + Utf16ToUtf8(a.Value);
+        }
+        out += ']';
+      }
+      if (r.IsEmptyElement()) out += '/';
+    }
+  });
+  return err == "(no error)" ? out : (out.empty() ? err : out + " " + err);
+}
+
+// The text of the first element <t>, or the error it raises.
+std::string TextOf(const std::vector<uint8_t>& bytes) {
+  std::string text;
+  const std::string err = ErrorOf([&] {
+    TMemoryStream s(bytes);
+    TXmlReader r(s);
+    while (r.Read() && r.LocalName() != u"t") {
+    }
+    text = Utf16ToUtf8(r.ReadElementContentAsString());
+  });
+  return err == "(no error)" ? text : err;
+}
+
+struct Doc {
+  explicit Doc(std::string_view xml) : Stream(Bytes(xml)), Reader(Stream) {}
+  TMemoryStream Stream;
+  TXmlReader Reader;
+  // Moves to the next tag with this name (as written, "/" in front for an end tag).
+  void To(std::string_view node) {
+    while (Reader.Read()) {
+      if ((Reader.AtEndElement() ? "/" : "") + Utf16ToUtf8(Reader.Name()) == node) return;
+    }
+    FAIL() << "no " << node;
+  }
+};
+
+}  // namespace
+
+TEST(XmlReader, DetectsTheEncodingFromTheFirstBytes) {
+  const std::string doc = "<a x=\"\xC3\xA9\">t\xE2\x82\xAC</a>";
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    std::string trace;
+  };
+  std::vector<uint8_t> oddTail = Utf16("<a/><b/>", false, true);
+  oddTail.push_back('<');
+  std::vector<uint8_t> utf8Bom = Bytes("\xEF\xBB\xBF" + doc);
+  const Case cases[] = {
+      {"UTF-8 without mark", Bytes(doc), "a[x=\xC3\xA9] /a"},
+      {"UTF-8 with mark", utf8Bom, "a[x=\xC3\xA9] /a"},
+      {"UTF-16 LE with mark", Utf16(doc, false, true), "a[x=\xC3\xA9] /a"},
+      {"UTF-16 LE without mark", Utf16(doc, false, false), "a[x=\xC3\xA9] /a"},
+      {"UTF-16 BE with mark", Utf16(doc, true, true), "a[x=\xC3\xA9] /a"},
+      {"UTF-16 BE without mark", Utf16(doc, true, false), "a[x=\xC3\xA9] /a"},
+      {"declared encoding is not read", Bytes("<?xml version=\"1.0\" encoding=\"windows-1252\"?><a x=\"\xE9\"/>"),
+       "a[x=\xEF\xBF\xBD]/"},
+      {"empty part", {}, ""},
+      {"two bytes", Bytes("<a"), "error: Invalid XML file."},
+      {"odd byte at the end of UTF-16", oddTail, "a/ b/"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Trace(c.bytes), c.trace) << c.what;
+  // Element text in each encoding.
+  EXPECT_EQ(TextOf(Utf16("<t>a\xE2\x82\xAC" "b</t>", true, false)), "a\xE2\x82\xAC" "b");
+}
+
+TEST(XmlReader, ReadsTagsAndSkipsCommentsCDataAndInstructions) {
+  struct Case {
+    const char* xml;
+    std::string trace;
+  };
+  const Case cases[] = {
+      {"<?xml version=\"1.0\"?>\n<a><b x='1' y = \"2\"/><c></c></a>", "a b[x=1,y=2]/ c /c /a"},
+      {"<a>text <!-- <b> --> more <![CDATA[<c>]]><d/><?pi <e>?></a>", "a d/ /a"},
+      {"<x:a xmlns:x=\"u\" x:k=\"v\"/>", "x:a[x:k=v]/"},
+      {"<a >< /a>", "a error: Invalid XML file."},
+      {"<!DOCTYPE a [<!ENTITY e \"x\">]><a/>", "error: Invalid XML file."},
+      {"<a><!x></a>", "a error: Invalid XML file."},
+      {"<a><!-- a -- b --></a>", "a error: Invalid XML file."},
+      {"<a><!-- never closed", "a error: Reached the end of the xml file."},
+      {"<a><![CDATA[ never closed", "a error: Reached the end of the xml file."},
+      {"<a><![CDAT[x]]></a>", "a error: Invalid XML file."},
+      {"<a/ >", "error: Invalid XML file."},
+      {"<a b></a>", "error: Invalid XML file."},
+      {"<a b=1></a>", "error: Invalid XML file."},
+      {"<a b=\"never closed", "error: Invalid XML file."},
+      {"<a b=\"&bad;\"/>", "error: Invalid XML file."},
+      {"<a><b", "a error: Invalid XML file."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Trace(Bytes(c.xml)), c.trace) << c.xml;
+}
+
+TEST(XmlReader, DecodesReferencesEscapesAndLineEnds) {
+  struct Case {
+    const char* text;  // inside <t>...</t>
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a&amp;b&#65;&#x42;_x0043_", "a&bABC"},
+      {"&lt;&gt;&quot;&apos;", "<>\"'"},
+      {"_x00G1_", "_x00G1_"},
+      {"_x004_1", "_x004_1"},
+      {"_x00411", "_x00411"},
+      {"_x005F_x0041_", "_x0041_"},
+      {"__x0041_", "_A"},
+      {"&#x1F600;", "\xF0\x9F\x98\x80"},
+      {"&nbsp;", "error: Invalid XML file."},
+      {"&abcdefghijk;", "error: Invalid XML file."},
+      {"&#X41;", "error: 'X41' is not a valid integer value"},
+      {"&#x110000;", "error: Invalid XML file."},
+      {"&#99999999;", "error: Invalid XML file."},
+      {"a\r\nb\rc\nd", "a\nb\nc\nd"},
+      {"ab<!-- comment -->cd", "abcd"},
+      {"a<![CDATA[<&amp;\r\n]]]>c", "a<&amp;\r\n]c"},
+      {"a<?pi x?>b", "ab"},
+      {"a<b/>c", "error: Invalid XML file."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TextOf(Bytes(std::string("<r><t>") + c.text + "</t><z/></r>")), c.expected) << c.text;
+  }
+  EXPECT_EQ(TextOf(Bytes("<t>never closed")), "error: Invalid XML file.");
+  // In attribute values line ends stay as written; references and escapes are decoded.
+  Doc d("<a v=\"1\r\n2\r3&amp;_x0034_\" w='\"'/>");
+  ASSERT_TRUE(d.Reader.Read());
+  EXPECT_EQ(d.Reader.GetAttribute(u"v"), u"1\r\n2\r3&4");
+  EXPECT_EQ(d.Reader.GetAttribute(u"w"), u"\"");
+  EXPECT_EQ(d.Reader.GetAttribute(u"missing"), u"");
+}
+
+TEST(XmlReader, ElementContentReadersMoveOnAsDocumented) {
+  Doc d("<r><e/><t> 42 </t><n>x</n><c><k/></c><last/></r>");
+  d.To("e");
+  EXPECT_EQ(d.Reader.ReadElementContentAsString(), u"");
+  EXPECT_EQ(d.Reader.Name(), u"t");  // moved on
+  EXPECT_EQ(d.Reader.ReadElementContentAsInt(), 42);
+  EXPECT_EQ(d.Reader.Name(), u"n");
+  EXPECT_EQ(ErrorOf([&] { d.Reader.ReadElementContentAsInt(); }), "error: 'x' is not a valid integer value");
+  EXPECT_EQ(d.Reader.Name(), u"c");  // the text was read before it failed to convert
+  std::u16string text = u"stale";
+  EXPECT_FALSE(d.Reader.TryReadElementContentAsString(text));
+  EXPECT_EQ(text, u"");
+  // The child is not lost: the next Read lands on it.
+  ASSERT_TRUE(d.Reader.Read());
+  EXPECT_EQ(d.Reader.Name(), u"k");
+  EXPECT_EQ(ErrorOf([&] { d.Reader.ReadStartElement(u"other"); }), "error: Invalid XML file.");
+  d.Reader.ReadStartElement(u"k");
+  EXPECT_TRUE(d.Reader.AtEndElement());
+  EXPECT_EQ(d.Reader.Name(), u"c");
+}
+
+TEST(XmlReader, FindsTwelveAttributesByNameAndNamespace) {
+  std::string xml = "<r xmlns:p=\"urn:p\"><a";
+  for (int i = 1; i <= 12; ++i) xml += " k" + std::to_string(i) + "=\"v" + std::to_string(i) + "\"";
+  xml += " p:id=\"rId7\"/><b";
+  for (int i = 1; i <= 12; ++i) xml += " k" + std::to_string(i) + "=\"\"";
+  xml += " q:x=\"undeclared\"/></r>";
+  Doc d(xml);
+  d.To("a");
+  EXPECT_EQ(d.Reader.AttributeCount(), 13);
+  for (int i = 1; i <= 12; ++i) {
+    EXPECT_EQ(Utf16ToUtf8(d.Reader.GetAttribute(Utf8ToUtf16("k" + std::to_string(i)))), "v" + std::to_string(i));
+    EXPECT_EQ(Utf16ToUtf8(d.Reader.GetAttribute(Utf8ToUtf16("k" + std::to_string(i)), u"")), "v" + std::to_string(i));
+  }
+  EXPECT_EQ(d.Reader.GetAttribute(u"id", u"urn:p"), u"rId7");
+  EXPECT_EQ(d.Reader.GetAttribute(u"id", u"urn:other"), u"");
+  const auto all = d.Reader.GetAttributes();
+  ASSERT_EQ(all.size(), 13u);
+  EXPECT_EQ(all[11].Name, u"k12");
+  EXPECT_EQ(all[12].Prefix, u"p");
+  // Beyond the first eleven an undeclared prefix is found when the tag is read.
+  EXPECT_EQ(ErrorOf([&] { d.Reader.Read(); }), "error: Namespace not found.");
+}
+
+TEST(XmlReader, KeepsNamespaceDeclarationsInScopeUntilTheNextMove) {
+  Doc d("<r xmlns=\"urn:d\"><x:a xmlns:x=\"urn:x\"><x:b/></x:a><x:c/><e/></r>");
+  d.To("r");
+  EXPECT_EQ(d.Reader.NamespaceURI(), u"urn:d");
+  d.To("x:b");
+  EXPECT_EQ(d.Reader.NamespaceURI(), u"urn:x");
+  EXPECT_EQ(d.Reader.LocalName(), u"b");
+  EXPECT_EQ(d.Reader.LocalNameChar(), u'b');
+  EXPECT_EQ(d.Reader.Prefix(), u"x");
+  d.To("/x:a");
+  EXPECT_EQ(d.Reader.NamespaceURI(), u"urn:x");  // still declared while its end tag is current
+  ASSERT_TRUE(d.Reader.Read());
+  EXPECT_EQ(d.Reader.Name(), u"x:c");
+  EXPECT_EQ(ErrorOf([&] { d.Reader.NamespaceURI(); }), "error: Namespace not found.");
+  EXPECT_EQ(d.Reader.LookupNamespace(u"x"), u"");
+  EXPECT_EQ(d.Reader.FindAttNamespace(u""), u"");
+  d.To("e");
+  EXPECT_EQ(d.Reader.NamespaceURI(), u"urn:d");
+  EXPECT_EQ(d.Reader.LocalNameChar(), u'e');
+  EXPECT_EQ(d.Reader.FindNamespace(u"xml"), u"xml");
+
+  Doc empty("<r><x:a xmlns:x=\"urn:x\"/><x:b/></r>");
+  empty.To("x:a");
+  EXPECT_EQ(empty.Reader.NamespaceURI(), u"urn:x");
+  ASSERT_TRUE(empty.Reader.Read());
+  EXPECT_EQ(ErrorOf([&] { empty.Reader.NamespaceURI(); }), "error: Namespace not found.");
+}
+
+TEST(XmlReader, SkipPassesOverWholeElementsByTags) {
+  struct Case {
+    const char* content;  // inside <a>...</a>, followed by <z/>
+    std::string after;
+  };
+  const Case cases[] = {
+      {"", "z"},
+      {"<b>t</b><c/>", "z"},
+      {"<a x=\"1\"/><a/>", "z"},  // self-closing namesakes do not open anything
+      {"<a><a></a></a>", "z"},
+      {"<!-- </a> --><![CDATA[</a>]]><?pi </a>?>", "z"},
+      {"<b title=\"</a>\"/>", "z"},
+      {"<b><c>", "error: Reached the end of the xml file."},
+  };
+  for (const Case& c : cases) {
+    std::string xml = std::string("<r><a>") + c.content + "</a><z/></r>";
+    if (std::string(c.content) == "<b><c>") xml = "<r><a><b><c>";
+    Doc d(xml);
+    d.To("a");
+    const std::string err = ErrorOf([&] { d.Reader.Skip(); });
+    EXPECT_EQ(err == "(no error)" ? Utf16ToUtf8(d.Reader.Name()) : err, c.after) << c.content;
+  }
+  Doc e("<r><a/><z/></r>");
+  e.To("a");
+  e.Reader.Skip();
+  EXPECT_EQ(e.Reader.Name(), u"z");
+}
+
+TEST(XmlReader, RebuildsOuterXmlWithTheDeclarationsItNeeds) {
+  Doc d("<r xmlns:x=\"urn:x\" xmlns:y=\"urn:y\"><si a=\"1&quot;&lt;\n\t_x005F_x0041_\" x:b=\"v\"><y:t>h&amp;i</y:t>"
+        "<!--c--></si><e k=\"1\"/><z/></r>");
+  d.To("si");
+  EXPECT_EQ(Utf16ToUtf8(d.Reader.ReadOuterXml()),
+            "<si xmlns:x = \"urn:x\" xmlns:y = \"urn:y\" a = \"1&quot;&lt;&#xA;\t_x005F_x0041_\" x:b = \"v\">"
+            "<y:t>h&amp;i</y:t><!--c--></si>");
+  EXPECT_EQ(d.Reader.Name(), u"e");
+  EXPECT_EQ(Utf16ToUtf8(d.Reader.ReadOuterXml()), "<e k = \"1\" />");
+  EXPECT_EQ(d.Reader.Name(), u"z");
+
+  Doc inner("<r><a xmlns:p=\"urn:p\"><p:b/> text </a></r>");
+  inner.To("a");
+  EXPECT_EQ(inner.Reader.ReadUntilCloseTag(), u"<p:b/> text ");
+  EXPECT_TRUE(inner.Reader.AtEndElement());
+  EXPECT_EQ(inner.Reader.Name(), u"a");
+}
+
+TEST(XmlReader, DecodesCharactersSplitAcrossBufferRefills) {
+  const size_t block = TXmlStreamReader::StreamBuffSize;
+  struct Case {
+    const char* ch;
+    size_t startsAt;  // byte offset of the character in the part
+  };
+  const Case cases[] = {
+      {"\xE2\x82\xAC", block - 1}, {"\xE2\x82\xAC", block - 2}, {"\xE2\x82\xAC", block - 3},
+      {"\xF0\x9F\x98\x80", block - 1}, {"\xF0\x9F\x98\x80", block - 3}, {"\xC3\xA9", block - 1},
+  };
+  for (const Case& c : cases) {
+    const std::string head = "<r><t>";
+    const std::string filler(c.startsAt - head.size(), 'x');
+    const std::string xml = head + filler + c.ch + "&amp;_x0041_</t></r>";
+    EXPECT_EQ(TextOf(Bytes(xml)), filler + c.ch + "&A") << c.startsAt;
+  }
+  // Names, values, references and escapes cut by a refill.
+  for (size_t shift = 0; shift < 12; ++shift) {
+    const std::string pad(block - 8 - shift, ' ');
+    const std::string xml = "<r>" + pad + "<item attr=\"a&amp;b_x0043_\">x&#65;_x0042_</item></r>";
+    Doc d(xml);
+    d.To("item");
+    EXPECT_EQ(d.Reader.GetAttribute(u"attr"), u"a&bC") << shift;
+    EXPECT_EQ(d.Reader.ReadElementContentAsString(), u"xAB") << shift;
+  }
+}
