@@ -22,9 +22,16 @@ void TNamespaceStack::DoPendingPop() {
   if (!FPendingDelete) return;
   FPendingDelete = false;
   if (FGlobalLevel > 1) --FGlobalLevel;
-  while (FNamespaceList.size() > 1 && FNamespaceList.back().Level > FGlobalLevel) FNamespaceList.pop_back();
-  FCachedPref.assign(kNoPrefix);
-  FCachedIndex = -1;
+  bool removed = false;
+  while (FNamespaceList.size() > 1 && FNamespaceList.back().Level > FGlobalLevel) {
+    FNamespaceList.pop_back();
+    removed = true;
+  }
+  // The cache only has to go when its entry may have gone; most pops remove nothing.
+  if (removed) {
+    FCachedPref.assign(kNoPrefix);
+    FCachedIndex = -1;
+  }
 }
 
 void TNamespaceStack::IncLevel() {

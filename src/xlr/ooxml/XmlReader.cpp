@@ -109,10 +109,12 @@ bool TXmlReader::Eof() { return FReader->Eof(); }
 void TXmlReader::SkipWhitespace() {
   TXmlStreamReader& r = *FReader;
   for (;;) {
-    const int c = r.PeekCharNotEOF();
-    if (c < 0) InvalidXml();
-    if (!IsWhitespace(c)) return;
-    r.MoveNext();
+    const char16_t* p = r.Cur();
+    const char16_t* e = r.End();
+    while (p < e && IsWhitespace(*p)) ++p;
+    r.SetCur(p);
+    if (p < e) return;
+    if (!r.Fill()) InvalidXml();
   }
 }
 
@@ -124,7 +126,7 @@ void TXmlReader::ReadName(std::u16string& out) {
     const char16_t* e = r.End();
     const char16_t* q = p;
     while (q < e && !IsNameEnd(*q)) ++q;
-    out.append(p, q);
+    out.append(p, static_cast<size_t>(q - p));
     r.SetCur(q);
     if (q < e) return;
     if (!r.Fill()) InvalidXml();
@@ -340,7 +342,7 @@ void TXmlReader::ReadAttValue(char16_t quote, std::u16string& out) {
     const char16_t* e = r.End();
     const char16_t* q = p;
     while (q < e && *q != quote && *q != u'&' && *q != u'_') ++q;
-    out.append(p, q);
+    out.append(p, static_cast<size_t>(q - p));
     r.SetCur(q);
     if (q == e) {
       if (!r.Fill()) InvalidXml();
@@ -363,28 +365,28 @@ void TXmlReader::ReadAttributes() {
     SkipWhitespace();
     const int quote = r.NextCharNotEOF();
     if (quote != u'"' && quote != u'\'') InvalidXml();
+    const bool isBase = FAttsBaseLen < static_cast<int32_t>(FAttsBase.size());
     TXmlAtt& att = NewAttribute();
+    att.Name.swap(FScratch);  // the name read above; no copy in the common case
     ReadAttValue(static_cast<char16_t>(quote), att.Value);
-    const size_t colon = FScratch.rfind(u':');
-    const std::u16string_view full(FScratch);
-    const std::u16string_view prefix = colon == std::u16string::npos ? std::u16string_view() : full.substr(0, colon);
-    const std::u16string_view local = colon == std::u16string::npos ? full : full.substr(colon + 1);
-    const bool isBase = FAttsExtraList.empty() || &att != &FAttsExtraList.back();
-    if (prefix == u"xmlns" || (prefix.empty() && local == u"xmlns")) {
-      FNamespaceStack->Add(prefix.empty() ? std::u16string_view() : local, att.Value);
-      if (!isBase) FAttsExtraList.pop_back();
+    const size_t colon = att.Name.rfind(u':');
+    if (colon == std::u16string::npos) {
+      att.Prefix.clear();
     } else {
-      att.Prefix.assign(prefix);
-      att.Name.assign(local);
-      if (isBase) {
-        ++FAttsBaseLen;
-      } else {
-        // A repeated local name among the extra attributes replaces the earlier one.
-        auto [it, added] = FAttsExtra.try_emplace(att.Name, FAttsExtraList.size() - 1);
-        if (!added) {
-          FAttsExtraList[it->second] = std::move(att);
-          FAttsExtraList.pop_back();
-        }
+      att.Prefix.assign(att.Name, 0, colon);
+      att.Name.erase(0, colon + 1);
+    }
+    if (att.Prefix == u"xmlns" || (att.Prefix.empty() && att.Name == u"xmlns")) {
+      FNamespaceStack->Add(att.Prefix.empty() ? std::u16string_view() : std::u16string_view(att.Name), att.Value);
+      if (!isBase) FAttsExtraList.pop_back();
+    } else if (isBase) {
+      ++FAttsBaseLen;
+    } else {
+      // A repeated local name among the extra attributes replaces the earlier one.
+      auto [it, added] = FAttsExtra.try_emplace(att.Name, FAttsExtraList.size() - 1);
+      if (!added) {
+        FAttsExtraList[it->second] = std::move(att);
+        FAttsExtraList.pop_back();
       }
     }
     SkipWhitespace();
@@ -472,7 +474,7 @@ bool TXmlReader::TryReadElementContentAsString(std::u16string& text) {
     const char16_t* e = r.End();
     const char16_t* q = p;
     while (q < e && *q != u'<' && *q != u'&' && *q != u'_' && *q != u'\r') ++q;
-    text.append(p, q);
+    text.append(p, static_cast<size_t>(q - p));
     r.SetCur(q);
     if (q == e) {
       if (!r.Fill()) InvalidXml();
@@ -582,7 +584,7 @@ void TXmlReader::ScanToCloseTag(std::u16string* raw, std::vector<std::u16string>
       const char16_t* p = r.Cur();
       const char16_t* e = r.End();
       const char16_t* lt = std::find(p, e, u'<');
-      if (raw) raw->append(p, lt);
+      if (raw) raw->append(p, static_cast<size_t>(lt - p));
       if (lt < e) {
         r.SetCur(lt);
         break;

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "xlr/core/XlrMessages.h"
 
 namespace xlr {
@@ -136,7 +140,18 @@ size_t TXmlStreamReader::DecodeUtf8(size_t count, bool last) {
   char16_t* dst = Buffer.data() + 1;
   size_t i = 0;
   while (i < n) {
-    // ASCII is widened in runs, eight bytes at a time where possible.
+    // ASCII is widened in runs, sixteen or eight bytes at a time where possible.
+#if defined(__SSE2__)
+    while (i + 16 <= n) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+      if (_mm_movemask_epi8(v) != 0) break;
+      const __m128i zero = _mm_setzero_si128();
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(v, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm_unpackhi_epi8(v, zero));
+      dst += 16;
+      i += 16;
+    }
+#endif
     while (i + 8 <= n) {
       uint64_t w;
       std::memcpy(&w, src + i, 8);

@@ -207,6 +207,10 @@ TEST(CellAddress, R1C1References) {
   }
   EXPECT_EQ(TCellAddress(2, 3, true, true).CellRefR1C1(0, 0), u"R2C3");
   EXPECT_EQ(TCellAddress(1, 5).CellRefR1C1(1, 4), u"R[-1]C");
+  // Reading stops with an error once it passes the longest formula.
+  TCellAddress a;
+  EXPECT_EQ(xlrErrOf([&] { a.TrySetCellRef(u"R1C1" + std::u16string(9000, u' '), true, 1, 1); }),
+            TXlrErr::ErrFormulaTooLong);
 }
 
 TEST(CellAddress, ParsesRangesAndSheets) {

@@ -112,8 +112,13 @@ TEST(ZipReader, RefusesWhatIsNoArchive) {
   std::vector<uint8_t> tooManyEntries = ZipBuilder().Add("a", "x").SetDeclaredEntries(2).Finish();
   std::vector<uint8_t> dirBeyondEnd = good;
   dirBeyondEnd[good.size() - 3] = 0x7F;  // directory offset far past the end record
+  // Huge declared counts must fail on the missing entries, not reserve room for them.
+  std::vector<uint8_t> hugeCount = ZipBuilder().Add("a", "x").UseZip64End().SetDeclaredEntries(0x7FFFFFFF).Finish();
+  std::vector<uint8_t> countPastInt32 = ZipBuilder().Add("a", "x").UseZip64End().SetDeclaredEntries(1ull << 40).Finish();
   const Case cases[] = {
       {"empty", {}},
+      {"2^31-1 entries declared", hugeCount},
+      {"2^40 entries declared", countPastInt32},
       {"21 bytes", std::vector<uint8_t>(good.end() - 21, good.end())},
       {"text file", std::vector<uint8_t>(300, 'a')},
       {"broken central signature", badCentral},
@@ -127,6 +132,17 @@ TEST(ZipReader, RefusesWhatIsNoArchive) {
     TZippyReader zip(true);
     EXPECT_EQ(Message([&] { zip.Open(s); }), "Invalid zip file.") << c.what;
   }
+}
+
+TEST(ZipReader, RefusesContainersOfTwoGigabytesOrMore) {
+  struct Huge final : TStream {
+    size_t Read(void*, size_t) override { return 0; }
+    int64_t Position() const override { return 0; }
+    void SetPosition(int64_t) override {}
+    int64_t Size() const override { return int64_t(1) << 31; }
+  } huge;
+  TZippyReader zip(true);
+  EXPECT_EQ(Message([&] { zip.Open(huge); }), "Range check error");
 }
 
 TEST(ZipReader, EmptyArchiveOpensWithNoMembers) {

@@ -1,0 +1,421 @@
+#include "xlr/model/CellList.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "xlr/core/XlrMessages.h"
+#include "xlr/model/BlankRecord.h"
+#include "xlr/model/CellValue.h"
+#include "xlr/model/RKRecord.h"
+#include "xlr/model/XlrConvert.h"
+#include "xlr/model/CellRecord.h"
+#include "xlr/model/FontRecordList.h"
+#include "xlr/model/FormulaRecord.h"
+#include "xlr/model/MultipleValueRecord.h"
+#include "xlr/model/RKValue.h"
+#include "xlr/model/RowRecord.h"
+#include "xlr/model/SST.h"
+#include "xlr/model/SSTEntry.h"
+
+namespace xlr {
+
+namespace {
+constexpr int32_t MaxRow = 1048575;
+constexpr int32_t MaxCol = 16383;
+constexpr size_t MaxBlock = 65536;
+}  // namespace
+
+// ---------------------------------------------------------------- arena
+
+TCell* TCellList::TCellArena::Allocate(uint32_t n) {
+  if (n == 0) return nullptr;
+  if (FBump == nullptr || static_cast<size_t>(FBlockEnd - FBump) < n) {
+    if (FBump) FWaste += static_cast<size_t>(FBlockEnd - FBump);
+    size_t size = std::max<size_t>(n, FNextBlock);
+    FBlocks.push_back(std::make_unique_for_overwrite<TCell[]>(size));
+    FBump = FBlocks.back().get();
+    FBlockEnd = FBump + size;
+    FAllocated += size;
+    if (FNextBlock < MaxBlock) FNextBlock *= 2;
+  }
+  TCell* r = FBump;
+  FBump += n;
+  return r;
+}
+
+bool TCellList::TCellArena::TryExtend(TCell* data, uint32_t cap, uint32_t newCap) {
+  if (data == nullptr || data + cap != FBump) return false;
+  if (static_cast<size_t>(FBlockEnd - data) < newCap) return false;
+  FBump = data + newCap;
+  return true;
+}
+
+void TCellList::TCellArena::Shrink(TCell* data, uint32_t cap, uint32_t newCap) {
+  if (data == nullptr || newCap >= cap) return;
+  if (data + cap == FBump) FBump = data + newCap;
+  else FWaste += cap - newCap;
+}
+
+void TCellList::TCellArena::Clear() {
+  FBlocks.clear();
+  FBump = FBlockEnd = nullptr;
+  FNextBlock = 64;
+  FWaste = FAllocated = 0;
+}
+
+// ---------------------------------------------------------------- list
+
+TCellList::TCellList(TWorkbookGlobals* globals, TColInfoList* colInfoList, TSheetGlobals* sheetGlobals, bool isMacro)
+    : FGlobals(globals), FColInfoList(colInfoList), FSheetGlobals(sheetGlobals), FIsMacro(isMacro) {}
+
+TCellList::~TCellList() {
+  // Rows hold no owning pointers into the pool; the pool frees or releases every record.
+  FRows.clear();
+  FPool.Clear();
+}
+
+TXlrFont TCellList::GetFont(int32_t index) const {
+  if (FFonts) return FFonts->GetFont(index);
+  return TXlrFont::Create();
+}
+
+int32_t TCellList::CheckRow(int32_t row) {
+  if (row < 0 || row > MaxRow) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  return row;
+}
+
+int32_t TCellList::CheckCol(int32_t col) {
+  if (col < 0 || col > MaxCol) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  return col;
+}
+
+std::span<const TCell> TCellList::Cells(int32_t row) const {
+  if (row < 0 || row >= Get_Count()) return {};
+  const TRowSlot& r = FRows[static_cast<size_t>(row)];
+  return {r.Data, r.Count};
+}
+
+const TRowRecord* TCellList::RowRecord(int32_t row) const {
+  if (row < 0 || row >= Get_Count()) return nullptr;
+  return FRows[static_cast<size_t>(row)].RowRecord.get();
+}
+
+namespace {
+// Interpolation search: in a dense row the cell of column c sits at index c.
+bool GuessSearch(const TCell* data, int32_t count, int32_t col, int32_t& index) {
+  int32_t low = 0, high = count - 1;
+  index = col;
+  for (;;) {
+    if (index > high) index = high;
+    if (index < low) index = low;
+    if (high < low) return false;
+    int32_t c = data[index].Get_Col();
+    if (c == col) return true;
+    if (col < c) high = index - 1;
+    else low = index + 1;
+    index += col - c;
+  }
+}
+}  // namespace
+
+bool TCellList::Find(int32_t row, int32_t col, int32_t& index) const {
+  auto cells = Cells(row);
+  return GuessSearch(cells.data(), static_cast<int32_t>(cells.size()), col, index);
+}
+
+TCellRecord* TCellList::Get_AsCell(const TCell& cell) const {
+  if (cell.IsRK()) return nullptr;
+  return FPool.Get(cell.Value);
+}
+
+const TFormulaRecord* TCellList::Get_AsFormula(const TCell& cell) const {
+  return dynamic_cast<const TFormulaRecord*>(Get_AsCell(cell));
+}
+
+bool TCellList::Get_IsCell(const TCell& cell) const { return cell.IsRK() || Get_AsCell(cell) != nullptr; }
+
+bool TCellList::IsxLabel(const TCell& cell) const {
+  TCellRecord* r = Get_AsCell(cell);
+  return r && r->Get_GetId() == 0x0204;
+}
+
+const TFormulaRecord* TCellList::FormulaAt(int32_t row, int32_t col) const {
+  int32_t index;
+  if (!Find(row, col, index)) return nullptr;
+  return Get_AsFormula(Cells(row)[static_cast<size_t>(index)]);
+}
+
+void TCellList::EnsureRow(int32_t row) {
+  while (Get_Count() <= row) {
+    FRows.emplace_back();
+  }
+}
+
+void TCellList::InsertSlot(TRowSlot& r, uint32_t index, const TCell& cell) {
+  if (r.Count == r.Capacity) {
+    uint32_t newCap = r.Capacity == 0 ? 4 : r.Capacity * 2;
+    if (newCap > static_cast<uint32_t>(MaxCol + 1)) newCap = static_cast<uint32_t>(MaxCol + 1);
+    if (newCap <= r.Count) newCap = r.Count + 1;
+    if (!FArena.TryExtend(r.Data, r.Capacity, newCap)) {
+      // Moving away from the end of the arena: first make sure the old place is
+      // reusable as waste, then copy.
+      TCell* fresh = FArena.Allocate(newCap);
+      if (r.Count) std::memcpy(static_cast<void*>(fresh), r.Data, r.Count * sizeof(TCell));
+      FArena.Shrink(r.Data, r.Capacity, 0);
+      r.Data = fresh;
+    }
+    r.Capacity = newCap;
+  }
+  if (index < r.Count)
+    std::memmove(static_cast<void*>(r.Data + index + 1), r.Data + index, (r.Count - index) * sizeof(TCell));
+  r.Data[index] = cell;
+  r.Count++;
+  FLiveCells++;
+}
+
+void TCellList::ReplaceSlot(TRowSlot& r, uint32_t index, const TCell& cell) {
+  TCell old = r.Data[index];
+  r.Data[index] = cell;
+  if (!old.IsRK()) FPool.Release(old.Value);
+}
+
+void TCellList::TrimRow(TRowSlot& r) {
+  FArena.Shrink(r.Data, r.Capacity, r.Count);
+  r.Capacity = r.Count;
+  if (r.Count == 0) r.Data = nullptr;
+}
+
+void TCellList::FreeRow(TRowSlot& r) {
+  for (uint32_t i = r.Count; i-- > 0;)
+    if (!r.Data[i].IsRK()) FPool.Release(r.Data[i].Value);
+  FLiveCells -= r.Count;
+  r.Count = 0;
+  TrimRow(r);
+}
+
+void TCellList::MaybeCompact() {
+  // Rows that moved leave holes behind; once the holes outweigh the cells, copy
+  // every row into fresh blocks.
+  if (FArena.Waste() < 65536 || FArena.Waste() < FLiveCells) return;
+  TCellArena fresh;
+  for (TRowSlot& r : FRows) {
+    if (r.Count == 0) { r.Data = nullptr; r.Capacity = 0; continue; }
+    TCell* d = fresh.Allocate(r.Count);
+    std::memcpy(static_cast<void*>(d), r.Data, r.Count * sizeof(TCell));
+    r.Data = d;
+    r.Capacity = r.Count;
+  }
+  FArena = std::move(fresh);
+}
+
+void TCellList::AddToRow(int32_t row, const TCell& cell, bool valueOnly) {
+  EnsureRow(row);
+  TRowSlot& r = FRows[static_cast<size_t>(row)];
+  int32_t index;
+  bool found = GuessSearch(r.Data, static_cast<int32_t>(r.Count), cell.Get_Col(), index);
+  if (valueOnly && cell.Get_HasValue() && found) {
+    TCell& old = r.Data[index];
+    TFormulaRecord* fmla = old.IsRK() ? nullptr : dynamic_cast<TFormulaRecord*>(FPool.Get(old.Value));
+    if (fmla) {
+      // The value becomes the cached result of the formula that is already there.
+      TCellValue v;
+      if (cell.IsRK()) v = TCellValue(DecodeRK(cell.Value));
+      else if (TCellRecord* rec = FPool.Get(cell.Value)) rec->GetValue(this, TWState{}, v);
+      fmla->SetFormulaResult(v.ToSingleFormulaValue());
+      if (old.Get_XF() != cell.Get_XF()) old = old.ChangeXF(cell.Get_XF());
+      if (!cell.IsRK()) FPool.Release(cell.Value);
+    } else {
+      ReplaceSlot(r, static_cast<uint32_t>(index), cell);
+    }
+  } else if (found) {
+    ReplaceSlot(r, static_cast<uint32_t>(index), cell);  // the later cell wins
+  } else {
+    InsertSlot(r, static_cast<uint32_t>(index), cell);
+  }
+  if (row != ActiveRow) {
+    if (ActiveRow >= 0 && ActiveRow < Get_Count()) TrimRow(FRows[static_cast<size_t>(ActiveRow)]);
+    ActiveRow = row;
+    MaybeCompact();
+  }
+}
+
+void TCellList::AddCell(const TCell& cell, int32_t row, bool valueOnly) {
+  if (row < 0 || row > MaxRow) {
+    if (!cell.IsRK()) FPool.Release(cell.Value);
+    CheckRow(row);
+  }
+  AddToRow(row, cell, valueOnly);
+}
+
+void TCellList::AddRecord(std::unique_ptr<TCellRecord> rec, int32_t row, int32_t col, int32_t xf, bool valueOnly,
+                          TSST* sst) {
+  AddRecord(TSlotRecordPtr(rec.release()), row, col, xf, valueOnly, sst);
+}
+
+void TCellList::AddRecord(TSlotRecordPtr rec, int32_t row, int32_t col, int32_t xf, bool valueOnly, TSST* sst) {
+  CheckRow(row);
+  CheckCol(col);
+  if (!rec) {
+    AddToRow(row, TCell::Create(col, xf, TCell::NoRecord), valueOnly);
+    return;
+  }
+  if (rec->CellType() == 1) {
+    uint32_t rk = static_cast<TRKRecord&>(*rec).RK;
+    rec.reset();
+    AddToRow(row, TCell::CreateRK(col, xf, rk), valueOnly);
+    return;
+  }
+  if (!valueOnly && sst && rec->Get_GetId() == 0x0204) {
+    // LABEL-kind cells are kept once in the shared string table.
+    TCellValue v;
+    rec->GetValue(this, TWState{}, v);
+    rec = sst->AddString(TRichString(XlrConvert::ToString(v)));
+  }
+  uint32_t h = FPool.Add(std::move(rec));
+  AddToRow(row, TCell::Create(col, xf, h), valueOnly);
+}
+
+void TCellList::AddMultipleCells(std::unique_ptr<TMultipleValueRecord> multiRecord, int32_t row) {
+  CheckRow(row);
+  while (!multiRecord->Eof()) {
+    int32_t col, xf;
+    uint32_t rk;
+    bool isRK = multiRecord->ExtractOne(col, xf, rk);
+    CheckCol(col);
+    AddToRow(row, isRK ? TCell::CreateRK(col, xf, rk) : TCell::CreateBlank(col, xf), false);
+  }
+}
+
+void TCellList::AddRowRecord(int32_t row, std::unique_ptr<TRowRecord> rowRecord) {
+  CheckRow(row);
+  EnsureRow(row);
+  TRowSlot& r = FRows[static_cast<size_t>(row)];
+  if (!r.RowRecord) r.RowRecord = std::move(rowRecord);  // the first ROW record of a row wins
+}
+
+bool TCellList::HasRow(int32_t row) const { return row >= 0 && row < Get_Count() && FRows[static_cast<size_t>(row)].RowRecord; }
+
+void TCellList::AddRow(int32_t row) {
+  if (!HasRow(row)) AddRowRecord(row, CreateDefaultRow());
+}
+
+std::unique_ptr<TRowRecord> TCellList::CreateDefaultRow() const {
+  return std::make_unique<TRowRecord>(DefRowHeightVisual(), DefaultRowIsAutomatic());
+}
+
+void TCellList::DeleteEmptyRowRecords(int32_t defaultHeight, int32_t defaultFlags,
+                                      const std::function<bool(int32_t)>& rowHasNotes) {
+  for (int32_t i = Get_Count() - 1; i >= 0; i--) {
+    TRowSlot& r = FRows[static_cast<size_t>(i)];
+    if (r.Count > 0) {
+      if (!r.RowRecord) r.RowRecord = CreateDefaultRow();
+      continue;
+    }
+    if (r.RowRecord && !r.RowRecord->IsModified(defaultHeight, (defaultFlags & 2) != 0) &&
+        !(rowHasNotes && rowHasNotes(i))) {
+      if (i == Get_Count() - 1) FRows.pop_back();
+      else r.RowRecord.reset();
+    }
+  }
+  if (ActiveRow >= Get_Count()) ActiveRow = -1;
+}
+
+void TCellList::RemoveCell(int32_t row, int32_t index) {
+  if (row < 0 || row >= Get_Count()) return;
+  TRowSlot& r = FRows[static_cast<size_t>(row)];
+  if (index < 0 || static_cast<uint32_t>(index) >= r.Count) return;
+  TCell old = r.Data[index];
+  std::memmove(static_cast<void*>(r.Data + index), r.Data + index + 1, (r.Count - static_cast<uint32_t>(index) - 1) * sizeof(TCell));
+  r.Count--;
+  FLiveCells--;
+  if (!old.IsRK()) FPool.Release(old.Value);
+}
+
+void TCellList::SetXF(int32_t row, int32_t index, int32_t xf) {
+  if (row < 0 || row >= Get_Count()) return;
+  TRowSlot& r = FRows[static_cast<size_t>(row)];
+  if (index < 0 || static_cast<uint32_t>(index) >= r.Count) return;
+  r.Data[index] = r.Data[index].ChangeXF(xf);
+}
+
+void TCellList::RemoveRow(int32_t row) {
+  if (row < 0 || row >= Get_Count()) return;
+  FreeRow(FRows[static_cast<size_t>(row)]);
+  FRows.erase(FRows.begin() + row);
+  if (ActiveRow >= row) ActiveRow = -1;
+}
+
+void TCellList::Clear() {
+  FRows.clear();
+  FPool.Clear();
+  FArena.Clear();
+  FLiveCells = 0;
+  ActiveRow = -1;
+}
+
+bool TCellList::CheckGet(int32_t row, int32_t col, int32_t colIndex, const TCell*& cell) const {
+  cell = nullptr;
+  if (row < 0 || row > MaxRow) XlsMessages::ThrowException(TXlsErr::ErrInvalidRow, {int64_t(row)});
+  if (colIndex < 0 && (col < 0 || col > MaxCol)) XlsMessages::ThrowException(TXlsErr::ErrInvalidCol, {int64_t(col)});
+  // A missing row is no error: the row is checked before the index into its cells.
+  if (row >= Get_Count()) return false;
+  auto cells = Cells(row);
+  int32_t index = colIndex;
+  if (colIndex >= 0) {
+    if (static_cast<size_t>(colIndex) >= cells.size()) XlsMessages::ThrowException(TXlsErr::ErrInvalidCol, {int64_t(col)});
+  } else if (!GuessSearch(cells.data(), static_cast<int32_t>(cells.size()), col, index)) {
+    return false;
+  }
+  cell = &cells[static_cast<size_t>(index)];
+  return true;
+}
+
+void TCellList::GetValue(int32_t row, int32_t col, int32_t colIndex, TCellValue& value, int32_t& xf,
+                         const TWState& state) const {
+  const TCell* cell;
+  if (!CheckGet(row, col, colIndex, cell)) {
+    value.ClearValue();
+    xf = -1;
+    return;
+  }
+  xf = cell->Get_XF();
+  if (cell->IsRK()) {
+    value = TCellValue(DecodeRK(cell->Value));
+  } else if (TCellRecord* rec = FPool.Get(cell->Value)) {
+    rec->GetValue(this, state, value);
+  } else {
+    value.ClearValue();
+  }
+}
+
+int32_t TCellList::GetXFFormat(int32_t row, int32_t col, int32_t colIndex) const {
+  const TCell* cell;
+  if (!CheckGet(row, col, colIndex, cell)) return -1;
+  return cell->Get_XF();
+}
+
+int32_t TCellList::Get_ColCount() const {
+  int32_t result = 0;
+  for (const TRowSlot& r : FRows)
+    if (r.Count > 0) result = std::max(result, r.Data[r.Count - 1].Get_Col() + 1);
+  return result;
+}
+
+int32_t TCellList::RowOptions(int32_t row) const {
+  const TRowRecord* rr = RowRecord(row);
+  return rr ? rr->GetOptions() : 0;
+}
+
+int32_t TCellList::RowHeight(int32_t row, bool hiddenIsZero) const {
+  const TRowRecord* rr = RowRecord(row);
+  if (!rr) return -1;
+  if (hiddenIsZero && rr->IsHidden()) return 0;
+  return rr->Get_Height();
+}
+
+bool TCellList::IsAutoRowHeight(int32_t row) const {
+  const TRowRecord* rr = RowRecord(row);
+  return !rr || rr->IsAutoHeight();
+}
+
+}  // namespace xlr

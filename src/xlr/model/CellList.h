@@ -1,0 +1,174 @@
+// The cells of a sheet: one row slot per row index from 0, each row a run of
+// 8-byte cell slots sorted by column plus the row's ROW record. Rows and columns
+// are 0-based here.
+//
+// Storage: the slots of all rows live in a few large blocks (a bump arena), so a
+// row costs no allocation of its own; a row that grows in place at the end of
+// the arena (cells arriving in row order) costs O(1) per cell. Records that a
+// slot needs live in the sheet's record pool; RK numbers stay inline.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "xlr/model/Cell.h"
+#include "xlr/model/ICellList.h"
+
+namespace xlr {
+
+class TCellRecord;
+class TRowRecord;
+class TColInfoList;
+class TSheetGlobals;
+class TFontRecordList;
+class TMultipleValueRecord;
+class TSST;
+class TCellValue;
+
+class TCellList : public ICellList {
+public:
+  TCellList(TWorkbookGlobals* globals, TColInfoList* colInfoList, TSheetGlobals* sheetGlobals, bool isMacro);
+  ~TCellList() override;
+  TCellList(const TCellList&) = delete;
+  TCellList& operator=(const TCellList&) = delete;
+
+  // ICellList
+  TWorkbookGlobals* Globals() const override { return FGlobals; }
+  TXlrFont GetFont(int32_t index) const override;
+  const TFormulaRecord* FormulaAt(int32_t row, int32_t col) const override;
+
+  // Where fonts of rich-text runs come from (the workbook's font table).
+  void SetFontList(const TFontRecordList* fonts) { FFonts = fonts; }
+  // The sheet's DEFAULTROWHEIGHT record, as far as default rows need it.
+  void SetDefaultRowHeight(int32_t height, int32_t flags) { FHasDefRow = true; FDefRowHeight = height; FDefRowFlags = flags; }
+  void ClearDefaultRowHeight() { FHasDefRow = false; }
+
+  TColInfoList* ColInfoList() const { return FColInfoList; }
+  TSheetGlobals* SheetGlobals() const { return FSheetGlobals; }
+  bool IsMacro() const { return FIsMacro; }
+  TCellRecordPool& Pool() { return FPool; }
+  const TCellRecordPool& Pool() const { return FPool; }
+
+  // ---- rows and slots (read side) ----
+  int32_t Get_Count() const { return static_cast<int32_t>(FRows.size()); }
+  // The cells of a row, sorted by column; empty for a row outside the slots.
+  std::span<const TCell> Cells(int32_t row) const;
+  const TRowRecord* RowRecord(int32_t row) const;
+  // Slot index of col in the row (true), or the insertion index (false).
+  bool Find(int32_t row, int32_t col, int32_t& index) const;
+  // The record of a slot: nullptr for an inline RK or an empty slot.
+  TCellRecord* Get_AsCell(const TCell& cell) const;
+  const TFormulaRecord* Get_AsFormula(const TCell& cell) const;
+  bool Get_IsCell(const TCell& cell) const;
+  bool IsxLabel(const TCell& cell) const;
+
+  // ---- adding (loaders) ----
+  // Adds a cell whose record is rec (owned, or a shared reference such as an
+  // SST entry). RK records become inline slots. Rows outside 0..1048575 and
+  // columns outside 0..16383 raise XlsErr 4. With valueOnly, a value arriving
+  // over a formula cell becomes the formula's cached result. With an SST, a
+  // LABEL-kind cell is stored as a shared string.
+  void AddRecord(TSlotRecordPtr rec, int32_t row, int32_t col, int32_t xf, bool valueOnly = false, TSST* sst = nullptr);
+  void AddRecord(std::unique_ptr<TCellRecord> rec, int32_t row, int32_t col, int32_t xf, bool valueOnly = false,
+                 TSST* sst = nullptr);
+  // Adds a ready slot (inline RK, blank, or a handle from Pool()).
+  void AddCell(const TCell& cell, int32_t row, bool valueOnly = false);
+  void AddRK(int32_t row, int32_t col, int32_t xf, uint32_t rk) { AddCell(TCell::CreateRK(CheckCol(col), xf, rk), row); }
+  void AddBlank(int32_t row, int32_t col, int32_t xf) { AddCell(TCell::CreateBlank(CheckCol(col), xf), row); }
+  // Drains a MULRK/MULBLANK record into row `row`; the record is freed.
+  void AddMultipleCells(std::unique_ptr<TMultipleValueRecord> multiRecord, int32_t row);
+
+  // The first ROW record of a row wins; later ones are freed.
+  void AddRowRecord(int32_t row, std::unique_ptr<TRowRecord> rowRecord);
+  bool HasRow(int32_t row) const;
+  void AddRow(int32_t row);
+  std::unique_ptr<TRowRecord> CreateDefaultRow() const;
+  int32_t DefRowHeightVisual() const { return FHasDefRow ? FDefRowHeight : 255; }
+  bool DefaultRowIsAutomatic() const { return FHasDefRow && (FDefRowFlags & 1) == 0; }
+  // Run when loading ends: rows with cells get a default ROW record; trailing rows
+  // holding only default ROW records go away. rowHasNotes may be empty.
+  void DeleteEmptyRowRecords(int32_t defaultHeight, int32_t defaultFlags,
+                             const std::function<bool(int32_t)>& rowHasNotes = {});
+
+  // ---- editing of slots ----
+  void RemoveCell(int32_t row, int32_t index);
+  void SetXF(int32_t row, int32_t index, int32_t xf);
+  // Removes a whole row slot (later rows move up).
+  void RemoveRow(int32_t row);
+  void Clear();
+
+  // ---- queries ----
+  // XlsErr 37 for a row outside the sheet, XlsErr 38 for a column outside it (or a
+  // colIndex >= 0 past the row's cells); a missing row or cell gives Empty and xf -1.
+  void GetValue(int32_t row, int32_t col, int32_t colIndex, TCellValue& value, int32_t& xf, const TWState& state) const;
+  int32_t GetXFFormat(int32_t row, int32_t col, int32_t colIndex) const;
+  // Largest (last column + 1) over rows with cells; blanks count, ROW records do not.
+  int32_t Get_ColCount() const;
+  int32_t RowOptions(int32_t row) const;
+  int32_t RowHeight(int32_t row, bool hiddenIsZero) const;
+  bool IsAutoRowHeight(int32_t row) const;
+  bool Get_Dates1904() const { return FDates1904; }
+  void SetDates1904(bool v) { FDates1904 = v; }
+
+  int32_t ActiveRow = -1;
+
+private:
+  struct TRowSlot {
+    TCell* Data = nullptr;
+    uint32_t Count = 0;
+    uint32_t Capacity = 0;
+    std::unique_ptr<TRowRecord> RowRecord;
+  };
+
+  // Bump allocator of slot storage; blocks never move, so row pointers stay valid.
+  class TCellArena {
+  public:
+    TCell* Allocate(uint32_t n);
+    // Grows a region in place when it ends at the bump pointer.
+    bool TryExtend(TCell* data, uint32_t cap, uint32_t newCap);
+    // Gives back the tail of a region (or all of it).
+    void Shrink(TCell* data, uint32_t cap, uint32_t newCap);
+    void Clear();
+    size_t Waste() const { return FWaste; }
+    size_t Allocated() const { return FAllocated; }
+
+  private:
+    std::vector<std::unique_ptr<TCell[]>> FBlocks;
+    TCell* FBump = nullptr;
+    TCell* FBlockEnd = nullptr;
+    size_t FNextBlock = 64;
+    size_t FWaste = 0;
+    size_t FAllocated = 0;
+  };
+
+  static int32_t CheckRow(int32_t row);
+  static int32_t CheckCol(int32_t col);
+  void EnsureRow(int32_t row);
+  void InsertSlot(TRowSlot& r, uint32_t index, const TCell& cell);
+  void ReplaceSlot(TRowSlot& r, uint32_t index, const TCell& cell);
+  void AddToRow(int32_t row, const TCell& cell, bool valueOnly);
+  void FreeRow(TRowSlot& r);
+  void TrimRow(TRowSlot& r);
+  void MaybeCompact();
+  bool CheckGet(int32_t row, int32_t col, int32_t colIndex, const TCell*& cell) const;
+
+  TWorkbookGlobals* FGlobals;
+  TColInfoList* FColInfoList;
+  TSheetGlobals* FSheetGlobals;
+  bool FIsMacro;
+  const TFontRecordList* FFonts = nullptr;
+  bool FHasDefRow = false;
+  int32_t FDefRowHeight = 255;
+  int32_t FDefRowFlags = 0;
+  bool FDates1904 = false;
+
+  TCellRecordPool FPool;
+  TCellArena FArena;
+  std::vector<TRowSlot> FRows;
+  size_t FLiveCells = 0;
+};
+
+}  // namespace xlr

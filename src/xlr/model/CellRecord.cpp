@@ -1,0 +1,67 @@
+#include "xlr/model/CellRecord.h"
+
+#include "xlr/model/BlankRecord.h"
+#include "xlr/model/CellValue.h"
+#include "xlr/core/XlrMessages.h"
+
+namespace xlr {
+
+void TCellRecord::GetValue(const ICellList*, const TWState&, TCellValue& value) const { value = TCellValue(); }
+
+std::unique_ptr<TBaseRecord> TBaseRowColRecord::DoCopyTo(const TSheetInfo*) const {
+  TXlrMessages::ThrowException(TXlrErr::ErrInternal);
+}
+
+void TSlotRelease::operator()(TCellRecord* r) const {
+  TBaseRecord::ReleaseRec(r);
+}
+
+TBlankRecord* TBlankRecord::Instance() {
+  static TBlankRecord instance;
+  return &instance;
+}
+
+// ---------------------------------------------------------------- pool
+
+uint32_t TCellRecordPool::Add(TSlotRecordPtr rec) {
+  if (!rec) return TCell::NoRecord;
+  if (rec.get() == TBlankRecord::Instance()) {
+    (void)rec.release();
+    return TCell::BlankHandle;
+  }
+  if (!FFree.empty()) {
+    uint32_t h = FFree.back();
+    FFree.pop_back();
+    FItems[h - 2] = std::move(rec);
+    return h;
+  }
+  FItems.push_back(std::move(rec));
+  return static_cast<uint32_t>(FItems.size() + 1);
+}
+
+TCellRecord* TCellRecordPool::Get(uint32_t handle) const {
+  if (handle == TCell::NoRecord) return nullptr;
+  if (handle == TCell::BlankHandle) return TBlankRecord::Instance();
+  size_t i = handle - 2;
+  return i < FItems.size() ? FItems[i].get() : nullptr;
+}
+
+void TCellRecordPool::Release(uint32_t handle) {
+  if (handle < 2 || handle - 2 >= FItems.size() || !FItems[handle - 2]) return;
+  FItems[handle - 2].reset();
+  FFree.push_back(handle);
+}
+
+TSlotRecordPtr TCellRecordPool::Take(uint32_t handle) {
+  if (handle == TCell::BlankHandle) return TSlotRecordPtr(TBlankRecord::Instance());
+  if (handle < 2 || handle - 2 >= FItems.size() || !FItems[handle - 2]) return nullptr;
+  FFree.push_back(handle);
+  return std::move(FItems[handle - 2]);
+}
+
+void TCellRecordPool::Clear() {
+  FItems.clear();
+  FFree.clear();
+}
+
+}  // namespace xlr

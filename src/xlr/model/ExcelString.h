@@ -1,0 +1,70 @@
+// A BIFF8 unicode string in memory: text, option byte, and the raw run and
+// far-east bytes (decoded only when a cell's value is asked for).
+// Stored form: count (1 byte or u16), option byte (bit 0 16-bit characters,
+// bit 2 far-east data, bit 3 runs), [u16 run count], [u32 far-east size],
+// the characters, the runs (4 bytes each), the far-east bytes.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace xlr {
+
+class TxBaseRecord;
+class TCoreExcelFile;
+struct TRTFRun;
+
+enum class TStrLenLength : uint8_t { is8bits = 1, is16bits = 2 };
+
+struct TExcelString {
+  TStrLenLength StrLenLength = TStrLenLength::is16bits;
+  uint8_t OptionFlags = 0;
+  std::u16string Data;
+  uint32_t RichTextFormatsLen = 0;  // 4 x run count
+  uint32_t FarEastDataLen = 0;
+  std::vector<uint8_t> Extra;  // the run bytes, then the far-east bytes (when kept)
+  uint32_t Hash = 0;
+
+  // Reads a stored string at position of record, following its CONTINUE records
+  // (record and position move on). The position always ends past the runs and
+  // far-east bytes; they are kept only with keepExtra.
+  static TExcelString Create(TStrLenLength lenWidth, const TxBaseRecord*& record, size_t& position, bool keepExtra);
+  // A string from values. XlsErr 15 for more than 255 characters with a 1-byte
+  // length. Runs need file to number their fonts.
+  static TExcelString Create(TCoreExcelFile* file, TStrLenLength lenWidth, const std::u16string& text,
+                             std::span<const TRTFRun> runs, bool forceWide);
+  // A string from a text and packed run bytes (4 per run).
+  static TExcelString CreateRaw(const std::u16string& text, std::vector<uint8_t> runBytes, bool forceWide = false);
+
+  bool HasFarInfo() const { return (OptionFlags & 4) != 0; }
+  bool HasRichText() const { return (OptionFlags & 8) != 0; }
+  int32_t CharSize() const { return (OptionFlags & 1) ? 2 : 1; }
+  std::span<const uint8_t> RichTextFormats() const {
+    return std::span<const uint8_t>(Extra).first(std::min<size_t>(RichTextFormatsLen, Extra.size()));
+  }
+  std::span<const uint8_t> FarEastData() const {
+    size_t r = std::min<size_t>(RichTextFormatsLen, Extra.size());
+    return std::span<const uint8_t>(Extra).subspan(r);
+  }
+  bool IsNull() const { return Data.empty(); }
+  bool HasValue() const { return !Data.empty(); }
+
+  // Same option byte, text, run bytes and far-east bytes.
+  bool operator==(const TExcelString& o) const {
+    return Hash == o.Hash && OptionFlags == o.OptionFlags && Data == o.Data && RichTextFormatsLen == o.RichTextFormatsLen &&
+           FarEastDataLen == o.FarEastDataLen && Extra == o.Extra;
+  }
+  uint32_t GetHashCode() const { return Hash; }
+  size_t TotalSize() const;
+  // Writes the stored form at position (the length field only with withLength);
+  // XlsErr 15 when an 8-bit string holds a character above 255.
+  void CopyToPtr(std::vector<uint8_t>& bytes, size_t position, bool withLength) const;
+
+  static uint32_t HashText(const std::u16string& text);
+};
+
+}  // namespace xlr

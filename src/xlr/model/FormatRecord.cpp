@@ -1,0 +1,33 @@
+#include "xlr/model/FormatRecord.h"
+
+#include "xlr/core/SpanReader.h"
+#include "xlr/core/XlrMessages.h"
+#include "xlr/core/XlrTrace.h"
+#include "xlr/model/StrOps.h"
+
+namespace xlr {
+
+TFormatRecord::TFormatRecord(std::span<const uint8_t> body) {
+  FFormatId = TSpanReader(body).U16(0);
+  size_t n;
+  FFormatDef = StrOps::GetSimpleString(true, body, 2, n);
+}
+
+TFormatRecord::TFormatRecord(const std::u16string& formatDef, int32_t formatId, bool allowLongFormats,
+                             const std::u16string& fileName) {
+  if (formatDef.size() > 255) {
+    if (!allowLongFormats) XlsMessages::ThrowException(TXlsErr::ErrInvalidFormatStringLength, {formatDef});
+    if (TXlrTrace::Get_HasListeners())
+      TXlrTrace::Write(std::make_unique<TRecoveryInvalidFormat>(XlsMessages::GetString(TXlsErr::RecoveryInvalidFormat),
+                                                                 fileName, formatDef));
+  }
+  if (formatId < 0) XlsMessages::ThrowException(TXlsErr::ErrInvalidFormatId);
+  FFormatId = formatId;
+  FFormatDef = formatDef;
+}
+
+std::unique_ptr<TBaseRecord> TFormatRecord::DoCopyTo(const TSheetInfo*) const {
+  return std::make_unique<TFormatRecord>(FFormatDef, FFormatId, true, u"");
+}
+
+}  // namespace xlr

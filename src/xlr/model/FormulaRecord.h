@@ -1,0 +1,101 @@
+// FORMULA (0x0006): a formula cell with its cached result. The expression itself
+// is kept opaque: the BIFF8 token bytes, or the formula text of a package cell.
+// Turning tokens into text is left to a converter that can be installed
+// (SetFormulaTextConverter); without one, BIFF formulas read with empty text.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "xlr/model/CellRecord.h"
+#include "xlr/model/Formula.h"
+
+namespace xlr {
+
+// The opaque expression of a formula.
+struct TFormulaTokens {
+  std::vector<uint8_t> Biff8;  // the tokens (n bytes) followed by their extra data
+  int32_t Biff8Length = 0;     // n
+  std::u16string Text;         // package formula text, without the leading "="
+  bool IsBiff8() const { return !Biff8.empty(); }
+  bool IsEmpty() const { return Biff8.empty() && Text.empty(); }
+};
+
+// Array extent of an ARRAY or TABLE record (0-based, inclusive).
+struct TFormulaRange {
+  int32_t FirstRow = 0, LastRow = 0, FirstCol = 0, LastCol = 0;
+};
+
+class TFormulaRecord;
+// Produces the text of a formula ("=" ...); may raise an EXlrException, which reads as "=#N/A".
+using TFormulaTextConverter = std::function<std::u16string(const TFormulaRecord&, const ICellList*, const TWState&)>;
+void SetFormulaTextConverter(TFormulaTextConverter converter);
+
+class TFormulaRecord : public TCellRecord {
+public:
+  // From a BIFF8 FORMULA body (also the BIFF4-layout FORMULA 0x0406).
+  static std::unique_ptr<TFormulaRecord> CreateFromBiff8(std::span<const uint8_t> body);
+  static std::unique_ptr<TFormulaRecord> CreateFromFakeBiff4(std::span<const uint8_t> body) { return CreateFromBiff8(body); }
+  // From values (package cells): arrayRange, when given, makes an ARRAY record
+  // anchored at this cell.
+  TFormulaRecord(int32_t row, int32_t col, const TSingleFormulaValue& result, uint16_t optionFlags, TFormulaTokens tokens,
+                 bool bx = false, const TFormulaRange* arrayRange = nullptr);
+  TFormulaRecord() = default;
+  ~TFormulaRecord() override;
+
+  int32_t Get_GetId() const override { return 0x0006; }
+  bool Get_AllowCopyOnOnlyFormula() const override { return true; }
+  void GetValue(const ICellList* cellList, const TWState& state, TCellValue& value) const override;
+  double GetNumericValue(int32_t& kind, int32_t& errorCode) const override;
+
+  // The string result that a STRING record brings.
+  void SetFormulaValue(const std::u16string& text) { FormulaValue = TSingleFormulaValue::String(text); }
+  // Number results are kept; other kinds are mapped to what a cell can cache.
+  void SetFormulaResult(const TSingleFormulaValue& value);
+  void ClearResult() { FormulaValue = TSingleFormulaValue::Empty(); }
+  bool Get_HasStringRecord() const {
+    return FormulaValue.FValueType == TFormulaValueType::StringValue && !FormulaValue.FString.empty();
+  }
+
+  const TFormulaTokens& GetData() const { return Data; }
+  // The span of the formula's array or table (1 x 1 top-left when none).
+  TFormulaSpan GetSpan(const ICellList* cellList) const;
+  // The anchor cell when the tokens are one tExp (array / shared formula) or tTbl reference.
+  bool GetTokenAnchor(int32_t& row, int32_t& col, bool& isTable) const;
+  bool Get_IsArrayFormula() const;
+  bool Get_IsTableFormula() const;
+
+  // Companion records kept opaque with the formula (ARRAY 0x0221, TABLE 0x0236, SHRFMLA 0x04BC).
+  TxBaseRecord* Get_ArrayRecord() const { return FArrayRecord.get(); }
+  void Set_ArrayRecord(std::unique_ptr<TxBaseRecord> r) { FArrayRecord = std::move(r); }
+  TxBaseRecord* Get_TableRecord() const { return FTableRecord.get(); }
+  void Set_TableRecord(std::unique_ptr<TxBaseRecord> r) { FTableRecord = std::move(r); }
+  TxBaseRecord* Get_SharedFormulaRecord() const { return FSharedFormulaRecord.get(); }
+  void Set_SharedFormulaRecord(std::unique_ptr<TxBaseRecord> r) { FSharedFormulaRecord = std::move(r); }
+  // The extent stored in an ARRAY or TABLE body.
+  static bool GetRange(const TxBaseRecord* r, TFormulaRange& range);
+
+  bool Get_bx() const { return Fbx; }
+  void Set_bx(bool v) { Fbx = v; }
+  bool Get_HasSubtotal() const { return FHasSubtotal; }
+  void Set_HasSubtotal(bool v) { FHasSubtotal = v; }
+  bool Get_HasAggregate() const { return FHasAggregate; }
+  void Set_HasAggregate(bool v) { FHasAggregate = v; }
+
+  TFormulaTokens Data;
+  int32_t FRow = 0;
+  int32_t FCol = 0;
+  TSingleFormulaValue FormulaValue;
+  uint16_t OptionFlags = 0;
+  uint32_t RecalculatedIng = 0;
+
+private:
+  bool Fbx = false, FHasSubtotal = false, FHasAggregate = false;
+  std::unique_ptr<TxBaseRecord> FArrayRecord, FTableRecord, FSharedFormulaRecord;
+};
+
+}  // namespace xlr

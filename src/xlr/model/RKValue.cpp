@@ -1,0 +1,44 @@
+#include "xlr/model/RKValue.h"
+
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+
+namespace xlr {
+
+double DecodeRK(uint32_t rk) {
+  double d;
+  if (rk & 2) {
+    d = static_cast<double>(static_cast<int32_t>(rk) >> 2);
+  } else {
+    uint64_t bits = static_cast<uint64_t>(rk & 0xFFFFFFFCu) << 32;
+    std::memcpy(&d, &bits, 8);
+  }
+  if (rk & 1) d /= 100;
+  return d;
+}
+
+bool EncodeRK(double x, uint32_t& rk) {
+  if (!std::isfinite(x) || std::fabs(x) > 1e300) return false;
+  if (x == 0) x = 0;  // negative zero
+  for (int m : {1, 100}) {
+    double y = x * m;
+    if (!std::isfinite(y)) return false;
+    const uint32_t scaled = m == 100 ? 1u : 0u;
+    uint64_t bits;
+    std::memcpy(&bits, &y, 8);
+    // Only a candidate that decodes to x itself is an encoding: scaling by 100
+    // can round, and such a value must stay a full double.
+    if ((bits & 0xFFFFFFFFu) == 0 && ((bits >> 32) & 3) == 0) {
+      uint32_t c = static_cast<uint32_t>(bits >> 32) + scaled;
+      if (DecodeRK(c) == x) { rk = c; return true; }
+    }
+    if (y == std::floor(y) && y >= -536870912.0 && y <= 536870911.0) {
+      uint32_t c = static_cast<uint32_t>(static_cast<int32_t>(y) * 4) + 2 + scaled;
+      if (DecodeRK(c) == x) { rk = c; return true; }
+    }
+  }
+  return false;
+}
+
+}  // namespace xlr
