@@ -22,8 +22,10 @@ public:
   // Counts and converts a byte range given by start and length (EXlrRangeError outside).
   int32_t GetCharCountX(std::span<const uint8_t> bytes, int32_t start, int32_t length) const;
   std::u16string GetCharsX(std::span<const uint8_t> bytes, int32_t start, int32_t length) const;
-  // Encodes text (unmappable characters become "?").
+  // Encodes text (unmappable characters become "?"); Windows pages and UTF-8 only,
+  // other pages keep ASCII and write "?" for the rest.
   std::string GetBytes(std::u16string_view text) const;
+  int32_t GetByteCountX(std::u16string_view text) const { return static_cast<int32_t>(GetBytes(text).size()); }
 
   explicit TXlrEncoding(int codePage) : FCodePage(codePage) {}
 

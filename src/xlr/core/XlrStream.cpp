@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/types.h>
 #include <map>
 #include <mutex>
 
@@ -26,11 +27,12 @@ TFileStream::TFileStream(const std::string& utf8Path) {
   if (!FFile) {
     throw EXlrException(Utf8ToUtf16("Cannot open file \"" + utf8Path + "\": " + std::strerror(errno)));
   }
-  if (std::fseek(FFile, 0, SEEK_END) == 0) {
-    const long end = std::ftell(FFile);
-    FSize = end < 0 ? 0 : end;
+  // 64-bit offsets: workbooks above 2 GB keep exact positions.
+  if (fseeko(FFile, 0, SEEK_END) == 0) {
+    const off_t end = ftello(FFile);
+    FSize = end < 0 ? 0 : static_cast<int64_t>(end);
   }
-  std::fseek(FFile, 0, SEEK_SET);
+  fseeko(FFile, 0, SEEK_SET);
 }
 
 TFileStream::~TFileStream() {
@@ -45,7 +47,7 @@ size_t TFileStream::Read(void* buffer, size_t count) {
 
 void TFileStream::SetPosition(int64_t pos) {
   FPos = std::clamp<int64_t>(pos, 0, FSize);
-  std::fseek(FFile, static_cast<long>(FPos), SEEK_SET);
+  fseeko(FFile, static_cast<off_t>(FPos), SEEK_SET);
 }
 
 size_t TStream::Write(const void*, size_t) { throw EXlrException(u"Stream write Error"); }

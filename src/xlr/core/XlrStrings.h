@@ -79,4 +79,12 @@ std::u16string GuidToStringB(const TGuid& g);
 inline bool SameGuid(const TGuid& a, const TGuid& b) { return a == b; }
 bool IsInfinity(double v);
 
+enum class TUriKind : int { RelativeOrAbsolute = 0, Absolute = 1, Relative = 2 };
+struct TUri {
+  std::u16string Value;
+  TUriKind UriKind = TUriKind::RelativeOrAbsolute;
+  TUri() = default;
+  TUri(std::u16string value, TUriKind kind) : Value(std::move(value)), UriKind(kind) {}
+};
+
 }  // namespace xlr

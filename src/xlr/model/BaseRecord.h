@@ -129,13 +129,11 @@ public:
 
 // Value helpers of one-value records (1904, BACKUP, CALCMODE, margins...).
 struct TWordRecord : TNotStorableRecord {
-  static uint16_t Value(std::span<const uint8_t> body) {
-    return body.size() >= 2 ? static_cast<uint16_t>(body[0] | (body[1] << 8)) : 0;
-  }
+  static uint16_t Value(std::span<const uint8_t> body) { return body.size() >= 2 ? TSpanReader(body).U16(0) : 0; }
   static constexpr int StandardSize() { return 6; }
 };
 struct TBoolRecord : TNotStorableRecord {
-  static bool Value(std::span<const uint8_t> body) { return body.size() >= 2 && body[0] == 1 && body[1] == 0; }
+  static bool Value(std::span<const uint8_t> body) { return body.size() >= 2 && TSpanReader(body).U16(0) == 1; }
   static constexpr int StandardSize() { return 6; }
 };
 struct TDoubleRecord : TNotStorableRecord {

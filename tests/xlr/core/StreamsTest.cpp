@@ -153,3 +153,27 @@ TEST(Encoding, CodePagesDecodeWithOurTablesAndIconv) {
   EXPECT_THROW(TXlrEncoding::GetEncoding(1252)->GetCharsX(abc, 2, 2), EXlrRangeError);
   EXPECT_EQ(TXlrEncoding::GetEncoding(1252)->GetBytes(u"\u20ACa\u4F60"), "\x80" "a?");
 }
+
+TEST(Streams, FileStreamReadsAndSeeks) {
+  const std::string path = std::string(QV_BINARY_DIR) + "/streams-test.bin";
+  {
+    TMemoryStream m;
+    const auto data = Bytes(300);
+    m.Write(data.data(), data.size());
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(m.Data().data(), 1, m.Data().size(), f);
+    std::fclose(f);
+  }
+  TFileStream s(path);
+  EXPECT_EQ(s.Size(), 300);
+  s.SetPosition(250);
+  std::vector<uint8_t> buf(60);
+  EXPECT_EQ(Sh::Read(s, buf, 0, false, 60), 50u);
+  EXPECT_EQ(buf[0], 250);
+  EXPECT_EQ(s.Position(), 300);
+  s.SetPosition(-5);
+  EXPECT_EQ(s.Position(), 0);
+  EXPECT_THROW(s.Write(buf.data(), 1), EXlrException);
+  std::remove(path.c_str());
+}
