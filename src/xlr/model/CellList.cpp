@@ -311,10 +311,14 @@ void TCellList::DeleteEmptyRowRecords(int32_t defaultHeight, int32_t defaultFlag
       if (!r.RowRecord) r.RowRecord = CreateDefaultRow();
       continue;
     }
-    if (r.RowRecord && !r.RowRecord->IsModified(defaultHeight, (defaultFlags & 2) != 0) &&
-        !(rowHasNotes && rowHasNotes(i))) {
+    bool hasNotes = rowHasNotes && rowHasNotes(i);
+    if (r.RowRecord && !r.RowRecord->IsModified(defaultHeight, (defaultFlags & 2) != 0) && !hasNotes) {
       if (i == Get_Count() - 1) FRows.pop_back();
       else r.RowRecord.reset();
+    } else if (!r.RowRecord && !hasNotes && i == Get_Count() - 1) {
+      // An empty slot left at the end by removed rows goes too: the row count
+      // ends at the last row with content.
+      FRows.pop_back();
     }
   }
   if (ActiveRow >= Get_Count()) ActiveRow = -1;
