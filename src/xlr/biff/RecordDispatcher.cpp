@@ -292,6 +292,12 @@ void RecordDispatcher::LoadInterfaceEndIntoWorkbook(std::unique_ptr<TBaseRecord>
   Globals.LoadingInterfaceHdr = false;
 }
 
+void RecordDispatcher::LoadScreenTipIntoSheet(std::unique_ptr<TxBaseRecord> record) {
+  constexpr int32_t IdHLink = 0x01B8;
+  if (!ws || Loader.LastId != IdHLink) Invalid();
+  ws->FutureRecords().Add(std::move(record));
+}
+
 void RecordDispatcher::LoadBaseRecordIntoWorkbook(std::unique_ptr<TBaseRecord> record) {
   Globals.FutureRecords().Add(std::move(record));
 }

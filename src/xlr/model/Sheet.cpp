@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "xlr/core/Lists.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/model/BaseRecord.h"
 #include "xlr/model/CellList.h"
@@ -143,7 +144,7 @@ int32_t TSheetList::Add(std::unique_ptr<TSheet> sheet) {
 }
 
 TSheet& TSheetList::Get_Item(int32_t index) const {
-  if (index < 0 || index >= Get_Count()) throw EXlrException(u"Index out of bounds");
+  if (index < 0 || index >= Get_Count()) RaiseIndexOutOfBounds();
   return *FList[static_cast<size_t>(index)];
 }
 
@@ -153,7 +154,7 @@ void TSheetList::Set_Item(int32_t index, std::unique_ptr<TSheet> sheet) {
 }
 
 void TSheetList::Insert(int32_t index, std::unique_ptr<TSheet> sheet) {
-  if (index < 0 || index > Get_Count()) throw EXlrException(u"Index out of bounds");
+  if (index < 0 || index > Get_Count()) RaiseIndexOutOfBounds();
   FList.insert(FList.begin() + index, std::move(sheet));
 }
 

@@ -129,6 +129,7 @@ public:
       case 0x0021:
       case 0x0221: d.LoadArrayRecordIntoSheet(std::make_unique<TxBaseRecord>(id, std::move(body))); break;
       case 0x0236: d.LoadTableRecordIntoSheet(std::make_unique<TxBaseRecord>(id, std::move(body))); break;
+      case 0x0800: d.LoadScreenTipIntoSheet(std::make_unique<TxBaseRecord>(id, std::move(body))); break;
       case 0x04BC: d.LoadTBiff8ShrFmlaRecordIntoSheet(std::make_unique<TxBaseRecord>(id, std::move(body))); break;
       default:
         if (inGlobals) d.LoadBaseRecordIntoWorkbook(std::make_unique<TxBaseRecord>(id, std::move(body)));

@@ -10,6 +10,9 @@
 #include "xlr/model/ColInfoList.h"
 #include "xlr/model/NumberRecord.h"
 #include "xlr/model/SST.h"
+#include "xlr/model/FontRecordList.h"
+#include "xlr/model/StyleRecordList.h"
+#include "xlr/model/XFRecordList.h"
 #include "xlr/model/Workbook.h"
 
 using namespace xlr;
@@ -173,6 +176,26 @@ TEST(Globals, CompletedAfterLoading) {
   EXPECT_FALSE(wb->FindSheet(u"Other", index));
 }
 
+TEST(Globals, EmptyGlobalsAreCompletedAndTheDefaultFontIsSafe) {
+  TWorkbookGlobals g;
+  g.EnsureRequiredRecords(true);
+  EXPECT_EQ(g.CellXF().Get_Count(), 1);
+  EXPECT_GE(g.StyleXF().Get_Count(), 1);
+  EXPECT_GE(g.Styles().GetStyle(u"Normal"), 0);
+  ASSERT_GE(g.Fonts().Get_Count(), 1);
+  EXPECT_EQ(g.GetDefaultFont().Name(), g.Fonts().GetFont(0).Name());
+  EXPECT_EQ(g.FBOF()->Get_BOFType(), 0x0005);
+  EXPECT_EQ(g.Window1Count(), 1);
+  // A style XF naming a font the list does not hold reads font 0.
+  const int32_t normal = g.Styles().GetStyle(u"Normal");
+  for (int32_t badFont : {4, 99, -3}) {
+    g.StyleXF().InvalidateCache(normal, [&](TXFRecord& r) { r.FFontIndex = badFont; });
+    EXPECT_EQ(g.GetDefaultFont().Name(), g.Fonts().GetFont(0).Name()) << badFont;
+  }
+  // Cell formats outside the list read XF 0.
+  EXPECT_EQ(g.GetCellFormat(1000).Font.Name(), g.GetCellFormat(0).Font.Name());
+}
+
 TEST(Globals, WindowsDateSystemAndTabIds) {
   TBiffBuilder b;
   b.Bof(0x05).Window1(2).Window1(0).Rec(0x0022, {1, 0}).BoundSheet(u"A").BoundSheet(u"B").BoundSheet(u"C");
@@ -242,6 +265,20 @@ TEST(Dispatcher, EmbeddedChartIsSkippedAndTheSheetGoesOn) {
   EXPECT_TRUE(Value(*wb, 0, 0, 1).IsEmpty());  // the chart's own cells stay out
   // The chart left the sheet's last formula alone.
   EXPECT_EQ(Value(*wb, 0, 1, 0).AsFormula().FormulaResult().FString, u"after");
+}
+
+TEST(Dispatcher, OpaqueRecordsKeepTheStreamInStep) {
+  // Drawings, objects, notes, hyperlinks with their tooltip: kept opaque; the cells after them load.
+  TBiffBuilder b = Globals({u"S"});
+  b.Bof(0x10).Rec(0x00EC, TBytes(30, 1)).Rec(0x005D, TBytes(26, 2)).Rec(0x01B6, TBytes(18, 0));
+  b.Rec(0x001C, TBytes(12, 0)).Rec(0x01B8, TBytes(32, 0)).Rec(0x0800, TBytes(12, 0)).Number(9, 9, 1).Eof();
+  auto wb = Load(b);
+  EXPECT_EQ(Value(*wb, 0, 9, 9).AsNumber(), 1);
+  EXPECT_EQ(wb->Sheets()[0].FutureRecords().Get_Count(), 6);
+  // A tooltip that follows no hyperlink is a damaged stream.
+  TBiffBuilder stray = Globals({u"S"});
+  stray.Bof(0x10).Number(0, 0, 1).Rec(0x0800, TBytes(12, 0)).Eof();
+  ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(stray); });
 }
 
 TEST(Dispatcher, LabelsGoThroughTheStringTable) {
