@@ -30,7 +30,9 @@ std::unique_ptr<TBaseRecord> TBaseRecordLoader::LoadCellForChartRecord(TRCX&) {
 }
 
 void TBaseRecordLoader::CopyOpenPassword(TProtection* protection) {
-  if (protection && Encryption) protection->Set_OpenPassword(Encryption->ReadPassword);
+  // Only an encrypted file can have changed the password (through the handler); an
+  // unencrypted one leaves the protection as it was.
+  if (protection && Encryption && Encryption->Engine) protection->Set_OpenPassword(Encryption->ReadPassword);
 }
 
 TBinRecordLoader::TBinRecordLoader(TSST* sst, TWorkbookGlobals& globals, TBiff8XFMap* xfMap, TXlsBiffVersion xlsBiffVersion,
