@@ -31,4 +31,23 @@ TfrmChoose::TfrmChoose(QWidget* parent) : QDialog(parent) {
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void TfrmChoose::ClearA() {
+  CLB->clear();
+  A.clear();
+}
+
+void TfrmChoose::AddA(int field, const QString& text) {
+  auto* item = new QListWidgetItem(text, CLB);
+  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+  item->setCheckState(Qt::Checked);
+  A.push_back(field);
+}
+
+bool TfrmChoose::IsChecked(int n, int& field) const {
+  field = -1;
+  if (n < 1 || n > MaxA()) return false;
+  field = A[std::size_t(n - 1)];
+  return CLB->item(n - 1)->checkState() == Qt::Checked;
+}
+
 }  // namespace qv

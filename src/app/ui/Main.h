@@ -36,6 +36,7 @@ class QToolButton;
 namespace qv {
 
 class TRadioGroup;
+class TCatalogueUi;
 class TfrmRange;
 class TfrmChoose;
 class TfrmTabletInput;
@@ -265,6 +266,13 @@ class TfrmMain : public QMainWindow {
   void ScrollBoxConfrontoResize();
   void Splitter1Moved();
 
+  // ---- Catalogue: "Lettura", parameter panel, filter and search (MainCatalogue.cpp) ----
+  // The products shown in SG (View), the master copy (Catalogue), the rules, the
+  // panel's state and its control arrays (ArL, ArC, ArLSP, ...); made on first use.
+  TCatalogueUi& CatalogueUi();
+  void RestoreGrid();
+  void Aggiorna();
+
   // ---- Handlers of the features in their own files (MainHooks.cpp until then) ----
   // After the splash timer: the about window as a splash, then the silent update check.
   void ShowSplashAndCheckUpdates();
@@ -320,6 +328,7 @@ class TfrmMain : public QMainWindow {
   void ShowOnly(QWidget* w, bool visible);
 
   bool Shown = false;
+  TCatalogueUi* FCatalogueUi = nullptr;  // owned as a child object
 };
 
 }  // namespace qv

@@ -10,15 +10,6 @@ namespace qv {
 // Start-up: the about window as a splash, then the update check in its silent form.
 void TfrmMain::ShowSplashAndCheckUpdates() {}
 
-// Reading tables, parameter panel, filter and search.
-void TfrmMain::sbLoadClick() { Timer2Timer(); }
-void TfrmMain::Timer2Timer() {}
-void TfrmMain::Timer1Timer() { Timer1->stop(); }
-void TfrmMain::sbReloadClick() {}
-void TfrmMain::sbCercaCodiceClick() {}
-void TfrmMain::sbCercaProduttoreClick() {}
-void TfrmMain::btnSbloccaClick() {}
-
 // Photo pages and picture viewer.
 void TfrmMain::sbFotoClick() {}
 void TfrmMain::sbLeftClick() {}

@@ -14,11 +14,15 @@ TfrmRange::TfrmRange(QWidget* parent) : QDialog(parent) {
   auto* grid = new QGridLayout(this);
   LabelDa = new QLabel(QStringLiteral("Da"), this);
   LabelA = new QLabel(QStringLiteral("A"), this);
+  LabelDa->setTextFormat(Qt::PlainText);
+  LabelA->setTextFormat(Qt::PlainText);
   ComboDa = new QComboBox(this);
   ComboA = new QComboBox(this);
   for (QComboBox* c : {ComboDa, ComboA}) {
     c->setEditable(true);
     c->setMinimumWidth(160);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setMaxVisibleItems(30);
   }
   grid->addWidget(LabelDa, 0, 0);
   grid->addWidget(ComboDa, 1, 0);
@@ -35,5 +39,20 @@ TfrmRange::TfrmRange(QWidget* parent) : QDialog(parent) {
   connect(BtnImposta, &QPushButton::clicked, this, &QDialog::accept);
   connect(BtnUscita, &QPushButton::clicked, this, &QDialog::reject);
 }
+
+void TfrmRange::SetValues(const TRangeChoice& choice) {
+  QStringList items;
+  for (const QString& s : choice.Items) items.append(s);
+  for (QComboBox* c : {ComboDa, ComboA}) {
+    c->clear();
+    c->addItems(items);
+  }
+  ComboDa->setEditText(choice.From);
+  ComboA->setEditText(choice.To);
+  LabelDa->setText(QStringLiteral("Da ") + choice.From);
+  LabelA->setText(QStringLiteral("a ") + choice.To);
+}
+
+QString TfrmRange::RangeText() const { return ComboDa->currentText() + QStringLiteral("<>") + ComboA->currentText(); }
 
 }  // namespace qv

@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+#include "app/core/catalogue/ParameterPanel.h"
+
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -20,6 +22,11 @@ class TfrmRange : public QDialog {
   QComboBox* ComboA = nullptr;    // editable
   QPushButton* BtnImposta = nullptr;  // "Imposta": accepts
   QPushButton* BtnUscita = nullptr;   // "Uscita": cancels
+
+  // Both lists get the field's values; the bounds start at the lowest and highest number.
+  void SetValues(const TRangeChoice& choice);
+  // "lo<>hi" from the two bounds.
+  QString RangeText() const;
 };
 
 }  // namespace qv

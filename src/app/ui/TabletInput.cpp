@@ -33,6 +33,25 @@ TfrmTabletInput::TfrmTabletInput(QWidget* parent) : QDialog(parent) {
   resize(420, 520);
   connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnUscita, &QPushButton::clicked, this, &QDialog::reject);
+  // A click copies the value into the edit; a double click confirms it.
+  connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    Edit1->setText(item->text());
+    btnOk->setEnabled(true);
+  });
+  connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    Edit1->setText(item->text());
+    btnOk->setEnabled(true);
+    accept();
+  });
+}
+
+void TfrmTabletInput::SetValues(const QString& title, const QStringList& items) {
+  Label1->setText(title);
+  ListBox1->clear();
+  ListBox1->setUniformItemSizes(true);
+  ListBox1->addItems(items);
+  Edit1->clear();
+  btnOk->setEnabled(false);
 }
 
 }  // namespace qv

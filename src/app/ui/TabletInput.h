@@ -20,6 +20,9 @@ class TfrmTabletInput : public QDialog {
   QLineEdit* Edit1 = nullptr;
   QPushButton* btnOk = nullptr;      // "Conferma": accepts; disabled until an item is clicked
   QPushButton* btnUscita = nullptr;  // "Uscita": cancels
+
+  // Title, values, an empty edit and "Conferma" disabled until a value is clicked.
+  void SetValues(const QString& title, const QStringList& items);
 };
 
 }  // namespace qv

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "xlr/core/UIColor.h"
 #include "xlr/model/BOFRecord.h"
 #include "xlr/model/BoundSheet.h"
 #include "xlr/model/Window1Record.h"
@@ -22,14 +23,15 @@ class TMiscRecordList;
 class TFontRecordList;
 class TFormatRecordList;
 class TXFRecordList;
+class TXFRecord;
 class TStyleRecordList;
 class TSST;
 class TBorderList;
 class TPatternList;
 class TBiff8XFMap;
 class TPaletteRecord;
-class TXlrFont;
-class TXlrFormat;
+struct TXlrFont;
+struct TXlrFormat;
 class TCoreExcelFile;
 
 // Calculation settings from their records (kept; the reader does not calculate).
@@ -135,6 +137,13 @@ public:
   // ---- palette (the standard palette when the workbook has none)
   TPaletteRecord* Palette() const { return FPalette.get(); }
   void SetPalette(std::unique_ptr<TPaletteRecord> palette);
+  // Entry i (0..55) of the palette.
+  TUIColor GetRgbColorPalette(int32_t i) const;
+  // Entry i as stored (0x00BBGGRR); defaultColor for i outside 0..55.
+  uint32_t GetLongColorPalette(int32_t i, uint32_t defaultColor) const;
+  bool PaletteContainsColor(TUIColor color) const;
+  // Creates a standard palette first when the workbook has none.
+  void SetColorPalette(int32_t i, TUIColor color);
 
   // ---- options
   TCoreExcelFile* Workbook() const { return FWorkbook; }
@@ -177,6 +186,9 @@ public:
       BookExt, ThemeRecord, GUIDTypeLib, ClrtClient, OleObjectSize;
 
 private:
+  static void CopyXFContent(TXFRecord& target, const TXFRecord& source);
+  void UpdateChangedStyleInCellXF(int32_t styleXF);
+
   TCoreExcelFile* FWorkbook;  // not owned
   TBoundSheetList FBoundSheets;
   std::unique_ptr<TFontRecordList> FFonts;

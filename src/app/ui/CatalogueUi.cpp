@@ -1,0 +1,613 @@
+#include "app/ui/CatalogueUi.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFont>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "app/core/StrFun.h"
+#include "app/core/catalogue/CatalogueText.h"
+#include "app/core/catalogue/LoadProcedure.h"
+#include "app/core/catalogue/PanelLayout.h"
+#include "app/core/catalogue/WorkbookReader.h"
+#include "app/ui/CatalogueModels.h"
+#include "app/ui/Choose.h"
+#include "app/ui/Main.h"
+#include "app/ui/Range.h"
+#include "app/ui/TabletInput.h"
+
+namespace qv {
+
+namespace {
+const QColor kMoneyGreen(0xC0, 0xDC, 0xC0);
+
+template <class T>
+void Release(std::vector<T*>& v) {
+  for (T* w : v) delete w;
+  v.clear();
+}
+
+QLabel* LinkLabel(QWidget* parent, const QString& text, const QColor& colour) {
+  auto* l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);
+  QFont f = l->font();
+  f.setUnderline(true);
+  l->setFont(f);
+  QPalette p = l->palette();
+  p.setColor(QPalette::WindowText, colour);
+  l->setPalette(p);
+  l->setCursor(Qt::PointingHandCursor);
+  l->adjustSize();
+  return l;
+}
+}  // namespace
+
+TCatalogueUi::TCatalogueUi(TfrmMain& main) : QObject(&main), F(main) {
+  Opener = OpenWorkbook;
+  FSGModel = new TGridModel({[this] { return View.ColCount(); }, [this] { return View.RowCount(); },
+                             [this](int c, int r) { return View.Cells(c, r); }},
+                            2, this);
+  FSGDBModel = new TGridModel(
+      {[this] { return Catalogue ? Catalogue->ColCount() : 0; },
+       [this] { return Catalogue ? Catalogue->ProductCount() + 1 : 0; },
+       [this](int c, int r) { return Catalogue ? Catalogue->Cells(c, r) : QString(); }},
+      0, this);
+  FSGConfModel = new TGridModel({[this] { return Rules.ColCount(); }, [this] { return Rules.RowCount(); },
+                                 [this](int c, int r) { return Rules.Cells(c, r); }},
+                                0, this);
+  F.SG->setModel(FSGModel);
+  F.SGDB->setModel(FSGDBModel);
+  F.SGConf->setModel(FSGConfModel);
+  F.SG->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  F.SG->setSelectionBehavior(QAbstractItemView::SelectRows);
+  F.SG->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+  FLoadingLabel = new QLabel(F.ScreenPanelContainer);
+  FLoadingLabel->setTextFormat(Qt::PlainText);
+  QFont big = FLoadingLabel->font();
+  big.setPointSize(14);
+  big.setBold(true);
+  FLoadingLabel->setFont(big);
+  FLoadingLabel->setText(QStringLiteral("Caricamento in corso, prego attendere..."));
+  FLoadingLabel->adjustSize();
+  FLoadingLabel->hide();
+}
+
+TCatalogueUi::~TCatalogueUi() = default;
+
+// ---- Log and progress for the reading ----
+
+void TCatalogueUi::Messaggio(const QString& text) { F.Messaggio(text); }
+void TCatalogueUi::MessaggioStart(const QString& text) { F.MessaggioStart(text); }
+void TCatalogueUi::MessaggioEnd(const QString& text) { F.MessaggioEnd(text); }
+void TCatalogueUi::StatusText(const QString& text) { F.SetStatusText(0, text); }
+void TCatalogueUi::ShowInformation(const QString& text) { F.Platform.Msg.Information(text); }
+
+QString TCatalogueUi::Resolve(const QString& fileName) const { return ResolvePath(fileName, F.WorkDir); }
+
+bool TCatalogueUi::FileExists(const QString& fileName) {
+  return !TrimText(fileName).isEmpty() && QFileInfo(Resolve(fileName)).isFile();
+}
+
+void TCatalogueUi::RunLong(const std::function<void()>& work, TReadProgress& progress) {
+  // The work runs beside the window, which keeps painting and moving the bar.
+  std::exception_ptr failure;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    done = true;
+  });
+  while (!done) {
+    const int max = progress.Max;
+    if (max > 0) {
+      F.ProgressBar->setRange(0, max);
+      F.ProgressBar->setValue(std::min(int(progress.Position), max));
+    }
+    F.ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+  }
+  worker.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TCatalogueUi::ProgressReset() { F.ProgressBar->setValue(F.ProgressBar->minimum()); }
+
+// ---- "Lettura" ----
+
+void TCatalogueUi::Timer2Timer() {
+  if (FBusy) return;  // one reading at a time
+  FBusy = true;
+  F.sbLoad->setEnabled(false);
+  FLoadingLabel->move((F.ScreenPanelContainer->width() - FLoadingLabel->width()) / 2,
+                      (F.ScreenPanelContainer->height() - FLoadingLabel->height()) / 2);
+  FLoadingLabel->show();
+  FLoadingLabel->raise();
+  F.ProcessMessages();
+
+  TLoadInput in;
+  in.DataFile = F.FilenameEdit1->text();
+  in.RulesFile = F.FilenameEdit2->text();
+  in.WorkDir = F.WorkDir;
+  in.PreviousRoles = Roles();
+  const TWorkbookOpener open = [this](const QString& file) { return Opener(Resolve(file)); };
+  TLoadResult r;
+  try {
+    r = LoadCatalogue(in, open, *this);
+  } catch (const std::exception& e) {
+    F.Messaggio(QStringLiteral("Errore nella lettura: ") + QString::fromUtf8(e.what()));
+    r.Ok = false;
+  }
+  FLoadingLabel->hide();
+  if (!r.Ok) {
+    // Nothing changed: the grids and the panel stay as they were.
+    F.sbLoad->setEnabled(true);
+    FBusy = false;
+    return;
+  }
+
+  F.setWindowTitle(QString::fromUtf16(kMainCaption) + QStringLiteral(" - ") + F.FilenameEdit1->text());
+  F.EditCodice->clear();
+  F.EditProduttore->clear();
+  F.Main.MediaIndex = r.Roles.MediaIndex;
+  F.Main.MediaDir = r.Roles.MediaDir;
+  F.Main.TheCode1 = r.Roles.TheCode1;
+  F.Main.TheCode2 = r.Roles.TheCode2;
+  F.Main.Search1 = r.Roles.Search1;
+  F.Main.Search2 = r.Roles.Search2;
+
+  ReleaseControls();
+  Catalogue = std::move(r.Catalogue);
+  Rules = std::move(r.Rules);
+  View = TCatalogueView(Catalogue);
+  FSGModel->Reset();
+  FSGDBModel->Reset();
+  FSGConfModel->Reset();
+  F.ScreenPanelContainer->setAutoFillBackground(true);
+  QPalette white = F.ScreenPanelContainer->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  F.ScreenPanelContainer->setPalette(white);
+  F.SheetPanel->setAutoFillBackground(true);
+  F.SheetPanel->setPalette(white);
+
+  Imposta();
+  ApplyHiddenColumns();
+  for (QWidget* w : std::initializer_list<QWidget*>{F.sbReload, F.sbFoto, F.MainPanel, F.SG, F.LabelCodice,
+                                                    F.EditCodice, F.RB1I, F.RB1C, F.sbCercaCodice,
+                                                    F.LabelCodiceOriginale, F.EditProduttore, F.RB2I, F.RB2C,
+                                                    F.sbCercaProduttore})
+    w->setEnabled(true);
+  F.AggiornaStatusBar(Catalogue->ProductCount(), View.RowCount() - 1);
+  HideViews();
+  RestoreGrid();
+  Aggiorna();
+  F.sbLoad->setEnabled(true);
+  FBusy = false;
+}
+
+// ---- The parameter panel ----
+
+TFieldRoles TCatalogueUi::Roles() const {
+  TFieldRoles r;
+  r.MediaIndex = F.Main.MediaIndex;
+  r.MediaDir = F.Main.MediaDir;
+  r.TheCode1 = F.Main.TheCode1;
+  r.TheCode2 = F.Main.TheCode2;
+  r.Search1 = F.Main.Search1;
+  r.Search2 = F.Main.Search2;
+  return r;
+}
+
+TPanelSettings TCatalogueUi::Settings() const {
+  TPanelSettings s;
+  s.L = {F.Main.xStart, F.Main.yStart, F.Main.xGap, F.Main.yGap, F.Main.yStep, F.Main.ItemWidth};
+  s.DisplayMode = F.Main.DisplayMode == 2 ? TDisplayMode::Stacked : TDisplayMode::SideBySide;
+  s.TabletAspect = F.Main.TabletAspect;
+  s.NumColumn = F.Main.NumColumn;
+  return s;
+}
+
+TControlMetrics TCatalogueUi::Metrics() const {
+  const bool side = F.Main.DisplayMode != 2;
+  QLabel probe;
+  QFont f = probe.font();
+  f.setUnderline(true);
+  QFontMetrics fm(f);
+  TControlMetrics m;
+  m.RangeWidth = fm.horizontalAdvance(side ? QStringLiteral("(R)") : QStringLiteral("Range")) + 2;
+  m.ClearWidth = fm.horizontalAdvance(QStringLiteral("Canc")) + 2;
+  QFontMetrics plain(probe.font());
+  m.CaptionWidth = [plain](const QString& s) { return plain.horizontalAdvance(s) + 2; };
+  return m;
+}
+
+void TCatalogueUi::ReleaseControls() {
+  Panel.Clear();
+  Release(ArL);
+  Release(ArR);
+  Release(ArX);
+  Release(ArLSP);
+  Release(ArLSPV);
+  Release(ArC);
+  Release(ArB);
+  FListModels.clear();  // owned by their lists
+}
+
+void TCatalogueUi::Imposta() {
+  ReleaseControls();
+  if (!Catalogue) return;
+  const int cols = View.ColCount();
+  auto nameOf = [&](int col) { return col >= 0 && col < cols ? View.DisplayName(col) : QString(); };
+  F.LabelCodice->setText(AltoBasso(nameOf(F.Main.Search1)));
+  F.LabelCodiceOriginale->setText(AltoBasso(nameOf(F.Main.Search2)));
+
+  QFont bold = F.SGConfronto->font();
+  bold.setBold(true);
+  for (QTableWidget* g : {F.SGConfronto, F.SGConfrontoDB}) g->setRowCount(cols);
+
+  const TPanelSettings s = Settings();
+  const TControlMetrics m = Metrics();
+  std::vector<QString> names;
+  for (int c = 0; c < cols; ++c) names.push_back(View.DisplayName(c));
+  const TPanelLayout layout =
+      LayoutPanel(names, s, F.ScreenPanel->width(), F.ScreenPanel->height(), F.Main.LabelWidth, m);
+  if (s.DisplayMode == TDisplayMode::SideBySide) {
+    F.ScreenPanel->resize(F.ScreenPanel->width(), layout.PanelHeight);
+    F.FormResize();
+  }
+  F.Main.LabelWidth = layout.LabelWidth;
+  Panel.Build(*Catalogue, s, m, layout);
+
+  for (auto* v : {&ArL, &ArR, &ArX, &ArLSP, &ArLSPV}) v->assign(std::size_t(cols), nullptr);
+  ArC.assign(std::size_t(cols), nullptr);
+  ArB.assign(std::size_t(cols), nullptr);
+  const bool side = s.DisplayMode == TDisplayMode::SideBySide;
+  const QIcon listGlyph = F.sbTriangolino->icon();
+  QWidget* panel = F.ScreenPanel;
+  for (const TFieldLayout& l : layout.Fields) {
+    const int i = l.Field;
+    const std::size_t k = std::size_t(i);
+    auto* label = new QLabel(panel);
+    label->setTextFormat(Qt::PlainText);
+    label->setProperty("field", i);
+    auto* combo = new QComboBox(panel);
+    combo->setEditable(true);
+    combo->setCompleter(nullptr);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setMaxVisibleItems(30);
+    combo->setProperty("field", i);
+    auto* model = new TValueListModel(Panel, i, combo);
+    combo->setModel(model);
+    if (auto* lv = qobject_cast<QListView*>(combo->view())) lv->setUniformItemSizes(true);
+    combo->installEventFilter(this);
+    combo->hide();
+    auto* range = LinkLabel(panel, side ? QStringLiteral("(R)") : QStringLiteral("Range"), Qt::blue);
+    range->setProperty("field", i);
+    range->installEventFilter(this);
+    range->hide();
+    auto* clear = LinkLabel(panel, QStringLiteral("Canc"), Qt::red);
+    clear->setProperty("field", i);
+    clear->installEventFilter(this);
+    clear->hide();
+    QToolButton* tablet = nullptr;
+    if (s.TabletAspect) {
+      tablet = new QToolButton(panel);
+      tablet->setIcon(listGlyph);
+      tablet->setFixedSize(kTabletButtonWidth, kTabletButtonHeight);
+      tablet->setProperty("field", i);
+      tablet->hide();
+      combo->setStyleSheet(QStringLiteral("QComboBox::drop-down { width: 0px; border: 0px; }"));
+      connect(tablet, &QToolButton::clicked, this, [this, i] {
+        const TFieldControls* f = Panel.Field(i);
+        if (f && f->Glyph == TTabletGlyph::Clear) ClearSelectButton(i);
+        else TabletLoadItems(i);
+      });
+    }
+    auto* cardName = new QLabel(F.SheetPanel);
+    auto* cardValue = new QLabel(F.SheetPanel);
+    for (QLabel* c : {cardName, cardValue}) {
+      c->setTextFormat(Qt::PlainText);
+      c->hide();
+    }
+    ArL[k] = label;
+    ArC[k] = combo;
+    ArR[k] = range;
+    ArX[k] = clear;
+    ArB[k] = tablet;
+    ArLSP[k] = cardName;
+    ArLSPV[k] = cardValue;
+    FListModels.push_back(model);
+
+    connect(combo, &QComboBox::activated, this, [this, i, combo](int) { SelectItem(i, combo->currentText()); });
+    connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this, i](const QString& t) { SelectItem(i, t); });
+
+    if (!l.Placed) continue;
+    for (QTableWidget* g : {F.SGConfronto, F.SGConfrontoDB}) {
+      auto* item = new QTableWidgetItem(l.Caption);
+      if (g == F.SGConfronto) item->setFont(bold);
+      g->setItem(i, 0, item);
+    }
+    label->setText(l.Caption);
+    const int h = combo->sizeHint().height();
+    if (side) {
+      label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      label->setGeometry(l.Label.Left, l.Label.Top, l.Label.Width, label->sizeHint().height());
+    } else {
+      label->adjustSize();
+      label->move(l.Label.Left, l.Label.Top);
+    }
+    combo->setGeometry(l.List.Left, l.List.Top, l.List.Width, h);
+    range->move(side ? l.Range.Left : label->x() + label->width() + 5, l.Range.Top);
+    clear->move(l.Clear.Left, l.Clear.Top);
+    if (tablet) {
+      tablet->move(l.Tablet.Left, l.Tablet.Top);
+      tablet->show();
+    }
+    label->show();
+    combo->show();
+  }
+  for (int c = 0; c < cols; ++c) SyncField(c, true);
+  F.FormResize();
+}
+
+void TCatalogueUi::SyncField(int col, bool items) {
+  const TFieldControls* f = Panel.Field(col);
+  if (!f) return;
+  const std::size_t k = std::size_t(col);
+  QComboBox* combo = ArC[k];
+  ++FSyncing;
+  if (items) static_cast<TValueListModel*>(combo->model())->Reset();
+  if (combo->currentText() != f->Text) combo->setEditText(f->Text);
+  combo->setEnabled(f->ListEnabled);
+  QColor colour = f->State == TListState::Chosen ? kMoneyGreen
+                  : f->State == TListState::Free ? F.palette().color(QPalette::Active, QPalette::Base)
+                                                  : F.palette().color(QPalette::Active, QPalette::Button);
+  QPalette p = combo->palette();
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    p.setColor(group, QPalette::Base, colour);
+    p.setColor(group, QPalette::Button, colour);
+  }
+  combo->setPalette(p);
+  combo->lineEdit()->setPalette(p);
+  ArL[k]->setEnabled(f->LabelEnabled);
+  ArR[k]->setVisible(f->RangeVisible && f->Placed);
+  ArR[k]->setEnabled(f->RangeEnabled);
+  ArX[k]->setVisible(f->ClearVisible && f->Placed);
+  ArX[k]->setEnabled(f->ClearEnabled);
+  if (QToolButton* b = ArB[k]) {
+    b->setEnabled(f->TabletEnabled);
+    b->setIcon(f->Glyph == TTabletGlyph::Clear ? F.sbClear->icon() : F.sbTriangolino->icon());
+  }
+  if (Panel.Settings().DisplayMode == TDisplayMode::SideBySide && f->Placed) {
+    ArL[k]->resize(f->LabelWidth, ArL[k]->height());
+    combo->resize(f->ListWidth, combo->height());
+  }
+  --FSyncing;
+}
+
+void TCatalogueUi::SyncAll(bool items) {
+  for (const TFieldControls& f : Panel.Fields()) SyncField(f.Field, items);
+}
+
+void TCatalogueUi::ApplyHiddenColumns() {
+  for (int c = 0; c < View.ColCount(); ++c) F.SG->setColumnHidden(c, View.ColumnHidden(c));
+}
+
+void TCatalogueUi::StartTimer1() {
+  // A running timer is not restarted: typing refreshes 500 ms after the first change.
+  if (!F.Timer1->isActive()) F.Timer1->start();
+}
+
+void TCatalogueUi::HideViews() {
+  // The photo pages, the comparison and the product card.
+  F.PanelShowArticoli->hide();
+  F.ScrollBoxConfronto->hide();
+  F.SheetPanel->hide();
+}
+
+TSearchBoxes TCatalogueUi::Boxes() const {
+  TSearchBoxes b;
+  b.Codice = F.EditCodice->text();
+  b.CodiceStartsWith = F.RB1I->isChecked();
+  b.Produttore = F.EditProduttore->text();
+  b.ProduttoreStartsWith = F.RB2I->isChecked();
+  return b;
+}
+
+void TCatalogueUi::RestoreGrid() {
+  F.ScrollBoxConfronto->hide();
+  F.SheetPanel->hide();
+  F.btnSblocca->hide();
+  View.RestoreGrid();
+  FSGModel->Reset();
+  ApplyHiddenColumns();
+}
+
+void TCatalogueUi::Aggiorna() {
+  if (!Catalogue) return;
+  F.SG->hide();  // uncovers "Elaborazione in corso..."
+  F.ProcessMessages();
+  const TRefreshResult res = Panel.Aggiorna(View, Boxes(), Roles());
+  FSGModel->Reset();
+  ApplyHiddenColumns();
+  SyncAll(true);
+  F.SG->show();
+  F.AggiornaStatusBar(res.Total, res.Selected);
+  if (res.ShowUnlock) F.btnSblocca->show();
+}
+
+void TCatalogueUi::Azzera() {
+  Panel.Azzera();
+  SyncAll(true);
+}
+
+void TCatalogueUi::Timer1Timer() {
+  F.Timer1->stop();
+  Aggiorna();
+}
+
+void TCatalogueUi::SelectItem(int col, const QString& text) {
+  if (FSyncing || !Panel.Field(col)) return;
+  if (text.isEmpty()) {
+    Panel.IndexSelected = col;
+    ClearSelect(col);
+    return;
+  }
+  Panel.SelectItem(col, text);
+  F.IndexSelected = Panel.IndexSelected;
+  F.TextSelected = Panel.TextSelected;
+  SyncField(col, false);
+  RestoreGrid();
+  StartTimer1();
+}
+
+void TCatalogueUi::SelectRange(int col) {
+  if (!Panel.Field(col)) return;
+  F.ScreenPanelContainer->setEnabled(false);
+  const TRangeChoice rc = Panel.RangeChoice(col, RegionalDecimalSeparator());
+  TfrmRange& dlg = *F.frmRange;
+  dlg.SetValues(rc);
+  if (dlg.exec() == QDialog::Accepted) {
+    Panel.ChooseText(col, dlg.RangeText());
+    F.IndexSelected = Panel.IndexSelected;
+    F.TextSelected = Panel.TextSelected;
+    SyncField(col, false);
+    RestoreGrid();
+    StartTimer1();
+  }
+  F.ScreenPanelContainer->setEnabled(true);
+}
+
+void TCatalogueUi::TabletLoadItems(int col) {
+  if (!Panel.Field(col)) return;
+  F.ScreenPanelContainer->setEnabled(false);
+  TfrmTabletInput& dlg = *F.frmTabletInput;
+  QStringList items;
+  for (const QString& s : Panel.ItemTexts(col)) items.append(s);
+  dlg.SetValues(ArL[std::size_t(col)]->text() + QStringLiteral(":"), items);
+  if (dlg.exec() == QDialog::Accepted) {
+    Panel.ChooseText(col, dlg.Edit1->text());
+    F.IndexSelected = Panel.IndexSelected;
+    F.TextSelected = Panel.TextSelected;
+    SyncField(col, false);
+    RestoreGrid();
+    StartTimer1();
+  }
+  F.ScreenPanelContainer->setEnabled(true);
+}
+
+void TCatalogueUi::ClearSelect(int col) {
+  if (!Panel.Field(col)) return;
+  F.ScreenPanelContainer->setEnabled(false);
+  Panel.ClearSelect(col);
+  SyncField(col, false);
+  F.ScreenPanelContainer->setEnabled(true);
+  RestoreGrid();
+  StartTimer1();
+}
+
+void TCatalogueUi::ClearSelectButton(int col) {
+  if (!Panel.Field(col)) return;
+  F.ScreenPanelContainer->setEnabled(false);
+  Panel.ClearSelectButton(col);
+  SyncField(col, false);
+  F.ScreenPanelContainer->setEnabled(true);
+  RestoreGrid();
+  StartTimer1();
+}
+
+void TCatalogueUi::btnSbloccaClick() {
+  F.btnSblocca->hide();
+  F.EditCodice->clear();
+  F.EditProduttore->clear();
+  TfrmChoose& dlg = *F.frmChoose;
+  dlg.ClearA();
+  const std::vector<TUnlockEntry> entries = Panel.UnlockEntries();
+  for (const TUnlockEntry& e : entries) dlg.AddA(e.Field, e.Text);
+  dlg.Label1->setText(QStringLiteral("Togliere la selezione dai parametri che si desiderano liberare per la prossima") +
+                      QChar(u'\r') + QStringLiteral("ricerca."));
+  if (dlg.exec() != QDialog::Accepted) return;
+  std::vector<bool> checked;
+  for (int k = 1; k <= dlg.MaxA(); ++k) {
+    int field = -1;
+    checked.push_back(dlg.IsChecked(k, field));
+  }
+  Panel.ApplyUnlock(entries, checked);
+  SyncAll(false);
+  RestoreGrid();
+  StartTimer1();
+}
+
+void TCatalogueUi::sbCercaCodiceClick() {
+  if (TrimText(F.EditCodice->text()).isEmpty()) return;
+  RestoreGrid();
+  F.ScrollBoxConfronto->hide();
+  F.SheetPanel->hide();
+  Aggiorna();
+}
+
+void TCatalogueUi::sbCercaProduttoreClick() {
+  if (TrimText(F.EditProduttore->text()).isEmpty()) return;
+  RestoreGrid();
+  F.ScrollBoxConfronto->hide();
+  F.SheetPanel->hide();
+  Aggiorna();
+}
+
+void TCatalogueUi::sbReloadClick() {
+  HideViews();
+  F.EditCodice->clear();
+  F.EditProduttore->clear();
+  RestoreGrid();
+  Azzera();
+  Aggiorna();
+}
+
+bool TCatalogueUi::eventFilter(QObject* watched, QEvent* event) {
+  const QVariant field = watched->property("field");
+  if (field.isValid()) {
+    const int col = field.toInt();
+    // The wheel never changes a value list.
+    if (event->type() == QEvent::Wheel && qobject_cast<QComboBox*>(watched)) {
+      event->accept();
+      return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && qobject_cast<QLabel*>(watched)) {
+      auto* label = static_cast<QLabel*>(watched);
+      if (!label->isEnabled()) return false;
+      if (col < int(ArR.size()) && label == ArR[std::size_t(col)]) {
+        SelectRange(col);
+        return true;
+      }
+      if (col < int(ArX.size()) && label == ArX[std::size_t(col)]) {
+        ClearSelect(col);
+        return true;
+      }
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace qv

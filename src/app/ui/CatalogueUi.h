@@ -1,0 +1,101 @@
+// The catalogue inside the main window: "Lettura", the parameter panel with its
+// value lists, the faceted filter and the search boxes. The logic lives in
+// app/core/catalogue; this class keeps the widgets in step with it.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "app/core/catalogue/Catalogue.h"
+#include "app/core/catalogue/CatalogueView.h"
+#include "app/core/catalogue/ParameterPanel.h"
+#include "app/core/catalogue/StringGrid.h"
+#include "app/core/catalogue/TableReader.h"
+
+class QComboBox;
+class QLabel;
+class QToolButton;
+
+namespace qv {
+
+class TfrmMain;
+class TGridModel;
+class TValueListModel;
+
+class TCatalogueUi : public QObject, public ILoadHost {
+  Q_OBJECT
+ public:
+  explicit TCatalogueUi(TfrmMain& main);
+  ~TCatalogueUi() override;
+
+  // The products: master copy (SGDB), what the grid shows (SG), the rules (SGConf).
+  std::shared_ptr<TCatalogue> Catalogue;
+  TCatalogueView View;
+  TStringGrid Rules;
+  TParameterPanel Panel;
+  // How a workbook is opened; the reader by default, a fake in tests.
+  TWorkbookOpener Opener;
+
+  // Control arrays of the parameter panel and the product card, index = field
+  // (column of SG); nullptr where a field has no control.
+  std::vector<QLabel*> ArL, ArR, ArX, ArLSP, ArLSPV;
+  std::vector<QComboBox*> ArC;
+  std::vector<QToolButton*> ArB;
+
+  bool Reading() const { return FBusy; }
+
+  void Timer2Timer();
+  void Imposta();
+  void RestoreGrid();
+  void Aggiorna();
+  void Azzera();
+  void Timer1Timer();
+  void SelectItem(int col, const QString& text);
+  void SelectRange(int col);
+  void TabletLoadItems(int col);
+  void ClearSelect(int col);
+  void ClearSelectButton(int col);
+  void btnSbloccaClick();
+  void sbCercaCodiceClick();
+  void sbCercaProduttoreClick();
+  void sbReloadClick();
+
+  // ILoadHost
+  void Messaggio(const QString& text) override;
+  void MessaggioStart(const QString& text) override;
+  void MessaggioEnd(const QString& text) override;
+  void StatusText(const QString& text) override;
+  void ShowInformation(const QString& text) override;
+  bool FileExists(const QString& fileName) override;
+  void RunLong(const std::function<void()>& work, TReadProgress& progress) override;
+  void ProgressReset() override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void ReleaseControls();
+  void SyncField(int col, bool items);
+  void SyncAll(bool items);
+  void ApplyHiddenColumns();
+  void StartTimer1();
+  void HideViews();
+  TSearchBoxes Boxes() const;
+  TFieldRoles Roles() const;
+  TPanelSettings Settings() const;
+  TControlMetrics Metrics() const;
+  QString Resolve(const QString& fileName) const;
+
+  TfrmMain& F;
+  TGridModel* FSGModel = nullptr;
+  TGridModel* FSGDBModel = nullptr;
+  TGridModel* FSGConfModel = nullptr;
+  std::vector<TValueListModel*> FListModels;
+  QLabel* FLoadingLabel = nullptr;
+  bool FBusy = false;
+  int FSyncing = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,241 @@
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+
+#include "FakePlatform.h"
+#include "app/core/catalogue/CatalogueText.h"
+#include "app/ui/AppWindows.h"
+#include "app/ui/CatalogueUi.h"
+#include "app/ui/Choose.h"
+#include "app/ui/Main.h"
+#include "app/ui/RadioGroup.h"
+
+namespace qv::test {
+namespace {
+
+using Sheet = std::vector<std::vector<QString>>;
+
+class SheetBook : public IWorkbookSource {
+ public:
+  explicit SheetBook(Sheet s) : S(std::move(s)) {}
+  int SheetCount() override { return 1; }
+  QString SheetName(int) override { return QStringLiteral("Foglio1"); }
+  void SetActiveSheet(int) override {}
+  int RowCount() override { return int(S.size()); }
+  int ColCount() override { return S.empty() ? 0 : int(S[0].size()); }
+  QString CellText(int r, int c) override {
+    const auto& row = S[std::size_t(r)];
+    return std::size_t(c) < row.size() ? row[std::size_t(c)] : QString();
+  }
+  Sheet S;
+};
+
+Sheet Products() {
+  Sheet s{{"Codice", "Produttore", "Colore", "Prezzo", "Note", "Foto"}};
+  const char* colours[] = {"rosso", "blu", "verde"};
+  for (int i = 1; i <= 12; ++i)
+    s.push_back({QStringLiteral("P%1").arg(i, 2, 10, QChar(u'0')), i % 2 ? "Acme" : "Beta", colours[i % 3],
+                 QString::number(i * 10), i == 3 ? "<b>grassetto</b>" : "", QStringLiteral("p%1.jpg").arg(i)});
+  return s;
+}
+
+Sheet RulesSheet() {
+  return {{"Campo", "Regola", "Foto", "Titolo", "Cerca"},
+          {"Codice", "", "", "x", "x"},
+          {"Produttore", "", "", "x", "x"},
+          {"Colore", ""},
+          {"Prezzo", "range"},
+          {"Note", "findcont"},
+          {"Foto", "notuse", "foto"}};
+}
+
+class CatalogueUiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Dir = QStringLiteral(QV_BINARY_DIR "/test-output/app-ui/catalogue");
+    QDir(Dir).removeRecursively();
+    QDir().mkpath(Dir);
+    Fake.Folders.Roaming = Dir + QStringLiteral("/config");
+    Fake.Folders.Home = Dir;
+    Fake.Folders.Program = Dir;
+    W = CreateApplicationWindows(Fake.Services());
+    Files[QStringLiteral("Example.xlsx")] = Products();
+    Files[QStringLiteral("Config.xlsx")] = RulesSheet();
+    for (const auto& [name, sheet] : Files) Touch(name);
+    W->rgVisualizzazione->SetItemIndex(0);
+    Ui().Opener = [this](const QString& file) -> std::unique_ptr<IWorkbookSource> {
+      ++Opened;
+      const QString name = file.mid(file.lastIndexOf(u'/') + 1);
+      if (!Files.count(name)) throw TReadError(QStringLiteral("The file has zero bytes."));
+      return std::make_unique<SheetBook>(Files[name]);
+    };
+  }
+  void Touch(const QString& name) {
+    QFile f(Dir + u'/' + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+  }
+  TCatalogueUi& Ui() { return W->CatalogueUi(); }
+  // The 500 ms refresh, without waiting for it.
+  void FireTimer1() {
+    ASSERT_TRUE(W->Timer1->isActive());
+    W->Timer1Timer();
+  }
+  int Selected() { return W->SG->model()->rowCount(); }
+
+  QString Dir;
+  TFakePlatform Fake;
+  std::unique_ptr<TfrmMain> W;
+  std::map<QString, Sheet> Files;
+  std::atomic<int> Opened{0};
+};
+
+TEST_F(CatalogueUiTest, LetturaFillsGridAndPanel) {
+  W->sbLoad->click();
+  EXPECT_EQ(W->StatusText(0), QStringLiteral("Articoli totali: 12"));
+  EXPECT_EQ(W->StatusText(1), QStringLiteral("Articoli selezionati: 12"));
+  EXPECT_EQ(W->windowTitle(), QStringLiteral("Quorvantil 32 bit - Zelkrona - v2.0.0 - Example.xlsx"));
+  EXPECT_TRUE(W->SG->isEnabled());
+  EXPECT_TRUE(W->EditCodice->isEnabled());
+  EXPECT_TRUE(W->SG->isColumnHidden(5));  // "notuse"
+  EXPECT_EQ(W->SG->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Prezzo"));
+  // Markup in a cell stays text.
+  EXPECT_EQ(W->SG->model()->index(2, 4).data().toString(), QStringLiteral("<b>grassetto</b>"));
+  EXPECT_EQ(W->Main.MediaIndex, 5);
+  EXPECT_EQ(W->LabelCodice->text(), QStringLiteral("Produttore"));  // E marks: bottom-up, row 2 first
+  TCatalogueUi& u = Ui();
+  ASSERT_EQ(u.ArC.size(), 6u);
+  EXPECT_EQ(u.ArC[2]->count(), 3);
+  EXPECT_TRUE(u.ArC[2]->isEnabled());
+  EXPECT_EQ(u.ArL[2]->text(), QStringLiteral("Colore"));
+  EXPECT_EQ(u.ArL[2]->textFormat(), Qt::PlainText);
+  EXPECT_FALSE(u.ArR[3]->isHidden());  // range field with many values
+  EXPECT_TRUE(u.ArC[5]->isHidden());   // not placed
+  EXPECT_EQ(Fake.Msg.Shown, QStringList());
+}
+
+TEST_F(CatalogueUiTest, ChoosingSearchingAndRestoring) {
+  W->sbLoad->click();
+  TCatalogueUi& u = Ui();
+  u.SelectItem(2, QStringLiteral("rosso"));
+  EXPECT_EQ(u.Panel.Field(2)->State, TListState::Chosen);
+  EXPECT_EQ(u.ArC[2]->palette().color(QPalette::Base), QColor(0xC0, 0xDC, 0xC0));
+  EXPECT_FALSE(u.ArX[2]->isHidden() && u.ArB[2] == nullptr);
+  FireTimer1();
+  EXPECT_EQ(Selected(), 4);
+  EXPECT_EQ(W->StatusText(1), QStringLiteral("Articoli selezionati: 4"));
+
+  // A range on Prezzo with the regional separator in the bounds.
+  u.Panel.ChooseText(3, QStringLiteral("30<>90,0"));
+  u.RestoreGrid();
+  u.Aggiorna();
+  EXPECT_EQ(Selected(), 3);  // P03, P06 and P09
+
+  // "Contiene" on the code box searches the Search1 field.
+  W->RB1C->setChecked(true);
+  W->EditCodice->setText(QStringLiteral("cm"));
+  W->sbCercaCodice->click();
+  EXPECT_EQ(Selected(), 0);  // column 0 must contain the text too
+  W->EditCodice->setText(QStringLiteral("P0"));
+  W->RB1I->setChecked(true);
+  W->EditCodice->clear();
+
+  W->sbReload->click();  // "Ripristina"
+  EXPECT_EQ(Selected(), 12);
+  EXPECT_EQ(u.Panel.Field(2)->State, TListState::Free);
+  EXPECT_TRUE(W->EditCodice->text().isEmpty());
+}
+
+TEST_F(CatalogueUiTest, OneProductLeftOffersUnlock) {
+  W->sbLoad->click();
+  TCatalogueUi& u = Ui();
+  u.SelectItem(0, QStringLiteral("P07"));
+  FireTimer1();
+  EXPECT_EQ(Selected(), 1);
+  EXPECT_FALSE(W->btnSblocca->isHidden());
+  // Unlock, keeping only the colour: entries are code, maker, colour and price.
+  QTimer::singleShot(0, W->frmChoose, [this] {
+    ASSERT_EQ(W->frmChoose->MaxA(), 4);
+    for (int k : {0, 1, 3}) W->frmChoose->CLB->item(k)->setCheckState(Qt::Unchecked);
+    W->frmChoose->accept();
+  });
+  W->btnSblocca->click();
+  int field = -1;
+  EXPECT_TRUE(W->frmChoose->IsChecked(3, field));
+  EXPECT_EQ(field, 2);
+  FireTimer1();
+  EXPECT_EQ(u.Panel.Field(0)->State, TListState::Free);
+  EXPECT_EQ(u.Panel.Field(2)->State, TListState::Chosen);
+  EXPECT_EQ(Selected(), 4);  // every product of P07's colour
+}
+
+TEST_F(CatalogueUiTest, FailedReadKeepsEverythingAndNoSecondReadWhileOneRuns) {
+  W->sbLoad->click();
+  const int before = Opened;
+  // A second "Lettura" asked for while the first runs (the window pumps events) is not started.
+  int asked = 0;
+  QTimer::singleShot(0, W.get(), [&] {
+    ++asked;
+    W->sbLoadClick();
+  });
+  W->sbLoad->click();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(Opened - before, 2);  // data and rules, once
+
+  Ui().SelectItem(1, QStringLiteral("Beta"));
+  FireTimer1();
+  ASSERT_EQ(Selected(), 6);
+  Files.erase(QStringLiteral("Example.xlsx"));  // the file is there but unreadable
+  W->sbLoad->click();
+  EXPECT_EQ(Fake.Msg.Shown.size(), 1);
+  EXPECT_TRUE(Fake.Msg.Shown[0].startsWith(QStringLiteral("I:Attenzione il file [Example.xlsx] risulta utilizzato")));
+  EXPECT_EQ(Selected(), 6);
+  EXPECT_EQ(Ui().Panel.Field(1)->State, TListState::Chosen);
+  EXPECT_EQ(W->Memo->item(W->Memo->count() - 1)->text().section(QStringLiteral(" > "), 1),
+            QStringLiteral("Errore nella lettura del file [Example.xlsx]: The file has zero bytes."));
+  EXPECT_TRUE(W->sbLoad->isEnabled());
+}
+
+TEST_F(CatalogueUiTest, WheelNeverChangesAValueList) {
+  W->sbLoad->click();
+  QComboBox* c = Ui().ArC[2];
+  c->setFocus();
+  QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(c, &wheel);
+  EXPECT_TRUE(c->currentText().isEmpty());
+  EXPECT_EQ(Ui().Panel.Field(2)->State, TListState::Free);
+}
+
+TEST(CatalogueDialogs, ChooseHoldsAnEntryPerField) {
+  TfrmChoose dlg;
+  dlg.ClearA();
+  for (int i = 0; i < 101; ++i) dlg.AddA(i, QStringLiteral("Campo %1: v").arg(i));
+  EXPECT_EQ(dlg.MaxA(), 101);
+  dlg.CLB->item(100)->setCheckState(Qt::Unchecked);
+  int field = -1;
+  EXPECT_FALSE(dlg.IsChecked(101, field));
+  EXPECT_EQ(field, 100);
+  EXPECT_TRUE(dlg.IsChecked(1, field));
+  EXPECT_FALSE(dlg.IsChecked(102, field));
+  EXPECT_EQ(field, -1);
+  dlg.ClearA();
+  EXPECT_EQ(dlg.MaxA(), 0);
+}
+
+}  // namespace
+}  // namespace qv::test

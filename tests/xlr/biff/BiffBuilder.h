@@ -1,0 +1,88 @@
+// Builds BIFF8 record streams for tests, a record per call:
+//   TBiffBuilder b; b.Bof(0x05).BoundSheet(u"A").Eof().Bof(0x10).Number(0, 0, 1.5).Eof();
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace xlr::test {
+
+using TBytes = std::vector<uint8_t>;
+
+// Little-endian body pieces: Le16(1) + Le32(2) + ...
+inline TBytes Le16(uint32_t v) { return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; }
+inline TBytes Le32(uint32_t v) {
+  return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+}
+inline TBytes LeF64(double d) {
+  uint64_t u;
+  std::memcpy(&u, &d, 8);
+  TBytes b(8);
+  for (int i = 0; i < 8; ++i) b[static_cast<size_t>(i)] = static_cast<uint8_t>(u >> (8 * i));
+  return b;
+}
+inline TBytes operator+(TBytes a, const TBytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+// A BIFF8 string with 16-bit characters; lenBytes 1 or 2 for the count field.
+inline TBytes XlString(const std::u16string& s, int lenBytes = 2) {
+  TBytes b = lenBytes == 1 ? TBytes{static_cast<uint8_t>(s.size())} : Le16(static_cast<uint32_t>(s.size()));
+  b.push_back(1);
+  for (char16_t c : s) b = b + Le16(c);
+  return b;
+}
+
+class TBiffBuilder {
+public:
+  TBiffBuilder& Rec(uint16_t id, const TBytes& body) {
+    FData = FData + Le16(id) + Le16(static_cast<uint32_t>(body.size())) + body;
+    return *this;
+  }
+  // Raw bytes, to cut a stream short or leave junk.
+  TBiffBuilder& Raw(const TBytes& bytes) {
+    FData = FData + bytes;
+    return *this;
+  }
+  TBiffBuilder& Bof(uint16_t type, uint16_t version = 0x0600) {
+    return Rec(0x0809, Le16(version) + Le16(type) + Le16(0x1FAA) + Le16(0x07CD) + Le32(0xC1) + TBytes{6, 0} + Le16(0));
+  }
+  TBiffBuilder& Eof() { return Rec(0x000A, {}); }
+  TBiffBuilder& BoundSheet(const std::u16string& name, uint8_t visibility = 0, uint8_t kind = 0) {
+    return Rec(0x0085, Le32(0) + TBytes{visibility, kind} + XlString(name, 1));
+  }
+  TBiffBuilder& Window1(uint16_t activeSheet, uint16_t options = 0x38) {
+    return Rec(0x003D, Le16(0) + Le16(0) + Le16(1000) + Le16(500) + Le16(options) + Le16(activeSheet) + Le16(0) +
+                           Le16(1) + Le16(600));
+  }
+  TBiffBuilder& Number(uint16_t row, uint16_t col, double v, uint16_t xf = 0) {
+    return Rec(0x0203, Cell(row, col, xf) + LeF64(v));
+  }
+  TBiffBuilder& Label(uint16_t row, uint16_t col, const std::u16string& s, uint16_t xf = 0) {
+    return Rec(0x0204, Cell(row, col, xf) + XlString(s));
+  }
+  TBiffBuilder& Blank(uint16_t row, uint16_t col, uint16_t xf = 0) { return Rec(0x0201, Cell(row, col, xf)); }
+  // A formula whose cached result is a string that a STRING record brings.
+  TBiffBuilder& FormulaStringResult(uint16_t row, uint16_t col, const TBytes& tokens = {0x1E, 0x01, 0x00}) {
+    return Formula(row, col, TBytes{0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, tokens);
+  }
+  TBiffBuilder& FormulaNumber(uint16_t row, uint16_t col, double v, const TBytes& tokens = {0x1E, 0x01, 0x00}) {
+    return Formula(row, col, LeF64(v), tokens);
+  }
+  TBiffBuilder& Formula(uint16_t row, uint16_t col, const TBytes& result, const TBytes& tokens) {
+    return Rec(0x0006, Cell(row, col, 0) + result + Le16(0) + Le32(0) + Le16(static_cast<uint32_t>(tokens.size())) + tokens);
+  }
+  TBiffBuilder& String(const std::u16string& s) { return Rec(0x0207, XlString(s)); }
+
+  const TBytes& Bytes() const { return FData; }
+
+  static TBytes Cell(uint16_t row, uint16_t col, uint16_t xf) { return Le16(row) + Le16(col) + Le16(xf); }
+
+private:
+  TBytes FData;
+};
+
+}  // namespace xlr::test
