@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "xlr/XlsFile.h"
+#include "xlr/core/XlrMessages.h"
 #include "xlr/core/XlrStream.h"
 
 using namespace xlr;
@@ -19,10 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       xls.Set_ActiveSheet(s);
       (void)xls.GetSheetName(s);
       const int32_t rows = xls.Get_RowCount();
-      const int32_t cols = xls.Get_ColCount();
-      // Bounded so that a sheet claiming a huge used range does not stall the run.
-      for (int32_t r = 1; r <= rows && r <= 2000; ++r)
-        for (int32_t c = 1; c <= cols && c <= 300; ++c) (void)xls.GetCellValue(r, c).ToString();
+      (void)xls.Get_ColCount();
+      for (int32_t r = 1; r <= rows; ++r) {
+        const int32_t n = xls.ColCountInRow(r);
+        for (int32_t i = 1; i <= n; ++i) {
+          int32_t xf = -1;
+          (void)xls.ColFromIndex(r, i);
+          (void)xls.GetCellValueIndexed(r, i, xf).ToString();
+        }
+      }
     }
   } catch (const EXlrException&) {
   }

@@ -158,9 +158,12 @@ int main(int argc, char** argv) {
       out += '\n';
       xls.Set_ActiveSheet(s);
       const int32_t rows = xls.Get_RowCount();
-      const int32_t cols = xls.Get_ColCountOnlyData();
       for (int32_t r = 1; r <= rows; ++r) {
-        for (int32_t c = 1; c <= cols; ++c) dumpCell(r, c, xls.GetCellValue(r, c));
+        const int32_t n = xls.ColCountInRow(r);
+        for (int32_t i = 1; i <= n; ++i) {
+          int32_t xf = -1;
+          dumpCell(r, xls.ColFromIndex(r, i), xls.GetCellValueIndexed(r, i, xf));
+        }
         flushIfLarge();
       }
     }

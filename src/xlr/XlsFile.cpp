@@ -109,7 +109,7 @@ bool TXlsFile::OpenXlsx(TStream& stream, bool allowOther) {
   bool isMacroEnabled = false;
 #ifdef QV_HAS_XLSX_LOADER
   {
-    TXlsxRecordLoader loader(*reader, FWorkbook->Globals(), this);
+    TXlsxRecordLoader loader(*reader, &FWorkbook->Globals().SST(), this);
     FWorkbook->LoadFromStream(loader, FProtection.get(), isMacroEnabled);
   }
 #else
@@ -275,6 +275,33 @@ TCellValue TXlsFile::GetCellValue(int32_t sheet, int32_t row, int32_t col, int32
   TCellValue value;
   FWorkbook->Sheets()[sheet - 1].Cells().GetValue(row - 1, col - 1, -1, value, xf, TWState{});
   return value;
+}
+
+TCellValue TXlsFile::GetCellValueIndexed(int32_t sheet, int32_t row, int32_t index, int32_t& xf) const {
+  CheckConnected();
+  CheckRowAndCol(row, 1);
+  CheckSheet(sheet);
+  TCellValue value;
+  xf = -1;
+  const TCellList& cells = FWorkbook->Sheets()[sheet - 1].Cells();
+  const auto rowCells = cells.Cells(row - 1);
+  if (index < 1 || index > static_cast<int32_t>(rowCells.size())) return value;
+  cells.GetValue(row - 1, rowCells[size_t(index - 1)].Get_Col(), index - 1, value, xf, TWState{});
+  return value;
+}
+
+int32_t TXlsFile::ColCountInRow(int32_t row) const {
+  CheckConnected();
+  CheckRowAndCol(row, 1);
+  return static_cast<int32_t>(ActiveSheetObject().Cells().Cells(row - 1).size());
+}
+
+int32_t TXlsFile::ColFromIndex(int32_t row, int32_t index) const {
+  CheckConnected();
+  CheckRowAndCol(row, 1);
+  const auto rowCells = ActiveSheetObject().Cells().Cells(row - 1);
+  if (index < 1 || index > static_cast<int32_t>(rowCells.size())) return 0;
+  return rowCells[size_t(index - 1)].Get_Col() + 1;
 }
 
 int32_t TXlsFile::GetCellFormat(int32_t row, int32_t col) const {

@@ -63,6 +63,15 @@ public:
 
   virtual TCellValue GetCellValue(int32_t row, int32_t col, int32_t& xf) const = 0;
   virtual TCellValue GetCellValue(int32_t sheet, int32_t row, int32_t col, int32_t& xf) const = 0;
+  // The index-th existing cell of a row (1-based), for walking a row's cells.
+  virtual TCellValue GetCellValueIndexed(int32_t sheet, int32_t row, int32_t index, int32_t& xf) const = 0;
+  TCellValue GetCellValueIndexed(int32_t row, int32_t index, int32_t& xf) const {
+    return GetCellValueIndexed(Get_ActiveSheet(), row, index, xf);
+  }
+  // How many cells a row of the active sheet holds, and the column of the index-th
+  // one: with GetCellValueIndexed they walk a sparse sheet without probing empty cells.
+  virtual int32_t ColCountInRow(int32_t row) const = 0;
+  virtual int32_t ColFromIndex(int32_t row, int32_t index) const = 0;
   TCellValue GetCellValue(int32_t row, int32_t col) const {
     int32_t xf = -1;
     return GetCellValue(row, col, xf);
@@ -126,6 +135,10 @@ public:
   TXlsSheetVisible GetSheetVisible(int32_t index) const override;
   TCellValue GetCellValue(int32_t row, int32_t col, int32_t& xf) const override;
   TCellValue GetCellValue(int32_t sheet, int32_t row, int32_t col, int32_t& xf) const override;
+  using TExcelFile::GetCellValueIndexed;
+  TCellValue GetCellValueIndexed(int32_t sheet, int32_t row, int32_t index, int32_t& xf) const override;
+  int32_t ColCountInRow(int32_t row) const override;
+  int32_t ColFromIndex(int32_t row, int32_t index) const override;
   TXlrFormat GetFormat(int32_t xf) const override;
   int32_t GetCellFormat(int32_t row, int32_t col) const override;
   int32_t GetCellFormat(int32_t sheet, int32_t row, int32_t col) const override;
