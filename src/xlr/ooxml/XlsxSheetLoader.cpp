@@ -553,6 +553,9 @@ void TXlsxCellReader::AddFormulaCell(int32_t row, int32_t col, int32_t xf, TCell
       case TCellType::InlineString: ThrowInvalid();
       default: result = TSingleFormulaValue::Number(FValue.empty() ? 0.0 : ParseNumber(FValue)); break;
     }
+  } else if (type == TCellType::InlineString && FHasInline) {
+    // Some writers keep a formula's text result as an inline string: it is the result.
+    result = TSingleFormulaValue::String(FInline.Text);
   }
   uint16_t options = 0;
   if (f.AlwaysCalc) options |= 0x0001;
