@@ -74,6 +74,16 @@ TEST_F(CellListTest, RKCellsAreInlineNumbers) {
   EXPECT_EQ(Value(0, 1).AsNumber(), 1.0);
   EXPECT_EQ(Value(0, 2).AsNumber(), 1.0);
   EXPECT_TRUE(cells.Cells(0)[0].IsRK());
+  // Numbers without an RK form keep no record object either, and their storage is reused.
+  cells.AddNumber(1, 0, 0, 19.99);
+  cells.AddRecord(std::make_unique<TNumberRecord>(0.1), 1, 1, 0);
+  cells.AddNumber(1, 0, 0, 2.0);
+  cells.AddNumber(1, 2, 0, 3.14159);
+  EXPECT_EQ(cells.Pool().Get_Count(), 0u);
+  EXPECT_EQ(cells.Get_AsCell(cells.Cells(1)[1]), nullptr);
+  EXPECT_EQ(Value(1, 0).AsNumber(), 2.0);
+  EXPECT_EQ(Value(1, 1).AsNumber(), 0.1);
+  EXPECT_EQ(Value(1, 2).AsNumber(), 3.14159);
 }
 
 TEST_F(CellListTest, MissingRowsAndCellsAreEmptyWithXfMinusOne) {
