@@ -7,6 +7,7 @@
 #include "xlr/core/FormatSettings.h"
 #include "xlr/core/XlrHash.h"
 #include "xlr/core/XlrMessages.h"
+#include "xlr/model/XlrConvert.h"
 
 namespace xlr {
 
@@ -166,20 +167,6 @@ uint32_t XlsxHex(std::u16string_view text) {
   return value;
 }
 
-bool XlsxBoolean(std::u16string_view text) {
-  // Switched on the hash alone, as the element names are.
-  switch (SwitchHash(text)) {
-    case SwitchHash(u"true"):
-    case SwitchHash(u"1"):
-    case SwitchHash(u"on"):
-      return true;
-    case SwitchHash(u"false"):
-    case SwitchHash(u"0"):
-    case SwitchHash(u"off"):
-      return false;
-    default:
-      TXlrMessages::ThrowException(TXlrErr::ErrInvalidCellValue, {std::u16string(text)});
-  }
-}
+bool XlsxBoolean(std::u16string_view text) { return XlrConvert::ToXlsxBoolean(text); }
 
 }  // namespace xlr
