@@ -62,6 +62,9 @@ void TXlsxRecordLoader::ReadWorkbook(TWorkbookGlobals& globals, bool& isMacroEna
     else
       DataStream.FinishTagAndIgnoreChildren();
   }
+  // A view whose active tab is past the last sheet shows the first one.
+  for (int32_t i = 0; i < globals.Window1Count(); ++i)
+    if (globals.GetWindow1(i).Get_ActiveSheet() >= globals.Get_SheetCount()) globals.GetWindow1(i).Set_ActiveSheet(0);
 }
 
 void TXlsxRecordLoader::ReadActualWorkbook(TWorkbookGlobals& globals) {

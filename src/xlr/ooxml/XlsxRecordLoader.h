@@ -48,7 +48,8 @@ struct TXlsxColorReaderWriter {
 
 class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
 public:
-  // sst is the table being filled; xls serves fonts for rich strings (may be null).
+  // sst is the table ReadSST fills (nothing is read while it is null); xls serves fonts
+  // for rich strings.
   TXlsxRecordLoader(TOpenXmlReader& dataStream, TSST* sst, TCoreExcelFile* xls);
   ~TXlsxRecordLoader() override;
 
@@ -79,6 +80,25 @@ private:
   void ReadCellStyles(TWorkbookGlobals& globals);
   void ReadColors(TWorkbookGlobals& globals);
   void ReadIndexedColors(TWorkbookGlobals& globals);
+};
+
+// Makes the package loader for a workbook object; the caller sets its SST.
+class TBaseXlsxRecordLoaderFactory {
+public:
+  virtual ~TBaseXlsxRecordLoaderFactory() = default;
+  virtual std::unique_ptr<TXlsxRecordLoader> CreateClass(TOpenXmlReader& dataStream, TCoreExcelFile* xls) const = 0;
+};
+
+class TXlsxRecordLoaderFactory : public TBaseXlsxRecordLoaderFactory {
+public:
+  std::unique_ptr<TXlsxRecordLoader> CreateClass(TOpenXmlReader& dataStream, TCoreExcelFile* xls) const override {
+    return std::make_unique<TXlsxRecordLoader>(dataStream, nullptr, xls);
+  }
+  // The one instance, made when first asked for.
+  static const TXlsxRecordLoaderFactory& Instance() {
+    static const TXlsxRecordLoaderFactory factory;
+    return factory;
+  }
 };
 
 }  // namespace xlr

@@ -259,6 +259,7 @@ void TXlsxCellReader::ReadSheetData() {
   FPrevRow = -1;
   FSharedFormulas.clear();
   TOpenXmlReader& c = FCursor;
+  FPendingArrays.clear();
   ForEachChild(c, [&] {
     if (SwitchString(c.RecordName()) == SwitchString(u"row"))
       ReadRow();
@@ -266,6 +267,12 @@ void TXlsxCellReader::ReadSheetData() {
       c.FinishTagAndIgnoreChildren();
   });
   FSharedFormulas.clear();
+  // The cells of an array range follow its anchor in the file and replace what is there,
+  // so members are made only where the file gave no cell: the same cells, without
+  // making and dropping a record for each cell the file does give.
+  int64_t made = 0;
+  for (const TPendingArray& array : FPendingArrays) PopulateArrayFormula(array, made);
+  FPendingArrays.clear();
 }
 
 void TXlsxCellReader::ReadRow() {
@@ -553,6 +560,9 @@ void TXlsxCellReader::AddFormulaCell(int32_t row, int32_t col, int32_t xf, TCell
       case TCellType::InlineString: ThrowInvalid();
       default: result = TSingleFormulaValue::Number(FValue.empty() ? 0.0 : ParseNumber(FValue)); break;
     }
+  } else if (type == TCellType::InlineString && FHasInline) {
+    // Some writers keep a formula's text result as an inline string: it is the result.
+    result = TSingleFormulaValue::String(FInline.Text);
   }
   uint16_t options = 0;
   if (f.AlwaysCalc) options |= 0x0001;
@@ -589,26 +599,33 @@ void TXlsxCellReader::AddFormulaCell(int32_t row, int32_t col, int32_t xf, TCell
     tokens.Text = f.Text;
     record = std::make_unique<TFormulaRecord>(row, col, result, options, std::move(tokens), f.bx);
   }
-  const TFormulaRecord& anchor = *record;
   FCells.AddRecord(std::move(record), row, col, xf);
-  if (f.ArrayRange.HasValue || f.TableRange.HasValue) PopulateArrayFormula(row, col, xf, anchor);
+  if (f.ArrayRange.HasValue || f.TableRange.HasValue) {
+    const bool isTable = f.TableRange.HasValue;
+    const TXlsxRange& range = isTable ? f.TableRange : f.ArrayRange;
+    const int64_t cells =
+        (static_cast<int64_t>(range.Bottom) - range.Top + 1) * (static_cast<int64_t>(range.Right) - range.Left + 1);
+    // A range over most of the sheet would make billions of cells.
+    if (cells > MaxArrayFormulaCells) ThrowInvalid();
+    if (cells > 1) {
+      FHasMultiCellArrays = true;
+      FPendingArrays.push_back(TPendingArray{row, col, xf, options, isTable, range, f.Text});
+    }
+  }
 }
 
-void TXlsxCellReader::PopulateArrayFormula(int32_t row, int32_t col, int32_t xf, const TFormulaRecord& anchor) {
-  const bool isTable = FFormula.TableRange.HasValue;
-  const TXlsxRange& range = isTable ? FFormula.TableRange : FFormula.ArrayRange;
-  const int64_t cells =
-      (static_cast<int64_t>(range.Bottom) - range.Top + 1) * (static_cast<int64_t>(range.Right) - range.Left + 1);
-  if (cells <= 1) return;
-  // A range over most of the sheet would make billions of cells.
-  if (cells > MaxArrayFormulaCells) ThrowInvalid();
-  FHasMultiCellArrays = true;
+void TXlsxCellReader::PopulateArrayFormula(const TPendingArray& array, int64_t& made) {
+  // An anchor that a later cell replaced has no members.
+  if (!FCells.FormulaAt(array.Row, array.Col)) return;
+  const TXlsxRange& range = array.Range;
+  int32_t index;
   for (int32_t r = range.Top; r <= range.Bottom; ++r)
     for (int32_t cc = range.Left; cc <= range.Right; ++cc) {
-      if (r == row && cc == col) continue;
-      auto member = std::make_unique<TFormulaRecord>(r, cc, TSingleFormulaValue(), anchor.OptionFlags,
-                                                     AnchorTokens(row, col, isTable, FFormula.Text), false);
-      FCells.AddRecord(std::move(member), r, cc, xf);
+      if ((r == array.Row && cc == array.Col) || FCells.Find(r, cc, index)) continue;
+      if (++made > MaxArrayMembersPerSheet) ThrowInvalid();
+      auto member = std::make_unique<TFormulaRecord>(r, cc, TSingleFormulaValue(), array.OptionFlags,
+                                                     AnchorTokens(array.Row, array.Col, array.IsTable, array.Text), false);
+      FCells.AddRecord(std::move(member), r, cc, array.XF);
     }
 }
 

@@ -36,8 +36,11 @@ struct TXlsxRange {
   int32_t Top = 0, Left = 0, Bottom = 0, Right = 0;
 };
 
-// Most cells an array or data-table formula may span; more would only exhaust memory.
+// Most cells an array or data-table formula may span, and most member cells the reader
+// makes up per sheet for ranges whose cells the file does not give; more would only
+// exhaust memory.
 inline constexpr int64_t MaxArrayFormulaCells = 1048576;
+inline constexpr int64_t MaxArrayMembersPerSheet = 262144;
 
 class TXlsxCellReader {
 public:
@@ -77,7 +80,14 @@ private:
   void GetSimpleCell(int32_t row, int32_t col, int32_t xf, TCellType type);
   void GetFormula(int32_t row, int32_t col);
   void AddFormulaCell(int32_t row, int32_t col, int32_t xf, TCellType type);
-  void PopulateArrayFormula(int32_t row, int32_t col, int32_t xf, const TFormulaRecord& anchor);
+  struct TPendingArray {
+    int32_t Row = 0, Col = 0, XF = 0;
+    uint16_t OptionFlags = 0;
+    bool IsTable = false;
+    TXlsxRange Range;
+    std::u16string Text;
+  };
+  void PopulateArrayFormula(const TPendingArray& array, int64_t& made);
   void AddNumber(int32_t row, int32_t col, int32_t xf, double value);
   double ParseNumber(const std::u16string& text) const;
   double ParseDate(const std::u16string& text) const;
@@ -92,6 +102,7 @@ private:
   int32_t FPrevCol = -1;
   bool FHasMultiCellArrays = false;
   std::unordered_map<int32_t, TSharedFmlaData> FSharedFormulas;
+  std::vector<TPendingArray> FPendingArrays;
 
   // Reused per cell so that reading a cell allocates nothing.
   std::u16string FValue;

@@ -83,6 +83,7 @@ TEST(XlsxSheet, CellsOfEveryType) {
       {"<c r=\"A1\"><f>A2</f><v></v></c>", "f:=A2=n:0"},
       {"<c r=\"A1\"><f>A2</f></c>", "f:=A2=n:0"},  // no cached result: a formula record holds 0
       {"<c r=\"A1\"><f></f><v>5</v></c>", "n:5"},  // no formula text: a plain value
+      {"<c r=\"A1\" t=\"inlineStr\"><f>A2</f><is><t>cached</t></is></c>", "f:=A2=s:cached"},
   };
   for (const Case& c : cases) {
     auto f = LoadRows("<row r=\"1\">" + c.cell + "</row>", "", si);

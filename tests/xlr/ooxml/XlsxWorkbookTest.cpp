@@ -65,6 +65,7 @@ TEST(XlsxWorkbook, WorkbookViewsBecomeWindows) {
       // Out of range: never wrapped into another sheet or size.
       {"<workbookView activeTab=\"-1\" xWindow=\"99999\" windowWidth=\"70000\"/>", 0, 0, 600, 0x38, 32767, 65535},
       {"<workbookView activeTab=\"65537\"/>", 0, 0, 600, 0x38, 0, 1},
+      {"<workbookView activeTab=\"3\"/>", 0, 0, 600, 0x38, 0, 1},  // past the three sheets
   };
   for (const Case& c : cases) {
     auto f = LoadWorkbookHead("<bookViews>" + c.view + "<workbookView activeTab=\"1\"/></bookViews>");

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "app/core/catalogue/CatalogueText.h"
 
@@ -81,6 +82,21 @@ QString xGetVal(const xlr::TCellValue& value, QChar decimalSeparator) {
     case xlr::TCellValueType::DateTime: return DateTimeText(value.FNumber);
     default: return {};
   }
+}
+
+void TCellTexts::SetColumnCount(int cols) { FNumbers.assign(std::size_t(std::max(cols, 0)), {}); }
+
+QString TCellTexts::Text(const xlr::TCellValue& value, int col) {
+  if (!value.IsNumber() || col < 0 || std::size_t(col) >= FNumbers.size()) return xGetVal(value, FDecimal);
+  uint64_t bits;
+  std::memcpy(&bits, &value.FNumber, sizeof bits);
+  TSlot& slot = FNumbers[std::size_t(col)][(bits ^ (bits >> 29) ^ (bits >> 47)) & (kSlots - 1)];
+  if (!slot.Used || slot.Bits != bits) {
+    slot.Text = xGetVal(value, FDecimal);
+    slot.Bits = bits;
+    slot.Used = true;
+  }
+  return slot.Text;
 }
 
 }  // namespace qv

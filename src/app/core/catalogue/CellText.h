@@ -3,6 +3,9 @@
 
 #include <QChar>
 #include <QString>
+#include <array>
+#include <cstdint>
+#include <vector>
 
 #include "xlr/model/CellValue.h"
 
@@ -14,6 +17,25 @@ namespace qv {
 // separator; dates with the user's date and time; booleans, errors and
 // formulas give an empty text.
 QString xGetVal(const xlr::TCellValue& value, QChar decimalSeparator);
+
+// xGetVal for a whole sheet read column by column: numbers that a column
+// repeats are written once and their texts shared.
+class TCellTexts {
+ public:
+  explicit TCellTexts(QChar decimalSeparator) : FDecimal(decimalSeparator) {}
+  void SetColumnCount(int cols);
+  QString Text(const xlr::TCellValue& value, int col);
+
+ private:
+  static constexpr std::size_t kSlots = 64;
+  struct TSlot {
+    uint64_t Bits = 0;
+    bool Used = false;
+    QString Text;
+  };
+  QChar FDecimal;
+  std::vector<std::array<TSlot, kSlots>> FNumbers;
+};
 
 // The marked-up text of a rich string, before the line-end replacements.
 QString RichStringText(const xlr::TRichString& s);
