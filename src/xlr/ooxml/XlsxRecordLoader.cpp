@@ -10,6 +10,7 @@
 #include "xlr/model/FontRecord.h"
 #include "xlr/model/FormatRecord.h"
 #include "xlr/model/PaletteRecord.h"
+#include "xlr/model/SST.h"
 #include "xlr/model/StyleRecord.h"
 #include "xlr/model/Window1Record.h"
 #include "xlr/model/WorkbookGlobals.h"
@@ -46,6 +47,8 @@ TXlsxRecordLoader::~TXlsxRecordLoader() = default;
 // Workbook part
 
 void TXlsxRecordLoader::ReadWorkbook(TWorkbookGlobals& globals, bool& isMacroEnabled) {
+  // Without a table of its own the loader fills the workbook's.
+  if (!SST) SST = &globals.SST();
   bool isTemplate = false;
   DataStream.SelectWorkbook(isMacroEnabled, isTemplate);
   globals.FIsXltTemplate = isTemplate;

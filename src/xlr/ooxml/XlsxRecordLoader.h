@@ -48,8 +48,8 @@ struct TXlsxColorReaderWriter {
 
 class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
 public:
-  // sst is the table ReadSST fills (nothing is read while it is null); xls serves fonts
-  // for rich strings.
+  // sst is the table ReadSST fills (the workbook's when null); xls serves the fonts of
+  // rich strings.
   TXlsxRecordLoader(TOpenXmlReader& dataStream, TSST* sst, TCoreExcelFile* xls);
   ~TXlsxRecordLoader() override;
 
@@ -82,7 +82,7 @@ private:
   void ReadIndexedColors(TWorkbookGlobals& globals);
 };
 
-// Makes the package loader for a workbook object; the caller sets its SST.
+// Makes the package loader for a workbook object.
 class TBaseXlsxRecordLoaderFactory {
 public:
   virtual ~TBaseXlsxRecordLoaderFactory() = default;

@@ -186,7 +186,7 @@ void TXlsxRecordLoader::ReadSheet(const std::u16string& relationshipId, TSheetLi
       DataStream.FinishTagAndIgnoreChildren();
       continue;
     }
-    TXlsxCellReader reader(DataStream, s, globals, *SST);
+    TXlsxCellReader reader(DataStream, s, globals, SST ? *SST : globals.SST(), xls);
     // Inside sheets alternate content takes what Office 2010 and 2013 features need.
     DataStream.PushAlternateContent(TExcelFileFormat::v2013);
     ForEachChild(DataStream, [&] {
@@ -206,8 +206,9 @@ void TXlsxRecordLoader::ReadSheet(const std::u16string& relationshipId, TSheetLi
 // ---------------------------------------------------------------------------------------
 // Columns, default row height
 
-TXlsxCellReader::TXlsxCellReader(TOpenXmlReader& cursor, TSheet& sheet, TWorkbookGlobals& globals, TSST& sst)
-    : FCursor(cursor), FSheet(sheet), FGlobals(globals), FCells(sheet.Cells()), FSST(sst) {}
+TXlsxCellReader::TXlsxCellReader(TOpenXmlReader& cursor, TSheet& sheet, TWorkbookGlobals& globals, TSST& sst,
+                                 TCoreExcelFile* xls)
+    : FCursor(cursor), FSheet(sheet), FGlobals(globals), FCells(sheet.Cells()), FSST(sst), FXls(xls) {}
 
 void TXlsxCellReader::ReadCols() {
   TOpenXmlReader& c = FCursor;
@@ -417,7 +418,7 @@ void TXlsxCellReader::GetSimpleCell(int32_t row, int32_t col, int32_t xf, TCellT
       FInline.Text.clear();
       FInline.RTFRuns.clear();
     }
-    FCells.AddRecord(FSST.AddString(TRichString(FInline.Text, FInline.RTFRuns)), row, col, xf);
+    FCells.AddRecord(FSST.AddString(FXls, FInline.Text, FInline.RTFRuns), row, col, xf);
     return;
   }
   if (!FHasValue || FValue.empty()) {

@@ -17,6 +17,7 @@ class TWorkbookGlobals;
 class TCellList;
 class TSST;
 class TFormulaRecord;
+class TCoreExcelFile;
 
 // One string item of the shared-strings part (or an inline string).
 class TxSSTRecord {
@@ -44,7 +45,8 @@ inline constexpr int64_t MaxArrayMembersPerSheet = 262144;
 
 class TXlsxCellReader {
 public:
-  TXlsxCellReader(TOpenXmlReader& cursor, TSheet& sheet, TWorkbookGlobals& globals, TSST& sst);
+  // xls serves the fonts of inline rich strings.
+  TXlsxCellReader(TOpenXmlReader& cursor, TSheet& sheet, TWorkbookGlobals& globals, TSST& sst, TCoreExcelFile* xls);
 
   // At "sheetData"; the cursor then stands after it.
   void ReadSheetData();
@@ -98,6 +100,7 @@ private:
   TWorkbookGlobals& FGlobals;
   TCellList& FCells;
   TSST& FSST;
+  TCoreExcelFile* FXls;
   int32_t FPrevRow = -1;
   int32_t FPrevCol = -1;
   bool FHasMultiCellArrays = false;

@@ -289,3 +289,13 @@ TEST(XlsxSheet, AlternateContentInsideSheetsTakesTheChoice) {
   EXPECT_EQ(Describe(f->Value(0, 0, 1)), "n:2");
   EXPECT_EQ(Describe(f->Value(0, 0, 2)), "n:3");
 }
+
+TEST(XlsxSheet, InlineStringsKeepTheirRuns) {
+  auto f = LoadRows("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><r><t>ab</t></r><r><rPr><u/></rPr><t>cd</t></r>"
+                    "</is></c></row>");
+  const TRichString s = f->Value(0, 0, 0).AsString();
+  EXPECT_EQ(s.Value(), u"abcd");
+  ASSERT_EQ(s.RTFRunCount(), 1);
+  EXPECT_EQ(s.RTFRun(0).FirstChar, 2);
+  EXPECT_EQ(s.RTFRun(0).Font.FUnderline, TXlrUnderline::Single);
+}
