@@ -228,7 +228,7 @@ void TXlsxCellReader::ReadCols() {
         if (c.GetAttributeAsBool(u"collapsed", false)) options |= 0x1000;
         const int32_t xf = c.GetAttributeAsInt(u"style", 0);
         FSheet.Columns().AddCol(std::make_unique<TColInfo>(first - 1, last - 1, ScaledClamped(width, 256, 0, 0xFFFF),
-                                                           xf < 0 ? 0 : xf, options, true));
+                                                           xf < 0 || xf > 0xFFFF ? 0 : xf, options, true));
       }
     }
     c.FinishTagAndIgnoreChildren();
@@ -351,7 +351,8 @@ void TXlsxCellReader::GetCell(int32_t row) {
   if (col > MaxCol) ThrowInvalid();
   FPrevCol = col;
   const std::u16string& s = c.GetAttribute(u"s");
-  const int32_t xf = s.empty() ? 0 : XlsxInt32(s);
+  int32_t xf = s.empty() ? 0 : XlsxInt32(s);
+  if (xf < 0 || xf > 0xFFFF) xf = 0;  // a slot keeps 16 bits: never wrap into another format
   const TCellType type = CellTypeOf(c.GetAttribute(u"t"));
 
   if (c.IsSimpleTag()) {

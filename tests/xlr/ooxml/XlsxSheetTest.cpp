@@ -100,6 +100,12 @@ TEST(XlsxSheet, BlankCellsKeepTheirFormat) {
   EXPECT_EQ(xf, 3);
   f->Value(0, 0, 2, &xf);
   EXPECT_EQ(xf, -1);
+  // A format number beyond 16 bits is not wrapped into another format.
+  auto g = LoadRows("<row r=\"1\"><c r=\"A1\" s=\"65539\"><v>1</v></c><c r=\"B1\" s=\"-1\"/></row>");
+  g->Value(0, 0, 0, &xf);
+  EXPECT_EQ(xf, 0);
+  g->Value(0, 0, 1, &xf);
+  EXPECT_EQ(xf, 0);
 }
 
 TEST(XlsxSheet, DatesFollowTheWorkbookDateSystem) {
