@@ -5,6 +5,7 @@
 #include "xlr/core/Palette.h"
 #include "xlr/core/Utf.h"
 #include "xlr/core/XlrMessages.h"
+#include "xlr/model/BoundSheet.h"
 #include "xlr/model/CellList.h"
 #include "xlr/model/ColInfoList.h"
 #include "xlr/model/FontRecordList.h"
@@ -122,16 +123,23 @@ bool TXlsFile::OpenXlsx(TStream& stream, bool allowOther) {
 }
 
 bool TXlsFile::OpenPxl() {
-  ResetToEmptyWorkbook();
+  ResetToEmptyWorkbook(1);
   return false;
 }
 
-void TXlsFile::ResetToEmptyWorkbook() {
+void TXlsFile::ResetToEmptyWorkbook(int32_t sheetCount) {
+  // The empty workbook is built in code: worksheets "Sheet1".."SheetN", the first active.
   FWorkbook->NewFile();
-  FWorkbook->AddEmptySheets(1);
-  FWorkbook->Globals().EnsureRequiredRecords(true);
+  TWorkbookGlobals& g = FWorkbook->Globals();
+  for (int32_t i = 1; i <= sheetCount; ++i) {
+    g.AddBoundSheetFromFile(static_cast<uint32_t>(i),
+                            std::make_unique<TBoundSheetRecord>(0, Utf8ToUtf16("Sheet" + std::to_string(i)), 0));
+  }
+  FWorkbook->AddEmptySheets(sheetCount);
+  g.EnsureRequiredRecords(true);
   FWorkbook->GlobalsLoaded = true;
   FWorkbook->FixWindows();
+  FWorkbook->SetActiveSheet(0, 0);
   FActiveSheet = 1;
   FFileFormatWhenOpened = TFileFormats::Xls;
 }
@@ -154,8 +162,7 @@ void TXlsFile::NewFile(int32_t sheetCount, TExcelFileFormat fileFormat) {
   (void)fileFormat;  // the empty workbook is the same for every version
   CheckRange(sheetCount, 1, 65531, TXlrParam::SheetCount);
   FActiveFileName.clear();
-  ResetToEmptyWorkbook();
-  FWorkbook->AddEmptySheets(sheetCount);
+  ResetToEmptyWorkbook(sheetCount);
 }
 
 // ---- checks ----

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "xlr/core/XlrConsts.h"
+#include "xlr/core/XlrMessages.h"
 #include "xlr/core/XlrStream.h"
 #include "xlr/crypt/EncryptionData.h"
 #include "xlr/model/CellValue.h"
@@ -152,7 +153,7 @@ public:
   int32_t AddFont(const TXlrFont& font) override;
   TUIColor GetColorPalette(int32_t index) const override;
 
-  TFileFormats FileFormatWhenOpened() const { return FFileFormatWhenOpened; }
+  TFileFormats Get_FileFormatWhenOpened() const { return FFileFormatWhenOpened; }
   bool StrictOpenXml() const { return FStrictOpenXml; }
   TWorkbook& Workbook() const { return *FWorkbook; }
 
@@ -167,7 +168,7 @@ private:
   // The platform's last attempt: leaves an empty one-sheet workbook and declines.
   bool OpenPxl();
   void ReadActiveSheet();
-  void ResetToEmptyWorkbook();
+  void ResetToEmptyWorkbook(int32_t sheetCount);
   const TSheet& ActiveSheetObject() const;
 
   std::unique_ptr<TWorkbook> FWorkbook;

@@ -70,8 +70,12 @@ void TxSSTRecord::LoadFromXml(TOpenXmlReader& cursor, TxSSTRecord& record) {
   ForEachChild(cursor, [&] {
     switch (cursor.RecordNameChar()) {
       case u't':
-        cursor.ReadValueAsString(piece);
-        record.Text += piece;
+        if (record.Text.empty()) {  // the usual single text: no copy
+          cursor.ReadValueAsString(record.Text);
+        } else {
+          cursor.ReadValueAsString(piece);
+          record.Text += piece;
+        }
         return;
       case u'r': {
         TRichTextRun run;
