@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/core/catalogue/CatalogueText.h"
+#include "app/core/catalogue/CellText.h"
 #include "app/core/catalogue/LoadProcedure.h"
 #include "app/core/catalogue/ParameterPanel.h"
 #include "app/core/catalogue/TableReader.h"
@@ -53,9 +54,9 @@ class SyntheticBook : public IWorkbookSource {
         if (rng() % 20 == 0) v = UINT32_MAX;  // blank
         FCells[std::size_t(r) * std::size_t(cols) + std::size_t(c)] = v;
       }
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < std::max(rows, 5000); ++i) {
       std::u16string w = u"Valore ";
-      for (char ch : std::to_string(i * 7919 % 100003)) w += char16_t(ch);
+      for (char ch : std::to_string(i)) w += char16_t(ch);
       FWords.push_back(w);
     }
   }
@@ -63,16 +64,22 @@ class SyntheticBook : public IWorkbookSource {
   QString SheetName(int) override { return QStringLiteral("Foglio1"); }
   void SetActiveSheet(int) override {}
   int RowCount() override { return FRows + 1; }
-  int ColCount() override { return FCols; }
-  QString CellText(int row, int col) override {
-    if (row == 0) return QStringLiteral("Campo ") + QString::number(col);
+  int ColCount() override {
+    FTexts.SetColumnCount(FCols);
+    return FCols;
+  }
+  // The cell as the workbook object hands it over, then its grid text.
+  QString CellText(int row, int col) override { return FTexts.Text(Value(row, col), col); }
+
+  xlr::TCellValue Value(int row, int col) const {
+    if (row == 0) return xlr::TCellValue(u"Campo " + std::u16string(1, char16_t(u'A' + col % 26)) +
+                                         char16_t(u'0' + col / 26));
     const uint32_t v = FCells[std::size_t(row - 1) * std::size_t(FCols) + std::size_t(col)];
     const int kind = FKind[std::size_t(col)];
-    if (kind == 0) return QStringLiteral("P%1").arg(row, 6, 10, QChar(u'0'));
+    if (kind == 0) return xlr::TCellValue(u"P" + FWords[std::size_t(row) % FWords.size()]);
     if (v == UINT32_MAX) return {};
-    if (kind == 2) return FloatToText(v == 0 ? 0.0 : v * 0.25, u',');
-    const std::u16string& w = FWords[v];
-    return QString::fromUtf16(w.data(), qsizetype(w.size()));
+    if (kind == 2) return xlr::TCellValue(v == 0 ? 0.0 : v * 0.25);
+    return xlr::TCellValue(FWords[v]);
   }
 
  private:
@@ -80,6 +87,7 @@ class SyntheticBook : public IWorkbookSource {
   std::vector<int> FKind, FDistinct;
   std::vector<uint32_t> FCells;
   std::vector<std::u16string> FWords;
+  TCellTexts FTexts{u','};
 };
 
 struct InlineHost : ILoadHost {

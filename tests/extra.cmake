@@ -33,3 +33,11 @@ if(TARGET xlr-dump AND Python3_FOUND AND EXISTS ${QV_CORPUS_MANIFEST})
     endif()
   endforeach()
 endif()
+
+# Replays the fuzz seeds (the corpus) and every input that once crashed the reader.
+if(EXISTS ${CMAKE_SOURCE_DIR}/src/xlr/XlsFile.h)
+  add_executable(fuzz-replay ${CMAKE_SOURCE_DIR}/fuzz/fuzz_open.cpp ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
+  target_link_libraries(fuzz-replay PRIVATE xlr)
+  add_test(NAME fuzz-replay COMMAND fuzz-replay ${CMAKE_SOURCE_DIR}/fuzz/regressions ${QV_SHARED_DIR}/corpus/files)
+  set_tests_properties(fuzz-replay PROPERTIES TIMEOUT 900)
+endif()

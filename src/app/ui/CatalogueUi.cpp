@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFont>
+#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -268,6 +269,9 @@ void TCatalogueUi::Imposta() {
   bold.setBold(true);
   for (QTableWidget* g : {F.SGConfronto, F.SGConfrontoDB}) g->setRowCount(cols);
 
+  // The panel takes the size its container has with the configuration panel closed.
+  const int configHeight = F.PanelDirectory->isVisible() ? F.PanelDirectory->height() : 0;
+  F.ScreenPanel->setGeometry(0, 0, F.ScreenPanelContainer->width(), F.ScreenPanelContainer->height() + configHeight);
   const TPanelSettings s = Settings();
   const TControlMetrics m = Metrics();
   std::vector<QString> names;

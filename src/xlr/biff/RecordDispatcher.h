@@ -118,6 +118,9 @@ public:
   void LoadKeptRecordIntoWorkbook(std::unique_ptr<TxBaseRecord> record);
   void LoadInterfaceHdrIntoWorkbook(std::unique_ptr<TBaseRecord> record);
   void LoadInterfaceEndIntoWorkbook(std::unique_ptr<TBaseRecord> record);
+  // A hyperlink tooltip (0x0800) belongs right after its hyperlink (0x01B8); kept
+  // opaque with the sheet. Anywhere else: XlsErr 4.
+  void LoadScreenTipIntoSheet(std::unique_ptr<TxBaseRecord> record);
   // Records stored unparsed. A BOF met inside a sheet opens a nested substream (an
   // embedded chart): it is consumed whole, by nesting level, and kept out of the sheet.
   void LoadBaseRecordIntoWorkbook(std::unique_ptr<TBaseRecord> record);

@@ -13,12 +13,12 @@ namespace {
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-std::u16string FormatArg(const TMessageValue& v, std::u16string_view spec, bool invariant) {
+std::u16string FormatArg(const TMessageValue& v, std::u16string_view fmt, bool invariant) {
   return std::visit(
       [&](const auto& x) -> std::u16string {
         using T = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<T, int64_t>) return FormatInt(spec, x);
-        else if constexpr (std::is_same_v<T, double>) return FormatFloatCulture(spec, invariant, x);
+        if constexpr (std::is_same_v<T, int64_t>) return FormatInt(fmt, x);
+        else if constexpr (std::is_same_v<T, double>) return FormatFloatCulture(fmt, invariant, x);
         else if constexpr (std::is_same_v<T, bool>) return x ? u"TRUE" : u"FALSE";
         else return x;
       },
@@ -67,23 +67,23 @@ std::u16string Format(std::u16string_view f, std::span<const TMessageValue> args
       ++i;
       continue;
     }
-    std::u16string_view spec;
+    std::u16string_view fmt;
     if (j < len && f[j] == u':') {
       const size_t close = f.find(u'}', j + 1);
       if (close == std::u16string_view::npos) {
-        // A specification that never closes: copy the rest as text.
+        // A format part that never closes: copy the rest as text.
         out.push_back(u'{');
         ++i;
         continue;
       }
-      spec = f.substr(j + 1, close - j - 1);
+      fmt = f.substr(j + 1, close - j - 1);
       j = close;
     }
     if (j >= len || f[j] != u'}') {
       ++i;  // the "{" is dropped; what follows is copied
       continue;
     }
-    out += FormatArg(args[static_cast<size_t>(n)], spec, invariant);
+    out += FormatArg(args[static_cast<size_t>(n)], fmt, invariant);
     i = j + 1;
   }
   return out;
@@ -91,16 +91,16 @@ std::u16string Format(std::u16string_view f, std::span<const TMessageValue> args
 
 }  // namespace
 
-std::u16string FormatInt(std::u16string_view spec, int64_t value) {
-  if (!spec.empty() && (spec[0] == u'X' || spec[0] == u'x')) {
+std::u16string FormatInt(std::u16string_view fmt, int64_t value) {
+  if (!fmt.empty() && (fmt[0] == u'X' || fmt[0] == u'x')) {
     int64_t width = 0;
-    bool ok = spec.size() > 1;
-    for (size_t k = 1; k < spec.size() && ok; ++k) {
-      if (!IsDigit(spec[k]) || width > 1000) ok = false;
-      else width = width * 10 + (spec[k] - u'0');
+    bool ok = fmt.size() > 1;
+    for (size_t k = 1; k < fmt.size() && ok; ++k) {
+      if (!IsDigit(fmt[k]) || width > 1000) ok = false;
+      else width = width * 10 + (fmt[k] - u'0');
     }
     if (!ok) width = 1;
-    const char* digits = spec[0] == u'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+    const char* digits = fmt[0] == u'X' ? "0123456789ABCDEF" : "0123456789abcdef";
     uint64_t u = static_cast<uint64_t>(value);
     std::u16string s;
     do {
@@ -113,9 +113,9 @@ std::u16string FormatInt(std::u16string_view spec, int64_t value) {
   return Convert::ToString(value);
 }
 
-std::u16string FormatFloatCulture(std::u16string_view spec, bool invariant, double value) {
+std::u16string FormatFloatCulture(std::u16string_view fmt, bool invariant, double value) {
   const auto& fs = invariant ? TXlrFormatSettings::Invariant() : TXlrFormatSettings::Current();
-  return FormatFloat(spec, value, fs.Format());
+  return FormatFloat(fmt, value, fs.Format());
 }
 
 std::u16string StringFormat(std::u16string_view format, std::span<const TMessageValue> args) {

@@ -17,8 +17,8 @@ std::u16string StringFormatInvariant(std::u16string_view format, std::span<const
 std::u16string StringFormatInvariant(std::u16string_view format, TMessageValues args);
 
 // An integer placeholder: "X<n>"/"x<n>" hexadecimal with at least n digits, anything else decimal.
-std::u16string FormatInt(std::u16string_view spec, int64_t value);
-// A floating-point placeholder: the spec is a number pattern ("0.00", "#,##0"); empty = general format.
-std::u16string FormatFloatCulture(std::u16string_view spec, bool invariant, double value);
+std::u16string FormatInt(std::u16string_view fmt, int64_t value);
+// A floating-point placeholder: the fmt is a number pattern ("0.00", "#,##0"); empty = general format.
+std::u16string FormatFloatCulture(std::u16string_view fmt, bool invariant, double value);
 
 }  // namespace xlr

@@ -1,7 +1,8 @@
 // A cell slot: 8 bytes stored by value in the rows of a cell list.
 // ColAndXF: bits 0-15 XF, bits 16-29 column, bit 31 set when Value is an inline RK number.
 // Value: the RK number, or the handle of the cell's record in the sheet's record pool
-// (0 = no record, 1 = the shared blank record).
+// (0 = no record, 1 = the shared blank record; handles stay below 2^31, the cell
+// list keeps NUMBER values under indexes with bit 31 set).
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include "xlr/core/XlrMessages.h"
 #include "xlr/model/BlankRecord.h"
@@ -12,10 +13,13 @@
 #include "xlr/model/FontRecordList.h"
 #include "xlr/model/FormulaRecord.h"
 #include "xlr/model/MultipleValueRecord.h"
+#include "xlr/model/NumberRecord.h"
 #include "xlr/model/RKValue.h"
 #include "xlr/model/RowRecord.h"
 #include "xlr/model/SST.h"
 #include "xlr/model/SSTEntry.h"
+#include "xlr/model/Sheet.h"
+#include "xlr/model/WorkbookGlobals.h"
 
 namespace xlr {
 
@@ -76,6 +80,7 @@ TCellList::~TCellList() {
 
 TXlrFont TCellList::GetFont(int32_t index) const {
   if (FFonts) return FFonts->GetFont(index);
+  if (FGlobals) return FGlobals->Fonts().GetFont(index);
   return TXlrFont::Create();
 }
 
@@ -123,16 +128,45 @@ bool TCellList::Find(int32_t row, int32_t col, int32_t& index) const {
   return GuessSearch(cells.data(), static_cast<int32_t>(cells.size()), col, index);
 }
 
+bool TCellList::IsNumberSlot(const TCell& cell) { return !cell.IsRK() && (cell.Value & NumberFlag) != 0; }
+
 TCellRecord* TCellList::Get_AsCell(const TCell& cell) const {
-  if (cell.IsRK()) return nullptr;
+  if (cell.IsRK() || IsNumberSlot(cell)) return nullptr;
   return FPool.Get(cell.Value);
+}
+
+void TCellList::ReleaseValue(const TCell& cell) {
+  if (cell.IsRK()) return;
+  if (IsNumberSlot(cell)) FFreeNumbers.push_back(cell.Value & ~NumberFlag);
+  else FPool.Release(cell.Value);
+}
+
+void TCellList::ReadValue(const TCell& cell, const TWState& state, TCellValue& value) const {
+  if (cell.IsRK()) value = TCellValue(DecodeRK(cell.Value));
+  else if (IsNumberSlot(cell)) value = TCellValue(FNumbers[cell.Value & ~NumberFlag]);
+  else if (TCellRecord* rec = FPool.Get(cell.Value)) rec->GetValue(this, state, value);
+  else value.ClearValue();
+}
+
+uint32_t TCellList::StoreNumber(double value) {
+  uint32_t index;
+  if (!FFreeNumbers.empty()) {
+    index = FFreeNumbers.back();
+    FFreeNumbers.pop_back();
+    FNumbers[index] = value;
+  } else {
+    if (FNumbers.size() >= NumberFlag) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+    index = static_cast<uint32_t>(FNumbers.size());
+    FNumbers.push_back(value);
+  }
+  return index | NumberFlag;
 }
 
 const TFormulaRecord* TCellList::Get_AsFormula(const TCell& cell) const {
   return dynamic_cast<const TFormulaRecord*>(Get_AsCell(cell));
 }
 
-bool TCellList::Get_IsCell(const TCell& cell) const { return cell.IsRK() || Get_AsCell(cell) != nullptr; }
+bool TCellList::Get_IsCell(const TCell& cell) const { return cell.IsRK() || IsNumberSlot(cell) || Get_AsCell(cell) != nullptr; }
 
 bool TCellList::IsxLabel(const TCell& cell) const {
   TCellRecord* r = Get_AsCell(cell);
@@ -176,7 +210,7 @@ void TCellList::InsertSlot(TRowSlot& r, uint32_t index, const TCell& cell) {
 void TCellList::ReplaceSlot(TRowSlot& r, uint32_t index, const TCell& cell) {
   TCell old = r.Data[index];
   r.Data[index] = cell;
-  if (!old.IsRK()) FPool.Release(old.Value);
+  ReleaseValue(old);
 }
 
 void TCellList::TrimRow(TRowSlot& r) {
@@ -187,7 +221,7 @@ void TCellList::TrimRow(TRowSlot& r) {
 
 void TCellList::FreeRow(TRowSlot& r) {
   for (uint32_t i = r.Count; i-- > 0;)
-    if (!r.Data[i].IsRK()) FPool.Release(r.Data[i].Value);
+    ReleaseValue(r.Data[i]);
   FLiveCells -= r.Count;
   r.Count = 0;
   TrimRow(r);
@@ -209,21 +243,27 @@ void TCellList::MaybeCompact() {
 }
 
 void TCellList::AddToRow(int32_t row, const TCell& cell, bool valueOnly) {
+  if (row != ActiveRow) {
+    // Moving on to another row: the row left behind gives back its spare room
+    // first, so that the next row starts right behind it.
+    if (ActiveRow >= 0 && ActiveRow < Get_Count()) TrimRow(FRows[static_cast<size_t>(ActiveRow)]);
+    ActiveRow = row;
+    MaybeCompact();
+  }
   EnsureRow(row);
   TRowSlot& r = FRows[static_cast<size_t>(row)];
   int32_t index;
   bool found = GuessSearch(r.Data, static_cast<int32_t>(r.Count), cell.Get_Col(), index);
   if (valueOnly && cell.Get_HasValue() && found) {
     TCell& old = r.Data[index];
-    TFormulaRecord* fmla = old.IsRK() ? nullptr : dynamic_cast<TFormulaRecord*>(FPool.Get(old.Value));
+    TFormulaRecord* fmla = dynamic_cast<TFormulaRecord*>(Get_AsCell(old));
     if (fmla) {
       // The value becomes the cached result of the formula that is already there.
       TCellValue v;
-      if (cell.IsRK()) v = TCellValue(DecodeRK(cell.Value));
-      else if (TCellRecord* rec = FPool.Get(cell.Value)) rec->GetValue(this, TWState{}, v);
+      ReadValue(cell, TWState{}, v);
       fmla->SetFormulaResult(v.ToSingleFormulaValue());
       if (old.Get_XF() != cell.Get_XF()) old = old.ChangeXF(cell.Get_XF());
-      if (!cell.IsRK()) FPool.Release(cell.Value);
+      ReleaseValue(cell);
     } else {
       ReplaceSlot(r, static_cast<uint32_t>(index), cell);
     }
@@ -232,16 +272,11 @@ void TCellList::AddToRow(int32_t row, const TCell& cell, bool valueOnly) {
   } else {
     InsertSlot(r, static_cast<uint32_t>(index), cell);
   }
-  if (row != ActiveRow) {
-    if (ActiveRow >= 0 && ActiveRow < Get_Count()) TrimRow(FRows[static_cast<size_t>(ActiveRow)]);
-    ActiveRow = row;
-    MaybeCompact();
-  }
 }
 
 void TCellList::AddCell(const TCell& cell, int32_t row, bool valueOnly) {
   if (row < 0 || row > MaxRow) {
-    if (!cell.IsRK()) FPool.Release(cell.Value);
+    ReleaseValue(cell);
     CheckRow(row);
   }
   AddToRow(row, cell, valueOnly);
@@ -265,6 +300,14 @@ void TCellList::AddRecord(TSlotRecordPtr rec, int32_t row, int32_t col, int32_t 
     AddToRow(row, TCell::CreateRK(col, xf, rk), valueOnly);
     return;
   }
+  const TCellRecord& recRef = *rec;
+  if (typeid(recRef) == typeid(TNumberRecord)) {
+    // A NUMBER cell keeps its double beside the slots, without a record object.
+    double v = static_cast<TNumberRecord&>(*rec).NumValue;
+    rec.reset();
+    AddToRow(row, TCell::Create(col, xf, StoreNumber(v)), valueOnly);
+    return;
+  }
   if (!valueOnly && sst && rec->Get_GetId() == 0x0204) {
     // LABEL-kind cells are kept once in the shared string table.
     TCellValue v;
@@ -273,6 +316,14 @@ void TCellList::AddRecord(TSlotRecordPtr rec, int32_t row, int32_t col, int32_t 
   }
   uint32_t h = FPool.Add(std::move(rec));
   AddToRow(row, TCell::Create(col, xf, h), valueOnly);
+}
+
+void TCellList::AddNumber(int32_t row, int32_t col, int32_t xf, double value) {
+  CheckRow(row);
+  CheckCol(col);
+  uint32_t rk;
+  if (EncodeRK(value, rk)) AddToRow(row, TCell::CreateRK(col, xf, rk), false);
+  else AddToRow(row, TCell::Create(col, xf, StoreNumber(value)), false);
 }
 
 void TCellList::AddMultipleCells(std::unique_ptr<TMultipleValueRecord> multiRecord, int32_t row) {
@@ -299,6 +350,20 @@ void TCellList::AddRow(int32_t row) {
   if (!HasRow(row)) AddRowRecord(row, CreateDefaultRow());
 }
 
+const TDefaultRowHeightRecord* TCellList::DefRowRecord() const {
+  return FSheetGlobals ? FSheetGlobals->DefRowHeight.get() : nullptr;
+}
+
+int32_t TCellList::DefRowHeightVisual() const {
+  if (const TDefaultRowHeightRecord* r = DefRowRecord()) return r->Get_Height();
+  return FHasDefRow ? FDefRowHeight : 255;
+}
+
+bool TCellList::DefaultRowIsAutomatic() const {
+  if (const TDefaultRowHeightRecord* r = DefRowRecord()) return (r->Get_Flags() & 1) == 0;
+  return FHasDefRow && (FDefRowFlags & 1) == 0;
+}
+
 std::unique_ptr<TRowRecord> TCellList::CreateDefaultRow() const {
   return std::make_unique<TRowRecord>(DefRowHeightVisual(), DefaultRowIsAutomatic());
 }
@@ -311,10 +376,14 @@ void TCellList::DeleteEmptyRowRecords(int32_t defaultHeight, int32_t defaultFlag
       if (!r.RowRecord) r.RowRecord = CreateDefaultRow();
       continue;
     }
-    if (r.RowRecord && !r.RowRecord->IsModified(defaultHeight, (defaultFlags & 2) != 0) &&
-        !(rowHasNotes && rowHasNotes(i))) {
+    bool hasNotes = rowHasNotes && rowHasNotes(i);
+    if (r.RowRecord && !r.RowRecord->IsModified(defaultHeight, (defaultFlags & 2) != 0) && !hasNotes) {
       if (i == Get_Count() - 1) FRows.pop_back();
       else r.RowRecord.reset();
+    } else if (!r.RowRecord && !hasNotes && i == Get_Count() - 1) {
+      // An empty slot left at the end by removed rows goes too: the row count
+      // ends at the last row with content.
+      FRows.pop_back();
     }
   }
   if (ActiveRow >= Get_Count()) ActiveRow = -1;
@@ -328,7 +397,7 @@ void TCellList::RemoveCell(int32_t row, int32_t index) {
   std::memmove(static_cast<void*>(r.Data + index), r.Data + index + 1, (r.Count - static_cast<uint32_t>(index) - 1) * sizeof(TCell));
   r.Count--;
   FLiveCells--;
-  if (!old.IsRK()) FPool.Release(old.Value);
+  ReleaseValue(old);
 }
 
 void TCellList::SetXF(int32_t row, int32_t index, int32_t xf) {
@@ -348,6 +417,8 @@ void TCellList::RemoveRow(int32_t row) {
 void TCellList::Clear() {
   FRows.clear();
   FPool.Clear();
+  FNumbers.clear();
+  FFreeNumbers.clear();
   FArena.Clear();
   FLiveCells = 0;
   ActiveRow = -1;
@@ -379,13 +450,7 @@ void TCellList::GetValue(int32_t row, int32_t col, int32_t colIndex, TCellValue&
     return;
   }
   xf = cell->Get_XF();
-  if (cell->IsRK()) {
-    value = TCellValue(DecodeRK(cell->Value));
-  } else if (TCellRecord* rec = FPool.Get(cell->Value)) {
-    rec->GetValue(this, state, value);
-  } else {
-    value.ClearValue();
-  }
+  ReadValue(*cell, state, value);
 }
 
 int32_t TCellList::GetXFFormat(int32_t row, int32_t col, int32_t colIndex) const {

@@ -4,8 +4,9 @@
 //
 // Storage: the slots of all rows live in a few large blocks (a bump arena), so a
 // row costs no allocation of its own; a row that grows in place at the end of
-// the arena (cells arriving in row order) costs O(1) per cell. Records that a
-// slot needs live in the sheet's record pool; RK numbers stay inline.
+// the arena (cells arriving in row order) costs O(1) per cell. RK numbers stay
+// inline; other numbers sit in one array of doubles; the records other cells
+// need live in the sheet's record pool.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,7 @@ class TFontRecordList;
 class TMultipleValueRecord;
 class TSST;
 class TCellValue;
+class TDefaultRowHeightRecord;
 
 class TCellList : public ICellList {
 public:
@@ -40,9 +42,10 @@ public:
   TXlrFont GetFont(int32_t index) const override;
   const TFormulaRecord* FormulaAt(int32_t row, int32_t col) const override;
 
-  // Where fonts of rich-text runs come from (the workbook's font table).
+  // Fonts of rich-text runs come from the globals' font table; a list set here wins.
   void SetFontList(const TFontRecordList* fonts) { FFonts = fonts; }
-  // The sheet's DEFAULTROWHEIGHT record, as far as default rows need it.
+  // Default rows follow the sheet globals' DEFAULTROWHEIGHT record; without sheet
+  // globals these values stand in for it.
   void SetDefaultRowHeight(int32_t height, int32_t flags) { FHasDefRow = true; FDefRowHeight = height; FDefRowFlags = flags; }
   void ClearDefaultRowHeight() { FHasDefRow = false; }
 
@@ -59,7 +62,7 @@ public:
   const TRowRecord* RowRecord(int32_t row) const;
   // Slot index of col in the row (true), or the insertion index (false).
   bool Find(int32_t row, int32_t col, int32_t& index) const;
-  // The record of a slot: nullptr for an inline RK or an empty slot.
+  // The record of a slot: nullptr for an inline RK, a NUMBER value or an empty slot.
   TCellRecord* Get_AsCell(const TCell& cell) const;
   const TFormulaRecord* Get_AsFormula(const TCell& cell) const;
   bool Get_IsCell(const TCell& cell) const;
@@ -78,6 +81,8 @@ public:
   void AddCell(const TCell& cell, int32_t row, bool valueOnly = false);
   void AddRK(int32_t row, int32_t col, int32_t xf, uint32_t rk) { AddCell(TCell::CreateRK(CheckCol(col), xf, rk), row); }
   void AddBlank(int32_t row, int32_t col, int32_t xf) { AddCell(TCell::CreateBlank(CheckCol(col), xf), row); }
+  // A number cell: inline RK when the value has an exact RK form, else a NUMBER value.
+  void AddNumber(int32_t row, int32_t col, int32_t xf, double value);
   // Drains a MULRK/MULBLANK record into row `row`; the record is freed.
   void AddMultipleCells(std::unique_ptr<TMultipleValueRecord> multiRecord, int32_t row);
 
@@ -86,8 +91,10 @@ public:
   bool HasRow(int32_t row) const;
   void AddRow(int32_t row);
   std::unique_ptr<TRowRecord> CreateDefaultRow() const;
-  int32_t DefRowHeightVisual() const { return FHasDefRow ? FDefRowHeight : 255; }
-  bool DefaultRowIsAutomatic() const { return FHasDefRow && (FDefRowFlags & 1) == 0; }
+  // From the sheet's DEFAULTROWHEIGHT record (or SetDefaultRowHeight): 255 and
+  // not automatic without one.
+  int32_t DefRowHeightVisual() const;
+  bool DefaultRowIsAutomatic() const;
   // Run when loading ends: rows with cells get a default ROW record; trailing rows
   // holding only default ROW records go away. rowHasNotes may be empty.
   void DeleteEmptyRowRecords(int32_t defaultHeight, int32_t defaultFlags,
@@ -112,6 +119,9 @@ public:
   bool IsAutoRowHeight(int32_t row) const;
   bool Get_Dates1904() const { return FDates1904; }
   void SetDates1904(bool v) { FDates1904 = v; }
+
+  // Slot storage reserved so far (benchmarks).
+  size_t AllocatedSlots() const { return FArena.Allocated(); }
 
   int32_t ActiveRow = -1;
 
@@ -153,6 +163,13 @@ private:
   void FreeRow(TRowSlot& r);
   void TrimRow(TRowSlot& r);
   void MaybeCompact();
+  const TDefaultRowHeightRecord* DefRowRecord() const;
+  // NUMBER values live in FNumbers; their slots hold the index with NumberFlag set.
+  static constexpr uint32_t NumberFlag = 0x80000000u;
+  static bool IsNumberSlot(const TCell& cell);
+  uint32_t StoreNumber(double value);
+  void ReleaseValue(const TCell& cell);
+  void ReadValue(const TCell& cell, const TWState& state, TCellValue& value) const;
   bool CheckGet(int32_t row, int32_t col, int32_t colIndex, const TCell*& cell) const;
 
   TWorkbookGlobals* FGlobals;
@@ -166,6 +183,8 @@ private:
   bool FDates1904 = false;
 
   TCellRecordPool FPool;
+  std::vector<double> FNumbers;
+  std::vector<uint32_t> FFreeNumbers;
   TCellArena FArena;
   std::vector<TRowSlot> FRows;
   size_t FLiveCells = 0;

@@ -35,6 +35,8 @@ uint32_t TCellRecordPool::Add(TSlotRecordPtr rec) {
     FItems[h - 2] = std::move(rec);
     return h;
   }
+  // Handles stay below 2^31: the cell list marks other slot values with bit 31.
+  if (FItems.size() + 2 >= 0x80000000u) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   FItems.push_back(std::move(rec));
   return static_cast<uint32_t>(FItems.size() + 1);
 }

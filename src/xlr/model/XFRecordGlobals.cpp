@@ -1,9 +1,5 @@
 // XFs made from formats: they add fonts, number formats, borders, fills and
 // missing built-in styles to the workbook's tables.
-#if defined(__clang__)
-// The globals header declares these value structs with the class key.
-#pragma clang diagnostic ignored "-Wmismatched-tags"
-#endif
 #include "xlr/model/WorkbookGlobals.h"
 #include "xlr/model/BorderList.h"
 #include "xlr/model/BuiltInStyles.h"

@@ -7,6 +7,9 @@
 #include "xlr/core/Convert.h"
 #include "xlr/core/XlrHash.h"
 #include "xlr/core/XlrMessages.h"
+#include "xlr/model/FormulaMessages.h"
+#include "xlr/model/XlrConvert.h"
+#include "xlr/ooxml/XlsxSheetLoader.h"
 #include "xlr/ooxml/XlsxValues.h"
 
 namespace xlr {
@@ -533,6 +536,16 @@ double TOpenXmlReader::ReadValueAsDouble() {
   if (!TryParseInvariantDouble(text, value)) value = Convert::ToDouble(text);
   return value;
 }
+
+double TOpenXmlReader::ReadValueAsDoubleOrError(bool& isError) {
+  const std::u16string text = ReadValueAsString();
+  double value = 0;
+  isError = !ConvertToNumber(text, CultureInfo::InvariantCulture, value);
+  if (isError) value = static_cast<double>(TFormulaMessages::StringToErrCode(text, false));
+  return value;
+}
+
+void TOpenXmlReader::ReadValueAsRichString(TRichString& value) { LoadRichStringFromXml(*this, value); }
 
 std::u16string TOpenXmlReader::GetXml() {
   if (!xlReader || FEof) ThrowInvalid();

@@ -20,6 +20,7 @@
 namespace xlr {
 
 class TEncryptionData;
+class TRichString;
 
 // Which recoverable problems raise instead of going to the trace.
 enum class TExcelFileErrorActions : uint32_t {
@@ -136,6 +137,9 @@ public:
   void ReadValueAsString(std::u16string& text);
   int32_t ReadValueAsInt();
   double ReadValueAsDouble();
+  // A number, or the code of the error the text names (isError then true).
+  double ReadValueAsDoubleOrError(bool& isError);
+  void ReadValueAsRichString(TRichString& value);
   std::u16string GetXml();
   std::u16string GetInnerXml();
   std::u16string ReadLegacyValue() { return GetInnerXml(); }

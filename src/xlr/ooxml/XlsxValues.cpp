@@ -7,6 +7,7 @@
 #include "xlr/core/FormatSettings.h"
 #include "xlr/core/XlrHash.h"
 #include "xlr/core/XlrMessages.h"
+#include "xlr/model/XlrConvert.h"
 
 namespace xlr {
 
@@ -32,6 +33,20 @@ std::u16string_view TrimView(std::u16string_view text) {
 // Plain decimal integers; false for anything else (left to the general conversion).
 template <typename T>
 bool TryFastInteger(std::u16string_view text, T& value) {
+  // Short unsigned decimals, the common case, without any copying.
+  if (!text.empty() && text.size() <= 9) {
+    T v = 0;
+    size_t i = 0;
+    for (; i < text.size(); ++i) {
+      const char16_t c = text[i];
+      if (c < u'0' || c > u'9') break;
+      v = static_cast<T>(v * 10 + (c - u'0'));
+    }
+    if (i == text.size()) {
+      value = v;
+      return true;
+    }
+  }
   text = TrimView(text);
   if (text.empty() || text.size() > 24) return false;
   char buf[24];
@@ -51,7 +66,40 @@ bool TryFastInteger(std::u16string_view text, T& value) {
 
 std::u16string Trim(std::u16string_view text) { return std::u16string(TrimView(text)); }
 
+// Plain decimals ("-1234.56") of at most 2^53 in their digits: the digits and a power of
+// ten are both exact, so one division gives the correctly rounded value. Anything else
+// (exponents, blanks, long mantissas) is left to the general parser.
+static bool TryParsePlainDecimal(std::u16string_view text, double& value) {
+  static constexpr double Pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const size_t n = text.size();
+  size_t i = 0;
+  const bool negative = n > 0 && text[0] == u'-';
+  if (negative) i = 1;
+  uint64_t mantissa = 0;
+  int digits = 0, fraction = 0;
+  bool point = false;
+  for (; i < n; ++i) {
+    const char16_t c = text[i];
+    if (c >= u'0' && c <= u'9') {
+      if (++digits > 18) return false;
+      mantissa = mantissa * 10 + static_cast<uint64_t>(c - u'0');
+      if (point) ++fraction;
+    } else if (c == u'.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || mantissa > (uint64_t(1) << 53) || fraction > 22) return false;
+  double v = static_cast<double>(mantissa);
+  if (fraction > 0) v /= Pow10[fraction];
+  value = negative ? -v : v;
+  return true;
+}
+
 bool TryParseInvariantDouble(std::u16string_view text, double& value) {
+  if (TryParsePlainDecimal(text, value)) return true;
   text = TrimView(text);
   const size_t n = text.size();
   if (n == 0 || n > 64) return false;
@@ -119,20 +167,6 @@ uint32_t XlsxHex(std::u16string_view text) {
   return value;
 }
 
-bool XlsxBoolean(std::u16string_view text) {
-  // Switched on the hash alone, as the element names are.
-  switch (SwitchHash(text)) {
-    case SwitchHash(u"true"):
-    case SwitchHash(u"1"):
-    case SwitchHash(u"on"):
-      return true;
-    case SwitchHash(u"false"):
-    case SwitchHash(u"0"):
-    case SwitchHash(u"off"):
-      return false;
-    default:
-      TXlrMessages::ThrowException(TXlrErr::ErrInvalidCellValue, {std::u16string(text)});
-  }
-}
+bool XlsxBoolean(std::u16string_view text) { return XlrConvert::ToXlsxBoolean(text); }
 
 }  // namespace xlr

@@ -17,7 +17,7 @@ inline std::shared_ptr<TCatalogue> MakeCatalogue(const Rows& rows) {
   std::size_t cols = 0;
   for (const auto& r : rows) cols = std::max(cols, r.size());
   b.SetColumnCount(int(cols));
-  for (const auto& r : rows) b.AddRow(r);
+  for (auto r : rows) b.AddRow(r);
   return std::shared_ptr<TCatalogue>(b.Finish());
 }
 

@@ -242,3 +242,22 @@ TEST(OpenXmlReader, MissingPartIsReportedUnlessRecovering) {
     }
   }
 }
+
+TEST(OpenXmlReader, ElementValues) {
+  const std::string xml = "<a><n> 12 </n><d>1.5</d><e>#REF!</e><x>2,5</x><s/><t>x&amp;y</t></a>";
+  TMemoryStream stream(std::vector<uint8_t>(xml.begin(), xml.end()));
+  auto reader = TOpenXmlReader::CreateFromSimpleStream(stream, false);
+  ASSERT_TRUE(reader->NextTag());
+  ASSERT_TRUE(reader->NextTag());
+  EXPECT_EQ(reader->ReadValueAsInt(), 12);
+  bool isError = true;
+  EXPECT_EQ(reader->ReadValueAsDoubleOrError(isError), 1.5);
+  EXPECT_FALSE(isError);
+  EXPECT_EQ(reader->ReadValueAsDoubleOrError(isError), 23.0);  // #REF!
+  EXPECT_TRUE(isError);
+  EXPECT_THROW(reader->ReadValueAsDouble(), EXlrException);  // never the user's decimal comma
+  EXPECT_EQ(reader->ReadValueAsString(), u"");
+  EXPECT_EQ(reader->ReadValueAsString(), u"x&y");
+  EXPECT_TRUE(reader->AtEndElement(u"a"));
+  EXPECT_FALSE(reader->NextTag());
+}

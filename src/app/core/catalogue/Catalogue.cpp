@@ -21,7 +21,9 @@ inline uint64_t Mix(uint64_t h) {
   return h;
 }
 
-uint64_t HashText(const QString& s) {
+}  // namespace
+
+uint64_t TCatalogueColumn::HashText(const QString& s) {
   const auto* b = reinterpret_cast<const unsigned char*>(s.constData());
   std::size_t len = std::size_t(s.size()) * 2;
   uint64_t h = 0x9E3779B97F4A7C15ULL ^ len;
@@ -37,25 +39,29 @@ uint64_t HashText(const QString& s) {
   return Mix(h ^ tail ^ (uint64_t(len) << 56));
 }
 
+namespace {
+
 bool SameText(const QString& a, const QString& b) {
   return a.size() == b.size() && std::memcmp(a.constData(), b.constData(), std::size_t(a.size()) * 2) == 0;
 }
 }  // namespace
 
-uint32_t TCatalogueColumn::Encode(const QString& text) {
-  const uint64_t h = HashText(text);
+uint32_t TCatalogueColumn::Encode(const QString& text, uint64_t h) {
   if (FSlots.empty()) FSlots.assign(16, 0);
+  const uint64_t tag = h & 0xFFFFFFFF00000000ULL;
   std::size_t mask = FSlots.size() - 1;
   std::size_t i = std::size_t(h) & mask;
-  while (uint32_t slot = FSlots[i]) {
-    const uint32_t code = slot - 1;
-    if (FHashes[code] == h && SameText(FValues[code], text)) return code;
+  while (const uint64_t slot = FSlots[i]) {
+    if ((slot & 0xFFFFFFFF00000000ULL) == tag) {
+      const uint32_t code = uint32_t(slot) - 1;
+      if (SameText(FValues[code], text)) return code;
+    }
     i = (i + 1) & mask;
   }
   const uint32_t code = uint32_t(FValues.size());
   FValues.push_back(text);
   FHashes.push_back(h);
-  FSlots[i] = code + 1;
+  FSlots[i] = tag | (code + 1);
   if (FValues.size() * 2 > FSlots.size()) {
     // Grow and put every code back.
     FSlots.assign(FSlots.size() * 2, 0);
@@ -63,7 +69,7 @@ uint32_t TCatalogueColumn::Encode(const QString& text) {
     for (uint32_t c = 0; c < FValues.size(); ++c) {
       std::size_t j = std::size_t(FHashes[c]) & mask;
       while (FSlots[j]) j = (j + 1) & mask;
-      FSlots[j] = c + 1;
+      FSlots[j] = (FHashes[c] & 0xFFFFFFFF00000000ULL) | (c + 1);
     }
   }
   return code;
@@ -128,13 +134,14 @@ QString TCatalogue::Cells(int col, int row) const {
 }
 
 void TCatalogueBuilder::SetColumnCount(int cols) {
+  Flush();
   cols = std::max(cols, 0);
   FCat->Names.resize(std::size_t(cols));
   FCat->Columns.resize(std::size_t(cols));
-  for (auto& c : FCat->Columns) c.Codes.resize(std::size_t(FCat->FProductCount));
+  for (auto& c : FCat->Columns) c.Codes.resize(std::size_t(FCat->FProductCount), c.Encode(QString()));
 }
 
-void TCatalogueBuilder::AddRow(const std::vector<QString>& cells) {
+void TCatalogueBuilder::AddRow(std::vector<QString>& cells) {
   const std::size_t cols = FCat->Names.size();
   if (!FHaveNames) {
     for (std::size_t c = 0; c < cols; ++c) FCat->Names[c] = c < cells.size() ? cells[c] : QString();
@@ -142,16 +149,40 @@ void TCatalogueBuilder::AddRow(const std::vector<QString>& cells) {
     return;
   }
   static const QString zero = QStringLiteral("0"), dash = QStringLiteral("-");
+  if (FBlock.size() != cols * kBlockRows) {
+    FBlock.assign(cols * kBlockRows, QString());
+    FBlockHashes.assign(cols * kBlockRows, 0);
+  }
+  const std::size_t r = std::size_t(FBlockRows);
   for (std::size_t c = 0; c < cols; ++c) {
-    const QString& v = c < cells.size() ? cells[c] : QString();
-    FCat->Columns[c].Append(FZeroAsDash && v == zero ? dash : v);
+    QString& slot = FBlock[c * kBlockRows + r];
+    if (c >= cells.size()) slot = QString();
+    else if (FZeroAsDash && cells[c] == zero) slot = dash;
+    else slot = std::move(cells[c]);
+    FBlockHashes[c * kBlockRows + r] = TCatalogueColumn::HashText(slot);
   }
   ++FCat->FProductCount;
+  if (++FBlockRows == kBlockRows) Flush();
+}
+
+void TCatalogueBuilder::Flush() {
+  if (FBlockRows == 0) return;
+  const std::size_t cols = FCat->Names.size();
+  for (std::size_t c = 0; c < cols; ++c) {
+    TCatalogueColumn& column = FCat->Columns[c];
+    const std::size_t base = c * kBlockRows;
+    for (std::size_t r = 0; r < std::size_t(FBlockRows); ++r)
+      column.Codes.push_back(column.Encode(FBlock[base + r], FBlockHashes[base + r]));
+  }
+  FBlockRows = 0;
 }
 
 int TCatalogueBuilder::RowCount() const { return FHaveNames ? FCat->FProductCount + 1 : 0; }
 
 std::unique_ptr<TCatalogue> TCatalogueBuilder::Finish() {
+  Flush();
+  FBlock = {};
+  FBlockHashes = {};
   auto& names = FCat->Names;
   if (FZeroAsDash)
     for (auto& n : names)

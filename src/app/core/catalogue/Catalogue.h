@@ -15,8 +15,11 @@ class TCatalogueColumn {
   static constexpr uint32_t NoGroup = UINT32_MAX;
 
   // Code of a text, adding it to the dictionary when new.
-  uint32_t Encode(const QString& text);
+  uint32_t Encode(const QString& text) { return Encode(text, HashText(text)); }
+  // The same with the text's hash worked out before.
+  uint32_t Encode(const QString& text, uint64_t hash);
   void Append(const QString& text) { Codes.push_back(Encode(text)); }
+  static uint64_t HashText(const QString& text);
 
   uint32_t DistinctCount() const { return uint32_t(FValues.size()); }
   const QString& Value(uint32_t code) const { return FValues[code]; }
@@ -43,8 +46,9 @@ class TCatalogueColumn {
   std::vector<QString> FTrimmed;
   std::vector<uint32_t> FGroup;
   uint32_t FGroupCount = 0;
-  // Dictionary lookup while rows come in: open addressing over the codes.
-  std::vector<uint32_t> FSlots;  // code + 1, 0 for a free slot
+  // Dictionary lookup while rows come in: open addressing, each slot the code + 1
+  // (0 for a free slot) and the high half of its hash.
+  std::vector<uint64_t> FSlots;
   std::vector<uint64_t> FHashes;  // per code
   mutable std::vector<QString> FUpper;
   mutable std::vector<double> FNumber;
@@ -72,7 +76,8 @@ class TCatalogueBuilder {
  public:
   void SetColumnCount(int cols);
   // Cells beyond the column count are ignored, missing ones are empty.
-  void AddRow(const std::vector<QString>& cells);
+  // The cells may be moved from.
+  void AddRow(std::vector<QString>& cells);
   int RowCount() const;  // rows added, name row included
 
   // The names row is adjusted by the caller (rules, markers) before Finish.
@@ -86,6 +91,14 @@ class TCatalogueBuilder {
   std::unique_ptr<TCatalogue> Finish();
 
  private:
+  // Rows wait in a block and are encoded column by column, which keeps each
+  // column's dictionary in the cache; their hashes are taken while the texts are fresh.
+  void Flush();
+  static constexpr int kBlockRows = 256;
+  std::vector<QString> FBlock;   // column by column, kBlockRows per column
+  std::vector<uint64_t> FBlockHashes;
+  int FBlockRows = 0;
+
   std::unique_ptr<TCatalogue> FCat = std::make_unique<TCatalogue>();
   bool FHaveNames = false;
   bool FZeroAsDash = true;

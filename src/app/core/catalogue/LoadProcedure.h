@@ -33,7 +33,7 @@ class TCatalogueSink : public ITableSink {
   explicit TCatalogueSink(TCatalogueBuilder& b) : FB(b) {}
   void Clear() override { FB = TCatalogueBuilder(); }
   void SetColumnCount(int cols) override { FB.SetColumnCount(cols); }
-  void AddRow(const std::vector<QString>& cells, int) override { FB.AddRow(cells); }
+  void AddRow(std::vector<QString>& cells, int) override { FB.AddRow(cells); }
   int RowCount() const override { return FB.RowCount(); }
 
  private:
@@ -45,7 +45,7 @@ class TGridSink : public ITableSink {
   explicit TGridSink(TStringGrid& g) : FG(g) {}
   void Clear() override { FG.Clear(); }
   void SetColumnCount(int cols) override { FG.SetColumnCount(cols); }
-  void AddRow(const std::vector<QString>& cells, int sheetRow) override { FG.AddRow(cells, sheetRow); }
+  void AddRow(std::vector<QString>& cells, int sheetRow) override { FG.AddRow(cells, sheetRow); }
   int RowCount() const override { return FG.RowCount(); }
 
  private:

@@ -44,7 +44,8 @@ class ITableSink {
   virtual ~ITableSink() = default;
   virtual void Clear() = 0;
   virtual void SetColumnCount(int cols) = 0;
-  virtual void AddRow(const std::vector<QString>& cells, int sheetRow) = 0;
+  // The cells may be moved from.
+  virtual void AddRow(std::vector<QString>& cells, int sheetRow) = 0;
   virtual int RowCount() const = 0;
 };
 

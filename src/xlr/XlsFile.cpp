@@ -1,0 +1,364 @@
+#include "xlr/XlsFile.h"
+
+#include <filesystem>
+
+#include "xlr/core/Palette.h"
+#include "xlr/core/Utf.h"
+#include "xlr/core/XlrMessages.h"
+#include "xlr/model/BoundSheet.h"
+#include "xlr/model/CellList.h"
+#include "xlr/model/ColInfoList.h"
+#include "xlr/model/FontRecordList.h"
+#include "xlr/model/FormatRecordList.h"
+#include "xlr/model/PaletteRecord.h"
+#include "xlr/model/Sheet.h"
+#include "xlr/model/StyleRecordList.h"
+#include "xlr/model/Workbook.h"
+#include "xlr/model/WorkbookGlobals.h"
+#include "xlr/model/XFRecordList.h"
+#include "xlr/ooxml/OpenXmlReader.h"
+#if __has_include("xlr/ooxml/XlsxRecordLoader.h")
+#include "xlr/ooxml/XlsxRecordLoader.h"
+#define QV_HAS_XLSX_LOADER 1
+#endif
+
+namespace xlr {
+
+// ---- TExcelFile ----
+
+TExcelFile::TExcelFile() : FProtection(std::make_unique<TProtection>(this)) {}
+TExcelFile::~TExcelFile() = default;
+
+void TExcelFile::CheckRange(int32_t value, int32_t min, int32_t max, TXlrParam param) {
+  if (max < min) {
+    TXlrMessages::ThrowException(TXlrErr::ErrInvalidValue2, {TXlrParamRTTI(param), int64_t(value)});
+  }
+  if (value < min || value > max) {
+    TXlrMessages::ThrowException(TXlrErr::ErrInvalidValue,
+                                 {TXlrParamRTTI(param), int64_t(value), int64_t(min), int64_t(max)});
+  }
+}
+
+// ---- TXlsFile: construction and opening ----
+
+TXlsFile::TXlsFile() : FWorkbook(std::make_unique<TWorkbook>(this)) {}
+
+TXlsFile::TXlsFile(const std::u16string& fileName) : TXlsFile() { Open(fileName); }
+
+TXlsFile::~TXlsFile() = default;
+
+void TXlsFile::Open(const std::u16string& fileName, TFileFormats format) {
+  FActiveFileName.clear();
+  TFileStream stream(Utf16ToUtf8(fileName));
+  Open(stream, format);
+  FActiveFileName = fileName;
+}
+
+void TXlsFile::CheckInvalidStream(TStream& stream) {
+  if (stream.Size() == 0) XlsMessages::ThrowException(TXlsErr::ErrFileSize0);
+  if (stream.Position() >= stream.Size()) XlsMessages::ThrowException(TXlsErr::ErrStreamAtEnd);
+}
+
+void TXlsFile::Open(TStream& stream, TFileFormats format) {
+  FActiveFileName.clear();
+  switch (format) {
+    case TFileFormats::Automatic:
+      CheckInvalidStream(stream);
+      if (OpenXls(stream, true)) break;
+      if (OpenXlsx(stream, true)) break;
+      if (OpenPxl()) break;
+      XlsMessages::ThrowException(TXlsErr::ErrFileIsNotSupported);
+    case TFileFormats::Xls:
+      CheckInvalidStream(stream);
+      if (!OpenXls(stream, false)) XlsMessages::ThrowException(TXlsErr::ErrFileIsNotXLS);
+      break;
+    case TFileFormats::Xlsx:
+    case TFileFormats::Xlsm:
+      CheckInvalidStream(stream);
+      OpenXlsx(stream, false);
+      break;
+    case TFileFormats::Pxl:
+      CheckInvalidStream(stream);
+      OpenPxl();
+      XlsMessages::ThrowException(TXlsErr::ErrFileIsNotSupported);
+    default:
+      // Text import is not part of this reader.
+      XlsMessages::ThrowException(TXlsErr::ErrFileIsNotSupported);
+  }
+}
+
+bool TXlsFile::OpenXls(TStream& stream, bool allowOther) {
+  // Binary workbooks (compound files and raw BIFF2-4 streams) are not read yet: the
+  // attempt declines and leaves the stream where it was.
+  (void)stream;
+  (void)allowOther;
+  return false;
+}
+
+bool TXlsFile::OpenXlsx(TStream& stream, bool allowOther) {
+  const int64_t start = stream.Position();
+  auto encryption = std::make_unique<TEncryptionData>(FProtection.get());
+  bool strict = false;
+  auto reader = std::make_unique<TOpenXmlReader>(stream, strict, true, FRecoveryMode, TExcelFileErrorActions::ErrorOnXlsxMissingPart,
+                                                 FActiveFileName, encryption.get(), allowOther);
+  if (reader->NotXlsx()) {
+    stream.SetPosition(start);
+    return false;
+  }
+  FWorkbook->NewFile();
+  FActiveSheet = 0;
+  bool isMacroEnabled = false;
+#ifdef QV_HAS_XLSX_LOADER
+  {
+    TXlsxRecordLoader loader(*reader, &FWorkbook->Globals().SST(), this);
+    FWorkbook->LoadFromStream(loader, FProtection.get(), isMacroEnabled);
+  }
+#else
+  XlsMessages::ThrowException(TXlsErr::ErrNotImplemented);
+#endif
+  FStrictOpenXml = strict;
+  ReadActiveSheet();
+  FFileFormatWhenOpened = isMacroEnabled ? TFileFormats::Xlsm : TFileFormats::Xlsx;
+  return true;
+}
+
+bool TXlsFile::OpenPxl() {
+  ResetToEmptyWorkbook(1);
+  return false;
+}
+
+void TXlsFile::ResetToEmptyWorkbook(int32_t sheetCount) {
+  // The empty workbook is built in code: worksheets "Sheet1".."SheetN", the first active.
+  FWorkbook->NewFile();
+  TWorkbookGlobals& g = FWorkbook->Globals();
+  for (int32_t i = 1; i <= sheetCount; ++i) {
+    g.AddBoundSheetFromFile(static_cast<uint32_t>(i),
+                            std::make_unique<TBoundSheetRecord>(0, Utf8ToUtf16("Sheet" + std::to_string(i)), 0));
+  }
+  FWorkbook->AddEmptySheets(sheetCount);
+  g.EnsureRequiredRecords(true);
+  FWorkbook->GlobalsLoaded = true;
+  FWorkbook->FixWindows();
+  FWorkbook->SetActiveSheet(0, 0);
+  FActiveSheet = 1;
+  FFileFormatWhenOpened = TFileFormats::Xls;
+}
+
+void TXlsFile::ReadActiveSheet() {
+  TWorkbookGlobals& g = FWorkbook->Globals();
+  const int32_t sheets = g.Get_SheetCount();
+  if (sheets <= 0 || FWorkbook->Sheets().Get_Count() <= 0) {
+    // A workbook without sheets cannot be read; the same error as for a package.
+    FActiveSheet = 0;
+    XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  }
+  for (int32_t i = 0; i < g.Window1Count(); ++i) {
+    if (FWorkbook->GetActiveSheet(i) >= sheets || FWorkbook->GetActiveSheet(i) < 0) FWorkbook->SetActiveSheet(i, 0);
+  }
+  FActiveSheet = (g.Window1Count() > 0 ? FWorkbook->GetActiveSheet(0) : 0) + 1;
+}
+
+void TXlsFile::NewFile(int32_t sheetCount, TExcelFileFormat fileFormat) {
+  (void)fileFormat;  // the empty workbook is the same for every version
+  CheckRange(sheetCount, 1, 65531, TXlrParam::SheetCount);
+  FActiveFileName.clear();
+  ResetToEmptyWorkbook(sheetCount);
+}
+
+// ---- checks ----
+
+void TXlsFile::CheckConnected() const {
+  if (FActiveSheet < 1) TXlrMessages::ThrowException(TXlrErr::ErrNotConnected);
+}
+
+void TXlsFile::CheckWkConnected() const {
+  if (!FWorkbook || !FWorkbook->GlobalsLoaded) TXlrMessages::ThrowException(TXlrErr::ErrNotConnected);
+}
+
+void TXlsFile::CheckRowAndCol(int32_t row, int32_t col) {
+  if (row < 1 || row > TXlrConsts::Get_Max_Rows() + 1) TXlrMessages::ThrowException(TXlrErr::ErrInvalidRow, {int64_t(row)});
+  if (col < 1 || col > TXlrConsts::Get_Max_Columns() + 1)
+    TXlrMessages::ThrowException(TXlrErr::ErrInvalidColumn, {int64_t(col)});
+}
+
+void TXlsFile::CheckSheet(int32_t sheet) const {
+  const int32_t count = FWorkbook->Sheets().Get_Count();
+  if (sheet < 1 || sheet > count)
+    XlsMessages::ThrowException(TXlsErr::ErrInvalidSheetNo, {int64_t(sheet), int64_t(1), int64_t(count)});
+}
+
+const TSheet& TXlsFile::ActiveSheetObject() const { return FWorkbook->Sheets()[FActiveSheet - 1]; }
+
+// ---- sheets ----
+
+void TXlsFile::Set_ActiveSheet(int32_t index) {
+  CheckConnected();
+  CheckRange(index, 1, Get_SheetCount(), TXlrParam::ActiveSheet);
+  FWorkbook->SetActiveSheet(0, index - 1);
+  FActiveSheet = index;
+}
+
+int32_t TXlsFile::Get_WindowCount() const { return FWorkbook->Globals().Window1Count(); }
+
+TExcelFileFormat TXlsFile::Get_ExcelFileFormat() const {
+  CheckWkConnected();
+  const TBOFRecord* bof = FWorkbook->Globals().FBOF();
+  return bof ? bof->BiffFileFormat() : TExcelFileFormat::v2007;
+}
+
+int32_t TXlsFile::Get_SheetCount() const { return FWorkbook->Globals().Get_SheetCount(); }
+
+int32_t TXlsFile::Get_SheetCountVisible() const {
+  int32_t n = 0;
+  for (int32_t i = 1; i <= Get_SheetCount(); ++i)
+    if (FWorkbook->Globals().GetSheetVisible(i - 1) == TXlsSheetVisible::Visible) ++n;
+  return n;
+}
+
+std::u16string TXlsFile::Get_SheetName() const {
+  CheckWkConnected();
+  return FWorkbook->Globals().GetSheetName(FActiveSheet - 1);
+}
+
+int32_t TXlsFile::GetSheetIndex(std::u16string_view name, bool raiseIfMissing) const {
+  CheckWkConnected();
+  int32_t index = -1;
+  if (FWorkbook->FindSheet(std::u16string(name), index)) return index + 1;
+  if (raiseIfMissing) TXlrMessages::ThrowException(TXlrErr::ErrInvalidSheet, {std::u16string(name)});
+  return -1;
+}
+
+std::u16string TXlsFile::GetSheetName(int32_t index) const {
+  CheckRange(index, 1, Get_SheetCount(), TXlrParam::ActiveSheet);
+  return FWorkbook->Globals().GetSheetName(index - 1);
+}
+
+TXlsSheetVisible TXlsFile::GetSheetVisible(int32_t index) const {
+  CheckConnected();
+  CheckRange(index, 1, Get_SheetCount(), TXlrParam::SheetIndex);
+  return FWorkbook->Globals().GetSheetVisible(index - 1);
+}
+
+// ---- counts ----
+
+int32_t TXlsFile::Get_RowCount() const {
+  CheckConnected();
+  return ActiveSheetObject().Cells().Get_Count();
+}
+
+int32_t TXlsFile::Get_ColCount() const {
+  CheckConnected();
+  return GetColCount(FActiveSheet, true);
+}
+
+int32_t TXlsFile::Get_ColCountOnlyData() const {
+  CheckConnected();
+  return ActiveSheetObject().Cells().Get_ColCount();
+}
+
+int32_t TXlsFile::GetRowCount(int32_t sheet) const { return FWorkbook->Sheets()[sheet - 1].Cells().Get_Count(); }
+
+int32_t TXlsFile::GetColCount(int32_t sheet, bool includeFormats) const {
+  const TSheet& s = FWorkbook->Sheets()[sheet - 1];
+  const int32_t data = s.Cells().Get_ColCount();
+  if (!includeFormats) return data;
+  return std::max(data, s.Columns().Get_ColCount());
+}
+
+// ---- cells ----
+
+TCellValue TXlsFile::GetCellValue(int32_t row, int32_t col, int32_t& xf) const {
+  CheckConnected();
+  CheckRowAndCol(row, col);
+  TCellValue value;
+  ActiveSheetObject().Cells().GetValue(row - 1, col - 1, -1, value, xf, TWState{});
+  return value;
+}
+
+TCellValue TXlsFile::GetCellValue(int32_t sheet, int32_t row, int32_t col, int32_t& xf) const {
+  CheckConnected();
+  CheckRowAndCol(row, col);
+  CheckSheet(sheet);
+  TCellValue value;
+  FWorkbook->Sheets()[sheet - 1].Cells().GetValue(row - 1, col - 1, -1, value, xf, TWState{});
+  return value;
+}
+
+TCellValue TXlsFile::GetCellValueIndexed(int32_t sheet, int32_t row, int32_t index, int32_t& xf) const {
+  CheckConnected();
+  CheckRowAndCol(row, 1);
+  CheckSheet(sheet);
+  TCellValue value;
+  xf = -1;
+  const TCellList& cells = FWorkbook->Sheets()[sheet - 1].Cells();
+  const auto rowCells = cells.Cells(row - 1);
+  if (index < 1 || index > static_cast<int32_t>(rowCells.size())) return value;
+  cells.GetValue(row - 1, rowCells[size_t(index - 1)].Get_Col(), index - 1, value, xf, TWState{});
+  return value;
+}
+
+int32_t TXlsFile::ColCountInRow(int32_t row) const {
+  CheckConnected();
+  CheckRowAndCol(row, 1);
+  return static_cast<int32_t>(ActiveSheetObject().Cells().Cells(row - 1).size());
+}
+
+int32_t TXlsFile::ColFromIndex(int32_t row, int32_t index) const {
+  CheckConnected();
+  CheckRowAndCol(row, 1);
+  const auto rowCells = ActiveSheetObject().Cells().Cells(row - 1);
+  if (index < 1 || index > static_cast<int32_t>(rowCells.size())) return 0;
+  return rowCells[size_t(index - 1)].Get_Col() + 1;
+}
+
+int32_t TXlsFile::GetCellFormat(int32_t row, int32_t col) const {
+  CheckConnected();
+  CheckRowAndCol(row, col);
+  return ActiveSheetObject().Cells().GetXFFormat(row - 1, col - 1, -1);
+}
+
+int32_t TXlsFile::GetCellFormat(int32_t sheet, int32_t row, int32_t col) const {
+  CheckConnected();
+  CheckRowAndCol(row, col);
+  CheckSheet(sheet);
+  return FWorkbook->Sheets()[sheet - 1].Cells().GetXFFormat(row - 1, col - 1, -1);
+}
+
+// ---- formats, fonts and styles ----
+
+int32_t TXlsFile::Get_FormatCount() const {
+  CheckWkConnected();
+  return FWorkbook->Globals().CellXF().Get_Count();
+}
+
+int32_t TXlsFile::Get_FontCount() const { return FWorkbook->Globals().Fonts().Get_Count(); }
+
+TXlrFont TXlsFile::Get_GetDefaultFont() const { return FWorkbook->Globals().GetDefaultFont(); }
+
+int32_t TXlsFile::Get_StyleCount() const { return FWorkbook->Globals().Styles().Get_Count(); }
+
+std::u16string TXlsFile::GetFormatString(int32_t xf) const {
+  const TXFRecordList& xfs = FWorkbook->Globals().CellXF();
+  if (xf < 0 || xf >= xfs.Get_Count()) xf = 0;
+  if (xfs.Get_Count() == 0) return u"";
+  return FWorkbook->Globals().Formats().Format(xfs[xf]->FormatIndex());
+}
+
+TXlrFormat TXlsFile::GetFormat(int32_t xf) const { return FWorkbook->Globals().GetCellFormat(xf); }
+
+TXlrFont TXlsFile::GetFont(int32_t index) const { return FWorkbook->Globals().Fonts().GetFont(index); }
+
+int32_t TXlsFile::AddFont(const TXlrFont& font) { return FWorkbook->Globals().Fonts().AddFont(font); }
+
+TUIColor TXlsFile::GetColorPalette(int32_t index) const {
+  const TPaletteRecord* palette = FWorkbook->Globals().Palette();
+  return (palette ? *palette : TPaletteRecord::Standard()).GetRgbColor(index - 1);
+}
+
+std::u16string TXlsFile::GetStyleName(int32_t index) const { return FWorkbook->Globals().Styles()[index]->Name(); }
+
+TXlrFormat TXlsFile::GetStyle(int32_t index) const {
+  return FWorkbook->Globals().GetStyleFormat(FWorkbook->Globals().Styles()[index]->XF);
+}
+
+}  // namespace xlr

@@ -1,0 +1,180 @@
+// The workbook object: opens a spreadsheet file with automatic format detection and
+// answers for its sheets and cells. Sheet, row and column numbers are 1-based here.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "xlr/core/XlrConsts.h"
+#include "xlr/core/XlrMessages.h"
+#include "xlr/core/XlrStream.h"
+#include "xlr/crypt/EncryptionData.h"
+#include "xlr/model/CellValue.h"
+#include "xlr/model/CoreExcelFile.h"
+#include "xlr/model/XlrFormat.h"
+#include "xlr/model/XlsTypes.h"
+
+namespace xlr {
+
+class TWorkbook;
+class TSheet;
+class TBinRecordLoader;
+
+enum class TFileFormats : int { Automatic = 0, Xls = 1, Text = 2, Pxl = 3, Xlsx = 4, Xlsm = 5 };
+
+// The reading interface of a workbook.
+class TExcelFile : public TCoreExcelFile {
+public:
+  TExcelFile();
+  ~TExcelFile() override;
+
+  virtual void Open(const std::u16string& fileName, TFileFormats format = TFileFormats::Automatic) = 0;
+  // Reads from the stream's current position.
+  virtual void Open(TStream& stream, TFileFormats format = TFileFormats::Automatic) = 0;
+  void NewFile() { NewFile(3); }
+  virtual void NewFile(int32_t sheetCount, TExcelFileFormat fileFormat = TExcelFileFormat::v2003) = 0;
+
+  virtual int32_t Get_ActiveWindow() const { return FActiveWindow; }
+  virtual void Set_ActiveWindow(int32_t value) { FActiveWindow = value; }
+  virtual int32_t Get_WindowCount() const = 0;
+  virtual TExcelFileFormat Get_ExcelFileFormat() const = 0;
+  virtual const std::u16string& Get_ActiveFileName() const { return FActiveFileName; }
+  virtual void Set_ActiveFileName(const std::u16string& value) { FActiveFileName = value; }
+  virtual int32_t Get_ActiveSheet() const = 0;
+  virtual void Set_ActiveSheet(int32_t index) = 0;
+  std::u16string Get_ActiveSheetByName() const { return Get_SheetName(); }
+  void Set_ActiveSheetByName(const std::u16string& name) { Set_ActiveSheet(GetSheetIndex(name, true)); }
+  virtual int32_t Get_SheetCount() const = 0;
+  virtual int32_t Get_SheetCountVisible() const = 0;
+  virtual std::u16string Get_SheetName() const = 0;
+  virtual int32_t Get_FormatCount() const = 0;
+  virtual int32_t Get_FontCount() const = 0;
+  virtual TXlrFont Get_GetDefaultFont() const = 0;
+  virtual int32_t Get_StyleCount() const = 0;
+  virtual int32_t Get_RowCount() const = 0;
+  virtual int32_t Get_ColCount() const = 0;
+  virtual int32_t Get_ColCountOnlyData() const = 0;
+  virtual std::u16string GetFormatString(int32_t xf) const = 0;
+
+  int32_t GetSheetIndex(std::u16string_view name, bool raiseIfMissing) const override = 0;
+  int32_t GetSheetIndex(std::u16string_view name) const { return GetSheetIndex(name, true); }
+  virtual std::u16string GetSheetName(int32_t index) const = 0;
+  virtual TXlsSheetVisible GetSheetVisible(int32_t index) const = 0;
+
+  virtual TCellValue GetCellValue(int32_t row, int32_t col, int32_t& xf) const = 0;
+  virtual TCellValue GetCellValue(int32_t sheet, int32_t row, int32_t col, int32_t& xf) const = 0;
+  // The index-th existing cell of a row (1-based), for walking a row's cells.
+  virtual TCellValue GetCellValueIndexed(int32_t sheet, int32_t row, int32_t index, int32_t& xf) const = 0;
+  TCellValue GetCellValueIndexed(int32_t row, int32_t index, int32_t& xf) const {
+    return GetCellValueIndexed(Get_ActiveSheet(), row, index, xf);
+  }
+  // How many cells a row of the active sheet holds, and the column of the index-th
+  // one: with GetCellValueIndexed they walk a sparse sheet without probing empty cells.
+  virtual int32_t ColCountInRow(int32_t row) const = 0;
+  virtual int32_t ColFromIndex(int32_t row, int32_t index) const = 0;
+  TCellValue GetCellValue(int32_t row, int32_t col) const {
+    int32_t xf = -1;
+    return GetCellValue(row, col, xf);
+  }
+  virtual TXlrFormat GetFormat(int32_t xf) const = 0;
+  virtual int32_t GetCellFormat(int32_t row, int32_t col) const = 0;
+  virtual int32_t GetCellFormat(int32_t sheet, int32_t row, int32_t col) const = 0;
+  virtual std::u16string GetStyleName(int32_t index) const = 0;
+  virtual TXlrFormat GetStyle(int32_t index) const = 0;
+  virtual int32_t GetRowCount(int32_t sheet) const = 0;
+  virtual int32_t GetColCount(int32_t sheet, bool includeFormats) const = 0;
+
+  // Password source for encrypted files; after every load it holds the password used.
+  TProtection& Protection() { return *FProtection; }
+
+  // Raises XlrErr 6 when max < min, XlrErr 5 when value is outside min..max.
+  static void CheckRange(int32_t value, int32_t min, int32_t max, TXlrParam param);
+
+protected:
+  std::unique_ptr<TProtection> FProtection;
+  bool FRecoveryMode = false;
+  TXlsBiffVersion FXlsBiffVersion = TXlsBiffVersion::Excel2007;
+  int32_t FActiveWindow = 1;
+  std::u16string FActiveFileName;
+};
+
+class TXlsFile final : public TExcelFile {
+public:
+  TXlsFile();
+  // Opens the file (read only; closed again after loading). A failed open propagates.
+  explicit TXlsFile(const std::u16string& fileName);
+  ~TXlsFile() override;
+  TXlsFile(const TXlsFile&) = delete;
+  TXlsFile& operator=(const TXlsFile&) = delete;
+
+  using TExcelFile::NewFile;
+  using TExcelFile::Open;
+  using TExcelFile::GetCellValue;
+  using TExcelFile::GetSheetIndex;
+  void Open(const std::u16string& fileName, TFileFormats format = TFileFormats::Automatic) override;
+  void Open(TStream& stream, TFileFormats format = TFileFormats::Automatic) override;
+  void NewFile(int32_t sheetCount, TExcelFileFormat fileFormat = TExcelFileFormat::v2003) override;
+
+  int32_t Get_WindowCount() const override;
+  TExcelFileFormat Get_ExcelFileFormat() const override;
+  int32_t Get_ActiveSheet() const override { return FActiveSheet; }
+  void Set_ActiveSheet(int32_t index) override;
+  int32_t Get_SheetCount() const override;
+  int32_t Get_SheetCountVisible() const override;
+  std::u16string Get_SheetName() const override;
+  int32_t Get_FormatCount() const override;
+  int32_t Get_FontCount() const override;
+  TXlrFont Get_GetDefaultFont() const override;
+  int32_t Get_StyleCount() const override;
+  int32_t Get_RowCount() const override;
+  int32_t Get_ColCount() const override;
+  int32_t Get_ColCountOnlyData() const override;
+  std::u16string GetFormatString(int32_t xf) const override;
+  int32_t GetSheetIndex(std::u16string_view name, bool raiseIfMissing) const override;
+  std::u16string GetSheetName(int32_t index) const override;
+  TXlsSheetVisible GetSheetVisible(int32_t index) const override;
+  TCellValue GetCellValue(int32_t row, int32_t col, int32_t& xf) const override;
+  TCellValue GetCellValue(int32_t sheet, int32_t row, int32_t col, int32_t& xf) const override;
+  using TExcelFile::GetCellValueIndexed;
+  TCellValue GetCellValueIndexed(int32_t sheet, int32_t row, int32_t index, int32_t& xf) const override;
+  int32_t ColCountInRow(int32_t row) const override;
+  int32_t ColFromIndex(int32_t row, int32_t index) const override;
+  TXlrFormat GetFormat(int32_t xf) const override;
+  int32_t GetCellFormat(int32_t row, int32_t col) const override;
+  int32_t GetCellFormat(int32_t sheet, int32_t row, int32_t col) const override;
+  std::u16string GetStyleName(int32_t index) const override;
+  TXlrFormat GetStyle(int32_t index) const override;
+  int32_t GetRowCount(int32_t sheet) const override;
+  int32_t GetColCount(int32_t sheet, bool includeFormats) const override;
+
+  // TCoreExcelFile
+  TXlrFont GetFont(int32_t index) const override;
+  int32_t AddFont(const TXlrFont& font) override;
+  TUIColor GetColorPalette(int32_t index) const override;
+
+  TFileFormats Get_FileFormatWhenOpened() const { return FFileFormatWhenOpened; }
+  bool StrictOpenXml() const { return FStrictOpenXml; }
+  TWorkbook& Workbook() const { return *FWorkbook; }
+
+private:
+  void CheckConnected() const;
+  void CheckWkConnected() const;
+  static void CheckRowAndCol(int32_t row, int32_t col);
+  void CheckSheet(int32_t sheet) const;
+  static void CheckInvalidStream(TStream& stream);
+  bool OpenXls(TStream& stream, bool allowOther);
+  bool OpenXlsx(TStream& stream, bool allowOther);
+  // The platform's last attempt: leaves an empty one-sheet workbook and declines.
+  bool OpenPxl();
+  void ReadActiveSheet();
+  void ResetToEmptyWorkbook(int32_t sheetCount);
+  const TSheet& ActiveSheetObject() const;
+
+  std::unique_ptr<TWorkbook> FWorkbook;
+  int32_t FActiveSheet = 0;
+  TFileFormats FFileFormatWhenOpened = TFileFormats::Xls;
+  bool FStrictOpenXml = false;
+};
+
+}  // namespace xlr

@@ -1,0 +1,52 @@
+// The frame shared by the binary record loaders (declared in model/RecordLoader.h).
+#include "xlr/biff/RecordDispatcher.h"
+#include "xlr/core/XlrMessages.h"
+#include "xlr/crypt/EncryptionData.h"
+#include "xlr/model/BaseRecord.h"
+#include "xlr/model/RecordLoader.h"
+#include "xlr/model/WorkbookGlobals.h"
+
+namespace xlr {
+
+TBaseRecordLoader::TBaseRecordLoader(TSST* sst, TFormatRecordList* formatList, TBiff8XFMap* xfMap,
+                                     TXlsBiffVersion xlsBiffVersion, std::unique_ptr<TEncryptionData> encryption,
+                                     TCoreExcelFile* fontList)
+    : XFMap(xfMap),
+      SST(sst),
+      FontList(fontList),
+      Encryption(encryption ? std::move(encryption) : std::make_unique<TEncryptionData>(nullptr)),
+      XlsBiffVersion(xlsBiffVersion),
+      FormatList(formatList) {}
+
+TBaseRecordLoader::~TBaseRecordLoader() = default;
+
+void TBaseRecordLoader::SetWorkbookLoader(TWorkbookLoader*) {}
+void TBaseRecordLoader::PushCurrentSheet(TSheet*) {}
+void TBaseRecordLoader::PopCurrentSheet() {}
+void TBaseRecordLoader::EndReadingConditionalFormats() {}
+
+std::unique_ptr<TBaseRecord> TBaseRecordLoader::LoadCellForChartRecord(TRCX&) {
+  XlsMessages::ThrowException(TXlsErr::ErrInternal);
+}
+
+void TBaseRecordLoader::CopyOpenPassword(TProtection* protection) {
+  // Only an encrypted file can have changed the password (through the handler); an
+  // unencrypted one leaves the protection as it was.
+  if (protection && Encryption && Encryption->Engine) protection->Set_OpenPassword(Encryption->ReadPassword);
+}
+
+TBinRecordLoader::TBinRecordLoader(TSST* sst, TWorkbookGlobals& globals, TBiff8XFMap* xfMap, TXlsBiffVersion xlsBiffVersion,
+                                   std::unique_ptr<TEncryptionData> encryption, TCoreExcelFile* fontList)
+    : TBaseRecordLoader(sst, &globals.Formats(), xfMap, xlsBiffVersion, std::move(encryption), fontList),
+      rdisp(std::make_unique<RecordDispatcher>(nullptr, nullptr, *this, globals, nullptr)) {}
+
+TBinRecordLoader::~TBinRecordLoader() = default;
+
+void TBinRecordLoader::FinishLoading(TWorkbook&) {}
+void TBinRecordLoader::AfterLoaded() {}
+void TBinRecordLoader::SetWorkbookLoader(TWorkbookLoader* workbookLoader) { rdisp->WorkbookLoader = workbookLoader; }
+void TBinRecordLoader::PushCurrentSheet(TSheet* sheet) { rdisp->PushCurrentSheet(sheet); }
+void TBinRecordLoader::PopCurrentSheet() { rdisp->PopCurrentSheet(); }
+void TBinRecordLoader::EndReadingConditionalFormats() { rdisp->EndReadingConditionalFormats(); }
+
+}  // namespace xlr

@@ -1,0 +1,325 @@
+#include "xlr/biff/RecordDispatcher.h"
+
+#include "xlr/core/XlrMessages.h"
+#include "xlr/model/BOFRecord.h"
+#include "xlr/model/BaseRecord.h"
+#include "xlr/model/BoundSheet.h"
+#include "xlr/model/CellList.h"
+#include "xlr/model/CellRecord.h"
+#include "xlr/model/ColInfoList.h"
+#include "xlr/model/RecordList.h"
+#include "xlr/model/Biff8XFMap.h"
+#include "xlr/model/FontRecord.h"
+#include "xlr/model/FontRecordList.h"
+#include "xlr/model/FormatRecord.h"
+#include "xlr/model/FormatRecordList.h"
+#include "xlr/model/FormulaRecord.h"
+#include "xlr/model/LabelRecord.h"
+#include "xlr/model/RecordList.h"
+#include "xlr/model/MultipleValueRecord.h"
+#include "xlr/model/PaletteRecord.h"
+#include "xlr/model/RowRecord.h"
+#include "xlr/model/SST.h"
+#include "xlr/model/Sheet.h"
+#include "xlr/model/StringRecord.h"
+#include "xlr/model/StyleRecord.h"
+#include "xlr/model/StyleRecordList.h"
+#include "xlr/model/XFExtRecord.h"
+#include "xlr/model/Window1Record.h"
+#include "xlr/model/WorkbookGlobals.h"
+#include "xlr/model/XFRecord.h"
+
+namespace xlr {
+
+namespace {
+
+[[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
+
+constexpr uint16_t IdArray = 0x0221;
+constexpr uint16_t IdArrayOld = 0x0021;
+constexpr uint16_t IdTable = 0x0236;
+
+}  // namespace
+
+RecordDispatcher::RecordDispatcher(TSheet* sheet, TWorkbookLoader* workbookLoader, TBaseRecordLoader& recordLoader,
+                                   TWorkbookGlobals& globals, TCellList* cells)
+    : ws(sheet), Cells(cells), Globals(globals), RecordLoader(recordLoader), WorkbookLoader(workbookLoader) {}
+
+RecordDispatcher::~RecordDispatcher() = default;
+
+void RecordDispatcher::PushCurrentSheet(TSheet* sheet) {
+  SheetStack.push_back(ws);
+  ws = sheet;
+  Cells = sheet ? &sheet->Cells() : nullptr;
+  LoaderStack.push_back(std::move(Loader));
+  Loader = TLoaderInfo();
+}
+
+void RecordDispatcher::PopCurrentSheet() {
+  if (SheetStack.empty() || LoaderStack.empty()) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  ws = SheetStack.back();
+  SheetStack.pop_back();
+  Cells = ws ? &ws->Cells() : nullptr;
+  Loader = std::move(LoaderStack.back());
+  LoaderStack.pop_back();
+}
+
+TCellList& RecordDispatcher::SheetCells() {
+  // Cell records only belong in a sheet.
+  if (!Cells) Invalid();
+  return *Cells;
+}
+
+TFormulaRecord* RecordDispatcher::LastFormula() const {
+  if (FilingFormula) return FilingFormula;
+  if (!Loader.LastFormula || !Cells) return nullptr;
+  // The formula may have been replaced by a later cell at its position: pair only with
+  // the record the cell list still holds there.
+  int32_t index = 0;
+  if (!Cells->Find(Loader.LastFormulaRow, Loader.LastFormulaCol, index)) return nullptr;
+  const auto cells = Cells->Cells(Loader.LastFormulaRow);
+  const TFormulaRecord* f = Cells->Get_AsFormula(cells[static_cast<size_t>(index)]);
+  return f == Loader.LastFormula ? Loader.LastFormula : nullptr;
+}
+
+// ---- cells
+
+void RecordDispatcher::LoadCellIntoSheet(const TRCX& rcx, std::unique_ptr<TCellRecord> record) {
+  SheetCells().AddRecord(std::move(record), rcx.rRow, rcx.rCol, rcx.rXF);
+}
+
+void RecordDispatcher::LoadBlankIntoSheet(const TRCX& rcx) { SheetCells().AddBlank(rcx.rRow, rcx.rCol, rcx.rXF); }
+
+void RecordDispatcher::LoadMulCellIntoSheet(const TRCX& rcx, std::unique_ptr<TMultipleValueRecord> record) {
+  SheetCells().AddMultipleCells(std::move(record), rcx.rRow);
+}
+
+void RecordDispatcher::LoadIntoSheet(const TRCX& rcx, std::unique_ptr<TLabelRecord> record) {
+  // With the string table given, the cell list stores the text there and the cell
+  // refers to the entry.
+  SheetCells().AddRecord(std::move(record), rcx.rRow, rcx.rCol, rcx.rXF, false, &Globals.SST());
+}
+
+void RecordDispatcher::LoadIntoSheet(const TRCX& rcx, std::unique_ptr<TRStringRecord> record) {
+  auto& cells = SheetCells();
+  auto entry = Globals.SST().AddStringRaw(record->Text(), record->RunBytes());
+  cells.AddRecord(std::move(entry), rcx.rRow, rcx.rCol, rcx.rXF);
+}
+
+void RecordDispatcher::LoadIntoSheet(const TRCX& rcx, std::unique_ptr<TFormulaRecord> record) {
+  auto& cells = SheetCells();
+  TFormulaRecord* formula = record.get();
+  Loader.LastFormula = nullptr;
+  // An ARRAY or TABLE record right after the formula attaches to it before it is filed.
+  const uint16_t next = RecordLoader.RecordHeader.Id;
+  if (next == IdArray || next == IdArrayOld || next == IdTable) {
+    FilingFormula = formula;
+    try {
+      RecordLoader.LoadRecord(nullptr, false);
+    } catch (...) {
+      FilingFormula = nullptr;
+      throw;
+    }
+    FilingFormula = nullptr;
+  }
+  cells.AddRecord(std::move(record), rcx.rRow, rcx.rCol, rcx.rXF);
+  Loader.LastFormula = formula;
+  Loader.LastFormulaRow = rcx.rRow;
+  Loader.LastFormulaCol = rcx.rCol;
+}
+
+void RecordDispatcher::LoadIntoSheet(std::unique_ptr<TStringRecord> record) {
+  TFormulaRecord* f = LastFormula();
+  if (!f) Invalid();
+  f->SetFormulaValue(record->Value());
+}
+
+void RecordDispatcher::LoadArrayRecordIntoSheet(std::unique_ptr<TxBaseRecord> record) {
+  TFormulaRecord* f = LastFormula();
+  if (!f) Invalid();
+  f->Set_ArrayRecord(std::move(record));
+}
+
+void RecordDispatcher::LoadTableRecordIntoSheet(std::unique_ptr<TxBaseRecord> record) {
+  TFormulaRecord* f = LastFormula();
+  if (!f) Invalid();
+  f->Set_TableRecord(std::move(record));
+}
+
+void RecordDispatcher::LoadTBiff8ShrFmlaRecordIntoSheet(std::unique_ptr<TxBaseRecord> record) {
+  TFormulaRecord* f = LastFormula();
+  if (!f) Invalid();
+  int32_t row = 0, col = 0;
+  bool isTable = false;
+  // A shared formula follows a member of it: a formula that is one tExp token.
+  if (!f->GetTokenAnchor(row, col, isTable) || isTable) Invalid();
+  // The expression stays opaque; keep the body with the sheet's shared formulas.
+  Loader.FShrFmlas.push_back(std::move(record));
+}
+
+void RecordDispatcher::LoadIntoSheet(const TRCX& rcx, std::unique_ptr<TRowRecord> record) {
+  SheetCells().AddRowRecord(rcx.rRow, std::move(record));
+}
+
+void RecordDispatcher::LoadIntoSheet(std::unique_ptr<TDimensionsRecord> record) {
+  if (!ws) Invalid();
+  ws->OriginalDimensions = std::move(record);
+}
+
+void RecordDispatcher::LoadIntoSheet(std::unique_ptr<TColInfoRecord> record) {
+  if (!ws) Invalid();
+  ws->Columns().AddBiff8Record(*record);
+}
+
+void RecordDispatcher::LoadIntoSheet(std::unique_ptr<TDefaultRowHeightRecord> record) {
+  if (!ws) Invalid();
+  ws->SetDefaultRowHeight(std::move(record));
+}
+
+void RecordDispatcher::LoadDefColWidthIntoSheet(std::span<const uint8_t> body) {
+  if (!ws) Invalid();
+  ws->Columns().DefColWidthChars = TWordRecord::Value(body);
+}
+
+void RecordDispatcher::LoadStandardWidthIntoSheet(std::span<const uint8_t> body) {
+  if (!ws) Invalid();
+  ws->Columns().DefColWidthChars256 = TWordRecord::Value(body);
+}
+
+// ---- globals
+
+void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TBoundSheetRecord> record) {
+  Globals.BoundSheets().AddFromFile(std::move(record));
+}
+
+void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TFontRecord> record) { Globals.Fonts().Add(std::move(record)); }
+
+void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TFormatRecord> record) {
+  Globals.Formats().SetBucket(std::move(record));
+}
+
+void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TXFRecord> record) {
+  if (!Globals.Biff8XF()) Globals.InitBiff8X();
+  Globals.Biff8XF()->Add(std::move(record));
+}
+
+void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TXFExtRecord> record) {
+  if (WorkbookLoader) WorkbookLoader->XFExtList.push_back(std::move(record));
+}
+
+void RecordDispatcher::LoadXFCRCIntoWorkbook(std::span<const uint8_t> body) {
+  if (!WorkbookLoader) return;
+  TSpanReader r(body);
+  WorkbookLoader->XFCount = r.U16(14);
+  WorkbookLoader->XFCRC = r.U32(16);
+}
+
+void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TStyleRecord> record) { Globals.Styles().Add(std::move(record)); }
+
+void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TStyleExRecord> record) { Globals.Styles().AddStyleEx(*record); }
+
+void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TSSTRecord> record) { Globals.SST().Load(*record); }
+
+void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TCodePageRecord> record) { Globals.CodePage = std::move(record); }
+
+void RecordDispatcher::LoadT1904RecordIntoWorkbook(std::span<const uint8_t> body) {
+  Globals.Dates1904 = TBoolRecord::Value(body);
+}
+
+void RecordDispatcher::LoadTTabIdRecordIntoWorkbook(std::span<const uint8_t> body) {
+  Globals.BoundSheets().AddTabIdFromFile(body);
+}
+
+void RecordDispatcher::LoadTTemplateRecordIntoWorkbook() { Globals.FIsXltTemplate = true; }
+
+void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TWindow1Record> record) { Globals.AddWindow1(std::move(record)); }
+
+void RecordDispatcher::LoadIntoSheet(std::unique_ptr<TWindow1Record> record) {
+  if (RecordLoader.HasMultipleSheets()) return;
+  Globals.AddWindow1(std::move(record));
+}
+
+void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TPaletteRecord> record) { Globals.SetPalette(std::move(record)); }
+
+void RecordDispatcher::LoadIntoSheet(std::unique_ptr<TPaletteRecord> record) {
+  if (RecordLoader.HasMultipleSheets()) {
+    if (ws) ws->FutureRecords().Add(std::move(record));
+    return;
+  }
+  Globals.SetPalette(std::move(record));
+}
+
+void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TEOFRecord> record) { Globals.SetEOF(std::move(record)); }
+
+void RecordDispatcher::LoadIntoSheet(std::unique_ptr<TEOFRecord> record) {
+  if (!ws) Invalid();
+  ws->SetEOF(std::move(record));
+}
+
+void RecordDispatcher::LoadKeptRecordIntoWorkbook(std::unique_ptr<TxBaseRecord> record) {
+  std::unique_ptr<TxBaseRecord>* slot = nullptr;
+  switch (record->Id) {
+    case 0x00D3: slot = &Globals.ObjProj; break;
+    case 0x01BD: slot = &Globals.ObNoMacros; break;
+    case 0x01BA: slot = &Globals.CodeNameRecord; break;
+    case 0x00DA: slot = &Globals.BookBool; break;
+    case 0x089A: slot = &Globals.MTRSettings; break;
+    case 0x08A3: slot = &Globals.ForceFullCalculation; break;
+    case 0x089B: slot = &Globals.CompressPictures; break;
+    case 0x088C: slot = &Globals.Compat12; break;
+    case 0x01C0: slot = &Globals.Excel9File; break;
+    case 0x008C: slot = &Globals.Country; break;
+    case 0x01C1: slot = &Globals.RecalcId; break;
+    case 0x080B: slot = &Globals.WOpt; break;
+    case 0x0863: slot = &Globals.BookExt; break;
+    case 0x0896: slot = &Globals.ThemeRecord; break;
+    case 0x0897: slot = &Globals.GUIDTypeLib; break;
+    case 0x105C: slot = &Globals.ClrtClient; break;
+    case 0x00DE: slot = &Globals.OleObjectSize; break;
+    default: break;
+  }
+  if (slot) *slot = std::move(record);
+  else LoadBaseRecordIntoWorkbook(std::move(record));
+}
+
+void RecordDispatcher::LoadInterfaceHdrIntoWorkbook(std::unique_ptr<TBaseRecord> record) {
+  Globals.LoadingInterfaceHdr = true;
+  LoadBaseRecordIntoWorkbook(std::move(record));
+}
+
+void RecordDispatcher::LoadInterfaceEndIntoWorkbook(std::unique_ptr<TBaseRecord> record) {
+  LoadBaseRecordIntoWorkbook(std::move(record));
+  Globals.LoadingInterfaceHdr = false;
+}
+
+void RecordDispatcher::LoadScreenTipIntoSheet(std::unique_ptr<TxBaseRecord> record) {
+  constexpr int32_t IdHLink = 0x01B8;
+  if (!ws || Loader.LastId != IdHLink) Invalid();
+  ws->FutureRecords().Add(std::move(record));
+}
+
+void RecordDispatcher::LoadBaseRecordIntoWorkbook(std::unique_ptr<TBaseRecord> record) {
+  Globals.FutureRecords().Add(std::move(record));
+}
+
+void RecordDispatcher::LoadBaseRecordIntoSheet(std::unique_ptr<TBaseRecord> record) {
+  if (!ws) Invalid();
+  if (record->Get_GetId() == TBOFRecord::RecordId) {
+    SkipNestedSubstream();
+    return;
+  }
+  ws->FutureRecords().Add(std::move(record));
+}
+
+void RecordDispatcher::SkipNestedSubstream() {
+  // The BOF has been read; consume records until its EOF (nested pairs counted). The
+  // loader makes up EOF records at the end of the stream, so this always ends.
+  TMiscRecordList skipped;
+  int32_t level = 1;
+  while (level > 0) {
+    RecordLoader.LoadUnsupportedRecord(skipped, level);
+    skipped.Clear();
+  }
+}
+
+}  // namespace xlr

@@ -1,0 +1,104 @@
+// The .xlsx loader: turns the parts of a spreadsheet package into the records of the
+// workbook model, so that the rest of the reader sees a package exactly as it sees a
+// binary workbook. It reads only through the cursor (TOpenXmlReader).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "xlr/model/RecordLoader.h"
+#include "xlr/model/XlrFont.h"
+#include "xlr/ooxml/OpenXmlReader.h"
+
+namespace xlr {
+
+class TSST;
+class TCoreExcelFile;
+class TWorkbookGlobals;
+class TSheetList;
+class TXFRecord;
+class TSheet;
+
+// The fields of a font that a rich-text run's properties named.
+struct TXlrApplyFont {
+  bool Name = false, Size = false, Color = false, Style = false, Underline = false, Family = false,
+       CharSet = false, Scheme = false;
+};
+
+// The run of a rich string being read.
+struct TRichTextRun {
+  int32_t FirstChar = 0;
+  TXlrFont Font;
+  bool HasFont = false;  // the run had its own properties (rPr)
+};
+
+struct TXlsxFontReaderWriter {
+  // At a font element (font or rPr): reads its children into font; the cursor then
+  // stands after the element. applied may be null.
+  static void ReadFont(TOpenXmlReader& cursor, TXlrFont& font, TXlrApplyFont* applied);
+  static TFontScheme GetFontScheme(std::u16string_view text);
+};
+
+struct TXlsxColorReaderWriter {
+  // The colour of the current element's attributes; automatic of the given kind when it
+  // names none.
+  static TExcelColor GetColor(TOpenXmlReader& cursor, TAutomaticColor automaticKind);
+};
+
+class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
+public:
+  // sst is the table ReadSST fills (the workbook's when null); xls serves the fonts of
+  // rich strings.
+  TXlsxRecordLoader(TOpenXmlReader& dataStream, TSST* sst, TCoreExcelFile* xls);
+  ~TXlsxRecordLoader() override;
+
+  void ReadWorkbook(TWorkbookGlobals& globals, bool& isMacroEnabled) override;
+  void ReadStyles(TWorkbookGlobals& globals) override;
+  void ReadSST() override;
+  void SwitchSheets() override {}
+  void ReadSheet(const std::u16string& relationshipId, TSheetList& sheets, TWorkbookGlobals& globals) override;
+
+  TOpenXmlReader& DataStream;
+  TSST* SST;
+  TCoreExcelFile* xls;
+  const TOpenXmlNamespaces* OpenXmlNamespaces;
+  TEncryptionData* Encryption() const { return DataStream.Encryption(); }
+
+private:
+  void ReadActualWorkbook(TWorkbookGlobals& globals);
+  void ReadBookViews(TWorkbookGlobals& globals);
+  void ReadSheets(TWorkbookGlobals& globals);
+  void ReadWorkbookPr(TWorkbookGlobals& globals);
+  void ReadActualStyles(TWorkbookGlobals& globals);
+  void ReadNumFmts(TWorkbookGlobals& globals);
+  void ReadFonts(TWorkbookGlobals& globals);
+  void ReadFills(TWorkbookGlobals& globals);
+  void ReadBorders(TWorkbookGlobals& globals);
+  void ReadXFs(TWorkbookGlobals& globals, bool isStyle);
+  void ReadXF(TWorkbookGlobals& globals, bool isStyle);
+  void ReadCellStyles(TWorkbookGlobals& globals);
+  void ReadColors(TWorkbookGlobals& globals);
+  void ReadIndexedColors(TWorkbookGlobals& globals);
+};
+
+// Makes the package loader for a workbook object.
+class TBaseXlsxRecordLoaderFactory {
+public:
+  virtual ~TBaseXlsxRecordLoaderFactory() = default;
+  virtual std::unique_ptr<TXlsxRecordLoader> CreateClass(TOpenXmlReader& dataStream, TCoreExcelFile* xls) const = 0;
+};
+
+class TXlsxRecordLoaderFactory : public TBaseXlsxRecordLoaderFactory {
+public:
+  std::unique_ptr<TXlsxRecordLoader> CreateClass(TOpenXmlReader& dataStream, TCoreExcelFile* xls) const override {
+    return std::make_unique<TXlsxRecordLoader>(dataStream, nullptr, xls);
+  }
+  // The one instance, made when first asked for.
+  static const TXlsxRecordLoaderFactory& Instance() {
+    static const TXlsxRecordLoaderFactory factory;
+    return factory;
+  }
+};
+
+}  // namespace xlr

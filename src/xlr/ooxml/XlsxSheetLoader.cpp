@@ -1,0 +1,638 @@
+// Shared-strings part and sheet parts.
+#include "xlr/ooxml/XlsxSheetLoader.h"
+
+#include <cmath>
+
+#include "xlr/core/CellAddress.h"
+#include "xlr/core/XlrHash.h"
+#include "xlr/core/XlrMessages.h"
+#include "xlr/model/BoolErrRecord.h"
+#include "xlr/model/CellList.h"
+#include "xlr/model/ColInfo.h"
+#include "xlr/model/ColInfoList.h"
+#include "xlr/model/FormulaMessages.h"
+#include "xlr/model/FormulaRecord.h"
+#include "xlr/model/LabelRecord.h"
+#include "xlr/model/NumberRecord.h"
+#include "xlr/model/RKValue.h"
+#include "xlr/model/RowRecord.h"
+#include "xlr/model/SST.h"
+#include "xlr/model/Sheet.h"
+#include "xlr/model/WorkbookGlobals.h"
+#include "xlr/model/XlrDateTime.h"
+#include "xlr/ooxml/XlsxElements.h"
+#include "xlr/ooxml/XlsxRecordLoader.h"
+#include "xlr/ooxml/XlsxValues.h"
+
+namespace xlr {
+
+namespace {
+
+constexpr int32_t MaxRow = 1048575;  // 0-based
+constexpr int32_t MaxCol = 16383;
+
+[[noreturn]] void ThrowInvalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
+
+int64_t RoundHalfEven(double x) { return static_cast<int64_t>(std::nearbyint(x)); }
+
+// A measure in points or characters scaled to whole units, clamped to lo..hi.
+int32_t ScaledClamped(double value, double scale, int32_t lo, int32_t hi) {
+  const double v = value * scale;
+  if (!(v > lo)) return lo;
+  if (v >= hi) return hi;
+  return static_cast<int32_t>(RoundHalfEven(v));
+}
+
+// The tokens by which a formula cell refers to the anchor of its array or data table
+// (the binary formats' tExp / tTbl), so that the model finds the anchor's range.
+TFormulaTokens AnchorTokens(int32_t row, int32_t col, bool isTable, const std::u16string& text) {
+  TFormulaTokens t;
+  if (row <= 0xFFFF) {
+    t.Biff8 = {static_cast<uint8_t>(isTable ? 0x02 : 0x01), static_cast<uint8_t>(row & 0xFF),
+               static_cast<uint8_t>(row >> 8), static_cast<uint8_t>(col & 0xFF), static_cast<uint8_t>(col >> 8)};
+    t.Biff8Length = 5;
+  } else {
+    t.Text = text;
+  }
+  return t;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Shared strings
+
+void TxSSTRecord::LoadFromXml(TOpenXmlReader& cursor, TxSSTRecord& record) {
+  record.Text.clear();
+  record.RTFRuns.clear();
+  std::u16string piece;
+  std::vector<TRichTextRun> runs;
+  ForEachChild(cursor, [&] {
+    switch (cursor.RecordNameChar()) {
+      case u't':
+        if (record.Text.empty()) {  // the usual single text: no copy
+          cursor.ReadValueAsString(record.Text);
+        } else {
+          cursor.ReadValueAsString(piece);
+          record.Text += piece;
+        }
+        return;
+      case u'r': {
+        TRichTextRun run;
+        run.FirstChar = static_cast<int32_t>(record.Text.size());
+        ForEachChild(cursor, [&] {
+          if (cursor.RecordNameChar() == u't') {
+            cursor.ReadValueAsString(piece);
+            record.Text += piece;
+          } else if (SwitchString(cursor.RecordLocalName()) == SwitchString(u"rPr")) {
+            run.Font = TXlrFont();
+            run.HasFont = true;
+            TXlrApplyFont applied;
+            TXlsxFontReaderWriter::ReadFont(cursor, run.Font, &applied);
+          } else {
+            cursor.FinishTagAndIgnoreChildren();
+          }
+        });
+        // Only a run with its own properties makes a font run.
+        if (run.HasFont) runs.push_back(std::move(run));
+        return;
+      }
+      default:
+        // Phonetic runs and properties, extensions: nothing of them is text.
+        cursor.FinishTagAndIgnoreChildren();
+        return;
+    }
+  });
+  const int32_t length = static_cast<int32_t>(record.Text.size());
+  while (!runs.empty() && runs.back().FirstChar >= length) runs.pop_back();
+  record.RTFRuns.reserve(runs.size());
+  for (TRichTextRun& r : runs) record.RTFRuns.emplace_back(r.FirstChar, std::move(r.Font));
+}
+
+void LoadRichStringFromXml(TOpenXmlReader& cursor, TRichString& result) {
+  TxSSTRecord record;
+  TxSSTRecord::LoadFromXml(cursor, record);
+  result = TRichString(std::move(record.Text), record.RTFRuns);
+}
+
+void TXlsxRecordLoader::ReadSST() {
+  if (!SST || !DataStream.SelectSST()) return;
+  DataStream.NextTag();
+  TxSSTRecord record;
+  while (!DataStream.Eof()) {
+    if (DataStream.AtEndElement()) {
+      DataStream.NextTag();
+      continue;
+    }
+    if (SwitchString(DataStream.RecordName()) != SwitchString(u"sst")) {
+      DataStream.FinishTagAndIgnoreChildren();
+      continue;
+    }
+    ForEachChild(DataStream, [&] {
+      if (SwitchString(DataStream.RecordName()) != SwitchString(u"si")) {
+        DataStream.FinishTagAndIgnoreChildren();
+        return;
+      }
+      TxSSTRecord::LoadFromXml(DataStream, record);
+      SST->LoadXml(xls, TRichString(std::move(record.Text), record.RTFRuns));
+    });
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Sheets
+
+void TXlsxRecordLoader::ReadSheet(const std::u16string& relationshipId, TSheetList& sheets,
+                                  TWorkbookGlobals& globals) {
+  auto emptySheet = [&] { sheets.Add(std::make_unique<TWorkSheet>(globals)); };
+  if (Trim(relationshipId).empty() || !DataStream.SelectSheet(relationshipId)) {
+    // No part (or a missing one while recovering): the sheet stays, empty, so that
+    // sheet numbers never drift.
+    emptySheet();
+    return;
+  }
+  DataStream.NextTag();
+  bool made = false;
+  while (!DataStream.Eof()) {
+    if (DataStream.AtEndElement()) {
+      DataStream.NextTag();
+      continue;
+    }
+    if (made) {  // a second root is not a sheet of its own
+      DataStream.FinishTagAndIgnoreChildren();
+      continue;
+    }
+    made = true;
+    const uint32_t root = DataStream.RecordNameHash();
+    std::unique_ptr<TSheet> sheet;
+    bool readCells = true;
+    if (root == XlsxNames::worksheet) {
+      sheet = std::make_unique<TWorkSheet>(globals);
+    } else if (root == XlsxNames::dialogsheet) {
+      sheet = std::make_unique<TWorkSheet>(globals);
+      sheet->SheetGlobals().Dialog = true;
+      sheet->Columns().IsDialog = true;
+      sheet->Columns().AllowStandardWidth = false;
+    } else if (root == XlsxNames::chartsheet) {
+      sheet = std::make_unique<TXlrChart>(globals);
+      readCells = false;
+    } else if (DataStream.RecordLocalName() == u"macrosheet" ||
+               DataStream.RecordNamespace() == TOpenXmlExtraNamespaces::Excel2006Main) {
+      sheet = std::make_unique<TMacroSheet>(globals);
+    } else {
+      sheet = std::make_unique<TXlrUnsupportedSheet>(globals);
+      readCells = false;
+    }
+    TSheet& s = *sheet;
+    sheets.Add(std::move(sheet));
+    s.InitXlsx();
+    if (!readCells) {
+      DataStream.FinishTagAndIgnoreChildren();
+      continue;
+    }
+    TXlsxCellReader reader(DataStream, s, globals, SST ? *SST : globals.SST(), xls);
+    // Inside sheets alternate content takes what Office 2010 and 2013 features need.
+    DataStream.PushAlternateContent(TExcelFileFormat::v2013);
+    ForEachChild(DataStream, [&] {
+      switch (DataStream.RecordNameHash()) {
+        case XlsxNames::cols: reader.ReadCols(); break;
+        case XlsxNames::sheetData: reader.ReadSheetData(); break;
+        case XlsxNames::sheetFormatPr: reader.ReadSheetFormatPr(); break;
+        default: DataStream.FinishTagAndIgnoreChildren(); break;
+      }
+    });
+    DataStream.PopAlternateContent();
+  }
+  // An empty part gives no root element; the sheet still takes its place.
+  if (!made) emptySheet();
+}
+
+// ---------------------------------------------------------------------------------------
+// Columns, default row height
+
+TXlsxCellReader::TXlsxCellReader(TOpenXmlReader& cursor, TSheet& sheet, TWorkbookGlobals& globals, TSST& sst,
+                                 TCoreExcelFile* xls)
+    : FCursor(cursor), FSheet(sheet), FGlobals(globals), FCells(sheet.Cells()), FSST(sst), FXls(xls) {}
+
+void TXlsxCellReader::ReadCols() {
+  TOpenXmlReader& c = FCursor;
+  ForEachChild(c, [&] {
+    if (SwitchString(c.RecordName()) == SwitchString(u"col")) {
+      const int32_t first = c.GetAttributeAsInt(u"min", 0);
+      const int32_t last = c.GetAttributeAsInt(u"max", 0);
+      if (first >= 1 && last >= 1) {
+        const bool hasWidth = c.HasAttribute(u"width");
+        const double width = c.GetAttributeAsDouble(u"width", 8.43);
+        int32_t options = 0;
+        if (c.GetAttributeAsBool(u"hidden", false)) options |= 0x0001;
+        if (c.GetAttributeAsBool(u"customWidth", false) && hasWidth) options |= 0x0002;
+        if (c.GetAttributeAsBool(u"bestFit", false)) options |= 0x0004;
+        if (c.GetAttributeAsBool(u"phonetic", false)) options |= 0x0008;
+        options |= (c.GetAttributeAsInt(u"outlineLevel", 0) & 0x7) << 8;
+        if (c.GetAttributeAsBool(u"collapsed", false)) options |= 0x1000;
+        const int32_t xf = c.GetAttributeAsInt(u"style", 0);
+        FSheet.Columns().AddCol(std::make_unique<TColInfo>(first - 1, last - 1, ScaledClamped(width, 256, 0, 0xFFFF),
+                                                           xf < 0 || xf > 0xFFFF ? 0 : xf, options, true));
+      }
+    }
+    c.FinishTagAndIgnoreChildren();
+  });
+}
+
+void TXlsxCellReader::ReadSheetFormatPr() {
+  TOpenXmlReader& c = FCursor;
+  const std::u16string& height = c.GetAttribute(u"defaultRowHeight");
+  if (!height.empty()) {
+    uint16_t flags = 0;
+    if (c.GetAttributeAsBool(u"customHeight", false)) flags |= 0x01;
+    if (c.GetAttributeAsBool(u"zeroHeight", false)) flags |= 0x02;
+    if (c.GetAttributeAsBool(u"thickTop", false)) flags |= 0x04;
+    if (c.GetAttributeAsBool(u"thickBottom", false)) flags |= 0x08;
+    FSheet.SetDefaultRowHeight(ScaledClamped(XlsxDouble(height), 20, 0, 8190), flags);
+  }
+  const std::u16string& baseWidth = c.GetAttribute(u"baseColWidth");
+  if (!baseWidth.empty()) FSheet.Columns().DefColWidthChars = XlsxInt32(baseWidth);
+  c.FinishTagAndIgnoreChildren();
+}
+
+double TXlsxCellReader::GetDefaultRowHeight() const { return FSheet.Get_DefRowHeight() / 20.0; }
+
+// ---------------------------------------------------------------------------------------
+// Rows and cells
+
+void TXlsxCellReader::ReadSheetData() {
+  FPrevRow = -1;
+  FSharedFormulas.clear();
+  TOpenXmlReader& c = FCursor;
+  FPendingArrays.clear();
+  ForEachChild(c, [&] {
+    if (SwitchString(c.RecordName()) == SwitchString(u"row"))
+      ReadRow();
+    else
+      c.FinishTagAndIgnoreChildren();
+  });
+  FSharedFormulas.clear();
+  // The cells of an array range follow its anchor in the file and replace what is there,
+  // so members are made only where the file gave no cell: the same cells, without
+  // making and dropping a record for each cell the file does give.
+  int64_t made = 0;
+  for (const TPendingArray& array : FPendingArrays) PopulateArrayFormula(array, made);
+  FPendingArrays.clear();
+}
+
+void TXlsxCellReader::ReadRow() {
+  TOpenXmlReader& c = FCursor;
+  int32_t row;
+  const std::u16string& r = c.GetAttribute(u"r");
+  if (r.empty()) {
+    row = FPrevRow + 1;
+  } else {
+    const int64_t n = XlsxInt64(r);
+    if (n < 1 || n > MaxRow + 1) ThrowInvalid();
+    row = static_cast<int32_t>(n - 1);
+  }
+  if (row > MaxRow) ThrowInvalid();
+  FPrevRow = row;
+
+  const int32_t xf = c.GetAttributeAsInt(u"s", 0);
+  const bool customFormat = c.GetAttributeAsBool(u"customFormat", false);
+  const bool customHeight = c.GetAttributeAsBool(u"customHeight", false);
+  const bool collapsed = c.GetAttributeAsBool(u"collapsed", false);
+  const bool hidden = c.GetAttributeAsBool(u"hidden", false);
+  const bool phonetic = c.GetAttributeAsBool(u"ph", false);
+  const bool thickTop = c.GetAttributeAsBool(u"thickTop", false);
+  const bool thickBot = c.GetAttributeAsBool(u"thickBot", false);
+  const int32_t outlineLevel = c.GetAttributeAsInt(u"outlineLevel", 0);
+  const std::u16string& ht = c.GetAttribute(u"ht");
+  const int32_t height = ht.empty() ? FSheet.Get_DefRowHeight() : ScaledClamped(XlsxDouble(ht), 20, 0, 8190);
+  FCells.AddRowRecord(row, std::make_unique<TRowRecord>(xf, thickTop, thickBot, phonetic, outlineLevel, collapsed,
+                                                        hidden, customHeight, height, customFormat));
+
+  FPrevCol = -1;
+  if (c.IsSimpleTag()) {
+    c.NextTag();
+    return;
+  }
+  c.NextTag();
+  // Hand-rolled child loop: this is the hot path, and "row" needs no name copy.
+  for (;;) {
+    if (c.Eof()) ThrowInvalid();
+    if (c.AtEndElement()) {  // children are read whole, so this is the row's end
+      c.NextTag();
+      return;
+    }
+    if (c.RecordNameChar() == u'c')
+      GetCell(row);
+    else
+      c.FinishTagAndIgnoreChildren();
+  }
+}
+
+TXlsxCellReader::TCellType TXlsxCellReader::CellTypeOf(const std::u16string& t) {
+  if (t.size() == 1) {
+    switch (t[0]) {
+      case u'b': return TCellType::Boolean;
+      case u'd': return TCellType::Date;
+      case u'e': return TCellType::Error;
+      case u's': return TCellType::SharedString;
+      default: return TCellType::Number;
+    }
+  }
+  if (t.size() == 3 && t == u"str") return TCellType::String;
+  if (t.size() == 9 && t == u"inlineStr") return TCellType::InlineString;
+  return TCellType::Number;
+}
+
+void TXlsxCellReader::GetCell(int32_t row) {
+  TOpenXmlReader& c = FCursor;
+  int32_t col = -1;
+  const std::u16string& r = c.GetAttribute(u"r");
+  if (!r.empty()) {
+    int32_t letters = 0;
+    if (TCellAddress::ReadSimpleCol(std::u16string_view(r), 0, true, letters) >= 0) col = letters - 1;
+  }
+  if (col < 0) col = FPrevCol + 1;
+  if (col > MaxCol) ThrowInvalid();
+  FPrevCol = col;
+  const std::u16string& s = c.GetAttribute(u"s");
+  int32_t xf = s.empty() ? 0 : XlsxInt32(s);
+  if (xf < 0 || xf > 0xFFFF) xf = 0;  // a slot keeps 16 bits: never wrap into another format
+  const TCellType type = CellTypeOf(c.GetAttribute(u"t"));
+
+  if (c.IsSimpleTag()) {
+    FCells.AddBlank(row, col, xf);
+    c.NextTag();
+    return;
+  }
+  FHasValue = false;
+  FHasInline = false;
+  FFormula.Present = false;
+  FFormula.HasFormula = false;
+  c.NextTag();
+  for (;;) {
+    if (c.Eof()) ThrowInvalid();  // a cell that ends the part
+    if (c.AtEndElement()) {
+      c.NextTag();
+      break;
+    }
+    switch (c.RecordNameChar()) {
+      case u'v':
+        c.ReadValueAsString(FValue);
+        FHasValue = true;
+        break;
+      case u'f':
+        GetFormula(row, col);
+        break;
+      default:
+        if (c.RecordLocalName() == u"is") {
+          TxSSTRecord::LoadFromXml(c, FInline);
+          FHasInline = true;
+        } else {
+          c.FinishTagAndIgnoreChildren();
+        }
+        break;
+    }
+  }
+  if (FFormula.HasFormula)
+    AddFormulaCell(row, col, xf, type);
+  else
+    GetSimpleCell(row, col, xf, type);
+}
+
+double TXlsxCellReader::ParseNumber(const std::u16string& text) const {
+  double value;
+  if (TryParseInvariantDouble(text, value)) return value;
+  return XlsxDouble(text);
+}
+
+double TXlsxCellReader::ParseDate(const std::u16string& text) const {
+  return TXlrDateTime::FromISO8601Local(text, FGlobals.Dates1904);
+}
+
+void TXlsxCellReader::AddNumber(int32_t row, int32_t col, int32_t xf, double value) {
+  uint32_t rk;
+  if (EncodeRK(value, rk))
+    FCells.AddRK(row, col, xf, rk);
+  else
+    FCells.AddRecord(std::make_unique<TNumberRecord>(value), row, col, xf);
+}
+
+void TXlsxCellReader::GetSimpleCell(int32_t row, int32_t col, int32_t xf, TCellType type) {
+  if (type == TCellType::InlineString) {
+    if (!FHasInline) {
+      FInline.Text.clear();
+      FInline.RTFRuns.clear();
+    }
+    FCells.AddRecord(FSST.AddString(FXls, FInline.Text, FInline.RTFRuns), row, col, xf);
+    return;
+  }
+  if (!FHasValue || FValue.empty()) {
+    FCells.AddBlank(row, col, xf);
+    return;
+  }
+  switch (type) {
+    case TCellType::Boolean:
+      FCells.AddRecord(std::make_unique<TBoolErrRecord>(XlsxBoolean(FValue)), row, col, xf);
+      return;
+    case TCellType::Date:
+      AddNumber(row, col, xf, ParseDate(FValue));
+      return;
+    case TCellType::Error:
+      FCells.AddRecord(TBoolErrRecord::CreateError(static_cast<uint8_t>(
+                           TFormulaMessages::StringToErrCode(FValue, false))),
+                       row, col, xf);
+      return;
+    case TCellType::SharedString:
+      FCells.AddRecord(FSST.AttachToSST(XlsxInt64(FValue)), row, col, xf);
+      return;
+    case TCellType::String:
+      FCells.AddRecord(std::make_unique<TxLabelRecord>(FValue), row, col, xf, false, &FSST);
+      return;
+    default:
+      AddNumber(row, col, xf, ParseNumber(FValue));
+      return;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Formulas
+
+TXlsxRange TXlsxCellReader::ReadFormulaReferences(std::u16string_view ref) {
+  TXlsxRange range;
+  const std::u16string_view t = ref;
+  if (t.find(u'!') != std::u16string_view::npos) ThrowInvalid();
+  auto cell = [&](std::u16string_view a, int32_t& row, int32_t& col) {
+    int32_t c1 = 0, r1 = 0;
+    const int32_t pos = TCellAddress::ReadSimpleCol(a, 0, true, c1);
+    if (pos < 0) ThrowInvalid();
+    std::u16string_view rest = a.substr(static_cast<size_t>(pos));
+    if (!rest.empty() && rest[0] == u'$') rest.remove_prefix(1);
+    if (TCellAddress::ReadSimpleRow(rest, 0, r1) < 0) ThrowInvalid();
+    row = r1 - 1;
+    col = c1 - 1;
+  };
+  const size_t colon = t.find(u':');
+  if (colon == std::u16string_view::npos) {
+    cell(t, range.Top, range.Left);
+    range.Bottom = range.Top;
+    range.Right = range.Left;
+  } else {
+    cell(t.substr(0, colon), range.Top, range.Left);
+    cell(t.substr(colon + 1), range.Bottom, range.Right);
+    if (range.Bottom < range.Top) std::swap(range.Bottom, range.Top);
+    if (range.Right < range.Left) std::swap(range.Right, range.Left);
+  }
+  range.HasValue = true;
+  return range;
+}
+
+void TXlsxCellReader::GetFormula(int32_t row, int32_t col) {
+  TOpenXmlReader& c = FCursor;
+  TFormulaRead& f = FFormula;
+  f.Present = true;
+  f.HasFormula = false;
+  f.Text.clear();
+  f.BaseRow = row;
+  f.BaseCol = col;
+  f.ArrayRange = TXlsxRange();
+  f.TableRange = TXlsxRange();
+  f.AlwaysCalc = c.GetAttributeAsBool(u"ca", false);
+  f.ArrayAlwaysCalc = c.GetAttributeAsBool(u"aca", false);
+  f.bx = c.GetAttributeAsBool(u"bx", false);
+  const int32_t si = c.GetAttributeAsInt(u"si", -1);
+  const std::u16string& t = c.GetAttribute(u"t");
+  const uint32_t kind = t.empty() ? 0 : SwitchHash(t);
+
+  if (kind == XlsxNames::dataTable) {
+    f.TableRange = ReadFormulaReferences(c.GetAttribute(u"ref"));
+    f.TableOptions = 0;
+    if (f.AlwaysCalc) f.TableOptions |= 0x01;
+    if (c.GetAttributeAsBool(u"dtr", false)) f.TableOptions |= 0x04;
+    if (c.GetAttributeAsBool(u"dt2D", false)) f.TableOptions |= 0x08;
+    const bool del1 = c.GetAttributeAsBool(u"del1", false);
+    const bool del2 = c.GetAttributeAsBool(u"del2", false);
+    if (del1) f.TableOptions |= 0x10;
+    if (del2) f.TableOptions |= 0x20;
+    auto input = [&](std::u16string_view name, bool deleted, int32_t& r, int32_t& cc) {
+      r = cc = -1;
+      const std::u16string& v = c.GetAttribute(name);
+      if (deleted || v.empty()) return;
+      const TXlsxRange a = ReadFormulaReferences(v);
+      r = a.Top;
+      cc = a.Left;
+    };
+    input(u"r1", del1, f.TableRow1, f.TableCol1);
+    input(u"r2", del2, f.TableRow2, f.TableCol2);
+    f.HasFormula = true;
+    c.FinishTagAndIgnoreChildren();
+    return;
+  }
+  if (kind == XlsxNames::shared && si >= 0) {
+    auto it = FSharedFormulas.find(si);
+    if (it != FSharedFormulas.end()) {
+      // A member: the master's expression, placed relative to the master's cell.
+      f.Text = it->second.Text;
+      f.BaseRow = it->second.Row;
+      f.BaseCol = it->second.Col;
+      f.HasFormula = true;
+      c.FinishTagAndIgnoreChildren();
+      return;
+    }
+  }
+  if (kind == XlsxNames::array) f.ArrayRange = ReadFormulaReferences(c.GetAttribute(u"ref"));
+  c.ReadValueAsString(f.Text);
+  if (!f.Text.empty() && f.Text[0] == u'=') f.Text.erase(0, 1);
+  if (f.Text.empty()) {  // no text: the cell is read as a plain value
+    f.ArrayRange = TXlsxRange();
+    return;
+  }
+  f.HasFormula = true;
+  if (kind == XlsxNames::shared && si >= 0) FSharedFormulas[si] = TSharedFmlaData{row, col, f.Text};
+}
+
+void TXlsxCellReader::AddFormulaCell(int32_t row, int32_t col, int32_t xf, TCellType type) {
+  TFormulaRead& f = FFormula;
+  // The cached result, by the cell's type.
+  TSingleFormulaValue result;
+  if (FHasValue) {
+    switch (type) {
+      case TCellType::Boolean: result = TSingleFormulaValue::Boolean(XlsxBoolean(FValue)); break;
+      case TCellType::Date: result = TSingleFormulaValue::Number(ParseDate(FValue)); break;
+      case TCellType::Error:
+        result = TSingleFormulaValue::Error(static_cast<int32_t>(TFormulaMessages::StringToErrCode(FValue, false)));
+        break;
+      case TCellType::String: result = TSingleFormulaValue::String(FValue); break;
+      case TCellType::SharedString:
+      case TCellType::InlineString: ThrowInvalid();
+      default: result = TSingleFormulaValue::Number(FValue.empty() ? 0.0 : ParseNumber(FValue)); break;
+    }
+  } else if (type == TCellType::InlineString && FHasInline) {
+    // Some writers keep a formula's text result as an inline string: it is the result.
+    result = TSingleFormulaValue::String(FInline.Text);
+  }
+  uint16_t options = 0;
+  if (f.AlwaysCalc) options |= 0x0001;
+  if (f.ArrayAlwaysCalc) options |= 0x0002;
+
+  std::unique_ptr<TFormulaRecord> record;
+  if (f.TableRange.HasValue) {
+    record = std::make_unique<TFormulaRecord>(row, col, result, options,
+                                              AnchorTokens(f.TableRange.Top, f.TableRange.Left, true, {}), f.bx);
+    // A TABLE record with the range, the input cells and the option bits.
+    std::vector<uint8_t> body(16, 0);
+    auto put16 = [&](size_t at, int32_t v) {
+      const uint32_t u = static_cast<uint32_t>(v < 0 ? 0 : (v > 0xFFFF ? 0xFFFF : v));
+      body[at] = static_cast<uint8_t>(u & 0xFF);
+      body[at + 1] = static_cast<uint8_t>(u >> 8);
+    };
+    put16(0, f.TableRange.Top);
+    put16(2, f.TableRange.Bottom);
+    body[4] = static_cast<uint8_t>(f.TableRange.Left > 0xFF ? 0xFF : f.TableRange.Left);
+    body[5] = static_cast<uint8_t>(f.TableRange.Right > 0xFF ? 0xFF : f.TableRange.Right);
+    put16(6, f.TableOptions);
+    put16(8, f.TableRow1);
+    put16(10, f.TableCol1);
+    put16(12, f.TableRow2);
+    put16(14, f.TableCol2);
+    record->Set_TableRecord(std::make_unique<TxBaseRecord>(0x0236, std::move(body)));
+  } else if (f.ArrayRange.HasValue) {
+    const TFormulaRange range{f.ArrayRange.Top, f.ArrayRange.Bottom, f.ArrayRange.Left, f.ArrayRange.Right};
+    TFormulaTokens tokens;
+    tokens.Text = f.Text;
+    record = std::make_unique<TFormulaRecord>(row, col, result, options, std::move(tokens), f.bx, &range);
+  } else {
+    TFormulaTokens tokens;
+    tokens.Text = f.Text;
+    record = std::make_unique<TFormulaRecord>(row, col, result, options, std::move(tokens), f.bx);
+  }
+  FCells.AddRecord(std::move(record), row, col, xf);
+  if (f.ArrayRange.HasValue || f.TableRange.HasValue) {
+    const bool isTable = f.TableRange.HasValue;
+    const TXlsxRange& range = isTable ? f.TableRange : f.ArrayRange;
+    const int64_t cells =
+        (static_cast<int64_t>(range.Bottom) - range.Top + 1) * (static_cast<int64_t>(range.Right) - range.Left + 1);
+    // A range over most of the sheet would make billions of cells.
+    if (cells > MaxArrayFormulaCells) ThrowInvalid();
+    if (cells > 1) {
+      FHasMultiCellArrays = true;
+      FPendingArrays.push_back(TPendingArray{row, col, xf, options, isTable, range, f.Text});
+    }
+  }
+}
+
+void TXlsxCellReader::PopulateArrayFormula(const TPendingArray& array, int64_t& made) {
+  // An anchor that a later cell replaced has no members.
+  if (!FCells.FormulaAt(array.Row, array.Col)) return;
+  const TXlsxRange& range = array.Range;
+  int32_t index;
+  for (int32_t r = range.Top; r <= range.Bottom; ++r)
+    for (int32_t cc = range.Left; cc <= range.Right; ++cc) {
+      if ((r == array.Row && cc == array.Col) || FCells.Find(r, cc, index)) continue;
+      if (++made > MaxArrayMembersPerSheet) ThrowInvalid();
+      auto member = std::make_unique<TFormulaRecord>(r, cc, TSingleFormulaValue(), array.OptionFlags,
+                                                     AnchorTokens(array.Row, array.Col, array.IsTable, array.Text), false);
+      FCells.AddRecord(std::move(member), r, cc, array.XF);
+    }
+}
+
+}  // namespace xlr

@@ -1,0 +1,118 @@
+// Shared strings and sheet parts: one shared string (TxSSTRecord) and the reading of a
+// sheet's columns, rows and cells (TXlsxCellReader).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "xlr/model/RichString.h"
+#include "xlr/ooxml/OpenXmlReader.h"
+
+namespace xlr {
+
+class TSheet;
+class TWorkbookGlobals;
+class TCellList;
+class TSST;
+class TFormulaRecord;
+class TCoreExcelFile;
+
+// One string item of the shared-strings part (or an inline string).
+class TxSSTRecord {
+public:
+  std::u16string Text;
+  TRTFRunList RTFRuns;
+
+  // At an "si" (or "is") element; the cursor then stands after it.
+  static void LoadFromXml(TOpenXmlReader& cursor, TxSSTRecord& record);
+};
+
+void LoadRichStringFromXml(TOpenXmlReader& cursor, TRichString& result);
+
+// A cell range of a formula ("ref"), 0-based; HasValue false for none.
+struct TXlsxRange {
+  bool HasValue = false;
+  int32_t Top = 0, Left = 0, Bottom = 0, Right = 0;
+};
+
+// Most cells an array or data-table formula may span, and most member cells the reader
+// makes up per sheet for ranges whose cells the file does not give; more would only
+// exhaust memory.
+inline constexpr int64_t MaxArrayFormulaCells = 1048576;
+inline constexpr int64_t MaxArrayMembersPerSheet = 262144;
+
+class TXlsxCellReader {
+public:
+  // xls serves the fonts of inline rich strings.
+  TXlsxCellReader(TOpenXmlReader& cursor, TSheet& sheet, TWorkbookGlobals& globals, TSST& sst, TCoreExcelFile* xls);
+
+  // At "sheetData"; the cursor then stands after it.
+  void ReadSheetData();
+  // At "cols".
+  void ReadCols();
+  // At "sheetFormatPr".
+  void ReadSheetFormatPr();
+  // The sheet's default row height in points.
+  double GetDefaultRowHeight() const;
+
+  // "A1:C3" or "A1" as a range; a sheet-qualified or malformed reference is XlsErr 4.
+  static TXlsxRange ReadFormulaReferences(std::u16string_view ref);
+
+private:
+  enum class TCellType { Number, Boolean, Date, Error, SharedString, InlineString, String };
+  struct TSharedFmlaData {
+    int32_t Row = 0, Col = 0;
+    std::u16string Text;
+  };
+  struct TFormulaRead {
+    bool Present = false;      // an "f" element was met
+    bool HasFormula = false;   // it gives the cell a formula
+    std::u16string Text;       // formula text (masters, plain and array formulas)
+    int32_t BaseRow = -1, BaseCol = -1;  // where the text was written, for shared members
+    bool AlwaysCalc = false, ArrayAlwaysCalc = false, bx = false;
+    TXlsxRange ArrayRange, TableRange;
+    int32_t TableRow1 = -1, TableCol1 = -1, TableRow2 = -1, TableCol2 = -1;
+    uint16_t TableOptions = 0;
+  };
+
+  void ReadRow();
+  void GetCell(int32_t row);
+  void GetSimpleCell(int32_t row, int32_t col, int32_t xf, TCellType type);
+  void GetFormula(int32_t row, int32_t col);
+  void AddFormulaCell(int32_t row, int32_t col, int32_t xf, TCellType type);
+  struct TPendingArray {
+    int32_t Row = 0, Col = 0, XF = 0;
+    uint16_t OptionFlags = 0;
+    bool IsTable = false;
+    TXlsxRange Range;
+    std::u16string Text;
+  };
+  void PopulateArrayFormula(const TPendingArray& array, int64_t& made);
+  void AddNumber(int32_t row, int32_t col, int32_t xf, double value);
+  double ParseNumber(const std::u16string& text) const;
+  double ParseDate(const std::u16string& text) const;
+  static TCellType CellTypeOf(const std::u16string& t);
+
+  TOpenXmlReader& FCursor;
+  TSheet& FSheet;
+  TWorkbookGlobals& FGlobals;
+  TCellList& FCells;
+  TSST& FSST;
+  TCoreExcelFile* FXls;
+  int32_t FPrevRow = -1;
+  int32_t FPrevCol = -1;
+  bool FHasMultiCellArrays = false;
+  std::unordered_map<int32_t, TSharedFmlaData> FSharedFormulas;
+  std::vector<TPendingArray> FPendingArrays;
+
+  // Reused per cell so that reading a cell allocates nothing.
+  std::u16string FValue;
+  bool FHasValue = false;
+  bool FHasInline = false;
+  TxSSTRecord FInline;
+  TFormulaRead FFormula;
+};
+
+}  // namespace xlr

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "xlr/XlsFile.h"
+#include "xlr/core/Utf.h"
+#include "xlr/core/XlrStream.h"
+#include "xlr/ooxml/XlsxTestPackage.h"
+
+using namespace xlr;
+using xlr::test::XlsxBuilder;
+
+namespace {
+
+template <class F>
+void ExpectXlrErr(TXlrErr code, const std::u16string& text, F&& f) {
+  try {
+    f();
+    ADD_FAILURE() << "no exception";
+  } catch (const EXlrCoreException& e) {
+    EXPECT_EQ(e.ErrorCode(), code);
+    if (!text.empty()) {
+      EXPECT_EQ(e.Message(), text);
+    }
+  }
+}
+
+template <class F>
+void ExpectXlsErr(TXlsErr code, F&& f) {
+  try {
+    f();
+    ADD_FAILURE() << "no exception";
+  } catch (const EXlrXlsAdapterException& e) {
+    EXPECT_EQ(e.ErrorCode(), code);
+  }
+}
+
+void OpenBytes(TXlsFile& xls, const std::vector<uint8_t>& bytes) {
+  TMemoryStream s(bytes);
+  xls.Open(s);
+}
+
+std::string WriteTemp(const std::string& name, const std::vector<uint8_t>& bytes) {
+  const std::filesystem::path dir = std::filesystem::path(QV_BINARY_DIR) / "xlsfile-test";
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path p = dir / name;
+  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return p.string();
+}
+
+}  // namespace
+
+TEST(XlsFile, StreamChecksComeFirst) {
+  TXlsFile xls;
+  TMemoryStream empty;
+  ExpectXlsErr(TXlsErr::ErrFileSize0, [&] { xls.Open(empty); });
+  std::vector<uint8_t> some{1, 2, 3};
+  TMemoryStream atEnd(some);
+  atEnd.SetPosition(3);
+  ExpectXlsErr(TXlsErr::ErrStreamAtEnd, [&] { xls.Open(atEnd); });
+  EXPECT_EQ(xls.Get_SheetCount(), 0);  // nothing was touched
+  EXPECT_EQ(xls.Get_ActiveSheet(), 0);
+}
+
+TEST(XlsFile, UnknownFileIsNotSupportedAndLeavesAnEmptyOneSheetWorkbook) {
+  TXlsFile xls;
+  const std::string text = "just some text, not a workbook";
+  try {
+    OpenBytes(xls, std::vector<uint8_t>(text.begin(), text.end()));
+    FAIL();
+  } catch (const EXlrXlsAdapterException& e) {
+    EXPECT_EQ(e.ErrorCode(), TXlsErr::ErrFileIsNotSupported);
+    EXPECT_EQ(e.Message(),
+              u"The file is not on any on the formats supported by Xlr (Excel 2 or newer, pxl, text or xlsx).\" ");
+  }
+  EXPECT_EQ(xls.Get_SheetCount(), 1);
+  EXPECT_EQ(xls.GetSheetName(1), u"Sheet1");
+  EXPECT_EQ(xls.Get_ActiveSheet(), 1);
+  EXPECT_EQ(xls.Get_RowCount(), 0);
+}
+
+TEST(XlsFile, ReadsSheetsCellsAndTheActiveSheetOfAPackage) {
+  XlsxBuilder b;
+  b.WorkbookHead("<bookViews><workbookView activeTab=\"1\"/></bookViews>");
+  b.Sheet("Prodotti",
+          "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Codice</t></is></c><c r=\"C1\"><v>2.5</v></c></row>");
+  b.Sheet("Listino", "<row r=\"3\"><c r=\"B3\" t=\"b\"><v>1</v></c></row>", "", "state=\"hidden\"");
+  TXlsFile xls;
+  OpenBytes(xls, b.Build());
+  EXPECT_EQ(xls.Get_SheetCount(), 2);
+  EXPECT_EQ(xls.Get_ActiveSheet(), 2);
+  EXPECT_EQ(xls.GetSheetName(1), u"Prodotti");
+  EXPECT_EQ(xls.GetSheetIndex(u"listino"), 2);
+  EXPECT_EQ(xls.GetSheetIndex(u"Nessuno", false), -1);
+  ExpectXlrErr(TXlrErr::ErrInvalidSheet, u"Sheet does not exist: \"Nessuno\"", [&] { xls.GetSheetIndex(u"Nessuno"); });
+  EXPECT_EQ(xls.GetSheetVisible(2), TXlsSheetVisible::Hidden);
+  EXPECT_EQ(xls.Get_RowCount(), 3);
+  EXPECT_TRUE(xls.GetCellValue(3, 2).AsBoolean());
+
+  xls.Set_ActiveSheet(1);
+  EXPECT_EQ(xls.Get_SheetName(), u"Prodotti");
+  EXPECT_EQ(xls.Get_RowCount(), 1);
+  EXPECT_EQ(xls.Get_ColCount(), 3);
+  EXPECT_EQ(xls.GetCellValue(1, 1).AsString().Value(), u"Codice");
+  EXPECT_EQ(xls.GetCellValue(1, 3).AsNumber(), 2.5);
+  int32_t xf = 7;
+  EXPECT_TRUE(xls.GetCellValue(1, 2, xf).IsEmpty());
+  EXPECT_EQ(xf, -1);
+  EXPECT_TRUE(xls.GetCellValue(2, 3, 1, xf).IsEmpty());
+  EXPECT_TRUE(xls.GetCellValue(2, 3, 2, xf).AsBoolean());  // another sheet than the active one
+  ExpectXlsErr(TXlsErr::ErrInvalidSheetNo, [&] { xls.GetCellValue(3, 1, 1, xf); });
+  ExpectXlrErr(TXlrErr::ErrInvalidValue, u"", [&] { xls.Set_ActiveSheet(3); });
+  ExpectXlrErr(TXlrErr::ErrInvalidValue, u"", [&] { xls.GetSheetVisible(0); });
+
+  // Walking a row by index gives the existing cells and their columns.
+  EXPECT_EQ(xls.ColCountInRow(1), 2);
+  EXPECT_EQ(xls.ColFromIndex(1, 2), 3);
+  EXPECT_EQ(xls.GetCellValueIndexed(1, 2, xf).AsNumber(), 2.5);
+  EXPECT_EQ(xls.Get_FileFormatWhenOpened(), TFileFormats::Xlsx);
+}
+
+TEST(XlsFile, ActiveTabOutOfRangeSelectsTheFirstSheet) {
+  XlsxBuilder b;
+  b.WorkbookHead("<bookViews><workbookView activeTab=\"5\"/></bookViews>");
+  b.Sheet("A", "").Sheet("B", "");
+  TXlsFile xls;
+  OpenBytes(xls, b.Build());
+  EXPECT_EQ(xls.Get_ActiveSheet(), 1);
+}
+
+TEST(XlsFile, CellArgumentChecksInOrder) {
+  TXlsFile xls;
+  EXPECT_EQ(xls.Get_SheetCount(), 0);
+  ExpectXlrErr(TXlrErr::ErrNotConnected, u"There is no open file.", [&] { xls.GetCellValue(1, 1); });
+  xls.NewFile(1);
+  ExpectXlrErr(TXlrErr::ErrInvalidRow, u"Invalid row index: \"0\"", [&] { xls.GetCellValue(0, 1); });
+  ExpectXlrErr(TXlrErr::ErrInvalidRow, u"", [&] { xls.GetCellValue(1048577, 0); });  // row before column
+  ExpectXlrErr(TXlrErr::ErrInvalidColumn, u"Invalid column index: \"16385\"", [&] { xls.GetCellValue(1, 16385); });
+  int32_t xf = 0;
+  EXPECT_TRUE(xls.GetCellValue(1048576, 16384, xf).IsEmpty());
+  EXPECT_EQ(xf, -1);
+}
+
+TEST(XlsFile, NewFile) {
+  TXlsFile xls;
+  ExpectXlrErr(TXlrErr::ErrInvalidValue, u"Invalid value for parameter \"SheetCount\": 0 is not on the range 1 - 65531",
+               [&] { xls.NewFile(0); });
+  xls.NewFile(3);
+  EXPECT_EQ(xls.Get_SheetCount(), 3);
+  EXPECT_EQ(xls.GetSheetName(3), u"Sheet3");
+  EXPECT_EQ(xls.Get_ActiveSheet(), 1);
+  EXPECT_EQ(xls.Get_ActiveFileName(), u"");
+  EXPECT_EQ(xls.Get_ExcelFileFormat(), TExcelFileFormat::v2007);
+  EXPECT_GE(xls.Get_FormatCount(), 1);
+}
+
+TEST(XlsFile, ColumnInformationWidensTheColumnCount) {
+  XlsxBuilder b;
+  b.Sheet("S", "<row r=\"2\"><c r=\"A2\"><v>1</v></c></row>",
+          "<cols><col min=\"1\" max=\"10\" width=\"12\" customWidth=\"1\"/></cols>");
+  TXlsFile xls;
+  OpenBytes(xls, b.Build());
+  EXPECT_EQ(xls.Get_ColCount(), 10);
+  EXPECT_EQ(xls.Get_ColCountOnlyData(), 1);
+  EXPECT_EQ(xls.GetColCount(1, false), 1);
+}
+
+TEST(XlsFile, OpenByFileName) {
+  XlsxBuilder b;
+  b.Sheet("Foglio", "<row r=\"1\"><c r=\"A1\"><v>42</v></c></row>");
+  const std::string path = WriteTemp("Listino prezzi.xlsx", b.Build());
+  TXlsFile xls(Utf8ToUtf16(path));
+  EXPECT_EQ(xls.Get_ActiveFileName(), Utf8ToUtf16(path));
+  EXPECT_EQ(xls.GetCellValue(1, 1).AsNumber(), 42);
+
+  // A file that cannot be opened fails before any reader runs, and the name is not kept.
+  TXlsFile other;
+  EXPECT_THROW(other.Open(Utf8ToUtf16(path + ".missing")), EXlrException);
+  EXPECT_EQ(other.Get_ActiveFileName(), u"");
+}
+
+TEST(XlsFile, APackageWithoutSheetsIsInvalid) {
+  XlsxBuilder b;
+  TXlsFile xls;
+  ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { OpenBytes(xls, b.Build()); });
+}

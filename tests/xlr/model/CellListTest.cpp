@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "BiffBodyBuilder.h"
+#include "xlr/model/BoolErrRecord.h"
+#include "xlr/model/CellList.h"
+#include "xlr/model/CellValue.h"
+#include "xlr/model/FormulaRecord.h"
+#include "xlr/model/LabelRecord.h"
+#include "xlr/model/NumberRecord.h"
+#include "xlr/model/RKRecord.h"
+#include "xlr/model/RowRecord.h"
+#include "xlr/model/SST.h"
+
+using namespace xlr;
+using xlr::test::TBody;
+
+namespace {
+
+struct CellListTest : ::testing::Test {
+  TCellList cells{nullptr, nullptr, nullptr, false};
+  TCellValue Value(int32_t row, int32_t col, int32_t* xfOut = nullptr) {
+    TCellValue v;
+    int32_t xf;
+    cells.GetValue(row, col, -1, v, xf, TWState{});
+    if (xfOut) *xfOut = xf;
+    return v;
+  }
+  std::unique_ptr<TFormulaRecord> Formula(double cached) {
+    return std::make_unique<TFormulaRecord>(0, 0, TSingleFormulaValue::Number(cached), 0, TFormulaTokens{{}, 0, u"A1+1"});
+  }
+};
+
+TEST_F(CellListTest, LaterCellReplacesEarlierAndValueOnlyKeepsTheFormula) {
+  struct Case {
+    const char* name;
+    bool valueOnly;
+    bool expectFormula;
+    double expected;
+    int32_t expectedXf;
+  };
+  for (Case c : {Case{"replace", false, false, 7, 5}, Case{"valueOnly", true, true, 7, 5}}) {
+    SCOPED_TRACE(c.name);
+    cells.Clear();
+    cells.AddRecord(Formula(1), 2, 3, 4);
+    cells.AddRecord(std::make_unique<TNumberRecord>(7.0), 2, 3, 5, c.valueOnly);
+    int32_t xf;
+    TCellValue v = Value(2, 3, &xf);
+    EXPECT_EQ(xf, c.expectedXf);
+    ASSERT_EQ(v.IsFormula(), c.expectFormula);
+    if (c.expectFormula) {
+      EXPECT_EQ(v.AsFormula().Text(), u"=A1+1");
+      EXPECT_EQ(v.AsFormula().FormulaResult(), TSingleFormulaValue::Number(7));
+    } else {
+      EXPECT_EQ(v.AsNumber(), c.expected);
+    }
+    EXPECT_EQ(cells.Cells(2).size(), 1u);
+  }
+}
+
+TEST_F(CellListTest, ValueOnlyWithAStringOrRKOverAFormula) {
+  cells.AddRecord(Formula(1), 0, 0, 0);
+  cells.AddRecord(std::make_unique<TxLabelRecord>(u"abc"), 0, 0, 0, true);
+  EXPECT_EQ(Value(0, 0).AsFormula().FormulaResult(), TSingleFormulaValue::String(u"abc"));
+  cells.AddRecord(std::make_unique<TRKRecord>(2.5), 0, 0, 0, true);
+  EXPECT_EQ(Value(0, 0).AsFormula().FormulaResult(), TSingleFormulaValue::Number(2.5));
+}
+
+TEST_F(CellListTest, RKCellsAreInlineNumbers) {
+  cells.AddRecord(std::make_unique<TRKRecord>(TBody().cell(0, 1, 0).u32(0x3FF00000).b), 0, 1, 3);
+  cells.AddRK(0, 2, 3, 0x00000006);  // integer 1
+  EXPECT_EQ(cells.Pool().Get_Count(), 0u);
+  EXPECT_EQ(Value(0, 1).AsNumber(), 1.0);
+  EXPECT_EQ(Value(0, 2).AsNumber(), 1.0);
+  EXPECT_TRUE(cells.Cells(0)[0].IsRK());
+  // Numbers without an RK form keep no record object either, and their storage is reused.
+  cells.AddNumber(1, 0, 0, 19.99);
+  cells.AddRecord(std::make_unique<TNumberRecord>(0.1), 1, 1, 0);
+  cells.AddNumber(1, 0, 0, 2.0);
+  cells.AddNumber(1, 2, 0, 3.14159);
+  EXPECT_EQ(cells.Pool().Get_Count(), 0u);
+  EXPECT_EQ(cells.Get_AsCell(cells.Cells(1)[1]), nullptr);
+  EXPECT_EQ(Value(1, 0).AsNumber(), 2.0);
+  EXPECT_EQ(Value(1, 1).AsNumber(), 0.1);
+  EXPECT_EQ(Value(1, 2).AsNumber(), 3.14159);
+}
+
+TEST_F(CellListTest, MissingRowsAndCellsAreEmptyWithXfMinusOne) {
+  cells.AddBlank(3, 2, 9);
+  int32_t xf = 0;
+  for (auto [row, col] : {std::pair{100, 0}, std::pair{3, 5}, std::pair{0, 0}, std::pair{1048575, 16383}}) {
+    EXPECT_TRUE(Value(row, col, &xf).IsEmpty());
+    EXPECT_EQ(xf, -1);
+  }
+  EXPECT_TRUE(Value(3, 2, &xf).IsEmpty());  // a blank cell is empty but keeps its XF
+  EXPECT_EQ(xf, 9);
+  EXPECT_EQ(cells.GetXFFormat(3, 2, -1), 9);
+  EXPECT_EQ(cells.GetXFFormat(3, 1, -1), -1);
+}
+
+TEST_F(CellListTest, RowAndColumnErrors) {
+  struct Case {
+    int32_t row, col, colIndex;
+    TXlsErr code;
+    std::u16string text;
+  };
+  cells.AddBlank(0, 0, 0);
+  for (const Case& c : {Case{-1, 0, -1, TXlsErr::ErrInvalidRow, u"Invalid Row (-1)"},
+                        Case{1048576, 0, -1, TXlsErr::ErrInvalidRow, u"Invalid Row (1048576)"},
+                        Case{-1, -5, -1, TXlsErr::ErrInvalidRow, u"Invalid Row (-1)"},  // the row is checked first
+                        Case{0, 16384, -1, TXlsErr::ErrInvalidCol, u"Invalid Column (16384)"},
+                        Case{0, -1, -1, TXlsErr::ErrInvalidCol, u"Invalid Column (-1)"},
+                        Case{0, 7, 1, TXlsErr::ErrInvalidCol, u"Invalid Column (7)"}}) {
+    TCellValue v;
+    int32_t xf;
+    try {
+      cells.GetValue(c.row, c.col, c.colIndex, v, xf, TWState{});
+      ADD_FAILURE() << "no error for " << c.row << "," << c.col;
+    } catch (const EXlrXlsAdapterException& e) {
+      EXPECT_EQ(e.ErrorCode(), c.code);
+      EXPECT_EQ(e.Message(), c.text);
+    }
+  }
+  // A missing row with an index into its cells is merely missing.
+  TCellValue v;
+  int32_t xf;
+  cells.GetValue(5, 0, 0, v, xf, TWState{});
+  EXPECT_EQ(xf, -1);
+}
+
+TEST_F(CellListTest, CellsOutsideTheSheetAreRejectedWithoutGrowing) {
+  for (auto [row, col] : {std::pair{-1, 0}, std::pair{1048576, 0}, std::pair{0, 16384}, std::pair{0, -1}}) {
+    try {
+      cells.AddRecord(std::make_unique<TNumberRecord>(1.0), row, col, 0);
+      ADD_FAILURE();
+    } catch (const EXlrXlsAdapterException& e) {
+      EXPECT_EQ(e.ErrorCode(), TXlsErr::ErrExcelInvalid);
+    }
+    EXPECT_THROW(cells.AddRK(row, col, 0, 2), EXlrXlsAdapterException);
+    EXPECT_THROW(cells.AddRowRecord(row < 0 || row > 1048575 ? row : -1, std::make_unique<TRowRecord>(255, true)),
+                 EXlrXlsAdapterException);
+  }
+  EXPECT_EQ(cells.Get_Count(), 0);
+  EXPECT_EQ(cells.Pool().Get_Count(), 0u);
+}
+
+TEST_F(CellListTest, FirstRowRecordWins) {
+  cells.AddRowRecord(4, std::make_unique<TRowRecord>(300, false));
+  cells.AddRowRecord(4, std::make_unique<TRowRecord>(500, false));
+  EXPECT_EQ(cells.RowHeight(4, false), 300);
+  EXPECT_EQ(cells.Get_Count(), 5);
+  EXPECT_EQ(cells.RowHeight(3, false), -1);
+  EXPECT_TRUE(cells.IsAutoRowHeight(3));
+  EXPECT_FALSE(cells.IsAutoRowHeight(4));
+  EXPECT_EQ(cells.RowOptions(4), 0x140);
+}
+
+TEST_F(CellListTest, DeleteEmptyRowRecordsDropsTrailingDefaultRows) {
+  cells.AddRK(1, 0, 0, 2);
+  cells.AddRowRecord(3, std::make_unique<TRowRecord>(255, true));   // default, between content: record freed
+  cells.AddRowRecord(5, std::make_unique<TRowRecord>(400, false));  // custom height: kept
+  cells.AddRowRecord(7, std::make_unique<TRowRecord>(255, true));   // trailing default rows: removed
+  cells.AddRowRecord(8, std::make_unique<TRowRecord>(255, true));
+  cells.DeleteEmptyRowRecords(255, 0);
+  EXPECT_EQ(cells.Get_Count(), 6);
+  EXPECT_TRUE(cells.HasRow(1));  // a row with cells gets a default ROW record
+  EXPECT_FALSE(cells.HasRow(3));
+  EXPECT_TRUE(cells.HasRow(5));
+
+  // A row with notes keeps its record.
+  TCellList other(nullptr, nullptr, nullptr, false);
+  other.AddRowRecord(2, std::make_unique<TRowRecord>(255, true));
+  other.DeleteEmptyRowRecords(255, 0, [](int32_t row) { return row == 2; });
+  EXPECT_EQ(other.Get_Count(), 3);
+}
+
+TEST_F(CellListTest, OnlyARowRecordGivesRowsButNoColumns) {
+  cells.AddRowRecord(10, std::make_unique<TRowRecord>(600, false));
+  EXPECT_EQ(cells.Get_Count(), 11);
+  EXPECT_EQ(cells.Get_ColCount(), 0);
+  cells.AddBlank(2, 7, 1);
+  cells.AddRK(5, 3, 0, 2);
+  EXPECT_EQ(cells.Get_ColCount(), 8);  // blank cells count
+}
+
+TEST_F(CellListTest, CellsInAnyOrderEndUpSortedAndSearchable) {
+  // Rows visited out of order and columns backwards, so rows move inside the arena.
+  std::map<std::pair<int32_t, int32_t>, double> expected;
+  for (int32_t pass = 0; pass < 3; pass++)
+    for (int32_t i = 0; i < 50; i++)
+      for (int32_t col = 40 - pass; col >= 0; col -= 3) {
+        int32_t row = (i * 7) % 50;
+        cells.AddRK(row, col, pass, static_cast<uint32_t>((row * 100 + col + pass) << 2) | 2);
+        expected[{row, col}] = row * 100 + col + pass;
+      }
+  for (int32_t row = 0; row < 50; row++) {
+    auto cs = cells.Cells(row);
+    for (size_t i = 1; i < cs.size(); i++) ASSERT_LT(cs[i - 1].Get_Col(), cs[i].Get_Col());
+    for (int32_t col = 0; col <= 41; col++) {
+      int32_t index;
+      auto it = expected.find({row, col});
+      ASSERT_EQ(cells.Find(row, col, index), it != expected.end());
+      if (it != expected.end()) {
+        EXPECT_EQ(Value(row, col).AsNumber(), it->second);
+      }
+    }
+  }
+}
+
+TEST_F(CellListTest, LabelsBecomeSharedStringsAndSlotsHoldReferences) {
+  TSST sst;
+  auto label = std::make_unique<TLabelRecord>(TBody().cell(0, 0, 0).str16(u"hello").b);
+  cells.AddRecord(std::move(label), 0, 0, 0, false, &sst);
+  cells.AddRecord(sst.AddString(TRichString(u"hello")), 0, 1, 0);
+  ASSERT_EQ(sst.Get_Count(), 1);
+  EXPECT_EQ(Value(0, 0).AsString().Value(), u"hello");
+  EXPECT_TRUE(cells.IsxLabel(cells.Cells(0)[0]) == false);
+  TSSTEntry* e = dynamic_cast<TSSTEntry*>(cells.Get_AsCell(cells.Cells(0)[0]));
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->Refs(), 2);
+  cells.AddRK(0, 1, 0, 2);  // replacing a string cell drops its reference
+  EXPECT_EQ(e->Refs(), 1);
+  cells.Clear();
+  EXPECT_EQ(e->Refs(), 0);
+}
+
+TEST_F(CellListTest, BooleansAndErrorsReadBack) {
+  cells.AddRecord(std::make_unique<TBoolErrRecord>(TBody().cell(0, 0, 0).u8(1).u8(0).b), 0, 0, 0);
+  cells.AddRecord(std::make_unique<TBoolErrRecord>(TBody().cell(0, 1, 0).u8(7).u8(1).b), 0, 1, 0);
+  cells.AddRecord(std::make_unique<TBoolErrRecord>(TBody().cell(0, 2, 0).u8(0x21).u8(1).b), 0, 2, 0);
+  EXPECT_TRUE(Value(0, 0).AsBoolean());
+  EXPECT_EQ(Value(0, 1).AsError(), TXlrFormulaErrorValue::ErrDiv0);
+  EXPECT_EQ(Value(0, 2).AsError(), TXlrFormulaErrorValue::ErrNA);
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include "BiffBodyBuilder.h"
+#include "xlr/model/CellList.h"
+#include "xlr/model/CellValue.h"
+#include "xlr/model/MultipleValueRecord.h"
+
+using namespace xlr;
+using xlr::test::TBody;
+
+namespace {
+
+TEST(MultipleValueRecordTest, CellCountFollowsTheEofFormula) {
+  struct Case { const char* name; std::vector<uint8_t> body; bool rk; std::vector<int32_t> xfs; };
+  for (const Case& c : {
+           Case{"MULBLANK one XF", TBody().u16(0).u16(4).u16(21).u16(4).b, false, {21}},
+           Case{"MULBLANK two XFs", TBody().u16(0).u16(4).u16(21).u16(22).u16(5).b, false, {21, 22}},
+           Case{"MULBLANK no XF", TBody().u16(0).u16(4).u16(4).b, false, {}},
+           Case{"MULRK one", TBody().u16(0).u16(4).u16(21).u32(0x3FF00000).u16(4).b, true, {21}},
+           Case{"MULRK three", TBody().u16(0).u16(4).u16(1).u32(6).u16(2).u32(10).u16(3).u32(7).u16(6).b, true, {1, 2, 3}},
+       }) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TMultipleValueRecord> r;
+    if (c.rk) r = std::make_unique<TMulRKRecord>(c.body, nullptr);
+    else r = std::make_unique<TMulBlankRecord>(c.body, nullptr);
+    std::vector<int32_t> xfs;
+    while (!r->Eof()) {
+      TCell cell = r->ExtractOneRecord();
+      EXPECT_EQ(cell.IsRK(), c.rk);
+      EXPECT_EQ(cell.Get_IsBlank(), !c.rk);
+      EXPECT_EQ(cell.Get_Col(), 4 + static_cast<int32_t>(xfs.size()));
+      xfs.push_back(cell.Get_XF());
+    }
+    EXPECT_EQ(xfs, c.xfs);
+  }
+}
+
+TEST(MultipleValueRecordTest, CellListDrainsMulRK) {
+  TCellList cells(nullptr, nullptr, nullptr, false);
+  cells.AddMultipleCells(std::make_unique<TMulRKRecord>(TBody().u16(3).u16(2).u16(1).u32(6).u16(2).u32(7).u16(3).b, nullptr), 3);
+  TCellValue v;
+  int32_t xf;
+  cells.GetValue(3, 2, -1, v, xf, TWState{});
+  EXPECT_EQ(v.AsNumber(), 1.0);
+  cells.GetValue(3, 3, -1, v, xf, TWState{});
+  EXPECT_EQ(v.AsNumber(), 0.01);
+  EXPECT_EQ(xf, 2);
+  EXPECT_EQ(cells.Pool().Get_Count(), 0u);
+  // A first column that puts cells past the sheet is invalid.
+  EXPECT_THROW(cells.AddMultipleCells(std::make_unique<TMulBlankRecord>(TBody().u16(0).u16(16383).u16(0).u16(0).u16(0).b, nullptr), 0),
+               EXlrXlsAdapterException);
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "BiffBodyBuilder.h"
+#include "xlr/model/CellValue.h"
+#include "xlr/model/LabelRecord.h"
+#include "xlr/model/SST.h"
+#include "xlr/model/StrOps.h"
+
+using namespace xlr;
+using xlr::test::TBody;
+using xlr::test::Chain;
+
+namespace {
+
+TBody SstHeader(uint32_t total, uint32_t unique) { return TBody().u32(total).u32(unique); }
+
+// Fonts for runs: index n is a font of size n.
+struct TFonts : ICellList {
+  TWorkbookGlobals* Globals() const override { return nullptr; }
+  TXlrFont GetFont(int32_t index) const override {
+    TXlrFont f;
+    f.FSize20 = index;
+    return f;
+  }
+  const TFormulaRecord* FormulaAt(int32_t, int32_t) const override { return nullptr; }
+};
+
+TEST(SSTTest, StringsAcrossContinueWithEightAndSixteenBitSegments) {
+  // "abcdef" starts 8-bit and continues 16-bit; "xyz" follows in the continuation;
+  // a rich string whose run bytes straddle the next boundary.
+  auto sst = Chain<TSSTRecord>(0x00FC, {
+      SstHeader(3, 3).u16(6).u8(0).chars8(u"abc").b,
+      TBody().u8(1).chars16(u"d\u0100f").u16(3).u8(0).chars8(u"xyz").u16(2).u8(8).u16(2).chars8(u"hi").u16(0).u16(5).u16(1).b,
+      TBody().u16(7).b,
+  });
+  TSST table;
+  table.Load(*sst);
+  ASSERT_EQ(table.IndexCount(), 3);
+  EXPECT_EQ(table.IndexEntry(0)->Text(), u"abcd\u0100f");
+  EXPECT_EQ(table.IndexEntry(0)->Data().CharSize(), 2);  // marked 16-bit
+  EXPECT_EQ(table.IndexEntry(1)->Text(), u"xyz");
+  TCellValue v;
+  TFonts fonts;
+  table.IndexEntry(2)->GetValue(&fonts, TWState{}, v);
+  ASSERT_EQ(v.AsString().RTFRunCount(), 2);
+  EXPECT_EQ(v.AsString().RTFRun(1).FirstChar, 1);
+  EXPECT_EQ(v.AsString().RTFRun(1).Font.FSize20, 7);
+}
+
+TEST(SSTTest, FarEastAndRunBytesAreSkippedAndKept) {
+  auto sst = Chain<TSSTRecord>(0x00FC, {SstHeader(2, 2).u16(1).u8(0x0C).u16(1).u32(3).chars8(u"a").u16(0).u16(1).u8(9).u8(9).u8(9)
+                                                .u16(1).u8(0).chars8(u"b").b});
+  TSST table;
+  table.Load(*sst);
+  ASSERT_EQ(table.IndexCount(), 2);
+  EXPECT_EQ(table.IndexEntry(0)->Data().FarEastDataLen, 3u);
+  EXPECT_EQ(table.IndexEntry(1)->Text(), u"b");
+}
+
+TEST(SSTTest, DuplicatesShareAnEntryAndAttachCountsReferences) {
+  auto sst = Chain<TSSTRecord>(0x00FC, {SstHeader(3, 3).str16(u"same").str16(u"other").str16(u"same").b});
+  TSST table;
+  table.Load(*sst);
+  EXPECT_EQ(table.Get_Count(), 2);
+  EXPECT_EQ(table.IndexEntry(0), table.IndexEntry(2));
+  {
+    auto a = table.AttachToSST(0);
+    auto b = table.AttachToSST(2);
+    EXPECT_EQ(table.IndexEntry(0)->Refs(), 2);
+  }
+  EXPECT_EQ(table.IndexEntry(0)->Refs(), 0);
+  // The same text stored 16-bit is another entry.
+  auto wide = Chain<TSSTRecord>(0x00FC, {SstHeader(1, 1).str16(u"same", true).b});
+  table.Load(*wide);
+  EXPECT_EQ(table.IndexEntry(0)->Data().CharSize(), 2);
+}
+
+TEST(SSTTest, AttachOutsideTheTableIsInvalid) {
+  TSST table;
+  EXPECT_THROW(table.AttachToSST(0), EXlrXlsAdapterException);  // no table loaded
+  table.Load(*Chain<TSSTRecord>(0x00FC, {SstHeader(1, 1).str16(u"a").b}));
+  for (int64_t i : {int64_t(1), int64_t(-1), int64_t(1) << 40}) {
+    try {
+      table.AttachToSST(i);
+      ADD_FAILURE();
+    } catch (const EXlrXlsAdapterException& e) {
+      EXPECT_EQ(e.ErrorCode(), TXlsErr::ErrExcelInvalid);
+      EXPECT_EQ(e.Message(), u"Error reading Excel records. File invalid");
+    }
+  }
+  table.ClearIndexData();
+  EXPECT_THROW(table.AttachToSST(0), EXlrXlsAdapterException);
+  EXPECT_EQ(table.Get_Count(), 1);
+}
+
+TEST(SSTTest, BrokenTablesFailCleanly) {
+  struct Case { const char* name; std::vector<std::vector<uint8_t>> parts; };
+  for (const Case& c : {
+           // claims 4 billion strings in 13 bytes: no huge reservation, then the data ends
+           Case{"huge count", {SstHeader(0xFFFFFFFF, 0xFFFFFFFF).u16(9).u8(0).chars8(u"ab").b}},
+           Case{"missing continuation", {SstHeader(1, 1).u16(4).u8(0).chars8(u"ab").b}},
+           Case{"split 16-bit character", {SstHeader(1, 1).u16(2).u8(1).u8(0x41).b, TBody().u8(1).u8(0).u16(0x42).b}},
+           Case{"far-east size past the data", {SstHeader(1, 1).u16(1).u8(4).u32(0x7FFFFFFF).chars8(u"a").b}},
+           Case{"header too short", {TBody().u32(1).b}},
+       }) {
+    SCOPED_TRACE(c.name);
+    TSST table;
+    try {
+      table.Load(*Chain<TSSTRecord>(0x00FC, c.parts));
+      ADD_FAILURE();
+    } catch (const EXlrXlsAdapterException& e) {
+      EXPECT_TRUE(e.ErrorCode() == TXlsErr::ErrReadingRecord || e.ErrorCode() == TXlsErr::ErrExcelInvalid);
+    }
+  }
+}
+
+TEST(SSTTest, AddStringAndLoadXmlMerge) {
+  TSST table;
+  TXlrFont bold;
+  bold.FStyle.Include(TXlrFontStyle::Bold);
+  TRTFRun runs[] = {TRTFRun(0, bold)};
+  table.LoadXml(nullptr, TRichString(u"t"));
+  auto a = table.AddString(TRichString(u"t"));
+  auto b = table.AddStringRaw(u"t", TBody().u16(0).u16(1).b);  // same text with a run: another entry
+  EXPECT_EQ(table.Get_Count(), 2);
+  EXPECT_EQ(a.get(), table.IndexEntry(0));
+  EXPECT_NE(b.get(), a.get());
+  EXPECT_EQ(static_cast<TSSTEntry*>(a.get())->Refs(), 1);
+}
+
+TEST(SSTTest, LabelBodies) {
+  struct Case { const char* name; std::vector<uint8_t> body; std::u16string text; };
+  for (const Case& c : {Case{"8 bytes, no option byte", TBody().cell(0, 0, 0).u16(0).b, u""},
+                        Case{"8-bit", TBody().cell(0, 0, 0).str16(u"caf\u00E9").b, u"caf\u00E9"},
+                        Case{"16-bit", TBody().cell(0, 0, 0).str16(u"\u4E2D\u6587", true).b, u"\u4E2D\u6587"}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TLabelRecord(c.body).Text(), c.text);
+  }
+  EXPECT_THROW(TLabelRecord(TBody().cell(0, 0, 0).u16(5).u8(0).chars8(u"ab").b).Text(), EXlrXlsAdapterException);
+}
+
+TEST(SSTTest, SimpleStringNeedsFourBytesForTheFarEastSize) {
+  size_t n;
+  // Option byte says far-east data, but only 2 bytes follow: the size is not read.
+  auto bytes = TBody().u16(0).u8(4).u16(0).b;
+  EXPECT_EQ(StrOps::GetSimpleString(true, bytes, 0, n), u"");
+  EXPECT_EQ(n, 3u);
+  auto full = TBody().u16(2).u8(0x0C).u16(1).u32(2).chars8(u"ab").u32(0).u16(0).b;
+  EXPECT_EQ(StrOps::GetSimpleString(true, full, 0, n), u"ab");
+  EXPECT_EQ(n, full.size());
+  EXPECT_EQ(StrOps::GetStrLen(true, full, 0), full.size());
+}
+
+}  // namespace

@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+
+#include "XlsxTestLoad.h"
+#include "XlsxTestPackage.h"
+#include "xlr/core/Utf.h"
+#include "xlr/core/XlrMessages.h"
+#include "xlr/model/ColInfo.h"
+#include "xlr/model/ColInfoList.h"
+
+using namespace xlr;
+using namespace xlr::test;
+
+namespace {
+
+// A compact text for a value: "n:1.5", "s:abc", "b:1", "e:7", "f:text=n:2", "" for empty.
+std::string Describe(const TCellValue& v) {
+  char buf[64];
+  switch (v.ValueType()) {
+    case TCellValueType::Number: std::snprintf(buf, sizeof buf, "n:%.17g", v.AsNumber()); return buf;
+    case TCellValueType::StringValue: return "s:" + Utf16ToUtf8(v.AsString().Value());
+    case TCellValueType::Boolean: return v.AsBoolean() ? "b:1" : "b:0";
+    case TCellValueType::Error: return "e:" + std::to_string(static_cast<int>(v.AsError()));
+    case TCellValueType::Formula: {
+      const TFormula f = v.AsFormula();
+      return "f:" + Utf16ToUtf8(f.Text()) + "=" + Describe(TCellValue(f.FormulaResult()));
+    }
+    default: return "";
+  }
+}
+
+std::unique_ptr<TestExcelFile> LoadRows(const std::string& rows, const std::string& extra = "",
+                                        const std::string& sst = "") {
+  XlsxBuilder b;
+  b.Sheet("S", rows, extra);
+  if (!sst.empty()) b.SharedStrings(sst);
+  return LoadPackage(b.Build());
+}
+
+template <typename E, typename Code>
+void ExpectCode(const std::function<void()>& f, Code code, const std::string& what) {
+  try {
+    f();
+    ADD_FAILURE() << "no exception: " << what;
+  } catch (const E& e) {
+    EXPECT_EQ(e.ErrorCode(), code) << what << ": " << Utf16ToUtf8(e.Message());
+  }
+}
+
+}  // namespace
+
+TEST(XlsxSheet, CellsOfEveryType) {
+  struct Case {
+    std::string cell;  // the "c" element for A1
+    std::string expected;
+  };
+  const std::string si = "<si><t>zero</t></si><si><t>one</t></si>";
+  const Case cases[] = {
+      {"<c r=\"A1\"><v>1.5</v></c>", "n:1.5"},
+      {"<c r=\"A1\" t=\"n\"><v>-2E+3</v></c>", "n:-2000"},
+      {"<c r=\"A1\" t=\"x\"><v>7</v></c>", "n:7"},  // an unknown type reads as a number
+      {"<c r=\"A1\"><v>0.1</v></c>", "n:0.10000000000000001"},
+      {"<c r=\"A1\"><v>123456789.123</v></c>", "n:123456789.123"},  // not an RK: stored exactly
+      {"<c r=\"A1\" t=\"b\"><v>1</v></c>", "b:1"},
+      {"<c r=\"A1\" t=\"b\"><v>on</v></c>", "b:1"},
+      {"<c r=\"A1\" t=\"b\"><v>false</v></c>", "b:0"},
+      {"<c r=\"A1\" t=\"e\"><v>#DIV/0!</v></c>", "e:7"},
+      {"<c r=\"A1\" t=\"e\"><v>#N/A</v></c>", "e:42"},
+      {"<c r=\"A1\" t=\"d\"><v>2020-01-01T00:00:00</v></c>", "n:43831"},
+      {"<c r=\"A1\" t=\"s\"><v>1</v></c>", "s:one"},
+      {"<c r=\"A1\" t=\"str\"><v>text</v></c>", "s:text"},
+      {"<c r=\"A1\" t=\"inlineStr\"><is><t>inline</t></is></c>", "s:inline"},
+      {"<c r=\"A1\" t=\"inlineStr\"></c>", "s:"},
+      {"<c r=\"A1\" s=\"0\"/>", ""},
+      {"<c r=\"A1\" t=\"s\"><v></v></c>", ""},  // an empty value is a blank whatever the type
+      {"<c r=\"A1\" t=\"b\"/>", ""},
+      {"<c r=\"A1\"><f>1+1</f><v>2</v></c>", "f:=1+1=n:2"},
+      {"<c r=\"A1\" t=\"str\"><f>\"a\"&amp;\"bc\"</f><v>abc</v></c>", "f:=\"a\"&\"bc\"=s:abc"},
+      {"<c r=\"A1\" t=\"b\"><f>TRUE()</f><v>1</v></c>", "f:=TRUE()=b:1"},
+      {"<c r=\"A1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>", "f:=1/0=e:7"},
+      {"<c r=\"A1\"><f>A2</f><v></v></c>", "f:=A2=n:0"},
+      {"<c r=\"A1\"><f>A2</f></c>", "f:=A2=n:0"},  // no cached result: a formula record holds 0
+      {"<c r=\"A1\"><f></f><v>5</v></c>", "n:5"},  // no formula text: a plain value
+      {"<c r=\"A1\" t=\"inlineStr\"><f>A2</f><is><t>cached</t></is></c>", "f:=A2=s:cached"},
+  };
+  for (const Case& c : cases) {
+    auto f = LoadRows("<row r=\"1\">" + c.cell + "</row>", "", si);
+    EXPECT_EQ(Describe(f->Value(0, 0, 0)), c.expected) << c.cell;
+  }
+}
+
+TEST(XlsxSheet, BlankCellsKeepTheirFormat) {
+  auto f = LoadRows("<row r=\"1\"><c r=\"A1\" s=\"5\"/><c r=\"B1\" s=\"3\"><v></v></c></row>", "", "");
+  int32_t xf = -1;
+  EXPECT_TRUE(f->Value(0, 0, 0, &xf).IsEmpty());
+  EXPECT_EQ(xf, 5);
+  EXPECT_TRUE(f->Value(0, 0, 1, &xf).IsEmpty());
+  EXPECT_EQ(xf, 3);
+  f->Value(0, 0, 2, &xf);
+  EXPECT_EQ(xf, -1);
+  // A format number beyond 16 bits is not wrapped into another format.
+  auto g = LoadRows("<row r=\"1\"><c r=\"A1\" s=\"65539\"><v>1</v></c><c r=\"B1\" s=\"-1\"/></row>");
+  g->Value(0, 0, 0, &xf);
+  EXPECT_EQ(xf, 0);
+  g->Value(0, 0, 1, &xf);
+  EXPECT_EQ(xf, 0);
+}
+
+TEST(XlsxSheet, DatesFollowTheWorkbookDateSystem) {
+  for (const char* flag : {"1", "true", "on"}) {
+    XlsxBuilder b;
+    b.WorkbookHead(std::string("<workbookPr date1904=\"") + flag + "\"/>");
+    b.Sheet("S", "<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2020-01-01T00:00:00</v></c></row>");
+    auto f = LoadPackage(b.Build());
+    EXPECT_TRUE(f->Globals().Dates1904) << flag;
+    EXPECT_EQ(Describe(f->Value(0, 0, 0)), "n:42369") << flag;
+  }
+}
+
+TEST(XlsxSheet, RowAndColumnPositions) {
+  // A row without r follows the previous one; a cell without r follows the previous
+  // cell; the digits of a cell's r are not used.
+  auto f = LoadRows(
+      "<row r=\"5\"><c r=\"C5\"><v>1</v></c><c><v>2</v></c></row>"
+      "<row><c r=\"A6\"><v>3</v></c></row>"
+      "<row r=\"3\"><c r=\"D7\"><v>4</v></c><c r=\"$b$99\"><v>5</v></c></row>"
+      "<row r=\"9\"><c r=\"1\"><v>6</v></c><c r=\"XFE9\"><v>7</v></c></row>");
+  EXPECT_EQ(Describe(f->Value(0, 4, 2)), "n:1");
+  EXPECT_EQ(Describe(f->Value(0, 4, 3)), "n:2");
+  EXPECT_EQ(Describe(f->Value(0, 5, 0)), "n:3");
+  EXPECT_EQ(Describe(f->Value(0, 2, 3)), "n:4");
+  EXPECT_EQ(Describe(f->Value(0, 2, 1)), "n:5");
+  // No letters, or a column past XFD: the next column.
+  EXPECT_EQ(Describe(f->Value(0, 8, 0)), "n:6");
+  EXPECT_EQ(Describe(f->Value(0, 8, 1)), "n:7");
+}
+
+TEST(XlsxSheet, PositionsOutsideTheSheetAreInvalid) {
+  const std::string lastCol = "<row r=\"1\"><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>";
+  std::string lastRow = "<row r=\"1048576\"><c r=\"A1048576\"><v>1</v></c></row><row><c><v>2</v></c></row>";
+  for (const std::string& rows : {std::string("<row r=\"0\"/>"), std::string("<row r=\"1048577\"/>"),
+                                  std::string("<row r=\"-3\"/>"), lastCol, lastRow,
+                                  std::string("<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:XFD1048576\">1</f>"
+                                              "<v>1</v></c></row>"),
+                                  std::string("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>3</v></c></row>"),
+                                  std::string("<row r=\"1\"><c r=\"A1\" t=\"s\"><f>A2</f><v>0</v></c></row>"),
+                                  std::string("<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"S!A1:B2\">1</f>"
+                                              "</c></row>")})
+    ExpectCode<EXlrXlsAdapterException>([&] { LoadRows(rows, "", "<si><t>a</t></si>"); }, TXlsErr::ErrExcelInvalid,
+                                        rows);
+  // Values that are no numbers, whatever the user's settings.
+  for (const char* v : {"inf", "nan", "1,5x", "0x10"})
+    EXPECT_THROW(LoadRows(std::string("<row r=\"1\"><c r=\"A1\"><v>") + v + "</v></c></row>"), EXlrException) << v;
+  ExpectCode<EXlrCoreException>(
+      [&] { LoadRows("<row r=\"1\"><c r=\"A1\" t=\"b\"><v>yes</v></c></row>"); }, TXlrErr::ErrInvalidCellValue, "yes");
+}
+
+TEST(XlsxSheet, SharedStringsWithRuns) {
+  const std::string sst =
+      "<si><t>a</t></si>"
+      "<si><r><rPr><b/><sz val=\"11\"/></rPr><t>x</t></r><r><t>y</t></r></si>"
+      "<si><r><t>p</t></r><r><rPr><i/></rPr><t>q</t></r><r><rPr><b/></rPr><t></t></r></si>"
+      "<si><t>base</t><rPh sb=\"0\" eb=\"1\"><t>PHON</t></rPh><phoneticPr fontId=\"1\"/></si>"
+      "<si/>";
+  std::string cells;
+  for (int i = 0; i < 5; ++i)
+    cells += "<c r=\"" + std::string(1, char('A' + i)) + "1\" t=\"s\"><v>" + std::to_string(i) + "</v></c>";
+  auto f = LoadRows("<row r=\"1\">" + cells + "</row>", "", sst);
+  const TRichString s1 = f->Value(0, 0, 1).AsString();
+  EXPECT_EQ(s1.Value(), u"xy");
+  ASSERT_EQ(s1.RTFRunCount(), 1);  // the run without rPr makes no run; "y" keeps the bold
+  EXPECT_EQ(s1.RTFRun(0).FirstChar, 0);
+  EXPECT_TRUE(s1.RTFRun(0).Font.FStyle.Contains(TXlrFontStyle::Bold));
+  EXPECT_EQ(s1.RTFRun(0).Font.FSize20, 220);
+  const TRichString s2 = f->Value(0, 0, 2).AsString();
+  EXPECT_EQ(s2.Value(), u"pq");
+  ASSERT_EQ(s2.RTFRunCount(), 1);  // the trailing empty run is dropped
+  EXPECT_EQ(s2.RTFRun(0).FirstChar, 1);
+  EXPECT_TRUE(s2.RTFRun(0).Font.FStyle.Contains(TXlrFontStyle::Italic));
+  EXPECT_EQ(Describe(f->Value(0, 0, 3)), "s:base");  // phonetic text adds nothing
+  EXPECT_EQ(Describe(f->Value(0, 0, 4)), "s:");
+  EXPECT_EQ(Describe(f->Value(0, 0, 0)), "s:a");
+}
+
+TEST(XlsxSheet, SharedArrayAndTableFormulas) {
+  auto f = LoadRows(
+      "<row r=\"2\"><c r=\"B2\"><f t=\"shared\" ref=\"B2:B4\" si=\"0\">A2*2</f><v>2</v></c></row>"
+      "<row r=\"3\"><c r=\"B3\"><f t=\"shared\" si=\"0\"/><v>4</v></c></row>"
+      "<row r=\"6\"><c r=\"A6\"><f t=\"array\" ref=\"A6:B7\">{1,2;3,4}</f><v>1</v></c>"
+      "<c r=\"B6\"><v>2</v></c></row>");
+  EXPECT_EQ(Describe(f->Value(0, 1, 1)), "f:=A2*2=n:2");
+  // The member takes the master's expression (placed relative to it) and its own result.
+  const TCellValue member = f->Value(0, 2, 1);
+  ASSERT_TRUE(member.IsFormula());
+  EXPECT_EQ(Describe(TCellValue(member.AsFormula().FormulaResult())), "n:4");
+  // The array: its anchor holds the expression and the span; the cells the file does
+  // not give again refer to the anchor.
+  const TFormula anchor = f->Value(0, 5, 0).AsFormula();
+  EXPECT_EQ(anchor.Text(), u"={1,2;3,4}");
+  EXPECT_EQ(anchor.Span.RowSpan(), 2);
+  EXPECT_EQ(anchor.Span.ColSpan(), 2);
+  EXPECT_TRUE(anchor.Span.IsTopLeft());
+  EXPECT_EQ(Describe(f->Value(0, 5, 1)), "n:2");  // given again by the file: a plain value
+  for (auto [r, c] : {std::pair{6, 0}, std::pair{6, 1}}) {
+    const TCellValue m = f->Value(0, r, c);
+    ASSERT_TRUE(m.IsFormula()) << r << "," << c;
+    EXPECT_FALSE(m.AsFormula().Span.IsTopLeft());
+    EXPECT_EQ(m.AsFormula().Span.RowSpan(), 2);
+  }
+}
+
+TEST(XlsxSheet, DataTableFormula) {
+  auto f = LoadRows(
+      "<row r=\"1\"><c r=\"B1\"><f t=\"dataTable\" ref=\"B1:C2\" dt2D=\"1\" dtr=\"1\" r1=\"A1\" r2=\"A2\"/>"
+      "<v>7</v></c></row>");
+  const TCellValue v = f->Value(0, 0, 1);
+  ASSERT_TRUE(v.IsFormula());
+  EXPECT_EQ(Describe(TCellValue(v.AsFormula().FormulaResult())), "n:7");
+  EXPECT_EQ(v.AsFormula().Span.RowSpan(), 2);
+  EXPECT_EQ(v.AsFormula().Span.ColSpan(), 2);
+  EXPECT_TRUE(f->Value(0, 1, 2).IsFormula());
+}
+
+TEST(XlsxSheet, ColumnWidthsAndOptions) {
+  auto f = LoadRows("", "<cols><col min=\"1\" max=\"1\" width=\"9.140625\" customWidth=\"1\"/>"
+                        "<col min=\"0\" max=\"3\" width=\"20\"/>"
+                        "<col min=\"3\" max=\"4\" hidden=\"1\" style=\"2\" outlineLevel=\"9\"/>"
+                        "<col min=\"6\" max=\"6\" customWidth=\"1\"/></cols>");
+  TColInfoList& cols = f->Sheet(0).Columns();
+  const TColInfo* a = cols.ColumnAtCol(0);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->FWidth, 2340);
+  EXPECT_EQ(a->FOptions & 0x2, 0x2);
+  EXPECT_EQ(cols.ColumnAtCol(1), nullptr);  // min 0: ignored
+  const TColInfo* c = cols.ColumnAtCol(3);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->FirstCol, 2);
+  EXPECT_EQ(c->LastCol, 3);
+  EXPECT_EQ(c->XF, 2);
+  EXPECT_EQ(c->FOptions, 0x0001 | (1 << 8));  // hidden; outline level masked to 3 bits
+  EXPECT_EQ(c->FWidth, 2158);                 // default 8.43
+  const TColInfo* g = cols.ColumnAtCol(5);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->FOptions & 0x2, 0);  // custom width needs a width
+  EXPECT_EQ(cols.Get_ColCount(), 6);
+}
+
+TEST(XlsxSheet, RowRecords) {
+  auto f = LoadRows("<row r=\"2\" ht=\"30.5\" customHeight=\"1\" hidden=\"1\" s=\"4\" customFormat=\"1\"/>"
+                    "<row r=\"3\" ht=\"10.125\"><c r=\"A3\"><v>1</v></c></row>",
+                    "<sheetFormatPr defaultRowHeight=\"12.75\"/>");
+  const TCellList& cells = f->Sheet(0).Cells();
+  EXPECT_EQ(cells.RowHeight(1, false), 610);
+  EXPECT_EQ(cells.RowHeight(1, true), 0);
+  EXPECT_FALSE(cells.IsAutoRowHeight(1));
+  EXPECT_EQ(cells.RowHeight(2, false), 202);  // 202.5 twips, halves to even
+  EXPECT_EQ(f->Sheet(0).Get_DefRowHeight(), 255);
+}
+
+TEST(XlsxSheet, SheetKindsAndMissingParts) {
+  XlsxBuilder b;
+  b.Sheet("A", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+  b.SheetPart("NoId", "", "", "-");  // no relationship id at all
+  b.SheetPart("Dialog", std::string("<dialogsheet xmlns=\"") + MainNs + "\"><sheetData/></dialogsheet>");
+  b.SheetPart("Chart", std::string("<chartsheet xmlns=\"") + MainNs + "\"><sheetPr/></chartsheet>");
+  b.SheetPart("Macro", "<xm:macrosheet xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\"/>");
+  b.SheetPart("Empty", "   ");  // a part without a root element
+  b.Sheet("Last", "<row r=\"1\"><c r=\"A1\"><v>9</v></c></row>");
+  auto f = LoadPackage(b.Build());
+  ASSERT_EQ(f->SheetCount(), 7);
+  EXPECT_EQ(f->Sheet(0).Get_SheetType(), TSheetType::Worksheet);
+  EXPECT_EQ(f->Sheet(1).Get_SheetType(), TSheetType::Worksheet);
+  EXPECT_EQ(f->Sheet(2).Get_SheetType(), TSheetType::Dialog);
+  EXPECT_EQ(f->Sheet(3).Get_SheetType(), TSheetType::Chart);
+  EXPECT_EQ(f->Sheet(4).Get_SheetType(), TSheetType::Macro);
+  EXPECT_EQ(Describe(f->Value(6, 0, 0)), "n:9");  // sheet numbers never drift
+
+  // A part the package lacks: XlsErr 88, or an empty sheet in its place when recovering.
+  XlsxBuilder m;
+  m.Sheet("A", "").SheetPart("Missing", "").Sheet("C", "<row r=\"1\"><c r=\"A1\"><v>3</v></c></row>");
+  ExpectCode<EXlrXlsAdapterException>([&] { LoadPackage(m.Build()); }, TXlsErr::ErrMissingPart, "missing");
+  auto r = LoadPackage(m.Build(), true);
+  ASSERT_EQ(r->SheetCount(), 3);
+  EXPECT_EQ(Describe(r->Value(2, 0, 0)), "n:3");
+}
+
+TEST(XlsxSheet, AlternateContentInsideSheetsTakesTheChoice) {
+  const std::string mc = "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\""
+                         " xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
+                         "<mc:Choice Requires=\"x14\"><c r=\"B1\"><v>2</v></c></mc:Choice>"
+                         "<mc:Fallback><c r=\"B1\"><v>1</v></c></mc:Fallback></mc:AlternateContent>";
+  auto f = LoadRows("<row r=\"1\">" + mc + "<c><v>3</v></c></row>");
+  EXPECT_EQ(Describe(f->Value(0, 0, 1)), "n:2");
+  EXPECT_EQ(Describe(f->Value(0, 0, 2)), "n:3");
+}
+
+TEST(XlsxSheet, InlineStringsKeepTheirRuns) {
+  auto f = LoadRows("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><r><t>ab</t></r><r><rPr><u/></rPr><t>cd</t></r>"
+                    "</is></c></row>");
+  const TRichString s = f->Value(0, 0, 0).AsString();
+  EXPECT_EQ(s.Value(), u"abcd");
+  ASSERT_EQ(s.RTFRunCount(), 1);
+  EXPECT_EQ(s.RTFRun(0).FirstChar, 2);
+  EXPECT_EQ(s.RTFRun(0).Font.FUnderline, TXlrUnderline::Single);
+}
