@@ -27,8 +27,8 @@ measure() {
   echo "$best $bestmem"
 }
 
-read -r t_inf m_inf < <(measure 3 "$BUILD/inflate-only" "$FILE")
-read -r t_xlr m_xlr < <(measure 3 "$BUILD/xlr-dump" "$FILE")
+read -r t_inf m_inf < <(measure 3 "$BUILD/bench/inflate-only" "$FILE")
+read -r t_xlr m_xlr < <(measure 3 "$BUILD/tools/xlr-dump" "$FILE")
 printf "%-22s %8s s %8s MB\n" "zlib inflate only" "$t_inf" "$((m_inf / 1024))"
 printf "%-22s %8s s %8s MB   %.2fx inflate\n" "xlr-dump" "$t_xlr" "$((m_xlr / 1024))" "$(awk "BEGIN{print $t_xlr/$t_inf}")"
 if [ -d "$OUT/node_modules/xlsx" ]; then

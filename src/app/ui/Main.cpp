@@ -687,7 +687,9 @@ void TfrmMain::FormResize() {
   const int top = (ScreenPanelContainer->height() - ScreenPanel->height()) / 2;
   const int left = (ScreenPanelContainer->width() - ScreenPanel->width()) / 2;
   ScreenPanel->move(left, top);
-  if (Main.DataSheetMode == 2) SheetPanel->move(left, top);
+  // The stacked card lies over the parameter panel and reaches to the container's far corner.
+  if (Main.DataSheetMode == 2)
+    SheetPanel->setGeometry(left, top, ScreenPanelContainer->width() - left, ScreenPanelContainer->height() - top);
 }
 
 void TfrmMain::Splitter1Moved() { FormResize(); }

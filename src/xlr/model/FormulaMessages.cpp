@@ -9,21 +9,9 @@ namespace xlr {
 
 namespace {
 
-const char16_t* errorText(int64_t code) {
-  switch (code) {
-    case 0: return u"#NULL!";
-    case 7: return u"#DIV/0!";
-    case 15: return u"#VALUE!";
-    case 23: return u"#REF!";
-    case 29: return u"#NAME?";
-    case 36: return u"#NUM!";
-    case 42: return u"#N/A";
-    case 43: return u"#GETTING_DATA";
-    case 48: return u"#CALC!";
-    case 49: return u"#SPILL!";
-    case 50: return u"#FIELD!";
-    default: return nullptr;
-  }
+// The error texts come from the message resources; codes outside 0..50 have none.
+std::u16string errorText(int64_t code) {
+  return code < 0 || code > 50 ? std::u16string() : TXlrFormulaErrorValueMap(static_cast<int>(code));
 }
 
 constexpr const char16_t* TokenTexts[] = {
@@ -35,12 +23,11 @@ static_assert(sizeof(TokenTexts) / sizeof(TokenTexts[0]) == 39);
 
 }  // namespace
 
-bool IsValidFormulaErrorValue(int64_t code) { return errorText(code) != nullptr; }
+bool IsValidFormulaErrorValue(int64_t code) { return !errorText(code).empty(); }
 
 std::u16string TFormulaMessages::ErrString(int64_t code) {
   if (code < 0 || code > 50) return u"#N/A";
-  const char16_t* t = errorText(code);
-  return t ? std::u16string(t) : std::u16string();
+  return errorText(code);
 }
 
 TXlrFormulaErrorValue TFormulaMessages::StringToErrCode(std::u16string_view text, bool raiseIfInvalid) {

@@ -34,16 +34,6 @@ void TNamespaceStack::DoPendingPop() {
   }
 }
 
-void TNamespaceStack::IncLevel() {
-  DoPendingPop();
-  ++FGlobalLevel;
-}
-
-void TNamespaceStack::DecLevel() {
-  DoPendingPop();
-  FPendingDelete = true;
-}
-
 const std::u16string* TNamespaceStack::TryGetValue(std::u16string_view prefix) {
   if (prefix == FCachedPref) return FCachedIndex < 0 ? nullptr : &FNamespaceList[static_cast<size_t>(FCachedIndex)].Nm;
   for (size_t i = FNamespaceList.size(); i-- > 0;) {

@@ -19,10 +19,16 @@ class TNamespaceStack {
 public:
   TNamespaceStack();
   void Add(std::u16string_view prefix, std::u16string_view uri, bool written = false);
-  void IncLevel();
+  void IncLevel() {
+    if (FPendingDelete) DoPendingPop();
+    ++FGlobalLevel;
+  }
   // The pop is only marked here and done at the next move, so the declarations of an
   // element stay visible while its end tag is current.
-  void DecLevel();
+  void DecLevel() {
+    if (FPendingDelete) DoPendingPop();
+    FPendingDelete = true;
+  }
   // The returned pointer stays valid until the next Add or pop.
   const std::u16string* TryGetValue(std::u16string_view prefix);
   bool TryGetValue(std::u16string_view prefix, std::u16string& uri);

@@ -101,6 +101,9 @@ public:
 
   // ---- walking ----
   bool NextTag();
+  // The sheet-data fast path (see TXmlReader::TryReadCell): in place of NextTag, reads a
+  // whole cell in its usual form; false, with nothing moved, for any other next node.
+  bool TryReadCell(TXmlCell& cell) { return xlReader && !FEof && xlReader->TryReadCell(cell); }
   bool Eof() const;
   // The current start tag closes itself.
   bool IsSimpleTag() const { return xlReader && !xlReader->AtEndElement() && xlReader->IsEmptyElement(); }

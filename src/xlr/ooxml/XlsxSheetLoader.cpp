@@ -313,22 +313,28 @@ void TXlsxCellReader::ReadRow() {
     c.NextTag();
     return;
   }
-  c.NextTag();
-  // Hand-rolled child loop: this is the hot path, and "row" needs no name copy.
+  // Hand-rolled child loop: this is the hot path. Each pass starts with the current node
+  // read whole; cells in their usual form go by the reader's fast path, the rest node by
+  // node.
   for (;;) {
-    if (c.Eof()) ThrowInvalid();
-    if (c.AtEndElement()) {  // children are read whole, so this is the row's end
-      c.NextTag();
-      return;
-    }
-    if (c.RecordNameChar() == u'c')
-      GetCell(row);
-    else
+    while (c.TryReadCell(FFastCell)) AddFastCell(row, FFastCell);
+    c.NextTag();
+    for (;;) {
+      if (c.Eof()) ThrowInvalid();
+      if (c.AtEndElement()) {  // children are read whole, so this is the row's end
+        c.NextTag();
+        return;
+      }
+      if (c.RecordNameChar() == u'c') {
+        GetCell(row);
+        break;
+      }
       c.FinishTagAndIgnoreChildren();
+    }
   }
 }
 
-TXlsxCellReader::TCellType TXlsxCellReader::CellTypeOf(const std::u16string& t) {
+TXlsxCellReader::TCellType TXlsxCellReader::CellTypeOf(std::u16string_view t) {
   if (t.size() == 1) {
     switch (t[0]) {
       case u'b': return TCellType::Boolean;
@@ -343,25 +349,43 @@ TXlsxCellReader::TCellType TXlsxCellReader::CellTypeOf(const std::u16string& t) 
   return TCellType::Number;
 }
 
-void TXlsxCellReader::GetCell(int32_t row) {
-  TOpenXmlReader& c = FCursor;
-  int32_t col = -1;
-  const std::u16string& r = c.GetAttribute(u"r");
+void TXlsxCellReader::CellPlace(std::u16string_view r, std::u16string_view s, std::u16string_view t, int32_t& col,
+                                int32_t& xf, TCellType& type) {
+  col = -1;
   if (!r.empty()) {
     int32_t letters = 0;
-    if (TCellAddress::ReadSimpleCol(std::u16string_view(r), 0, true, letters) >= 0) col = letters - 1;
+    if (TCellAddress::ReadSimpleCol(r, 0, true, letters) >= 0) col = letters - 1;
   }
   if (col < 0) col = FPrevCol + 1;
   if (col > MaxCol) ThrowInvalid();
   FPrevCol = col;
-  const std::u16string& s = c.GetAttribute(u"s");
-  int32_t xf = s.empty() ? 0 : XlsxInt32(s);
+  xf = s.empty() ? 0 : XlsxInt32(s);
   if (xf < 0 || xf > 0xFFFF) xf = 0;  // a slot keeps 16 bits: never wrap into another format
-  const TCellType type = CellTypeOf(c.GetAttribute(u"t"));
+  type = CellTypeOf(t);
+}
+
+void TXlsxCellReader::AddFastCell(int32_t row, const TXmlCell& cell) {
+  int32_t col, xf;
+  TCellType type;
+  CellPlace(cell.R, cell.S, cell.T, col, xf, type);
+  if (cell.IsEmptyElement) {
+    FCells.AddBlank(row, col, xf);
+    return;
+  }
+  FHasInline = false;
+  GetSimpleCell(row, col, xf, type, cell.HasV, cell.V);
+}
+
+// At a cell's start tag; the cell's last node (its end tag, or the start tag of an empty
+// element) is then the current node.
+void TXlsxCellReader::GetCell(int32_t row) {
+  TOpenXmlReader& c = FCursor;
+  int32_t col, xf;
+  TCellType type;
+  CellPlace(c.GetAttribute(u"r"), c.GetAttribute(u"s"), c.GetAttribute(u"t"), col, xf, type);
 
   if (c.IsSimpleTag()) {
     FCells.AddBlank(row, col, xf);
-    c.NextTag();
     return;
   }
   FHasValue = false;
@@ -371,10 +395,7 @@ void TXlsxCellReader::GetCell(int32_t row) {
   c.NextTag();
   for (;;) {
     if (c.Eof()) ThrowInvalid();  // a cell that ends the part
-    if (c.AtEndElement()) {
-      c.NextTag();
-      break;
-    }
+    if (c.AtEndElement()) break;
     switch (c.RecordNameChar()) {
       case u'v':
         c.ReadValueAsString(FValue);
@@ -396,16 +417,16 @@ void TXlsxCellReader::GetCell(int32_t row) {
   if (FFormula.HasFormula)
     AddFormulaCell(row, col, xf, type);
   else
-    GetSimpleCell(row, col, xf, type);
+    GetSimpleCell(row, col, xf, type, FHasValue, FValue);
 }
 
-double TXlsxCellReader::ParseNumber(const std::u16string& text) const {
+double TXlsxCellReader::ParseNumber(std::u16string_view text) const {
   double value;
   if (TryParseInvariantDouble(text, value)) return value;
   return XlsxDouble(text);
 }
 
-double TXlsxCellReader::ParseDate(const std::u16string& text) const {
+double TXlsxCellReader::ParseDate(std::u16string_view text) const {
   return TXlrDateTime::FromISO8601Local(text, FGlobals.Dates1904);
 }
 
@@ -417,7 +438,8 @@ void TXlsxCellReader::AddNumber(int32_t row, int32_t col, int32_t xf, double val
     FCells.AddRecord(std::make_unique<TNumberRecord>(value), row, col, xf);
 }
 
-void TXlsxCellReader::GetSimpleCell(int32_t row, int32_t col, int32_t xf, TCellType type) {
+void TXlsxCellReader::GetSimpleCell(int32_t row, int32_t col, int32_t xf, TCellType type, bool hasValue,
+                                    std::u16string_view value) {
   if (type == TCellType::InlineString) {
     if (!FHasInline) {
       FInline.Text.clear();
@@ -426,30 +448,30 @@ void TXlsxCellReader::GetSimpleCell(int32_t row, int32_t col, int32_t xf, TCellT
     FCells.AddRecord(FSST.AddString(FXls, FInline.Text, FInline.RTFRuns), row, col, xf);
     return;
   }
-  if (!FHasValue || FValue.empty()) {
+  if (!hasValue || value.empty()) {
     FCells.AddBlank(row, col, xf);
     return;
   }
   switch (type) {
     case TCellType::Boolean:
-      FCells.AddRecord(std::make_unique<TBoolErrRecord>(XlsxBoolean(FValue)), row, col, xf);
+      FCells.AddRecord(std::make_unique<TBoolErrRecord>(XlsxBoolean(value)), row, col, xf);
       return;
     case TCellType::Date:
-      AddNumber(row, col, xf, ParseDate(FValue));
+      AddNumber(row, col, xf, ParseDate(value));
       return;
     case TCellType::Error:
       FCells.AddRecord(TBoolErrRecord::CreateError(static_cast<uint8_t>(
-                           TFormulaMessages::StringToErrCode(FValue, false))),
+                           TFormulaMessages::StringToErrCode(value, false))),
                        row, col, xf);
       return;
     case TCellType::SharedString:
-      FCells.AddRecord(FSST.AttachToSST(XlsxInt64(FValue)), row, col, xf);
+      FCells.AddRecord(FSST.AttachToSST(XlsxInt64(value)), row, col, xf);
       return;
     case TCellType::String:
-      FCells.AddRecord(std::make_unique<TxLabelRecord>(FValue), row, col, xf, false, &FSST);
+      FCells.AddRecord(std::make_unique<TxLabelRecord>(std::u16string(value)), row, col, xf, false, &FSST);
       return;
     default:
-      AddNumber(row, col, xf, ParseNumber(FValue));
+      AddNumber(row, col, xf, ParseNumber(value));
       return;
   }
 }

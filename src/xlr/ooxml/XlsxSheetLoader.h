@@ -78,8 +78,12 @@ private:
   };
 
   void ReadRow();
+  // Column, format and type of a cell from its r, s and t.
+  void CellPlace(std::u16string_view r, std::u16string_view s, std::u16string_view t, int32_t& col, int32_t& xf,
+                 TCellType& type);
   void GetCell(int32_t row);
-  void GetSimpleCell(int32_t row, int32_t col, int32_t xf, TCellType type);
+  void AddFastCell(int32_t row, const TXmlCell& cell);
+  void GetSimpleCell(int32_t row, int32_t col, int32_t xf, TCellType type, bool hasValue, std::u16string_view value);
   void GetFormula(int32_t row, int32_t col);
   void AddFormulaCell(int32_t row, int32_t col, int32_t xf, TCellType type);
   struct TPendingArray {
@@ -91,9 +95,9 @@ private:
   };
   void PopulateArrayFormula(const TPendingArray& array, int64_t& made);
   void AddNumber(int32_t row, int32_t col, int32_t xf, double value);
-  double ParseNumber(const std::u16string& text) const;
-  double ParseDate(const std::u16string& text) const;
-  static TCellType CellTypeOf(const std::u16string& t);
+  double ParseNumber(std::u16string_view text) const;
+  double ParseDate(std::u16string_view text) const;
+  static TCellType CellTypeOf(std::u16string_view t);
 
   TOpenXmlReader& FCursor;
   TSheet& FSheet;
@@ -113,6 +117,7 @@ private:
   bool FHasInline = false;
   TxSSTRecord FInline;
   TFormulaRead FFormula;
+  TXmlCell FFastCell;
 };
 
 }  // namespace xlr

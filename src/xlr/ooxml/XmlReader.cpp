@@ -135,8 +135,8 @@ void TXmlReader::ReadName(std::u16string& out) {
 
 void TXmlReader::SplitName() {
   const size_t colon = FTagName.rfind(u':');
-  if (colon == std::u16string::npos) {
-    FLocalName.assign(FTagName);
+  FHasPrefix = colon != std::u16string::npos;
+  if (!FHasPrefix) {
     FRawNamespace.clear();
   } else {
     FLocalName.assign(FTagName, colon + 1, std::u16string::npos);
@@ -296,9 +296,10 @@ bool TXmlReader::Read() {
       r.SetCur(e);
       if (!r.Fill()) return false;
     }
-    const int c = r.NextCharNotEOF();
+    const int c = r.PeekCharNotEOF();
     if (c < 0) InvalidXml();
     if (c == u'!') {
+      r.MoveNext();
       const int c2 = r.NextCharNotEOF();
       if (c2 == u'-') SkipComment();
       else if (c2 == u'[') SkipCData(nullptr);
@@ -306,14 +307,15 @@ bool TXmlReader::Read() {
       continue;
     }
     if (c == u'?') {
+      r.MoveNext();
       SkipProcessingInstruction();
       continue;
     }
     if (c == u'/') {
+      r.MoveNext();
       FEndTag = true;
       FNamespaceStack->DecLevel();
     } else {
-      r.Backup(static_cast<char16_t>(c));
       FNamespaceStack->IncLevel();
     }
     ReadTagAfterLt();
@@ -321,7 +323,155 @@ bool TXmlReader::Read() {
   }
 }
 
+// The usual tag, read straight from the decoded run: it stands whole in the buffer, has
+// no more attributes than the fixed slots, declares no namespace and has no reference or
+// escape in its values. Anything else (errors among it) returns false with the position
+// unchanged, and the general reader below takes the tag from its start.
+bool TXmlReader::TryReadTagFast() {
+  TXmlStreamReader& r = *FReader;
+  const char16_t* p = r.Cur();
+  const char16_t* const e = r.End();
+  const char16_t* const name = p;
+  const char16_t* colon = nullptr;
+  for (; p < e && !IsNameEnd(*p); ++p) {
+    if (*p == u':') colon = p;
+  }
+  if (p == e) return false;
+  FTagName.assign(name, static_cast<size_t>(p - name));
+  FHasPrefix = colon != nullptr;
+  if (FHasPrefix) {
+    FRawNamespace.assign(name, static_cast<size_t>(colon - name));
+    FLocalName.assign(colon + 1, static_cast<size_t>(p - colon - 1));
+  } else {
+    FRawNamespace.clear();
+  }
+  size_t count = 0;
+  for (;;) {
+    while (p < e && IsWhitespace(*p)) ++p;
+    if (p == e) return false;
+    if (*p == u'>') {
+      r.SetCur(p + 1);
+      break;
+    }
+    if (*p == u'/') {
+      if (p + 1 == e || p[1] != u'>') return false;
+      r.SetCur(p + 2);
+      FIsEmpty = true;
+      if (!FEndTag) FNamespaceStack->DecLevel();
+      break;
+    }
+    if (count == FAttsBase.size()) return false;
+    const char16_t* const attName = p;
+    const char16_t* attColon = nullptr;
+    for (; p < e && !IsNameEnd(*p); ++p) {
+      if (*p == u':') attColon = p;
+    }
+    const char16_t* const attNameEnd = p;
+    while (p < e && IsWhitespace(*p)) ++p;
+    if (p == e || *p != u'=') return false;
+    ++p;
+    while (p < e && IsWhitespace(*p)) ++p;
+    if (p == e || (*p != u'"' && *p != u'\'')) return false;
+    const char16_t quote = *p++;
+    const char16_t* const value = p;
+    while (p < e && *p != quote && *p != u'&' && *p != u'_') ++p;
+    if (p == e || *p != quote) return false;
+    const std::u16string_view prefix =
+        attColon ? std::u16string_view(attName, static_cast<size_t>(attColon - attName)) : std::u16string_view();
+    const char16_t* const localStart = attColon ? attColon + 1 : attName;
+    const std::u16string_view local(localStart, static_cast<size_t>(attNameEnd - localStart));
+    if (prefix == u"xmlns" || (prefix.empty() && local == u"xmlns")) return false;
+    TXmlAtt& att = FAttsBase[count++];
+    att.Name.assign(local);
+    att.Prefix.assign(prefix);
+    att.Value.assign(value, static_cast<size_t>(p - value));
+    ++p;
+  }
+  FAttsBaseLen = static_cast<int32_t>(count);
+  return true;
+}
+
+bool TXmlReader::TryReadCell(TXmlCell& cell) {
+  TXmlStreamReader& r = *FReader;
+  const char16_t* p = r.Cur();
+  const char16_t* const e = r.End();
+  // Text before a tag is passed over, as Read does.
+  p = std::find(p, e, u'<');
+  if (e - p < 4 || p[1] != u'c' || !IsNameEnd(p[2])) return false;
+  p += 2;
+  cell.R = cell.S = cell.T = cell.V = {};
+  bool hasR = false, hasS = false, hasT = false;
+  size_t count = 0;
+  for (;;) {
+    while (p < e && IsWhitespace(*p)) ++p;
+    if (p == e) return false;
+    if (*p == u'>' || *p == u'/') break;
+    if (++count > FAttsBase.size()) return false;
+    const char16_t* const name = p;
+    for (; p < e && !IsNameEnd(*p); ++p) {
+      if (*p == u':') return false;
+    }
+    const size_t nameLen = static_cast<size_t>(p - name);
+    while (p < e && IsWhitespace(*p)) ++p;
+    if (p == e || *p != u'=') return false;
+    ++p;
+    while (p < e && IsWhitespace(*p)) ++p;
+    if (p == e || (*p != u'"' && *p != u'\'')) return false;
+    const char16_t quote = *p++;
+    const char16_t* const value = p;
+    while (p < e && *p != quote && *p != u'&' && *p != u'_') ++p;
+    if (p == e || *p != quote) return false;
+    const std::u16string_view v(value, static_cast<size_t>(p - value));
+    ++p;
+    if (nameLen == 1) {
+      // The first of equal names counts, as GetAttribute finds it.
+      switch (*name) {
+        case u'r': if (!hasR) { cell.R = v; hasR = true; } break;
+        case u's': if (!hasS) { cell.S = v; hasS = true; } break;
+        case u't': if (!hasT) { cell.T = v; hasT = true; } break;
+        default: break;
+      }
+    } else if (nameLen == 5 && std::u16string_view(name, 5) == u"xmlns") {
+      return false;
+    }
+  }
+  cell.HasV = false;
+  cell.IsEmptyElement = *p == u'/';
+  if (cell.IsEmptyElement) {
+    if (p + 1 == e || p[1] != u'>') return false;
+    p += 2;
+  } else {
+    ++p;
+    p = std::find(p, e, u'<');
+    if (e - p < 4) return false;
+    if (p[1] == u'v' && p[2] == u'>') {
+      p += 3;
+      const char16_t* const text = p;
+      while (p < e && *p != u'<' && *p != u'&' && *p != u'_' && *p != u'\r') ++p;
+      if (e - p < 4 || p[0] != u'<' || p[1] != u'/' || p[2] != u'v' || p[3] != u'>') return false;
+      cell.V = std::u16string_view(text, static_cast<size_t>(p - text));
+      cell.HasV = true;
+      p = std::find(p + 4, e, u'<');
+      if (e - p < 4) return false;
+    }
+    if (p[1] != u'/' || p[2] != u'c' || p[3] != u'>') return false;
+    p += 4;
+  }
+  r.SetCur(p);
+  ClearAttributes();
+  FEndTag = true;
+  FIsEmpty = false;
+  FTagName.assign(1, u'c');
+  FHasPrefix = false;
+  FRawNamespace.clear();
+  // The levels as reading the start and the end tag leave them; the cell declares nothing.
+  FNamespaceStack->IncLevel();
+  FNamespaceStack->DecLevel();
+  return true;
+}
+
 void TXmlReader::ReadTagAfterLt() {
+  if (TryReadTagFast()) return;
   ReadName(FTagName);
   SplitName();
   SkipWhitespace();

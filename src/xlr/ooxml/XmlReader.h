@@ -22,6 +22,16 @@ struct TXmlAtt {
   std::u16string Prefix;
 };
 
+// A sheet cell in its usual form, <c r=".." s=".." t=".."><v>text</v></c> or <c .../>,
+// as TXmlReader::TryReadCell hands it out. The views point into the reader's buffer and
+// stay valid until the next move.
+struct TXmlCell {
+  std::u16string_view R, S, T;  // the attributes r, s and t; empty when absent
+  std::u16string_view V;        // the text of the "v" child
+  bool HasV = false;
+  bool IsEmptyElement = false;  // written as <c .../>
+};
+
 class TXmlReader {
 public:
   // The stream stays the caller's and must outlive the reader.
@@ -36,9 +46,12 @@ public:
 
   // The current node; valid until the next call that moves.
   const std::u16string& Name() const { return FTagName; }
-  const std::u16string& LocalName() const { return FLocalName; }
+  const std::u16string& LocalName() const { return FHasPrefix ? FLocalName : FTagName; }
   // The local name's character when it is one character long, else 0.
-  char16_t LocalNameChar() const { return FLocalName.size() == 1 ? FLocalName[0] : u'\0'; }
+  char16_t LocalNameChar() const {
+    const std::u16string& local = LocalName();
+    return local.size() == 1 ? local[0] : u'\0';
+  }
   const std::u16string& Prefix() const { return FRawNamespace; }
   // URI of the current tag's prefix; an undeclared prefix raises "Namespace not found.".
   const std::u16string& NamespaceURI() { return GetNamespace(); }
@@ -71,6 +84,14 @@ public:
   bool TryReadElementContentAsString(std::u16string& text);
 
   void ReadStartElement(std::u16string_view name);
+  // The sheet-data fast path. With the current node read whole, reads the next node when
+  // it is an unprefixed "c" element standing whole in the buffer, with up to 11
+  // unprefixed attributes and either no content or one unprefixed "v" child, and nothing
+  // in its tags or text that needs decoding (references, "_xHHHH_" escapes, CR). The
+  // cell's end then is the current node (an end tag named "c"), as if read node by node.
+  // False, with nothing moved, for anything else.
+  bool TryReadCell(TXmlCell& cell);
+
   // Passes over the current element's content to its end tag, then Read.
   void Skip();
   // The content of the current element as written; the reader stands on its end tag.
@@ -82,6 +103,7 @@ public:
 
 private:
   void ReadTagAfterLt();
+  bool TryReadTagFast();
   void ReadName(std::u16string& out);
   void ReadAttributes();
   void ReadAttValue(char16_t quote, std::u16string& out);
@@ -104,6 +126,7 @@ private:
   bool FEndTag = false;
   bool FIsEmpty = false;
   std::u16string FTagName;
+  bool FHasPrefix = false;  // without a prefix the local name is FTagName itself
   std::u16string FLocalName;
   std::u16string FRawNamespace;
   std::unique_ptr<TNamespaceStack> FNamespaceStack;

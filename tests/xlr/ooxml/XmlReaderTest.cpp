@@ -321,3 +321,98 @@ TEST(XmlReader, DecodesCharactersSplitAcrossBufferRefills) {
     EXPECT_EQ(d.Reader.ReadElementContentAsString(), u"xAB") << shift;
   }
 }
+
+namespace {
+
+std::string CellText(std::u16string_view r, std::u16string_view s, std::u16string_view t, bool empty, bool hasV,
+                     std::u16string_view v) {
+  std::string out = "[" + Utf16ToUtf8(std::u16string(r)) + "|" + Utf16ToUtf8(std::u16string(s)) + "|" +
+                    Utf16ToUtf8(std::u16string(t));
+  if (empty) out += "|/";
+  if (hasV) out += "|v=" + Utf16ToUtf8(std::u16string(v));
+  return out + "]";
+}
+
+// The cells of <row> documents as the loader sees them: r, s and t of each "c", and
+// the text of its "v". With fast, cells go through TryReadCell wherever it takes them.
+std::string Cells(const std::string& xml, bool fast, int* fastCells = nullptr) {
+  std::string out;
+  const std::string err = ErrorOf([&] {
+    TMemoryStream s(Bytes(xml));
+    TXmlReader r(s);
+    TXmlCell cell;
+    for (;;) {
+      while (fast && r.TryReadCell(cell)) {
+        out += CellText(cell.R, cell.S, cell.T, cell.IsEmptyElement, cell.HasV, cell.V);
+        if (fastCells) ++*fastCells;
+        EXPECT_TRUE(r.AtEndElement());
+        EXPECT_EQ(r.Name(), u"c");
+      }
+      if (!r.Read()) break;
+      if (r.AtEndElement() || r.Name() != u"c") continue;
+      const std::u16string cr = r.GetAttribute(u"r"), cs = r.GetAttribute(u"s"), ct = r.GetAttribute(u"t");
+      if (r.IsEmptyElement()) {
+        out += CellText(cr, cs, ct, true, false, {});
+        continue;
+      }
+      bool hasV = false;
+      std::u16string v;
+      while (r.Read() && !r.AtEndElement()) {
+        if (r.LocalName() == u"v") {
+          hasV = r.TryReadElementContentAsString(v);
+        }
+      }
+      out += CellText(cr, cs, ct, false, hasV, v);
+    }
+  });
+  return err == "(no error)" ? out : out + " " + err;
+}
+
+}  // namespace
+
+TEST(XmlReader, UsualCellsReadInOneStepAsNodeByNode) {
+  struct Case {
+    const char* cells;  // inside <row>...</row>
+    bool fast;          // the first cell goes by the fast path
+  };
+  const Case cases[] = {
+      {"<c r=\"A1\" s=\"3\" t=\"s\"><v>12</v></c>", true},
+      {"<c r='B1' s = \"2\" spans=\"1:2\"><v>1.5</v></c>", true},
+      {"<c r=\"A1\"/><c></c><c t=\"b\"> <v>1</v>\n</c>", true},
+      {"text<c r=\"B1\" r=\"C1\" s=\"\" s=\"4\"><v></v></c>", true},
+      {"<c r=\"A1\"><v>a_x0041_b</v></c>", false},
+      {"<c r=\"A1\"><v>1&amp;2</v></c>", false},
+      {"<c r=\"A1\"><v>1\r\n2</v></c>", false},
+      {"<c r=\"A1_\"><v>1</v></c>", false},
+      {"<c r=\"A1\"><!--x--><v>1</v></c>", false},
+      {"<c r=\"A1\"><v>1</v ></c>", false},
+      {"<c r=\"A1\"><v a=\"1\">1</v></c>", false},
+      {"<c r=\"A1\"><f>1+1</f><v>2</v></c>", false},
+      {"<c r=\"A1\"><v>1</v><v>2</v></c>", false},
+      {"<c x:r=\"A1\" xmlns:x=\"urn:x\"><v>1</v></c>", false},
+      {"<c xmlns=\"urn:x\" r=\"A1\"><v>1</v></c>", false},
+      {"<x:c xmlns:x=\"urn:x\" r=\"A1\"><x:v>1</x:v></x:c>", false},
+      {"<cc r=\"A1\"><v>1</v></cc>", false},
+      {"<c a=\"1\" b=\"1\" d=\"1\" e=\"1\" g=\"1\" h=\"1\" i=\"1\" j=\"1\" k=\"1\" l=\"1\" m=\"1\" r=\"A1\"/>", false},
+  };
+  for (const Case& c : cases) {
+    const std::string xml = std::string("<row>") + c.cells + "<c r=\"Z9\"><v>9</v></c></row>";
+    EXPECT_EQ(Cells(xml, true), Cells(xml, false)) << c.cells;
+    // The first cell itself goes by the fast path or not.
+    TMemoryStream s(Bytes(xml));
+    TXmlReader r(s);
+    ASSERT_TRUE(r.Read());
+    TXmlCell cell;
+    EXPECT_EQ(r.TryReadCell(cell), c.fast) << c.cells;
+  }
+  // Cells cut by a buffer refill anywhere: the cut cell is read node by node.
+  std::string row = "<row>";
+  for (int i = 0; row.size() < 3 * TXmlStreamReader::StreamBuffSize; ++i) {
+    row += "<c r=\"A" + std::to_string(i) + "\" s=\"" + std::to_string(i % 7) + "\"" + (i % 5 ? "" : " t=\"s\"") +
+           (i % 11 ? "><v>" + std::to_string(i * 37) + "</v></c>" : "/>");
+  }
+  row += "</row>";
+  int fastCells = 0;
+  EXPECT_EQ(Cells(row, true, &fastCells), Cells(row, false));
+  EXPECT_GT(fastCells, 0);
+}
