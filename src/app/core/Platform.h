@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace qv {
@@ -55,11 +56,27 @@ class IShell {
   virtual bool OpenDocument(const QString& pathOrUrl) = 0;
 };
 
+struct THttpReply {
+  bool Ok = false;  // a 2xx answer arrived in time
+  QString Body;     // the answer as UTF-8 text
+  QString Error;    // why not, when not Ok
+};
+
+class IHttp {
+ public:
+  virtual ~IHttp() = default;
+  // Sends a GET and returns at once; `done` runs later on this thread, once.
+  // Only http and https addresses are asked; a slower or longer answer fails.
+  virtual void Get(const QString& url, int timeoutMs, qint64 maxBytes,
+                   std::function<void(const THttpReply&)> done) = 0;
+};
+
 struct TPlatform {
   IMessageBoxes& Msg;
   IFolders& Folders;
   IFileDialogs& Dialogs;
   IShell& Shell;
+  IHttp& Http;
 };
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/core/Platform.h"
+#include "app/platform/QtHttp.h"
 
 namespace qv {
 
@@ -34,13 +35,14 @@ class TQtShell final : public IShell {
 // Owns one of each and hands them out as a TPlatform.
 class TQtPlatform {
  public:
-  TPlatform Services() { return TPlatform{Msg, Folders, Dialogs, Shell}; }
+  TPlatform Services() { return TPlatform{Msg, Folders, Dialogs, Shell, Http}; }
 
  private:
   TQtMessageBoxes Msg;
   TQtFolders Folders;
   TQtFileDialogs Dialogs;
   TQtShell Shell;
+  TQtHttp Http;
 };
 
 // "A|*.a|B|*.b" -> "A (*.a);;B (*.b)".

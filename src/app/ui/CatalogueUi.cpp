@@ -194,6 +194,7 @@ void TCatalogueUi::Timer2Timer() {
   F.SheetPanel->setPalette(white);
 
   Imposta();
+  F.ConfrontoReset();  // the products compared belong to the table read before
   ApplyHiddenColumns();
   for (QWidget* w : std::initializer_list<QWidget*>{F.sbReload, F.sbFoto, F.MainPanel, F.SG, F.LabelCodice,
                                                     F.EditCodice, F.RB1I, F.RB1C, F.sbCercaCodice,
@@ -426,7 +427,7 @@ void TCatalogueUi::StartTimer1() {
 
 void TCatalogueUi::HideViews() {
   // The photo pages, the comparison and the product card.
-  F.PanelShowArticoli->hide();
+  F.FotoOff();
   F.ScrollBoxConfronto->hide();
   F.SheetPanel->hide();
 }

@@ -3,14 +3,20 @@
 // Controls and handlers carry the names the rest of the application uses.
 // Main.cpp builds the window and runs start-up; MainConfig.cpp holds the
 // configuration panel and file; MainLog.cpp the log and status bar;
-// MainHooks.cpp the handlers of features that live in their own files.
+// MainCatalogue.cpp the catalogue; MainPhotos.cpp, MainCard.cpp and MainCompare.cpp the
+// photo pages, product card and comparison; MainHelp.cpp the help menu.
 #pragma once
 
 #include "app/core/Config.h"
 #include "app/core/MainValues.h"
 #include "app/core/Platform.h"
+#include "app/core/views/Comparison.h"
+#include "app/core/views/GridTexts.h"
+#include "app/core/views/PhotoPages.h"
+#include "app/core/views/UpdateCheck.h"
 
 #include <QMainWindow>
+#include <QSet>
 
 #include <array>
 
@@ -68,6 +74,13 @@ class TfrmMain : public QMainWindow {
   std::array<std::array<QString, 3>, 16> Codes;
   // Program-wide values: layout, display modes, picture/title/search fields.
   TMainValues Main;
+  // Address of the update service; empty: no request is ever sent.
+  QString UpdateUrl = qEnvironmentVariable(kUpdateUrlVariable);
+  int UpdateTimeoutMs = kUpdateTimeoutMs;
+  // The products in the comparison (SGConfronto shows it, SGConfrontoDB its master).
+  TComparison Confronto;
+  // 2 while the product card was opened from the photo pages, so closing it brings them back.
+  int SheetPanelTag = 0;
 
   // The other windows, created after this one by the program entry.
   TfrmRange* frmRange = nullptr;
@@ -273,7 +286,32 @@ class TfrmMain : public QMainWindow {
   void RestoreGrid();
   void Aggiorna();
 
-  // ---- Handlers of the features in their own files (MainHooks.cpp until then) ----
+  // ---- Photo pages, product card, comparison (MainPhotos.cpp, MainCard.cpp, MainCompare.cpp) ----
+  // The grid as the views read it (SG's rows left by the filters), and the picture and title fields.
+  TGridTexts GridTexts();
+  TViewFields ViewFields() const;
+  void FotoOn();
+  void FotoOff();
+  void ShowImages(int first);
+  void PutImage(int slot, const TPhotoSlot& product);
+  // Opens a new picture viewer window.
+  void ShowPanelArticolo(const QString& file, const QString& name1, const QString& value1, const QString& name2,
+                         const QString& value2, const QString& third);
+  // Shows a product's picture on a label: its own, else "NoImg.jpg", else a built-in
+  // placeholder. Gives the file when the product's own picture is shown, else empty.
+  QString ShowProductPicture(QLabel* label, const QString& pictureValue);
+  void MakeSheetPanel(int row);
+  void MakeSheetPanel_Grid(int row);
+  void MakeSheetPanel_Panel(int row);
+  void AddProdotto();
+  void Clear(int column);  // a product out of the comparison
+  // A new table was read: the comparison starts empty with the new fields.
+  void ConfrontoReset();
+  // ---- Help menu: update check and about window (MainHelp.cpp) ----
+  void CheckForUpdates(bool fromMenu);
+  void ShowAbout(bool asSplash);
+
+  // ---- Handlers of the features in their own files ----
   // After the splash timer: the about window as a splash, then the silent update check.
   void ShowSplashAndCheckUpdates();
   void sbLoadClick();
@@ -308,6 +346,10 @@ class TfrmMain : public QMainWindow {
   void SheetPanelResize();
   void PanelImagesResize();
 
+ signals:
+  // An update check has finished (answered, failed or timed out).
+  void UpdateCheckDone();
+
  protected:
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -327,8 +369,15 @@ class TfrmMain : public QMainWindow {
   void RestoreLayoutDefaults(const std::array<QLineEdit*, 6>& edits, const std::array<QString, 6>& values);
   void ShowOnly(QWidget* w, bool visible);
 
+  void ShowUpdateAnswer(const TUpdateAnswer& answer);
+  void RenderConfronto();
+  void ShowProdottiInConfronto();
+  void PlaceSheetButtons();
+
   bool Shown = false;
   TCatalogueUi* FCatalogueUi = nullptr;  // owned as a child object
+  std::array<QFrame*, 3> FPhotoSeparators{};  // between the photo slots
+  QSet<QString> FReportedPictures;  // unreadable pictures already in the log
 };
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/core/Platform.h"
+#include "app/platform/QtHttp.h"
 
 #include <QStringList>
 
@@ -51,7 +52,8 @@ struct TFakePlatform {
   TFakeFolders Folders;
   TFakeFileDialogs Dialogs;
   TFakeShell Shell;
-  TPlatform Services() { return TPlatform{Msg, Folders, Dialogs, Shell}; }
+  TQtHttp Http;  // the real client: it sends nothing unless a test gives it an address
+  TPlatform Services() { return TPlatform{Msg, Folders, Dialogs, Shell, Http}; }
 };
 
 }  // namespace qv::test

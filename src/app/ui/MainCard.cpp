@@ -1,0 +1,201 @@
+// The product card: a grid of names and values, or stacked labels.
+#include <QFont>
+#include <QFrame>
+#include <QHeaderView>
+#include <QScrollArea>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include "app/core/views/Picture.h"
+#include "app/core/views/ProductCard.h"
+#include "app/ui/CatalogueUi.h"
+#include "app/ui/Main.h"
+#include "app/ui/Pictures.h"
+
+namespace qv {
+
+namespace {
+constexpr int kImageSheetWidth = 360;
+constexpr int kImageSheetHeight = 300;
+constexpr int kNotaHeight = 30;
+}  // namespace
+
+void TfrmMain::MakeSheetPanel(int row) {
+  if (!GridTexts().IsProductRow(row)) return;
+  if (Main.DataSheetMode == 2) MakeSheetPanel_Panel(row);
+  else if (Main.DataSheetMode == 1) MakeSheetPanel_Grid(row);
+}
+
+void TfrmMain::PlaceSheetButtons() {
+  const int top = Main.DisplayMode == 1 ? 15 : 5;
+  sbExit->adjustSize();
+  sbAdd->adjustSize();
+  sbExit->move(SheetPanel->width() - sbExit->width() - 10, top);
+  sbAdd->move(sbExit->x() - sbAdd->width() - 10, top);
+  PanelImageSheet->setGeometry(SheetPanel->width() - kImageSheetWidth - 5, sbExit->y() + sbExit->height() + 10,
+                               kImageSheetWidth, kImageSheetHeight);
+  ImageSheet->setGeometry(0, 0, kImageSheetWidth, kImageSheetHeight);
+  FitPicture(ImageSheet);
+  // The note line is docked at the bottom.
+  PanelNota->setGeometry(0, SheetPanel->height() - kNotaHeight, SheetPanel->width(), kNotaHeight);
+}
+
+void TfrmMain::SheetPanelResize() { PlaceSheetButtons(); }
+
+// Picture of the card; without its own picture the card shows none.
+static void CardPicture(TfrmMain& f, const TGridTexts& g, int row) {
+  const TViewFields fields = f.ViewFields();
+  const TPictureChoice choice = ChoosePicture(f.Main.MediaDir, PictureValue(g, row, fields), f.WorkDir);
+  if (!choice.Real) {
+    f.PanelImageSheet->hide();
+    return;
+  }
+  f.ProcessMessages();
+  const QImage image = ReadPicture(choice.File);
+  if (image.isNull()) {
+    f.PanelImageSheet->hide();
+    f.Messaggio(QStringLiteral("Immagine non leggibile: ") + choice.File);
+    return;
+  }
+  SetPicture(f.ImageSheet, image);
+  f.PanelImageSheet->show();
+  f.Images[15] = choice.File;
+  f.Codes[15] = SlotCodes(g, row, fields);
+}
+
+void TfrmMain::MakeSheetPanel_Grid(int row) {
+  const TGridTexts g = GridTexts();
+  RowSelected = row;
+  SheetPanel->setGeometry(QRect(QPoint(0, 0), ScreenPanelContainer->size()));
+  PlaceSheetButtons();
+  for (QLabel* l : CatalogueUi().ArLSP)
+    if (l) l->hide();
+  for (QLabel* l : CatalogueUi().ArLSPV)
+    if (l) l->hide();
+
+  const std::vector<TCardField> fields = CardFields(g, row);
+  bool note = false;
+  for (const TCardField& f : fields) note = note || IsNoteField(f.Name);
+  // The note line lies below the grid, never over its last row.
+  const int gridHeight = SheetPanel->height() - 10 - (note ? kNotaHeight : 0);
+  const TCardGrid card = CardGrid(fields, gridHeight);
+
+  QTableWidget* grid = SGSheetPanel;
+  grid->setGeometry(10, 10, std::max(PanelImageSheet->x() - 20, 0), std::max(gridHeight, 0));
+  grid->clear();
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid->setSelectionMode(QAbstractItemView::NoSelection);
+  grid->setFocusPolicy(Qt::NoFocus);
+  grid->setFrameShape(QFrame::NoFrame);
+  grid->verticalHeader()->setMinimumSectionSize(1);
+  grid->verticalHeader()->setDefaultSectionSize(kCardGridRowHeight);
+  grid->setColumnCount(card.ColCount);
+  grid->setRowCount(card.RowsPerColumn);
+  QFont bold = grid->font();
+  bold.setBold(true);
+  for (int c = 0; c < card.ColCount; ++c) {
+    const bool name = c % 2 == 0;
+    grid->setColumnWidth(c, name ? kCardNameColumnWidth : kCardValueColumnWidth);
+    for (int r = 0; r < card.RowsPerColumn; ++r) {
+      const QString& text = card.Cells[std::size_t(c)][std::size_t(r)];
+      if (text.isEmpty()) continue;
+      auto* item = new QTableWidgetItem(text);
+      item->setTextAlignment(name ? (Qt::AlignRight | Qt::AlignVCenter) : (Qt::AlignLeft | Qt::AlignVCenter));
+      if (!name) item->setFont(bold);
+      item->setToolTip(text);
+      grid->setItem(r, c, item);
+    }
+  }
+  grid->show();
+
+  if (card.HasNote) {
+    LabelNota->setText(card.NoteLabel);
+    LabelData->setText(card.NoteValue);
+    PanelNota->show();
+  } else {
+    PanelNota->hide();
+  }
+  CardPicture(*this, g, row);
+}
+
+void TfrmMain::MakeSheetPanel_Panel(int row) {
+  const TGridTexts g = GridTexts();
+  SGSheetPanel->hide();
+  PanelNota->hide();
+  RowSelected = row;
+  PlaceSheetButtons();
+  TCatalogueUi& ui = CatalogueUi();
+  for (QLabel* l : ui.ArLSP)
+    if (l) l->hide();
+  for (QLabel* l : ui.ArLSPV)
+    if (l) l->hide();
+
+  TCardPanelLayoutInput in;
+  in.xStart = Main.xStartSovrapposto;
+  in.yStart = Main.yStartSovrapposto;
+  in.xGap = Main.xGapSovrapposto;
+  in.yStep = Main.yStepSovrapposto;
+  in.ItemWidth = Main.ItemWidth;
+  in.SideBySide = Main.DisplayMode == 1;
+  in.CardHeight = SheetPanel->height();
+  const int cardTop = SheetPanel->mapTo(this, QPoint(0, 0)).y();
+  in.Limit = CardPanelLimit(height(), PanelTop->height(), StatusBar1->height(), GridPanelHeight(), cardTop);
+  QFont bold = SheetPanel->font();
+  bold.setBold(true);
+  in.NameHeight = QFontMetrics(SheetPanel->font()).height();
+
+  for (const TCardLabel& l : CardPanelLayout(CardFields(g, row), in)) {
+    const std::size_t i = std::size_t(l.Field);
+    if (i >= ui.ArLSP.size() || !ui.ArLSP[i] || !ui.ArLSPV[i]) continue;
+    QLabel* name = ui.ArLSP[i];
+    QLabel* value = ui.ArLSPV[i];
+    name->setText(l.Caption);
+    name->adjustSize();
+    name->move(l.NameLeft, l.NameTop);
+    value->setFont(bold);
+    value->setText(l.Value);
+    value->adjustSize();
+    value->move(l.Note ? name->x() + name->width() + 10 : l.ValueLeft, l.ValueTop);
+    name->show();
+    value->show();
+  }
+  CardPicture(*this, g, row);
+}
+
+void TfrmMain::SGDblClick() {
+  const QModelIndex current = SG->currentIndex();
+  if (!current.isValid()) return;
+  const int row = current.row() + 1;  // the model's rows are the grid's product rows
+  if (!GridTexts().IsProductRow(row)) return;
+  MakeSheetPanel(row);
+  ScrollBoxConfronto->hide();
+  SheetPanelTag = 0;
+  SheetPanel->show();
+  SheetPanel->raise();
+}
+
+void TfrmMain::sbExitClick() {
+  SheetPanel->hide();
+  if (SheetPanelTag == 2) {
+    SheetPanelTag = 0;
+    PanelShowArticoli->show();
+    PanelShowArticoli->raise();
+    MainPanel->show();
+    sbLeft->show();
+    sbRight->show();
+  }
+}
+
+void TfrmMain::sbAddClick() { AddProdotto(); }
+
+void TfrmMain::ImageSheetClick() {
+  if (Images[15].isEmpty()) return;
+  const TGridTexts g = GridTexts();
+  ShowPanelArticolo(Images[15], g.Name(Main.TheCode1), Codes[15][0], g.Name(Main.TheCode2), Codes[15][1],
+                    Codes[15][2]);
+}
+
+}  // namespace qv

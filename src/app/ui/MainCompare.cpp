@@ -1,0 +1,174 @@
+// The comparison panel: up to eight products side by side.
+#include <QBrush>
+#include <QFont>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include "app/core/views/Picture.h"
+#include "app/ui/CatalogueUi.h"
+#include "app/ui/Main.h"
+#include "app/ui/Pictures.h"
+
+namespace qv {
+
+namespace {
+constexpr int kConfrontoRowHeight = 18;
+constexpr int kConfrontoPicturesHeight = 190;
+
+void FillGrid(QTableWidget* grid, int rows, const std::function<const TComparison::TRow&(int)>& rowAt,
+              const std::function<bool(int)>& bold, bool shown) {
+  grid->setRowCount(rows);
+  grid->setColumnCount(TComparison::Columns);
+  const QBrush fixed = grid->palette().brush(QPalette::Button);
+  const QBrush white(Qt::white);
+  QFont regular = grid->font();
+  QFont heavy = regular;
+  heavy.setBold(true);
+  for (int r = 0; r < rows; ++r) {
+    const TComparison::TRow& row = rowAt(r);
+    const bool fixedRow = r < TComparison::FixedRows;
+    const bool boldRow = bold(r);
+    for (int c = 0; c < TComparison::Columns; ++c) {
+      QTableWidgetItem* item = grid->item(r, c);
+      if (!item) {
+        item = new QTableWidgetItem;
+        grid->setItem(r, c, item);
+      }
+      item->setText(row[std::size_t(c)]);
+      item->setFlags(Qt::ItemIsEnabled);
+      if (!shown) continue;
+      item->setTextAlignment(Qt::AlignCenter);
+      item->setToolTip(row[std::size_t(c)]);
+      const bool fixedCell = fixedRow || c == 0;
+      item->setFont(fixedCell || boldRow ? heavy : regular);
+      item->setBackground(fixedCell ? fixed : white);
+    }
+  }
+}
+}  // namespace
+
+void TfrmMain::RenderConfronto() {
+  const TComparison& c = Confronto;
+  FillGrid(
+      SGConfronto, c.RowCount(), [&c](int r) -> const TComparison::TRow& { return c.Row(r); },
+      [&c](int r) { return c.RowBold(r); }, true);
+  FillGrid(
+      SGConfrontoDB, c.MasterRowCount(), [&c](int r) -> const TComparison::TRow& { return c.MasterRow(r); },
+      [](int) { return false; }, false);
+  SGConfronto->horizontalHeader()->hide();
+  SGConfronto->verticalHeader()->hide();
+  SGConfronto->verticalHeader()->setMinimumSectionSize(1);
+  SGConfronto->verticalHeader()->setDefaultSectionSize(kConfrontoRowHeight);
+  SGConfronto->horizontalHeader()->setDefaultSectionSize(PanelConfronto->width() / TComparison::Columns);
+  SGConfronto->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void TfrmMain::ShowProdottiInConfronto() {
+  const bool any = Confronto.HasProducts();
+  LabelProdConfronto->setText(Confronto.ProductList());
+  LabelProdConfronto->adjustSize();
+  LabelProdottiInConfronto->setVisible(any);
+  LabelProdConfronto->setVisible(any);
+  // MainPanel also carries the photo pages' "Prec." and "Succ.".
+  MainPanel->setVisible(any || PanelShowArticoli->isVisible());
+  MainPanelResize();
+}
+
+void TfrmMain::ConfrontoReset() {
+  std::vector<QString> names;
+  const TGridTexts g = GridTexts();
+  for (int c = 0; c < g.ColCount(); ++c) names.push_back(g.Name(c));
+  Confronto.Reset(names);
+  for (int k = 1; k <= kComparisonProducts; ++k) {
+    ImageC[std::size_t(k)]->hide();
+    ClearPicture(ImageC[std::size_t(k)]);
+    Images[std::size_t(6 + k)].clear();
+    Codes[std::size_t(6 + k)] = {};
+  }
+  RenderConfronto();
+  sbConfronto->setEnabled(false);
+  ShowProdottiInConfronto();
+}
+
+void TfrmMain::AddProdotto() {
+  if (!CatalogueUi().Catalogue) return;
+  const TGridTexts g = GridTexts();
+  const TComparison::TAddResult r = Confronto.Add(g, RowSelected, Main.TheCode1);
+  if (r.Kind == TComparison::TAddKind::Nothing) return;
+  if (r.Kind != TComparison::TAddKind::Added) {
+    Platform.Msg.Error(r.Message);
+    return;
+  }
+  const std::size_t slot = std::size_t(6 + r.Column);
+  QLabel* image = ImageC[std::size_t(r.Column)];
+  Images[slot] = ShowProductPicture(image, PictureValue(g, RowSelected, ViewFields()));
+  Codes[slot] = Images[slot].isEmpty() ? std::array<QString, 3>{} : SlotCodes(g, RowSelected, ViewFields());
+  image->show();
+  RenderConfronto();
+  sbConfronto->setEnabled(true);
+  ShowProdottiInConfronto();
+  Platform.Msg.Information(r.Message);
+}
+
+void TfrmMain::Clear(int column) {
+  if (column < 1 || column > kComparisonProducts) return;
+  Confronto.Clear(column);
+  ImageC[std::size_t(column)]->hide();
+  ClearPicture(ImageC[std::size_t(column)]);
+  Images[std::size_t(6 + column)].clear();
+  Codes[std::size_t(6 + column)] = {};
+  ShowProdottiInConfronto();
+  if (!Confronto.HasProducts()) sbConfronto->setEnabled(false);
+  RenderConfronto();
+}
+
+void TfrmMain::sbClearClick(int column) { Clear(column); }
+
+void TfrmMain::sbConfrontoClick() {
+  FotoOff();
+  if (GridPanelHeight() > 1) PanelSGHeight = GridPanelHeight();
+  SetGridPanelHeight(1);
+  SheetPanel->hide();
+  // The panel keeps its width and always takes the scroll box's height; the pictures get room.
+  if (!ScrollBoxConfronto->widgetResizable()) {
+    PanelConfronto->setFixedWidth(PanelConfronto->width());
+    ScrollBoxConfronto->setWidgetResizable(true);
+    PanelImages->setMinimumHeight(kConfrontoPicturesHeight);
+  }
+  ScrollBoxConfronto->show();
+  ScrollBoxConfronto->raise();
+}
+
+void TfrmMain::sbExit2Click() {
+  ScrollBoxConfronto->hide();
+  SetGridPanelHeight(PanelSGHeight);
+  FormResize();
+}
+
+void TfrmMain::ImageCClick(int column) {
+  const std::size_t k = std::size_t(6 + column);
+  if (Images[k].isEmpty()) return;
+  const TGridTexts g = GridTexts();
+  ShowPanelArticolo(Images[k], g.Name(Main.TheCode1), Codes[k][0], g.Name(Main.TheCode2), Codes[k][1], Codes[k][2]);
+}
+
+void TfrmMain::PanelImagesResize() {
+  const int w = PanelConfronto->width() / TComparison::Columns;
+  sbClearC[1]->adjustSize();
+  const int bh = sbClearC[1]->height();
+  const int h = PanelImages->height() - bh;
+  for (int k = 1; k <= kComparisonProducts; ++k) {
+    const std::size_t i = std::size_t(k);
+    ImageC[i]->setGeometry(k * w, 0, w, std::max(h, 0));
+    FitPicture(ImageC[i]);
+    sbClearC[i]->setGeometry(k * w, h, w, bh);
+  }
+  sbExit2->adjustSize();
+  sbExit2->move(10, 10);
+}
+
+}  // namespace qv

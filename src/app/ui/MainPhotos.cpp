@@ -1,0 +1,212 @@
+// Photo pages of six products and the picture viewer.
+#include <QFrame>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+
+#include "app/core/views/Picture.h"
+#include "app/core/views/PhotoPages.h"
+#include "app/ui/CatalogueUi.h"
+#include "app/ui/Main.h"
+#include "app/ui/Pictures.h"
+#include "app/ui/VisualizzatoreFoto.h"
+
+namespace qv {
+
+TGridTexts TfrmMain::GridTexts() {
+  const TCatalogueView& v = CatalogueUi().View;
+  TGridTexts g;
+  g.ColCount = [&v] { return v.ColCount(); };
+  g.RowCount = [&v] { return v.RowCount(); };
+  g.Cells = [&v](int c, int r) { return v.Cells(c, r); };
+  g.ProductKey = [&v](int r) { return int(v.ProductOfRow(r)); };
+  return g;
+}
+
+TViewFields TfrmMain::ViewFields() const { return {Main.MediaIndex, Main.TheCode1, Main.TheCode2}; }
+
+QString TfrmMain::ShowProductPicture(QLabel* label, const QString& pictureValue) {
+  const TPictureChoice choice = ChoosePicture(Main.MediaDir, pictureValue, WorkDir);
+  const auto report = [this](const QString& file) {
+    if (FReportedPictures.contains(file)) return;
+    FReportedPictures.insert(file);
+    Messaggio(QStringLiteral("Immagine non leggibile: ") + file);
+  };
+  if (choice.Real) {
+    const QImage own = ReadPicture(choice.File);
+    if (!own.isNull()) {
+      SetPicture(label, own);
+      return choice.File;
+    }
+    report(choice.File);
+  }
+  const QString noImg = choice.Real ? ChoosePicture(Main.MediaDir, QString(), WorkDir).File : choice.File;
+  QImage stand = ReadPicture(noImg);
+  if (stand.isNull()) {
+    report(noImg);
+    stand = PlaceholderPicture();
+  }
+  SetPicture(label, stand);
+  return {};
+}
+
+// ---- Photo pages ----
+
+void TfrmMain::sbFotoClick() {
+  imgShowed = 1;
+  FotoOn();
+  ScrollBoxConfronto->hide();
+  SheetPanel->hide();
+}
+
+void TfrmMain::FotoOn() {
+  ShowImages(imgShowed);
+  if (GridPanelHeight() > 1) PanelSGHeight = GridPanelHeight();
+  SetGridPanelHeight(1);
+  PanelShowArticoli->setAutoFillBackground(true);
+  QPalette white = PanelShowArticoli->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  PanelShowArticoli->setPalette(white);
+  PanelShowArticoli->show();
+  PanelShowArticoli->raise();
+  // The paging buttons live on MainPanel, which shows only what is in use.
+  MainPanel->show();
+  sbLeft->show();
+  sbRight->show();
+}
+
+void TfrmMain::FotoOff() {
+  SetGridPanelHeight(PanelSGHeight);
+  FormResize();
+  PanelShowArticoli->hide();
+  sbLeft->hide();
+  sbRight->hide();
+  ShowProdottiInConfronto();
+}
+
+void TfrmMain::sbExit3Click() { FotoOff(); }
+
+void TfrmMain::ShowImages(int first) {
+  sbReload->setEnabled(true);
+  sbFoto->setEnabled(true);
+  const TPhotoPage page = PhotoPage(GridTexts(), first, ViewFields());
+  for (int k = 1; k <= kPhotoSlots; ++k) PutImage(k, page.Slots[std::size_t(k - 1)]);
+  sbLeft->setEnabled(page.LeftEnabled);
+  sbRight->setEnabled(page.RightEnabled);
+}
+
+void TfrmMain::PutImage(int slot, const TPhotoSlot& s) {
+  const std::size_t k = std::size_t(slot);
+  Images[k].clear();
+  if (!s.HasProduct()) {
+    ImageArt[k]->hide();
+    ClearPicture(ImageArt[k]);
+    LabelArt[k]->setText(QStringLiteral("-"));
+    LabelCnt[k]->setText(QStringLiteral("-"));
+    sbSel[k]->setEnabled(false);
+    sbScheda[k]->setEnabled(false);
+    Codes[k] = {};
+    PanelShowArticoliResize();
+    return;
+  }
+  ImageArt[k]->show();
+  ProcessMessages();
+  Images[k] = ShowProductPicture(ImageArt[k], s.Picture);
+  Codes[k] = Images[k].isEmpty() ? std::array<QString, 3>{} : s.Codes;
+  LabelArt[k]->setText(s.Title);
+  sbSel[k]->setEnabled(true);
+  sbScheda[k]->setEnabled(true);
+  LabelCnt[k]->setText(s.Counter);
+  PanelShowArticoliResize();
+}
+
+void TfrmMain::sbLeftClick() {
+  sbLeft->setEnabled(false);
+  imgShowed = PreviousPage(imgShowed);
+  ShowImages(imgShowed);
+}
+
+void TfrmMain::sbRightClick() {
+  sbRight->setEnabled(false);
+  imgShowed = NextPage(imgShowed, GridTexts().RowCount());
+  ShowImages(imgShowed);
+}
+
+void TfrmMain::sbSelClick(int slot) {
+  RowSelected = imgShowed + slot - 1;
+  AddProdotto();
+}
+
+void TfrmMain::sbSchedaClick(int slot) {
+  RowSelected = imgShowed + slot - 1;
+  if (!GridTexts().IsProductRow(RowSelected)) return;
+  // The strip with "Prec." and "Succ." goes first, so the card is built at its final size.
+  ScrollBoxConfronto->hide();
+  PanelShowArticoli->hide();
+  sbLeft->hide();
+  sbRight->hide();
+  ShowProdottiInConfronto();
+  MakeSheetPanel(RowSelected);
+  SheetPanel->show();
+  SheetPanel->raise();
+  SheetPanelTag = 2;
+}
+
+void TfrmMain::ImageArtClick(int slot) {
+  const std::size_t k = std::size_t(slot);
+  if (Images[k].isEmpty()) return;
+  const TGridTexts g = GridTexts();
+  ShowPanelArticolo(Images[k], g.Name(Main.TheCode1), Codes[k][0], g.Name(Main.TheCode2), Codes[k][1], Codes[k][2]);
+}
+
+void TfrmMain::ShowPanelArticolo(const QString& file, const QString& name1, const QString& value1,
+                                 const QString& name2, const QString& value2, const QString& third) {
+  // Independent of the main window, but never outliving it.
+  auto* viewer = new TfrmVisualizzatoreFoto;
+  connect(this, &QObject::destroyed, viewer, [viewer] { delete viewer; });
+  ProcessMessages();
+  viewer->Show(ReadPicture(file, 4096), name1, value1, name2, value2, third);
+}
+
+void TfrmMain::PanelShowArticoliResize() {
+  QWidget* p = PanelShowArticoli;
+  const int w = p->width(), h2 = p->height() / 2;
+  const int a = w / 3 - 1;
+  const int h = h2 - 40;
+  const int lefts[3] = {0, a + 2, 2 * a + 2};
+  for (int k = 1; k <= kPhotoSlots; ++k) {
+    const std::size_t i = std::size_t(k);
+    const int left = lefts[(k - 1) % 3];
+    const int top = k <= 3 ? 0 : h2;
+    ImageArt[i]->setGeometry(left, top, std::max(a - 2, 0), std::max(h, 0));
+    FitPicture(ImageArt[i]);
+    const int buttonTop = top + h + 2;
+    sbSel[i]->adjustSize();
+    sbScheda[i]->adjustSize();
+    sbSel[i]->move(left + 5, buttonTop);
+    sbScheda[i]->move(sbSel[i]->x() + sbSel[i]->width() + 5, buttonTop);
+    LabelArt[i]->adjustSize();
+    LabelArt[i]->move(sbSel[i]->x() + 2, top);
+    LabelCnt[i]->adjustSize();
+    LabelCnt[i]->move(left + ImageArt[i]->width() - LabelCnt[i]->width() - 2, top);
+    LabelArt[i]->raise();
+    LabelCnt[i]->raise();
+  }
+  if (!FPhotoSeparators[0]) {
+    for (auto& line : FPhotoSeparators) {
+      line = new QFrame(p);
+      line->setFrameShadow(QFrame::Sunken);
+    }
+    FPhotoSeparators[0]->setFrameShape(QFrame::VLine);
+    FPhotoSeparators[1]->setFrameShape(QFrame::VLine);
+    FPhotoSeparators[2]->setFrameShape(QFrame::HLine);
+  }
+  FPhotoSeparators[0]->setGeometry(lefts[1] - 1 - 1, 5, 3, std::max(p->height() - 10, 0));
+  FPhotoSeparators[1]->setGeometry(lefts[2] - 1 - 1, 5, 3, std::max(p->height() - 10, 0));
+  FPhotoSeparators[2]->setGeometry(5, h2 - 1 - 1, std::max(w - 10, 0), 3);
+  sbExit3->adjustSize();
+  sbExit3->move(w - sbExit3->width() - 10, h2 + h + 2);
+  sbExit3->raise();
+}
+
+}  // namespace qv

@@ -1,0 +1,154 @@
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "ViewsFixture.h"
+#include "app/core/views/Picture.h"
+#include "app/core/views/PhotoPages.h"
+#include "app/core/views/ProductCard.h"
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+const TViewFields kFields{3, 1, 0};  // picture "!Foto", titles Nome and Codice
+
+std::vector<QString> Titles(const TPhotoPage& p) {
+  std::vector<QString> out;
+  for (const TPhotoSlot& s : p.Slots) out.push_back(s.Title);
+  return out;
+}
+}  // namespace
+
+TEST(PhotoPages, ThirteenProductsPageAtOneSevenThirteen) {
+  const TTextGrid t = NumberedProducts(13);
+  const TGridTexts g = t.Texts();
+  struct Case {
+    int first;
+    bool left, right;
+    int filled;
+  };
+  for (const Case& c : {Case{1, false, true, 6}, Case{7, true, true, 6}, Case{13, true, false, 1}}) {
+    SCOPED_TRACE(c.first);
+    const TPhotoPage p = PhotoPage(g, c.first, kFields);
+    EXPECT_EQ(p.LeftEnabled, c.left);
+    EXPECT_EQ(p.RightEnabled, c.right);
+    for (int k = 0; k < kPhotoSlots; ++k) EXPECT_EQ(p.Slots[std::size_t(k)].HasProduct(), k < c.filled);
+  }
+  EXPECT_EQ(NextPage(1, g.RowCount()), 7);
+  EXPECT_EQ(NextPage(7, g.RowCount()), 13);
+  EXPECT_EQ(NextPage(13, g.RowCount()), 14);  // never past the grid's row count
+  EXPECT_EQ(PreviousPage(13), 7);
+  EXPECT_EQ(PreviousPage(3), 1);
+
+  const TPhotoPage last = PhotoPage(g, 13, kFields);
+  EXPECT_EQ(Titles(last), (std::vector<QString>{"Prodotto 13", "-", "-", "-", "-", "-"}));
+  EXPECT_EQ(last.Slots[0].Counter, QStringLiteral("13/13"));
+  EXPECT_EQ(last.Slots[1].Counter, QStringLiteral("-"));
+  EXPECT_EQ(last.Slots[0].Picture, QStringLiteral("p13.jpg"));
+  EXPECT_EQ(last.Slots[0].Codes, (std::array<QString, 3>{"Prodotto 13", "P13", "130"}));
+}
+
+TEST(PhotoPages, CounterAndTrimmedValues) {
+  TTextGrid t = NumberedProducts(120);
+  t.Rows[4][1] = QStringLiteral("  Lampada  ");
+  t.Rows[4][3] = QStringLiteral(" p4.jpg ");
+  const TPhotoPage p = PhotoPage(t.Texts(), 1, kFields);
+  EXPECT_EQ(p.Slots[3].Counter, QStringLiteral("4/120"));
+  EXPECT_EQ(p.Slots[3].Title, QStringLiteral("Lampada"));
+  EXPECT_EQ(p.Slots[3].Picture, QStringLiteral("p4.jpg"));
+  // No products: nothing to page through.
+  const TPhotoPage none = PhotoPage(NumberedProducts(0).Texts(), 1, kFields);
+  EXPECT_FALSE(none.LeftEnabled || none.RightEnabled || none.Slots[0].HasProduct());
+}
+
+TEST(Picture, OwnPictureElseNoImg) {
+  const QString dir = QStringLiteral(QV_BINARY_DIR "/test-output/app-core/pictures");
+  QDir(dir).removeRecursively();
+  QDir().mkpath(dir + QStringLiteral("/data"));
+  for (const char* name : {"data/p1.jpg", "data/NoImg.jpg"}) {
+    QFile f(dir + u'/' + QString::fromUtf8(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  const QString media = dir + QStringLiteral("/data");
+  struct Case {
+    QString value;
+    bool real;
+    QString file;
+  };
+  for (const Case& c : {Case{"p1.jpg", true, "data/p1.jpg"}, Case{" p1.jpg ", true, "data/p1.jpg"},
+                        Case{"p2.jpg", false, "data/NoImg.jpg"}, Case{"", false, "data/NoImg.jpg"},
+                        Case{"  ", false, "data/NoImg.jpg"}}) {
+    SCOPED_TRACE(c.value.toStdString());
+    const TPictureChoice p = ChoosePicture(media, c.value, dir);
+    EXPECT_EQ(p.Real, c.real);
+    EXPECT_EQ(p.File, dir + u'/' + c.file);
+  }
+  // A folder typed with backslashes, relative to the program folder.
+  EXPECT_EQ(ChoosePicture(QStringLiteral("data\\"), QStringLiteral("p1.jpg"), dir).File, dir + QStringLiteral("/data/p1.jpg"));
+}
+
+TEST(ProductCard, FieldSelection) {
+  TTextGrid t;
+  t.Rows = {{"Codice", "!Foto", "#Interno", " ", "Colore", "Peso", "Note", "Vuoto"},
+            {"ab-1", "p.jpg", "int 7", "x", "rosso chiaro ", "-", "urgente", "  "}};
+  const std::vector<TCardField> f = CardFields(t.Texts(), 1);
+  std::vector<std::pair<int, QString>> got;
+  for (const TCardField& c : f) got.emplace_back(c.Field, c.Name + u'=' + c.Value);
+  // "!" never, blank names never, "-" and blank values never; values upper-cased, not trimmed.
+  EXPECT_EQ(got, (std::vector<std::pair<int, QString>>{
+                     {0, "Codice=AB-1"}, {2, "#Interno=INT 7"}, {4, "Colore=ROSSO CHIARO "}, {6, "Note=URGENTE"}}));
+  EXPECT_TRUE(CardFields(t.Texts(), 2).empty());  // no such row
+}
+
+TEST(ProductCard, GridRowsColumnsAndNote) {
+  std::vector<TCardField> fields;
+  for (int i = 0; i < 11; ++i) fields.push_back({i, QStringLiteral("F%1").arg(i), QStringLiteral("V%1").arg(i)});
+  fields.insert(fields.begin() + 3, TCardField{20, QStringLiteral(" note "), QStringLiteral("URGENTE")});
+
+  const TCardGrid g = CardGrid(fields, 260);
+  EXPECT_EQ(g.RowsPerColumn, 10);
+  EXPECT_EQ(g.ColCount, 4);  // the 11th field starts columns 2 and 3
+  EXPECT_EQ(g.Cells[0][0], QStringLiteral("F0: "));
+  EXPECT_EQ(g.Cells[1][9], QStringLiteral("V9"));
+  EXPECT_EQ(g.Cells[2][0], QStringLiteral("F10: "));
+  EXPECT_EQ(g.Cells[3][0], QStringLiteral("V10"));
+  EXPECT_TRUE(g.HasNote);  // the note takes no grid row
+  EXPECT_EQ(g.NoteLabel, QStringLiteral(" note :  "));
+  EXPECT_EQ(g.NoteValue, QStringLiteral("URGENTE"));
+
+  struct Case {
+    int height, rows, cols;
+  };
+  for (const Case& c : {Case{24, 1, 22}, Case{0, 1, 22}, Case{25, 1, 22}, Case{50, 2, 12}, Case{1000, 40, 2}}) {
+    SCOPED_TRACE(c.height);
+    const TCardGrid h = CardGrid(fields, c.height);
+    EXPECT_EQ(h.RowsPerColumn, c.rows);
+    EXPECT_EQ(h.ColCount, c.cols);
+  }
+  EXPECT_FALSE(CardGrid({}, 260).HasNote);
+}
+
+TEST(ProductCard, StackedLabels) {
+  std::vector<TCardField> fields;
+  for (int i = 0; i < 5; ++i) fields.push_back({i, QStringLiteral("#F%1").arg(i), QStringLiteral("V")});
+  fields.push_back({9, QStringLiteral("NOTE"), QStringLiteral("URGENTE")});
+  TCardPanelLayoutInput in;  // stacked defaults: 10, 10, gap 10, step 42; width 180
+  in.CardHeight = 500;
+  in.NameHeight = 16;
+  in.Limit = 130;
+  const std::vector<TCardLabel> l = CardPanelLayout(fields, in);
+  ASSERT_EQ(l.size(), 6u);
+  std::vector<std::pair<int, int>> at;
+  for (const TCardLabel& c : l) at.emplace_back(c.NameLeft, c.NameTop);
+  // y = 10, 52, 94; 136 >= 130 starts a new column at 10 + 180 + 10.
+  EXPECT_EQ(at, (std::vector<std::pair<int, int>>{{10, 10}, {10, 52}, {10, 94}, {200, 10}, {200, 52}, {430, 410}}));
+  EXPECT_EQ(l[0].Caption, QStringLiteral("F0"));  // without its "#"
+  EXPECT_EQ(l[0].ValueTop, 10 + 16 + 5);
+  EXPECT_TRUE(l[5].Note);
+  // Side by side the labels start 15 lower.
+  in.SideBySide = true;
+  EXPECT_EQ(CardPanelLayout(fields, in)[0].NameTop, 25);
+  EXPECT_EQ(CardPanelLimit(1000, 50, 20, 230, 60), 400);
+  EXPECT_EQ(CardPanelLimit(700, 50, 20, 230, 60), 700 - 50 - 20 - 230 - 10 - 200);
+}

@@ -1,0 +1,521 @@
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "FakePlatform.h"
+#include "app/ui/AppWindows.h"
+#include "app/ui/CatalogueUi.h"
+#include "app/ui/Main.h"
+#include "app/ui/Splash.h"
+#include "app/ui/VisualizzatoreFoto.h"
+
+namespace qv::test {
+namespace {
+
+using Sheet = std::vector<std::vector<QString>>;
+
+class Book : public IWorkbookSource {
+ public:
+  explicit Book(Sheet s) : S(std::move(s)) {}
+  int SheetCount() override { return 1; }
+  QString SheetName(int) override { return QStringLiteral("Foglio1"); }
+  void SetActiveSheet(int) override {}
+  int RowCount() override { return int(S.size()); }
+  int ColCount() override { return S.empty() ? 0 : int(S[0].size()); }
+  QString CellText(int r, int c) override {
+    const auto& row = S[std::size_t(r)];
+    return std::size_t(c) < row.size() ? row[std::size_t(c)] : QString();
+  }
+  Sheet S;
+};
+
+// 13 products. Pictures: 2 names a missing file, 3 names none, 4 a file that is no picture.
+Sheet Products() {
+  Sheet s{{"Codice", "Produttore", "Descrizione", "Colore", "Prezzo", "Note", "Foto", "Interno"}};
+  for (int i = 1; i <= 13; ++i) {
+    QString foto = QStringLiteral("p%1.jpg").arg(i);
+    if (i == 2) foto = QStringLiteral("manca.jpg");
+    if (i == 3) foto.clear();
+    if (i == 4) foto = QStringLiteral("rotta.jpg");
+    s.push_back({QStringLiteral("C%1").arg(i, 2, 10, QChar(u'0')), i % 2 ? "Acme" : "Beta",
+                 QStringLiteral("Prodotto %1").arg(i), i <= 2 ? "rosso" : "-", QString::number(i * 10),
+                 i == 1 ? "urgente" : "", foto, QStringLiteral("int %1").arg(i)});
+  }
+  return s;
+}
+
+Sheet Rules() {
+  return {{"Campo", "Regola", "Foto", "Titolo", "Cerca"}, {"Codice", "", "", "x", "x"}, {"Produttore", "", "", "", "x"},
+          {"Descrizione", "", "", "x", ""},             {"Colore", ""},                {"Prezzo", "range"},
+          {"Note", ""},                                 {"Foto", "notuse", "foto"},     {"Interno", "notingrid"}};
+}
+
+constexpr QRgb kRed = 0xffd01010, kBlue = 0xff1010d0;
+
+// A tiny HTTP server on the loopback that answers every request with one body.
+class ReplyServer : public QObject {
+ public:
+  QString Body;
+  bool Silent = false;  // accept and never answer
+  QStringList Requests;
+  explicit ReplyServer() {
+    Server.listen(QHostAddress::LocalHost, 0);
+    connect(&Server, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* s = Server.nextPendingConnection()) {
+        connect(s, &QTcpSocket::readyRead, s, [this, s] {
+          Pending[s] += s->readAll();
+          if (!Pending[s].contains("\r\n\r\n") || Silent) return;
+          Requests.append(QString::fromLatin1(Pending[s].left(Pending[s].indexOf("\r\n"))));
+          const QByteArray body = Body.toUtf8();
+          s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
+                   QByteArray::number(body.size()) + "\r\n\r\n" + body);
+          s->disconnectFromHost();
+        });
+      }
+    });
+  }
+  QString Url() const { return QStringLiteral("http://127.0.0.1:%1/versione").arg(Server.serverPort()); }
+
+ private:
+  QTcpServer Server;
+  std::map<QTcpSocket*, QByteArray> Pending;
+};
+
+class ViewsUiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // One folder per test: ctest runs them side by side.
+    Dir = QStringLiteral(QV_BINARY_DIR "/test-output/app-ui/views/") +
+          QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    QDir(Dir).removeRecursively();
+    QDir().mkpath(Dir + QStringLiteral("/foto"));
+    for (int i = 1; i <= 13; ++i)
+      if (i < 2 || i > 4) Picture(QStringLiteral("p%1.jpg").arg(i), kRed);
+    Picture(QStringLiteral("NoImg.jpg"), kBlue);
+    QFile broken(Dir + QStringLiteral("/foto/rotta.jpg"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    for (const char* f : {"Example.xlsx", "Config.xlsx"}) {
+      QFile t(Dir + u'/' + QString::fromUtf8(f));
+      ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+      t.write("x");
+    }
+    Fake.Folders.Roaming = Dir + QStringLiteral("/config");
+    Fake.Folders.Home = Dir;
+    Fake.Folders.Program = Dir;
+    W = CreateApplicationWindows(Fake.Services());
+    W->UpdateUrl.clear();
+    W->Main.ShowSplash = false;
+    W->CatalogueUi().Opener = [this](const QString& file) -> std::unique_ptr<IWorkbookSource> {
+      return std::make_unique<Book>(file.endsWith(QStringLiteral("Config.xlsx")) ? Rules() : Data);
+    };
+    W->show();
+    W->mnuConfig->trigger();  // the configuration panel out of the way, as users work
+    Settle();
+  }
+  void TearDown() override {
+    W.reset();
+    Settle();
+  }
+  void Picture(const QString& name, QRgb colour) {
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(colour);
+    ASSERT_TRUE(img.save(Dir + QStringLiteral("/foto/") + name, "JPG"));
+  }
+  static void Settle() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  void Read() {
+    W->sbLoad->click();
+    Settle();
+    Fake.Msg.Shown.clear();
+  }
+  // The colour in the middle of the picture a label shows.
+  static QRgb Shows(QLabel* label) {
+    const QImage img = label->pixmap().toImage();
+    return img.isNull() ? 0 : img.pixel(img.width() / 2, img.height() / 2);
+  }
+  static bool Reddish(QRgb c) { return qRed(c) > 150 && qBlue(c) < 100; }
+  static bool Bluish(QRgb c) { return qBlue(c) > 150 && qRed(c) < 100; }
+  static void Click(QWidget* w) {
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+  }
+  std::vector<TfrmVisualizzatoreFoto*> Viewers() {
+    std::vector<TfrmVisualizzatoreFoto*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* v = qobject_cast<TfrmVisualizzatoreFoto*>(w)) out.push_back(v);
+    return out;
+  }
+  // Runs an update check and waits until it has finished.
+  void Check(bool fromMenu) {
+    QEventLoop loop;
+    QObject::connect(W.get(), &TfrmMain::UpdateCheckDone, &loop, &QEventLoop::quit);
+    QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+    bool done = false;
+    QObject::connect(W.get(), &TfrmMain::UpdateCheckDone, &loop, [&done] { done = true; });
+    if (fromMenu) W->mnuControlloAggiornamenti->trigger();
+    else W->CheckForUpdates(false);
+    if (!done) loop.exec();
+    ASSERT_TRUE(done);
+  }
+
+  QString Dir;
+  Sheet Data = Products();
+  TFakePlatform Fake;
+  std::unique_ptr<TfrmMain> W;
+};
+
+TEST_F(ViewsUiTest, PhotoPagesPageThroughEveryProduct) {
+  Read();
+  const int gridHeight = W->GridPanelHeight();
+  W->sbFoto->click();
+  Settle();
+  EXPECT_TRUE(W->PanelShowArticoli->isVisible());
+  EXPECT_TRUE(W->sbLeft->isVisible() && W->sbRight->isVisible());
+  EXPECT_LT(W->GridPanelHeight(), gridHeight);
+  EXPECT_FALSE(W->sbLeft->isEnabled());
+  EXPECT_TRUE(W->sbRight->isEnabled());
+  EXPECT_EQ(W->LabelArt[1]->text(), QStringLiteral("Prodotto 1"));
+  EXPECT_EQ(W->LabelCnt[4]->text(), QStringLiteral("4/13"));
+
+  W->sbRight->click();
+  W->sbRight->click();
+  Settle();
+  EXPECT_EQ(W->imgShowed, 13);
+  EXPECT_EQ(W->LabelArt[1]->text(), QStringLiteral("Prodotto 13"));
+  EXPECT_EQ(W->LabelCnt[1]->text(), QStringLiteral("13/13"));
+  for (int k = 2; k <= 6; ++k) {
+    EXPECT_EQ(W->LabelArt[k]->text(), QStringLiteral("-"));
+    EXPECT_EQ(W->LabelCnt[k]->text(), QStringLiteral("-"));
+    EXPECT_FALSE(W->ImageArt[k]->isVisible());
+    EXPECT_FALSE(W->sbSel[k]->isEnabled());
+  }
+  EXPECT_FALSE(W->sbRight->isEnabled());
+  EXPECT_TRUE(W->sbLeft->isEnabled());
+  W->sbLeft->click();
+  EXPECT_EQ(W->imgShowed, 7);
+
+  W->sbExit3->click();
+  Settle();
+  EXPECT_FALSE(W->PanelShowArticoli->isVisible());
+  EXPECT_FALSE(W->sbLeft->isVisible());
+  EXPECT_EQ(W->GridPanelHeight(), gridHeight);
+}
+
+TEST_F(ViewsUiTest, MissingEmptyAndBrokenPictures) {
+  Read();
+  W->sbFoto->click();
+  Settle();
+  EXPECT_TRUE(Reddish(Shows(W->ImageArt[1])));
+  EXPECT_EQ(W->Images[1], Dir + QStringLiteral("/foto/p1.jpg"));
+  EXPECT_EQ(W->Codes[1], (std::array<QString, 3>{"Prodotto 1", "C01", "10"}));
+  // Missing, empty and undecodable pictures: "NoImg.jpg", with the product's own title and buttons.
+  for (int k = 2; k <= 4; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_TRUE(Bluish(Shows(W->ImageArt[k])));
+    EXPECT_TRUE(W->Images[k].isEmpty());
+    EXPECT_EQ(W->LabelArt[k]->text(), QStringLiteral("Prodotto %1").arg(k));
+    EXPECT_EQ(W->LabelCnt[k]->text(), QStringLiteral("%1/13").arg(k));
+    EXPECT_TRUE(W->sbSel[k]->isEnabled());
+  }
+  EXPECT_TRUE(W->Memo->item(W->Memo->count() - 1)->text().endsWith(QStringLiteral("rotta.jpg")));
+  // A click on a picture that is not the product's own does nothing.
+  Click(W->ImageArt[2]);
+  EXPECT_TRUE(Viewers().empty());
+
+  // Without "NoImg.jpg" the page still fills, with the built-in placeholder.
+  ASSERT_TRUE(QFile::remove(Dir + QStringLiteral("/foto/NoImg.jpg")));
+  W->ShowImages(1);
+  for (int k = 2; k <= 4; ++k) {
+    const QRgb c = Shows(W->ImageArt[k]);
+    EXPECT_TRUE(c != 0 && !Bluish(c) && !Reddish(c));
+  }
+  EXPECT_EQ(W->LabelArt[6]->text(), QStringLiteral("Prodotto 6"));
+  EXPECT_TRUE(Reddish(Shows(W->ImageArt[5])));
+}
+
+TEST_F(ViewsUiTest, ViewerWindowsAreFreedWhenClosed) {
+  Read();
+  W->sbFoto->click();
+  Settle();
+  Click(W->ImageArt[1]);
+  Click(W->ImageArt[5]);
+  Settle();
+  std::vector<TfrmVisualizzatoreFoto*> open = Viewers();
+  ASSERT_EQ(open.size(), 2u);
+  TfrmVisualizzatoreFoto* v = open[0]->Label5->text() == QStringLiteral("10") ? open[0] : open[1];
+  EXPECT_EQ(v->windowTitle(), QStringLiteral("Quorvantil 32 bit - Zelkrona - v2.0.0"));
+  EXPECT_EQ(v->Label1->text(), QStringLiteral("Descrizione"));
+  EXPECT_EQ(v->Label2->text(), QStringLiteral("Prodotto 1"));
+  EXPECT_EQ(v->Label3->text(), QStringLiteral("Codice"));
+  EXPECT_EQ(v->Label4->text(), QStringLiteral("C01"));
+  EXPECT_TRUE(Reddish(Shows(v->Image)));
+  EXPECT_GE(v->width(), 590);
+  QPointer<TfrmVisualizzatoreFoto> gone(v);
+  v->sbExit->click();
+  Settle();
+  EXPECT_TRUE(gone.isNull());
+  EXPECT_EQ(Viewers().size(), 1u);
+  // The rest go with the main window.
+  W.reset();
+  EXPECT_TRUE(Viewers().empty());
+}
+
+TEST_F(ViewsUiTest, ProductCardInBothModes) {
+  Read();
+  W->sbFoto->click();
+  Settle();
+  W->sbScheda[1]->click();
+  Settle();
+  EXPECT_TRUE(W->SheetPanel->isVisible());
+  EXPECT_FALSE(W->PanelShowArticoli->isVisible());
+  EXPECT_FALSE(W->sbLeft->isVisible());
+  QTableWidget* g = W->SGSheetPanel;
+  ASSERT_TRUE(g->isVisible());
+  EXPECT_GE(g->rowCount(), 1);
+  std::vector<QString> cells;
+  for (int c = 0; c < g->columnCount(); ++c)
+    for (int r = 0; r < g->rowCount(); ++r)
+      if (g->item(r, c)) cells.push_back(g->item(r, c)->text());
+  EXPECT_EQ(cells, (std::vector<QString>{"Codice: ", "Produttore: ", "Descrizione: ", "Colore: ", "Prezzo: ",
+                                         "#Interno: ", "C01", "ACME", "PRODOTTO 1", "ROSSO", "10", "INT 1"}));
+  EXPECT_TRUE(W->PanelNota->isVisible());
+  EXPECT_EQ(W->LabelNota->text(), QStringLiteral("Note:  "));
+  EXPECT_EQ(W->LabelData->text(), QStringLiteral("URGENTE"));
+  EXPECT_TRUE(W->PanelImageSheet->isVisible());
+  EXPECT_EQ(W->Images[15], Dir + QStringLiteral("/foto/p1.jpg"));
+  W->sbExit->click();
+  Settle();
+  EXPECT_FALSE(W->SheetPanel->isVisible());
+  EXPECT_TRUE(W->PanelShowArticoli->isVisible());  // back to the photo page
+  EXPECT_TRUE(W->sbRight->isVisible());
+
+  // Stacked labels, opened from the grid; a product without its own picture has no picture panel.
+  W->sbExit3->click();
+  W->Main.DataSheetMode = 2;
+  W->SG->setCurrentIndex(W->SG->model()->index(1, 0));
+  W->SGDblClick();
+  Settle();
+  EXPECT_TRUE(W->SheetPanel->isVisible());
+  EXPECT_FALSE(W->SGSheetPanel->isVisible());
+  EXPECT_FALSE(W->PanelImageSheet->isVisible());
+  TCatalogueUi& ui = W->CatalogueUi();
+  EXPECT_EQ(ui.ArLSP[7]->text(), QStringLiteral("Interno"));  // without its "#"
+  EXPECT_EQ(ui.ArLSPV[7]->text(), QStringLiteral("INT 2"));
+  EXPECT_TRUE(ui.ArLSPV[3]->isVisible());
+  EXPECT_FALSE(ui.ArLSP[5]->isVisible());  // no note for product 2
+  EXPECT_FALSE(ui.ArLSP[6]->isVisible());  // "!" field
+  EXPECT_EQ(ui.ArLSP[1]->y() - ui.ArLSP[0]->y(), W->Main.yStepSovrapposto);
+  W->sbExit->click();
+  EXPECT_FALSE(W->SheetPanel->isVisible());
+  EXPECT_FALSE(W->PanelShowArticoli->isVisible());
+}
+
+TEST_F(ViewsUiTest, ComparisonOfEightProducts) {
+  Data[5][4] = QStringLiteral("10");  // product 5 costs what product 1 costs
+  Read();
+  W->sbFoto->click();
+  Settle();
+  for (int k = 1; k <= 6; ++k) W->sbSel[k]->click();
+  W->sbRight->click();
+  W->sbSel[1]->click();
+  W->sbSel[2]->click();
+  EXPECT_EQ(Fake.Msg.Shown.size(), 8);
+  EXPECT_EQ(Fake.Msg.Shown.back(), QStringLiteral("I:Il codice PRODOTTO 8 è stato inserito nel modulo di confronto."));
+  W->sbSel[3]->click();
+  EXPECT_EQ(Fake.Msg.Shown.back(),
+            QStringLiteral("E:Il codice PRODOTTO 9 non può essere inserito perché il modulo di confronto è completo."));
+  EXPECT_TRUE(W->MainPanel->isVisible());
+  EXPECT_TRUE(W->LabelProdConfronto->text().startsWith(QStringLiteral("PRODOTTO 1, PRODOTTO 2, PRODOTTO 3")));
+
+  W->sbConfronto->click();
+  Settle();
+  EXPECT_TRUE(W->ScrollBoxConfronto->isVisible());
+  EXPECT_FALSE(W->PanelShowArticoli->isVisible());
+  QTableWidget* g = W->SGConfronto;
+  std::vector<QString> names;
+  for (int r = 0; r < g->rowCount(); ++r) names.push_back(g->item(r, 0)->text());
+  // "Note" has a value for product 1 only; "Foto" is not used; every field is within rows 0..7 here.
+  EXPECT_EQ(names, (std::vector<QString>{"Codice", "Produttore", "Descrizione", "Colore", "Prezzo", "Note", "",
+                                         "Interno"}));
+  EXPECT_EQ(g->item(0, 3)->text(), QStringLiteral("C03"));
+  EXPECT_TRUE(g->item(4, 1)->font().bold());  // prices differ
+  EXPECT_EQ(g->item(5, 2)->text(), QStringLiteral("PRODOTTO 2"));  // no note: the code stands in
+  EXPECT_TRUE(Bluish(Shows(W->ImageC[2])));
+  EXPECT_TRUE(Reddish(Shows(W->ImageC[1])));
+
+  // Out with product 3; a duplicate is refused; the next product goes into column 3.
+  W->sbClearC[3]->click();
+  EXPECT_FALSE(W->ImageC[3]->isVisible());
+  EXPECT_EQ(g->item(0, 3)->text(), QString());
+  W->RowSelected = 2;
+  W->AddProdotto();
+  EXPECT_EQ(Fake.Msg.Shown.back(), QStringLiteral("E:Il codice PRODOTTO 2 è già stato inserito nel modulo di confronto."));
+  W->RowSelected = 13;
+  W->AddProdotto();
+  EXPECT_EQ(g->item(2, 3)->text(), QStringLiteral("Prodotto 13"));
+
+  // Only products 1 and 5 left: equal prices are not bold, differing codes are.
+  for (int k : {2, 3, 4, 6, 7, 8}) W->sbClearC[k]->click();
+  W->RowSelected = 11;
+  W->AddProdotto();
+  W->sbClearC[2]->click();
+  int prezzo = -1;
+  for (int r = 0; r < g->rowCount(); ++r)
+    if (g->item(r, 0)->text() == QStringLiteral("Prezzo")) prezzo = r;
+  ASSERT_GE(prezzo, 0);
+  EXPECT_FALSE(g->item(prezzo, 1)->font().bold());
+  EXPECT_EQ(W->LabelProdConfronto->text(), QStringLiteral("PRODOTTO 1, PRODOTTO 5"));
+
+  // A new "Lettura" starts the comparison afresh.
+  Read();
+  EXPECT_FALSE(W->Confronto.HasProducts());
+  EXPECT_FALSE(W->sbConfronto->isEnabled());
+  EXPECT_FALSE(W->MainPanel->isVisible());
+  EXPECT_FALSE(W->ImageC[1]->isVisible());
+  W->RowSelected = 1;
+  W->AddProdotto();
+  EXPECT_EQ(W->SGConfronto->item(0, 1)->text(), QStringLiteral("C01"));
+  EXPECT_EQ(W->SGConfronto->item(0, 2)->text(), QString());
+}
+
+TEST_F(ViewsUiTest, UpdateRepliesFromTheMenuAndAtStartUp) {
+  // No address: from the menu the service is not available, at start-up nothing.
+  Check(true);
+  EXPECT_EQ(Fake.Msg.Shown, QStringList{QStringLiteral("I:Servizio di aggiornamento non disponibile.")});
+  Fake.Msg.Shown.clear();
+  Check(false);
+  EXPECT_TRUE(Fake.Msg.Shown.isEmpty());
+
+  ReplyServer server;
+  W->UpdateUrl = server.Url();
+  struct Case {
+    const char* reply;
+    QString menu;     // what the menu shows
+    bool atStartUp;   // whether start-up shows the same
+  };
+  const QString ask = QStringLiteral("Q:E' disponibile la nuova versione 2.1.0.\n\r\n\rRichiamo la pagina di download?");
+  const Case cases[] = {
+      {"0", QStringLiteral("I:Problemi nella richiesta di aggiornamento. Contattare l'assistenza."), false},
+      {"05", {}, false},
+      {"1", QStringLiteral("I:Servizio di aggiornamento non disponibile."), false},
+      {"2", QStringLiteral("I:Aggiornamento non disponibile."), false},
+      {"3 ok", QStringLiteral("I:Il programma è già aggiornato all'ultima versione."), false},
+      {"4[VER]2.1.0[ENDVER]", ask, true},
+      {"", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    server.Body = QString::fromUtf8(c.reply);
+    for (bool fromMenu : {true, false}) {
+      Fake.Msg.Shown.clear();
+      Fake.Shell.Opened.clear();
+      Fake.Msg.Answers = {TMsgResult::No};
+      Check(fromMenu);
+      const QStringList expected = c.menu.isEmpty() || (!fromMenu && !c.atStartUp) ? QStringList() : QStringList{c.menu};
+      EXPECT_EQ(Fake.Msg.Shown, expected) << (fromMenu ? "menu" : "start-up");
+      EXPECT_TRUE(Fake.Shell.Opened.isEmpty());
+    }
+  }
+  EXPECT_TRUE(server.Requests.back().startsWith(QStringLiteral("GET /versione?prg=Quorvantil&ver=2.0.0&build=013 ")));
+  // Yes opens the download page.
+  server.Body = QStringLiteral("4[VER]2.1.0[ENDVER]");
+  Fake.Msg.Answers = {TMsgResult::Yes};
+  Check(false);
+  EXPECT_EQ(Fake.Shell.Opened, QStringList{QString::fromUtf16(kDownloadPage)});
+
+  // A service that never answers, or none listening: not available from the menu, silent at start-up.
+  server.Silent = true;
+  W->UpdateTimeoutMs = 300;
+  for (const QString& url : {server.Url(), QStringLiteral("http://127.0.0.1:1/versione")}) {
+    W->UpdateUrl = url;
+    Fake.Msg.Shown.clear();
+    Check(true);
+    EXPECT_EQ(Fake.Msg.Shown, QStringList{QStringLiteral("I:Servizio di aggiornamento non disponibile.")});
+    Fake.Msg.Shown.clear();
+    Check(false);
+    EXPECT_TRUE(Fake.Msg.Shown.isEmpty());
+  }
+}
+
+TEST_F(ViewsUiTest, AboutWindowFromTheMenuAndAsSplash) {
+  struct Seen {
+    bool web = false, timer = false, stayed = false;
+    int interval = 0;
+    QString name, version, build, date;
+  } seen;
+  // From the menu: the web label shows and only the user closes it.
+  QTimer::singleShot(0, [&seen] {
+    auto* about = qobject_cast<TfrmSplash*>(QApplication::activeModalWidget());
+    ASSERT_NE(about, nullptr);
+    seen.web = about->LabelWeb->isVisible();
+    seen.timer = about->TimerCloseSplash->isActive();
+    seen.name = about->cPrg1->text() + u' ' + about->lblPlatform->text() + u' ' + about->cPrg2->text();
+    seen.version = about->Version->text();
+    seen.build = about->Build->text();
+    seen.date = about->Date->text();
+    Click(about->LabelWeb);
+    about->close();
+  });
+  W->mnuAbout->trigger();
+  EXPECT_TRUE(seen.web);
+  EXPECT_FALSE(seen.timer);
+  EXPECT_EQ(seen.name, QStringLiteral("Quorvantil 32 bit Zelkrona"));
+  EXPECT_EQ(seen.version, QStringLiteral("v2.0.0"));
+  EXPECT_EQ(seen.build, QStringLiteral("013"));
+  EXPECT_EQ(seen.date, QStringLiteral("15 Luglio 2022"));
+  EXPECT_EQ(Fake.Shell.Opened, QStringList{QString::fromUtf16(kMakerSite)});
+  Settle();
+  EXPECT_TRUE(W->findChildren<TfrmSplash*>().size() == 1);  // only the one made at start-up remains
+
+  // As the splash: no web label, the user cannot close it, it closes itself after 3000 ms; then a silent check.
+  seen = {};
+  QTimer::singleShot(0, [&seen] {
+    auto* about = qobject_cast<TfrmSplash*>(QApplication::activeModalWidget());
+    ASSERT_NE(about, nullptr);
+    seen.web = about->LabelWeb->isVisible();
+    seen.timer = about->TimerCloseSplash->isActive();
+    seen.interval = about->TimerCloseSplash->interval();
+    about->close();
+    QApplication::processEvents();
+    seen.stayed = about->isVisible();
+    about->TimerCloseSplashTimer();
+  });
+  W->ShowSplashAndCheckUpdates();
+  EXPECT_FALSE(seen.web);
+  EXPECT_TRUE(seen.timer);
+  EXPECT_EQ(seen.interval, 3000);
+  EXPECT_TRUE(seen.stayed);
+  EXPECT_TRUE(Fake.Msg.Shown.isEmpty());
+}
+
+TEST_F(ViewsUiTest, HelpMenuOpensTheManualAndTheSites) {
+  W->mnuManuale->trigger();
+  W->VisitailsitoInternetdiQuorvantil1->trigger();
+  W->mnuKemvo->trigger();
+  W->mnuPennquiltex->trigger();
+  EXPECT_EQ(Fake.Shell.Opened, (QStringList{Dir + QStringLiteral("/Help/Quorvantil02.pdf"), QString::fromUtf16(kProductSite),
+                                            QString::fromUtf16(kMakerSite), QString::fromUtf16(kSiblingSite)}));
+}
+
+}  // namespace
+}  // namespace qv::test
