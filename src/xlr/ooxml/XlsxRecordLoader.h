@@ -80,6 +80,7 @@ private:
   void ReadCellStyles(TWorkbookGlobals& globals);
   void ReadColors(TWorkbookGlobals& globals);
   void ReadIndexedColors(TWorkbookGlobals& globals);
+  int64_t FArrayMembersMade = 0;  // over all sheets, against the workbook's cap
 };
 
 // Makes the package loader for a workbook object.

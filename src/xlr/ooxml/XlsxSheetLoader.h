@@ -38,15 +38,18 @@ struct TXlsxRange {
 };
 
 // Most cells an array or data-table formula may span, and most member cells the reader
-// makes up per sheet for ranges whose cells the file does not give; more would only
-// exhaust memory.
+// makes up per workbook for ranges whose cells the file does not give (a member that
+// carries its own copy of the formula text counts once more per 64 characters of it);
+// more would only exhaust memory.
 inline constexpr int64_t MaxArrayFormulaCells = 1048576;
-inline constexpr int64_t MaxArrayMembersPerSheet = 262144;
+inline constexpr int64_t MaxArrayMembersPerWorkbook = 262144;
 
 class TXlsxCellReader {
 public:
-  // xls serves the fonts of inline rich strings.
-  TXlsxCellReader(TOpenXmlReader& cursor, TSheet& sheet, TWorkbookGlobals& globals, TSST& sst, TCoreExcelFile* xls);
+  // xls serves the fonts of inline rich strings. membersMade counts the array members made
+  // so far in the workbook (the reader's own count when null).
+  TXlsxCellReader(TOpenXmlReader& cursor, TSheet& sheet, TWorkbookGlobals& globals, TSST& sst, TCoreExcelFile* xls,
+                  int64_t* membersMade = nullptr);
 
   // At "sheetData"; the cursor then stands after it.
   void ReadSheetData();
@@ -108,6 +111,8 @@ private:
   int32_t FPrevRow = -1;
   int32_t FPrevCol = -1;
   bool FHasMultiCellArrays = false;
+  int64_t FOwnMembersMade = 0;
+  int64_t* FMembersMade;
   std::unordered_map<int32_t, TSharedFmlaData> FSharedFormulas;
   std::vector<TPendingArray> FPendingArrays;
 
