@@ -190,7 +190,7 @@ void TXlsxRecordLoader::ReadSheet(const std::u16string& relationshipId, TSheetLi
       DataStream.FinishTagAndIgnoreChildren();
       continue;
     }
-    TXlsxCellReader reader(DataStream, s, globals, SST ? *SST : globals.SST(), xls, &FArrayMembersMade);
+    TXlsxCellReader reader(DataStream, s, globals, SST ? *SST : globals.SST(), xls, &FMadeCells);
     // Inside sheets alternate content takes what Office 2010 and 2013 features need.
     DataStream.PushAlternateContent(TExcelFileFormat::v2013);
     ForEachChild(DataStream, [&] {
@@ -211,14 +211,14 @@ void TXlsxRecordLoader::ReadSheet(const std::u16string& relationshipId, TSheetLi
 // Columns, default row height
 
 TXlsxCellReader::TXlsxCellReader(TOpenXmlReader& cursor, TSheet& sheet, TWorkbookGlobals& globals, TSST& sst,
-                                 TCoreExcelFile* xls, int64_t* membersMade)
+                                 TCoreExcelFile* xls, TXlsxMadeCells* made)
     : FCursor(cursor),
       FSheet(sheet),
       FGlobals(globals),
       FCells(sheet.Cells()),
       FSST(sst),
       FXls(xls),
-      FMembersMade(membersMade ? membersMade : &FOwnMembersMade) {}
+      FMade(made ? made : &FOwnMade) {}
 
 void TXlsxCellReader::ReadCols() {
   TOpenXmlReader& c = FCursor;
@@ -281,7 +281,7 @@ void TXlsxCellReader::ReadSheetData() {
   // The cells of an array range follow its anchor in the file and replace what is there,
   // so members are made only where the file gave no cell: the same cells, without
   // making and dropping a record for each cell the file does give.
-  for (const TPendingArray& array : FPendingArrays) PopulateArrayFormula(array, *FMembersMade);
+  for (const TPendingArray& array : FPendingArrays) PopulateArrayFormula(array, FMade->ArrayMembers);
   FPendingArrays.clear();
 }
 
@@ -558,6 +558,11 @@ void TXlsxCellReader::GetFormula(int32_t row, int32_t col) {
     auto it = FSharedFormulas.find(si);
     if (it != FSharedFormulas.end()) {
       // A member: the master's expression, placed relative to the master's cell.
+      TXlsxMadeCells& made = *FMade;
+      made.SharedMembers++;
+      made.SharedTextCopied += static_cast<int64_t>(it->second.Text.size());
+      if (made.SharedTextCopied > SharedFormulaTextFloor + SharedFormulaTextPerMember * made.SharedMembers)
+        ThrowInvalid();
       f.Text = it->second.Text;
       f.BaseRow = it->second.Row;
       f.BaseCol = it->second.Col;

@@ -181,6 +181,21 @@ TEST(XlsxSheet, MadeUpArrayMembersAreCappedPerWorkbook) {
                                       TXlsErr::ErrExcelInvalid, "long text");
 }
 
+TEST(XlsxSheet, SharedFormulaTextCopiesAreCappedPerWorkbook) {
+  // Members copy the master's text: usual lengths in any number, a long text in a few
+  // cells, but not a long text in thousands of cells.
+  auto sheet = [](size_t textLength, int members) {
+    std::string rows = "<row r=\"1\"><c r=\"A1\"><f t=\"shared\" si=\"0\" ref=\"A1:A2\">" +
+                       std::string(textLength, '1') + "</f></c></row><row r=\"2\">";
+    for (int i = 0; i < members; ++i) rows += "<c><f t=\"shared\" si=\"0\"/></c>";
+    return rows + "</row>";
+  };
+  auto f = LoadRows(sheet(40, 3000));
+  EXPECT_EQ(f->Value(0, 1, 2999).AsFormula().Text(), u"=" + std::u16string(40, u'1'));
+  EXPECT_TRUE(LoadRows(sheet(8000, 100))->Value(0, 1, 99).IsFormula());
+  ExpectCode<EXlrXlsAdapterException>([&] { LoadRows(sheet(8000, 3000)); }, TXlsErr::ErrExcelInvalid, "long text");
+}
+
 TEST(XlsxSheet, SharedStringsWithRuns) {
   const std::string sst =
       "<si><t>a</t></si>"
