@@ -356,6 +356,13 @@ void TCellList::AddRecord(TSlotRecordPtr rec, int32_t row, int32_t col, int32_t 
   AddToRow(row, TCell::Create(col, xf, h), valueOnly);
 }
 
+void TCellList::AddSharedString(TSlotRecordPtr entry, int32_t row, int32_t col, int32_t xf) {
+  CheckRow(row);
+  CheckCol(col);
+  const uint32_t h = FPool.Add(std::move(entry));
+  AddToRow(row, TCell::Create(col, xf, h), false);
+}
+
 void TCellList::AddNumber(int32_t row, int32_t col, int32_t xf, double value) {
   CheckRow(row);
   CheckCol(col);

@@ -78,6 +78,9 @@ public:
   void AddRecord(TSlotRecordPtr rec, int32_t row, int32_t col, int32_t xf, bool valueOnly = false, TSST* sst = nullptr);
   void AddRecord(std::unique_ptr<TCellRecord> rec, int32_t row, int32_t col, int32_t xf, bool valueOnly = false,
                  TSST* sst = nullptr);
+  // A cell holding a string-table entry, as TSST::AttachToSST gives it: the entry itself
+  // is not looked at (in a large table it is seldom in the cache).
+  void AddSharedString(TSlotRecordPtr entry, int32_t row, int32_t col, int32_t xf);
   // Adds a ready slot (inline RK, blank, or a handle from Pool()).
   void AddCell(const TCell& cell, int32_t row, bool valueOnly = false);
   void AddRK(int32_t row, int32_t col, int32_t xf, uint32_t rk) { AddCell(TCell::CreateRK(CheckCol(col), xf, rk), row); }

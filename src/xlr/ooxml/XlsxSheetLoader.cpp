@@ -134,7 +134,7 @@ void TXlsxRecordLoader::ReadSST() {
         return;
       }
       TxSSTRecord::LoadFromXml(DataStream, record);
-      SST->LoadXml(xls, TRichString(std::move(record.Text), record.RTFRuns));
+      SST->LoadXml(xls, record.Text, record.RTFRuns);
     });
   }
 }
@@ -470,7 +470,7 @@ void TXlsxCellReader::GetSimpleCell(int32_t row, int32_t col, int32_t xf, TCellT
                        row, col, xf);
       return;
     case TCellType::SharedString:
-      FCells.AddRecord(FSST.AttachToSST(XlsxInt64(value)), row, col, xf);
+      FCells.AddSharedString(FSST.AttachToSST(XlsxInt64(value)), row, col, xf);
       return;
     case TCellType::String:
       FCells.AddRecord(std::make_unique<TxLabelRecord>(std::u16string(value)), row, col, xf, false, &FSST);

@@ -66,7 +66,9 @@ Sheet RulesSheet() {
 class CatalogueUiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Dir = QStringLiteral(QV_BINARY_DIR "/test-output/app-ui/catalogue");
+    // One folder per test: ctest runs the tests of this fixture side by side.
+    Dir = QStringLiteral(QV_BINARY_DIR "/test-output/app-ui/catalogue-") +
+          QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
     QDir(Dir).removeRecursively();
     QDir().mkpath(Dir);
     Fake.Folders.Roaming = Dir + QStringLiteral("/config");
@@ -90,6 +92,11 @@ class CatalogueUiTest : public ::testing::Test {
     f.write("x");
   }
   TCatalogueUi& Ui() { return W->CatalogueUi(); }
+  // "Lettura", which must fill the panel.
+  void Load() {
+    W->sbLoad->click();
+    ASSERT_EQ(Ui().ArC.size(), 6u);
+  }
   // The 500 ms refresh, without waiting for it.
   void FireTimer1() {
     ASSERT_TRUE(W->Timer1->isActive());
@@ -105,7 +112,7 @@ class CatalogueUiTest : public ::testing::Test {
 };
 
 TEST_F(CatalogueUiTest, LetturaFillsGridAndPanel) {
-  W->sbLoad->click();
+  Load();
   EXPECT_EQ(W->StatusText(0), QStringLiteral("Articoli totali: 12"));
   EXPECT_EQ(W->StatusText(1), QStringLiteral("Articoli selezionati: 12"));
   EXPECT_EQ(W->windowTitle(), QStringLiteral("Quorvantil 32 bit - Zelkrona - v2.0.0 - Example.xlsx"));
@@ -129,7 +136,7 @@ TEST_F(CatalogueUiTest, LetturaFillsGridAndPanel) {
 }
 
 TEST_F(CatalogueUiTest, ChoosingSearchingAndRestoring) {
-  W->sbLoad->click();
+  Load();
   TCatalogueUi& u = Ui();
   u.SelectItem(2, QStringLiteral("rosso"));
   EXPECT_EQ(u.Panel.Field(2)->State, TListState::Chosen);
@@ -161,7 +168,7 @@ TEST_F(CatalogueUiTest, ChoosingSearchingAndRestoring) {
 }
 
 TEST_F(CatalogueUiTest, OneProductLeftOffersUnlock) {
-  W->sbLoad->click();
+  Load();
   TCatalogueUi& u = Ui();
   u.SelectItem(0, QStringLiteral("P07"));
   FireTimer1();
@@ -169,11 +176,12 @@ TEST_F(CatalogueUiTest, OneProductLeftOffersUnlock) {
   EXPECT_FALSE(W->btnSblocca->isHidden());
   // Unlock, keeping only the colour: entries are code, maker, colour and price.
   QTimer::singleShot(0, W->frmChoose, [this] {
-    ASSERT_EQ(W->frmChoose->MaxA(), 4);
-    for (int k : {0, 1, 3}) W->frmChoose->CLB->item(k)->setCheckState(Qt::Unchecked);
-    W->frmChoose->accept();
+    if (W->frmChoose->MaxA() == 4)
+      for (int k : {0, 1, 3}) W->frmChoose->CLB->item(k)->setCheckState(Qt::Unchecked);
+    W->frmChoose->accept();  // never left waiting
   });
   W->btnSblocca->click();
+  ASSERT_EQ(W->frmChoose->MaxA(), 4);
   int field = -1;
   EXPECT_TRUE(W->frmChoose->IsChecked(3, field));
   EXPECT_EQ(field, 2);
@@ -184,7 +192,7 @@ TEST_F(CatalogueUiTest, OneProductLeftOffersUnlock) {
 }
 
 TEST_F(CatalogueUiTest, FailedReadKeepsEverythingAndNoSecondReadWhileOneRuns) {
-  W->sbLoad->click();
+  Load();
   const int before = Opened;
   // A second "Lettura" asked for while the first runs (the window pumps events) is not started.
   int asked = 0;
@@ -211,7 +219,7 @@ TEST_F(CatalogueUiTest, FailedReadKeepsEverythingAndNoSecondReadWhileOneRuns) {
 }
 
 TEST_F(CatalogueUiTest, WheelNeverChangesAValueList) {
-  W->sbLoad->click();
+  Load();
   QComboBox* c = Ui().ArC[2];
   c->setFocus();
   QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,

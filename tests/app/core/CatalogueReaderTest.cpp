@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "app/core/catalogue/LoadProcedure.h"
+#include "app/core/catalogue/ParameterPanel.h"
+#include "app/core/catalogue/WorkbookReader.h"
+
+using namespace qv;
+
+namespace {
+struct Host : ILoadHost {
+  std::vector<QString> Log, Boxes;
+  void Messaggio(const QString& t) override { Log.push_back(t); }
+  void MessaggioStart(const QString& t) override { Log.push_back(t + QStringLiteral(" in corso...")); }
+  void MessaggioEnd(const QString& t) override { Log.back() = Log.back().chopped(12) + u' ' + t; }
+  void StatusText(const QString&) override {}
+  void ShowInformation(const QString& t) override { Boxes.push_back(t); }
+  bool FileExists(const QString& f) override { return QFile::exists(f); }
+  void RunLong(const std::function<void()>& work, TReadProgress&) override { work(); }
+};
+const QString kSamples = QStringLiteral(QV_SOURCE_DIR "/samples/");
+}  // namespace
+
+TEST(CatalogueReader, BundledSampleLoadsAndNarrows) {
+  Host host;
+  TLoadInput in{kSamples + QStringLiteral("Example.xlsx"), kSamples + QStringLiteral("Config.xlsx"),
+                QStringLiteral("/app"), {}};
+  TLoadResult r = LoadCatalogue(in, OpenWorkbook, host);
+  ASSERT_TRUE(r.Ok) << (host.Log.empty() ? "" : host.Log.back().toStdString());
+  EXPECT_EQ(r.Catalogue->ProductCount(), 36);
+  EXPECT_EQ(r.Catalogue->Names[4], QStringLiteral("+Prezzo"));
+  EXPECT_EQ(r.Catalogue->Names[10], QStringLiteral("!Foto"));
+  EXPECT_EQ(r.Roles.MediaIndex, 10);
+  EXPECT_EQ(r.Roles.MediaDir, QStringLiteral("/app/data"));
+  EXPECT_EQ(std::make_pair(r.Roles.TheCode1, r.Roles.TheCode2), std::make_pair(2, 0));
+  EXPECT_EQ(std::make_pair(r.Roles.Search1, r.Roles.Search2), std::make_pair(0, 1));
+  EXPECT_TRUE(host.Log.back().endsWith(QStringLiteral("terminata. Letti nr. 14 record")));
+
+  TCatalogueView view(r.Catalogue);
+  TParameterPanel panel;
+  TPanelSettings s;
+  std::vector<QString> names;
+  for (int c = 0; c < view.ColCount(); ++c) names.push_back(view.DisplayName(c));
+  panel.Build(*r.Catalogue, s, {}, LayoutPanel(names, s, 1000, 400, 0, {}));
+  TSearchBoxes boxes;
+  EXPECT_EQ(panel.Aggiorna(view, boxes, r.Roles).Selected, 36);
+  panel.SelectItem(3, QStringLiteral("Lampada"));
+  view.RestoreGrid();
+  const int lamps = panel.Aggiorna(view, boxes, r.Roles).Selected;
+  EXPECT_GT(lamps, 0);
+  EXPECT_LT(lamps, 36);
+}
+
+TEST(CatalogueReader, FilesTheReaderCannotOpenGiveItsMessage) {
+  const QString dir = QStringLiteral(QV_BINARY_DIR "/test-output/catalogue-reader");
+  QDir().mkpath(dir);
+  QFile f(dir + QStringLiteral("/not-a-workbook.xlsx"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("just some text, not a workbook");
+  f.close();
+  struct Case { QString file; const char* begins; } cases[] = {
+      {f.fileName(), "The file is not on any on the formats supported by Xlr"},
+      {dir + QStringLiteral("/missing.xlsx"), "Cannot open file"},
+  };
+  for (const auto& c : cases) {
+    try {
+      OpenWorkbook(c.file);
+      ADD_FAILURE() << c.file.toStdString();
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.begins, 0), 0u) << e.what();
+    }
+  }
+}
