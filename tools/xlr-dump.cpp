@@ -6,9 +6,11 @@
 // workbook <sheets> <active>; then per sheet: sheet <n> <name>, and its cells in row
 // order: <A1> <n|s|b|e> <value> [F]. Only cells with a value are written.
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "xlr/XlsFile.h"
 #include "xlr/core/CellAddress.h"
@@ -20,34 +22,138 @@ using namespace xlr;
 
 namespace {
 
-std::string out;
-
-void flushIfLarge() {
-  if (out.size() > (1 << 20)) {
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    out.clear();
+// The output, written to stdout in blocks of about a megabyte. Writers ask for room
+// first and then fill it through a plain pointer.
+class TOut {
+public:
+  TOut() : FBuf(FlushAt + 4096) {}
+  char* Room(size_t n) {
+    if (FLen + n > FBuf.size()) FBuf.resize(FLen + n);
+    return FBuf.data() + FLen;
   }
+  void Done(char* end) { FLen = static_cast<size_t>(end - FBuf.data()); }
+  void Put(char c) { *Room(1) = c; ++FLen; }
+  void Put(std::string_view s) {
+    std::memcpy(Room(s.size()), s.data(), s.size());
+    FLen += s.size();
+  }
+  size_t Mark() const { return FLen; }
+  void Back(size_t mark) { FLen = mark; }
+  void Clear() { FLen = 0; }
+  void FlushIfLarge() {
+    if (FLen > FlushAt) Flush();
+  }
+  void Flush() {
+    std::fwrite(FBuf.data(), 1, FLen, stdout);
+    FLen = 0;
+  }
+
+private:
+  static constexpr size_t FlushAt = 1 << 20;
+  std::vector<char> FBuf;
+  size_t FLen = 0;
+};
+
+TOut out;
+
+// UTF-8 with backslash, LF, CR and TAB escaped; an unpaired surrogate becomes U+FFFD.
+void putEscaped(std::u16string_view s) {
+  char* p = out.Room(s.size() * 3);
+  for (size_t i = 0; i < s.size(); ++i) {
+    uint32_t cp = s[i];
+    if (cp < 0x80) {
+      switch (cp) {
+        case '\\': *p++ = '\\'; *p++ = '\\'; break;
+        case '\n': *p++ = '\\'; *p++ = 'n'; break;
+        case '\r': *p++ = '\\'; *p++ = 'r'; break;
+        case '\t': *p++ = '\\'; *p++ = 't'; break;
+        default: *p++ = static_cast<char>(cp);
+      }
+      continue;
+    }
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;
+    }
+    if (cp < 0x800) {
+      *p++ = static_cast<char>(0xC0 | (cp >> 6));
+    } else if (cp < 0x10000) {
+      *p++ = static_cast<char>(0xE0 | (cp >> 12));
+      *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    } else {
+      *p++ = static_cast<char>(0xF0 | (cp >> 18));
+      *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    }
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  out.Done(p);
 }
 
-void putEscaped(std::u16string_view s) {
-  for (char c : Utf16ToUtf8(s)) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: out += c;
-    }
+int digitCount(uint64_t v) {
+  int n = 1;
+  while (v >= 10) {
+    v /= 10;
+    ++n;
   }
+  return n;
+}
+
+// The text std::to_chars gives without a precision (the shortest that reads back as the
+// same double; fixed unless scientific is shorter), for plain decimals of at most 15
+// significant digits written in fixed form: there the shortest digits are those of the
+// fewest decimals that read back exactly. False leaves the value to std::to_chars.
+bool putShortDecimal(double d) {
+  static constexpr double Pow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  static constexpr uint64_t IntPow10[] = {1,         10,         100,         1000,         10000,        100000,
+                                          1000000,   10000000,   100000000,   1000000000,   10000000000,  100000000000,
+                                          1000000000000, 10000000000000, 100000000000000, 1000000000000000};
+  if (!(d > -1e15 && d < 1e15) || d == 0) return false;
+  const bool negative = d < 0;
+  const double a = negative ? -d : d;
+  const int intDigits = a < 1 ? 0 : digitCount(static_cast<uint64_t>(a));
+  for (int k = 0; intDigits + k <= 15; ++k) {
+    const double m = std::nearbyint(a * Pow10[k]);
+    if (m / Pow10[k] != a) continue;
+    const uint64_t digits = static_cast<uint64_t>(m);
+    if (digits == 0 || (k > 0 && digits % 10 == 0)) return false;
+    const uint64_t whole = digits / IntPow10[k];
+    const uint64_t fraction = digits % IntPow10[k];
+    int significant = digitCount(digits);
+    if (k == 0) {
+      for (uint64_t t = digits; t % 10 == 0; t /= 10) --significant;
+    }
+    const int fixedLength = (whole == 0 ? 1 : digitCount(whole)) + (k > 0 ? 1 + k : 0);
+    const int scientificLength = significant + (significant > 1 ? 1 : 0) + 4;
+    if (scientificLength < fixedLength) return false;
+    char* p = out.Room(24);
+    if (negative) *p++ = '-';
+    p = std::to_chars(p, p + 16, whole).ptr;
+    if (k > 0) {
+      *p++ = '.';
+      char* f = p + k;
+      for (uint64_t t = fraction; f > p; t /= 10) *--f = static_cast<char>('0' + t % 10);
+      p += k;
+    }
+    out.Done(p);
+    return true;
+  }
+  return false;
 }
 
 void putNumber(double d) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, d);
-  out.append(buf, r.ptr);
+  if (putShortDecimal(d)) return;
+  char* p = out.Room(32);
+  out.Done(std::to_chars(p, p + 32, d).ptr);
 }
 
-void putInt(int64_t v) { out += std::to_string(v); }
+void putInt(int64_t v) {
+  char* p = out.Room(24);
+  out.Done(std::to_chars(p, p + 24, v).ptr);
+}
 
 void putColumn(int32_t col) {  // 1-based
   char buf[4];
@@ -56,35 +162,35 @@ void putColumn(int32_t col) {  // 1-based
     buf[n++] = static_cast<char>('A' + (col - 1) % 26);
     col = (col - 1) / 26;
   }
-  while (n > 0) out += buf[--n];
+  while (n > 0) out.Put(buf[--n]);
 }
 
 // Writes the cell line for a plain (non-formula) value; false when nothing is written.
-bool putValue(int32_t row, int32_t col, TFormulaValueType type, double number, const std::u16string& text) {
-  const size_t mark = out.size();
+bool putValue(int32_t row, int32_t col, TFormulaValueType type, double number, std::u16string_view text) {
+  const size_t mark = out.Mark();
   putColumn(col);
   putInt(row);
-  out += '\t';
+  out.Put('\t');
   switch (type) {
     case TFormulaValueType::Number:
     case TFormulaValueType::DateTime:
-      out += "n\t";
+      out.Put("n\t");
       putNumber(number);
       break;
     case TFormulaValueType::StringValue:
-      if (text.empty()) { out.resize(mark); return false; }
-      out += "s\t";
+      if (text.empty()) { out.Back(mark); return false; }
+      out.Put("s\t");
       putEscaped(text);
       break;
     case TFormulaValueType::Boolean:
-      out += number != 0 ? "b\tTRUE" : "b\tFALSE";
+      out.Put(number != 0 ? "b\tTRUE" : "b\tFALSE");
       break;
     case TFormulaValueType::Error:
-      out += "e\t";
+      out.Put("e\t");
       putEscaped(TFormulaMessages::ErrString(static_cast<int64_t>(number)));
       break;
     default:
-      out.resize(mark);
+      out.Back(mark);
       return false;
   }
   return true;
@@ -101,7 +207,8 @@ void dumpCell(int32_t row, int32_t col, const TCellValue& v) {
       putValue(row, col, TFormulaValueType::Number, v.AsDateTime(), {});
       break;
     case TCellValueType::StringValue:
-      if (!putValue(row, col, TFormulaValueType::StringValue, 0, v.AsString().Value())) return;
+      // The text as the value holds it: rich-text runs are not written.
+      if (!putValue(row, col, TFormulaValueType::StringValue, 0, v.FString.Value())) return;
       break;
     case TCellValueType::Boolean:
       putValue(row, col, TFormulaValueType::Boolean, v.AsBoolean() ? 1 : 0, {});
@@ -113,13 +220,13 @@ void dumpCell(int32_t row, int32_t col, const TCellValue& v) {
       const TFormula f = v.AsFormula();
       const TSingleFormulaValue& r = f.FormulaResult();
       if (!putValue(row, col, r.FValueType, r.FNumber, r.FString)) return;
-      out += "\tF";
+      out.Put("\tF");
       break;
     }
     default:
       return;
   }
-  out += '\n';
+  out.Put('\n');
 }
 
 }  // namespace
@@ -145,40 +252,43 @@ int main(int argc, char** argv) {
     if (hasPassword) xls.Protection().Set_OpenPassword(Utf8ToUtf16(password));
     xls.Open(Utf8ToUtf16(file));
     const int32_t sheets = xls.Get_SheetCount();
-    out += "workbook\t";
+    out.Put("workbook\t");
     putInt(sheets);
-    out += '\t';
+    out.Put('\t');
     putInt(xls.Get_ActiveSheet());
-    out += '\n';
+    out.Put('\n');
     for (int32_t s = 1; s <= sheets; ++s) {
-      out += "sheet\t";
+      out.Put("sheet\t");
       putInt(s);
-      out += '\t';
+      out.Put('\t');
       putEscaped(xls.GetSheetName(s));
-      out += '\n';
+      out.Put('\n');
       xls.Set_ActiveSheet(s);
       const int32_t rows = xls.Get_RowCount();
       for (int32_t r = 1; r <= rows; ++r) {
         const int32_t n = xls.ColCountInRow(r);
         for (int32_t i = 1; i <= n; ++i) {
           int32_t xf = -1;
-          dumpCell(r, xls.ColFromIndex(r, i), xls.GetCellValueIndexed(r, i, xf));
+          dumpCell(r, xls.ColFromIndex(r, i), xls.GetCellValueIndexed(s, r, i, xf));
         }
-        flushIfLarge();
+        out.FlushIfLarge();
       }
     }
   } catch (const EXlrException& e) {
-    out.clear();
-    out += "error\t";
+    out.Clear();
+    out.Put("error\t");
     putEscaped(e.Message());
-    out += '\n';
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    out.Put('\n');
+    out.Flush();
     return 1;
   } catch (const std::exception& e) {
-    std::string msg = std::string("error\t") + e.what() + "\n";
-    std::fwrite(msg.data(), 1, msg.size(), stdout);
+    out.Clear();
+    out.Put("error\t");
+    out.Put(e.what());
+    out.Put('\n');
+    out.Flush();
     return 1;
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  out.Flush();
   return 0;
 }

@@ -615,12 +615,15 @@ void TfrmMain::ShowOnly(QWidget* w, bool visible) {
 }
 
 void TfrmMain::SetGridPanelHeight(int height) {
+  // The grid cannot shrink below its smallest size, so collapsing hides it.
+  PanelSG->setHidden(height <= 1);
+  if (height <= 1) return;
   QList<int> sizes = Splitter1->sizes();
   const int total = std::max(sizes.value(0) + sizes.value(1), height + ScreenPanelContainer->minimumHeight());
   Splitter1->setSizes({total - height, height});
 }
 
-int TfrmMain::GridPanelHeight() const { return PanelSG->height(); }
+int TfrmMain::GridPanelHeight() const { return PanelSG->isHidden() ? 1 : PanelSG->height(); }
 
 void TfrmMain::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);

@@ -39,6 +39,8 @@ void TfrmMain::PlaceSheetButtons() {
                                kImageSheetWidth, kImageSheetHeight);
   ImageSheet->setGeometry(0, 0, kImageSheetWidth, kImageSheetHeight);
   FitPicture(ImageSheet);
+  // The note line is docked at the bottom.
+  PanelNota->setGeometry(0, SheetPanel->height() - kNotaHeight, SheetPanel->width(), kNotaHeight);
 }
 
 void TfrmMain::SheetPanelResize() { PlaceSheetButtons(); }
@@ -109,7 +111,6 @@ void TfrmMain::MakeSheetPanel_Grid(int row) {
   }
   grid->show();
 
-  PanelNota->setGeometry(0, SheetPanel->height() - kNotaHeight, SheetPanel->width(), kNotaHeight);
   if (card.HasNote) {
     LabelNota->setText(card.NoteLabel);
     LabelData->setText(card.NoteValue);

@@ -17,6 +17,7 @@ namespace qv {
 
 namespace {
 constexpr int kConfrontoRowHeight = 18;
+constexpr int kConfrontoPicturesHeight = 190;
 
 void FillGrid(QTableWidget* grid, int rows, const std::function<const TComparison::TRow&(int)>& rowAt,
               const std::function<bool(int)>& bold, bool shown) {
@@ -132,6 +133,12 @@ void TfrmMain::sbConfrontoClick() {
   if (GridPanelHeight() > 1) PanelSGHeight = GridPanelHeight();
   SetGridPanelHeight(1);
   SheetPanel->hide();
+  // The panel keeps its width and always takes the scroll box's height; the pictures get room.
+  if (!ScrollBoxConfronto->widgetResizable()) {
+    PanelConfronto->setFixedWidth(PanelConfronto->width());
+    ScrollBoxConfronto->setWidgetResizable(true);
+    PanelImages->setMinimumHeight(kConfrontoPicturesHeight);
+  }
   ScrollBoxConfronto->show();
   ScrollBoxConfronto->raise();
 }

@@ -63,6 +63,10 @@ void TfrmMain::FotoOn() {
   ShowImages(imgShowed);
   if (GridPanelHeight() > 1) PanelSGHeight = GridPanelHeight();
   SetGridPanelHeight(1);
+  PanelShowArticoli->setAutoFillBackground(true);
+  QPalette white = PanelShowArticoli->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  PanelShowArticoli->setPalette(white);
   PanelShowArticoli->show();
   PanelShowArticoli->raise();
   // The paging buttons live on MainPanel, which shows only what is in use.
@@ -136,13 +140,15 @@ void TfrmMain::sbSelClick(int slot) {
 void TfrmMain::sbSchedaClick(int slot) {
   RowSelected = imgShowed + slot - 1;
   if (!GridTexts().IsProductRow(RowSelected)) return;
-  MakeSheetPanel(RowSelected);
+  // The strip with "Prec." and "Succ." goes first, so the card is built at its final size.
   ScrollBoxConfronto->hide();
   PanelShowArticoli->hide();
-  SheetPanel->show();
-  SheetPanel->raise();
   sbLeft->hide();
   sbRight->hide();
+  ShowProdottiInConfronto();
+  MakeSheetPanel(RowSelected);
+  SheetPanel->show();
+  SheetPanel->raise();
   SheetPanelTag = 2;
 }
 

@@ -11,29 +11,54 @@ namespace xlr {
 
 uint32_t TSSTRecord::Get_Count() const { return TSpanReader(Data).U32(4); }
 
-TSST::TSST() { FLookup.reserve(16); }
+TSST::TSST() = default;
 TSST::~TSST() = default;
 
-TSSTEntry* TSST::Intern(std::unique_ptr<TSSTEntry> entry) {
-  auto it = FLookup.find(entry.get());
-  if (it != FLookup.end()) return *it;
-  TSSTEntry* e = entry.get();
+void TSST::ClearEntries() {
+  FEntries.clear();
+  FLookup.clear();
+  FRefBlocks.clear();
+}
+
+void TSST::GrowLookup() {
+  std::vector<TLookupSlot> grown(FLookup.empty() ? 64 : FLookup.size() * 2);
+  const size_t mask = grown.size() - 1;
+  for (const TLookupSlot& slot : FLookup) {
+    if (slot.Entry == 0) continue;
+    size_t i = slot.Hash & mask;
+    while (grown[i].Entry != 0) i = (i + 1) & mask;
+    grown[i] = slot;
+  }
+  FLookup.swap(grown);
+}
+
+uint32_t TSST::Intern(std::unique_ptr<TSSTEntry> entry) {
+  if ((FEntries.size() + 1) * 2 > FLookup.size()) GrowLookup();
+  const uint32_t hash = entry->GetHashCode();
+  const size_t mask = FLookup.size() - 1;
+  size_t i = hash & mask;
+  for (; FLookup[i].Entry != 0; i = (i + 1) & mask) {
+    const TLookupSlot& slot = FLookup[i];
+    if (slot.Hash == hash && FEntries[slot.Entry - 1]->Equals(*entry)) return slot.Entry - 1;
+  }
+  const auto position = static_cast<uint32_t>(FEntries.size());
+  if (position % RefBlockSize == 0) FRefBlocks.push_back(std::make_unique<int32_t[]>(RefBlockSize));
+  entry->MoveRefsTo(RefCounter(position));
   FEntries.push_back(std::move(entry));
-  FLookup.insert(e);
-  return e;
+  FLookup[i] = TLookupSlot{hash, position + 1};
+  return position;
 }
 
 void TSST::Load(const TSSTRecord& sstRecord) {
-  FEntries.clear();
-  FLookup.clear();
-  FIndexData = std::make_unique<std::vector<TSSTEntry*>>();
+  ClearEntries();
+  FIndexData = std::make_unique<std::vector<uint32_t>>();
   // The count in the record is only a capacity hint; a string needs at least 3
   // bytes, so the bytes present bound what is worth reserving.
   size_t bytes = 0;
   for (const TxBaseRecord* r = &sstRecord; r; r = r->ContinueRec.get()) bytes += r->Data.size();
   size_t reserve = std::min<size_t>(sstRecord.Get_Count(), bytes / 3);
   FIndexData->reserve(reserve);
-  FLookup.reserve(reserve);
+  FEntries.reserve(reserve);
 
   const TxBaseRecord* record = &sstRecord;
   size_t position = 8;
@@ -45,19 +70,21 @@ void TSST::Load(const TSSTRecord& sstRecord) {
   }
 }
 
-void TSST::LoadXml(TCoreExcelFile* file, const TRichString& item) {
-  if (!FIndexData) FIndexData = std::make_unique<std::vector<TSSTEntry*>>();
-  auto entry = std::make_unique<TSSTEntry>(
-      TExcelString::Create(file, TStrLenLength::is16bits, item.Value(), item.GetRuns(), false));
+void TSST::LoadXml(TCoreExcelFile* file, const TRichString& item) { LoadXml(file, item.Value(), item.GetRuns()); }
+
+void TSST::LoadXml(TCoreExcelFile* file, const std::u16string& text, std::span<const TRTFRun> runs) {
+  if (!FIndexData) FIndexData = std::make_unique<std::vector<uint32_t>>();
+  auto entry =
+      std::make_unique<TSSTEntry>(TExcelString::Create(file, TStrLenLength::is16bits, text, runs, false));
   FIndexData->push_back(Intern(std::move(entry)));
 }
 
 TSlotRecordPtr TSST::AttachToSST(int64_t index) {
   if (!FIndexData || index < 0 || index >= static_cast<int64_t>(FIndexData->size()))
     XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
-  TSSTEntry* e = (*FIndexData)[static_cast<size_t>(index)];
-  e->AddRef();
-  return TSlotRecordPtr(e);
+  const uint32_t position = (*FIndexData)[static_cast<size_t>(index)];
+  ++*RefCounter(position);
+  return TSlotRecordPtr(FEntries[position].get());
 }
 
 TSlotRecordPtr TSST::AddString(const TRichString& s, TCoreExcelFile* file) {
@@ -65,20 +92,22 @@ TSlotRecordPtr TSST::AddString(const TRichString& s, TCoreExcelFile* file) {
 }
 
 TSlotRecordPtr TSST::AddString(TCoreExcelFile* file, const std::u16string& text, std::span<const TRTFRun> runs) {
-  TSSTEntry* e = Intern(std::make_unique<TSSTEntry>(TExcelString::Create(file, TStrLenLength::is16bits, text, runs, false)));
+  TSSTEntry* e =
+      FEntries[Intern(std::make_unique<TSSTEntry>(TExcelString::Create(file, TStrLenLength::is16bits, text, runs, false)))]
+          .get();
   e->AddRef();
   return TSlotRecordPtr(e);
 }
 
 TSlotRecordPtr TSST::AddStringRaw(const std::u16string& text, std::vector<uint8_t> runBytes) {
-  TSSTEntry* e = Intern(std::make_unique<TSSTEntry>(TExcelString::CreateRaw(text, std::move(runBytes))));
+  TSSTEntry* e = FEntries[Intern(std::make_unique<TSSTEntry>(TExcelString::CreateRaw(text, std::move(runBytes))))].get();
   e->AddRef();
   return TSlotRecordPtr(e);
 }
 
 TSSTEntry* TSST::IndexEntry(int32_t index) const {
   if (!FIndexData || index < 0 || index >= static_cast<int32_t>(FIndexData->size())) return nullptr;
-  return (*FIndexData)[static_cast<size_t>(index)];
+  return FEntries[(*FIndexData)[static_cast<size_t>(index)]].get();
 }
 
 // ---------------------------------------------------------------- entry

@@ -7,7 +7,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "xlr/model/BaseRecord.h"
@@ -39,8 +38,10 @@ public:
   void Load(const TSSTRecord& sstRecord);
   // One shared-string item of a package, in file order.
   void LoadXml(TCoreExcelFile* file, const TRichString& item);
-  // The entry of a file string index, with one more reference (a slot reference).
-  // XlsErr 4 without an index list or for an index outside it.
+  void LoadXml(TCoreExcelFile* file, const std::u16string& text, std::span<const TRTFRun> runs);
+  // The entry of a file string index, with one more reference (a slot reference), in
+  // constant time and without touching the entry. XlsErr 4 without an index list or for
+  // an index outside it.
   TSlotRecordPtr AttachToSST(int64_t index);
   // Adds a string (or finds the equal one); the result holds one reference.
   TSlotRecordPtr AddString(const TRichString& s, TCoreExcelFile* file = nullptr);
@@ -56,18 +57,26 @@ public:
   TSSTEntry* IndexEntry(int32_t index) const;
 
 private:
-  struct THash {
-    size_t operator()(const TSSTEntry* e) const { return e->GetHashCode(); }
-  };
-  struct TEq {
-    bool operator()(const TSSTEntry* a, const TSSTEntry* b) const { return a->Equals(*b); }
-  };
-  // The equal entry already in the table, or the new one added.
-  TSSTEntry* Intern(std::unique_ptr<TSSTEntry> entry);
+  // Position in FEntries of the equal entry already in the table, or of the new one added.
+  uint32_t Intern(std::unique_ptr<TSSTEntry> entry);
+  void GrowLookup();
+  void ClearEntries();
+  int32_t* RefCounter(uint32_t position) {
+    return &FRefBlocks[position / RefBlockSize][position % RefBlockSize];
+  }
 
   std::vector<std::unique_ptr<TSSTEntry>> FEntries;
-  std::unordered_set<TSSTEntry*, THash, TEq> FLookup;
-  std::unique_ptr<std::vector<TSSTEntry*>> FIndexData;
+  // Open addressing over FEntries by hash: each slot holds an entry's hash and its
+  // position + 1 (0 for a free slot). A power of two long, at most half full.
+  struct TLookupSlot {
+    uint32_t Hash = 0;
+    uint32_t Entry = 0;
+  };
+  std::vector<TLookupSlot> FLookup;
+  // The entries' reference counts, in blocks that never move.
+  static constexpr uint32_t RefBlockSize = 1024;
+  std::vector<std::unique_ptr<int32_t[]>> FRefBlocks;
+  std::unique_ptr<std::vector<uint32_t>> FIndexData;  // positions in FEntries
 };
 
 }  // namespace xlr

@@ -26,9 +26,15 @@ public:
     return FData.Data.empty() ? 0 : 1;
   }
 
-  void AddRef() { FRefs++; }
-  void ReleaseRef() { FRefs--; }
-  int32_t Refs() const { return FRefs; }
+  void AddRef() { ++*FRefs; }
+  void ReleaseRef() { --*FRefs; }
+  int32_t Refs() const { return *FRefs; }
+  // The table keeps the counts of its entries side by side, so that giving a cell its
+  // string touches no entry; until then (and outside a table) the entry counts itself.
+  void MoveRefsTo(int32_t* counter) {
+    *counter = *FRefs;
+    FRefs = counter;
+  }
   const TExcelString& Data() const { return FData; }
   const std::u16string& Text() const { return FData.Data; }
 
@@ -36,7 +42,10 @@ public:
   uint32_t GetHashCode() const { return FData.Hash; }
 
   TExcelString FData;
-  int32_t FRefs = 0;
+
+private:
+  int32_t FOwnRefs = 0;
+  int32_t* FRefs = &FOwnRefs;
 };
 
 }  // namespace xlr

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "BiffBodyBuilder.h"
 #include "xlr/model/CellValue.h"
 #include "xlr/model/LabelRecord.h"
@@ -152,3 +154,30 @@ TEST(SSTTest, SimpleStringNeedsFourBytesForTheFarEastSize) {
 }
 
 }  // namespace
+
+TEST(SSTTest, ManyStringsKeepTheirIndexesAndReferencesAsTheTableGrows) {
+  TSST table;
+  const int count = 5000;
+  // Even indexes are new strings; odd ones repeat one of 97.
+  auto text = [](int i) {
+    const std::string s = i % 2 == 0 ? "n" + std::to_string(i) : "d" + std::to_string(i % 97);
+    return std::u16string(s.begin(), s.end());
+  };
+  for (int i = 0; i < count; ++i) table.LoadXml(nullptr, TRichString(text(i)));
+  ASSERT_EQ(table.IndexCount(), count);
+  EXPECT_EQ(table.Get_Count(), count / 2 + 97);
+  std::map<std::u16string, TSSTEntry*> first;
+  for (int i = 0; i < count; ++i) {
+    TSSTEntry* e = table.IndexEntry(i);
+    EXPECT_EQ(e->Text(), text(i));
+    EXPECT_EQ(first.emplace(text(i), e).first->second, e) << i;
+  }
+  {
+    auto a = table.AttachToSST(4001);
+    auto b = table.AttachToSST(4001 + 2 * 97);
+    auto c = table.AddString(TRichString(text(4000)));
+    EXPECT_EQ(table.IndexEntry(4001)->Refs(), 2);
+    EXPECT_EQ(table.IndexEntry(4000)->Refs(), 1);
+  }
+  EXPECT_EQ(table.IndexEntry(4001)->Refs(), 0);
+}
