@@ -67,6 +67,48 @@ void TCellList::TCellArena::Clear() {
   FWaste = FAllocated = 0;
 }
 
+// ---------------------------------------------------------------- row table
+
+const TCellList::TRowSlot& TCellList::TRowTable::EmptySlot() {
+  static const TRowSlot empty;
+  return empty;
+}
+
+TCellList::TRowSlot& TCellList::TRowTable::operator[](size_t row) {
+  auto& page = FPages[row >> PageBits];
+  if (!page) page = std::make_unique<TRowSlot[]>(PageSize);
+  return page[row & (PageSize - 1)];
+}
+
+void TCellList::TRowTable::grow(size_t count) {
+  if (count <= FCount) return;
+  FCount = count;
+  FPages.resize((count + PageSize - 1) >> PageBits);
+}
+
+void TCellList::TRowTable::pop_back() {
+  if (FCount == 0) return;
+  --FCount;
+  if (TRowSlot* r = Find(FCount)) *r = TRowSlot();
+  FPages.resize((FCount + PageSize - 1) >> PageBits);
+}
+
+void TCellList::TRowTable::erase(size_t row) {
+  if (row >= FCount) return;
+  for (size_t i = row; i + 1 < FCount; ++i) {
+    if (TRowSlot* next = Find(i + 1))
+      (*this)[i] = std::move(*next);
+    else if (TRowSlot* r = Find(i))
+      *r = TRowSlot();
+  }
+  pop_back();
+}
+
+void TCellList::TRowTable::clear() {
+  FPages.clear();
+  FCount = 0;
+}
+
 // ---------------------------------------------------------------- list
 
 TCellList::TCellList(TWorkbookGlobals* globals, TColInfoList* colInfoList, TSheetGlobals* sheetGlobals, bool isMacro)
@@ -179,11 +221,7 @@ const TFormulaRecord* TCellList::FormulaAt(int32_t row, int32_t col) const {
   return Get_AsFormula(Cells(row)[static_cast<size_t>(index)]);
 }
 
-void TCellList::EnsureRow(int32_t row) {
-  while (Get_Count() <= row) {
-    FRows.emplace_back();
-  }
-}
+void TCellList::EnsureRow(int32_t row) { FRows.grow(static_cast<size_t>(row) + 1); }
 
 void TCellList::InsertSlot(TRowSlot& r, uint32_t index, const TCell& cell) {
   if (r.Count == r.Capacity) {
@@ -232,13 +270,13 @@ void TCellList::MaybeCompact() {
   // every row into fresh blocks.
   if (FArena.Waste() < 65536 || FArena.Waste() < FLiveCells) return;
   TCellArena fresh;
-  for (TRowSlot& r : FRows) {
-    if (r.Count == 0) { r.Data = nullptr; r.Capacity = 0; continue; }
+  FRows.ForEach([&](TRowSlot& r) {
+    if (r.Count == 0) { r.Data = nullptr; r.Capacity = 0; return; }
     TCell* d = fresh.Allocate(r.Count);
     std::memcpy(static_cast<void*>(d), r.Data, r.Count * sizeof(TCell));
     r.Data = d;
     r.Capacity = r.Count;
-  }
+  });
   FArena = std::move(fresh);
 }
 
@@ -378,6 +416,10 @@ std::unique_ptr<TRowRecord> TCellList::CreateDefaultRow() const {
 void TCellList::DeleteEmptyRowRecords(int32_t defaultHeight, int32_t defaultFlags,
                                       const std::function<bool(int32_t)>& rowHasNotes) {
   for (int32_t i = Get_Count() - 1; i >= 0; i--) {
+    if (!FRows.Find(static_cast<size_t>(i))) {  // never written: an empty slot without a ROW record
+      if (i == Get_Count() - 1 && !(rowHasNotes && rowHasNotes(i))) FRows.pop_back();
+      continue;
+    }
     TRowSlot& r = FRows[static_cast<size_t>(i)];
     if (r.Count > 0) {
       if (!r.RowRecord) r.RowRecord = CreateDefaultRow();
@@ -417,7 +459,7 @@ void TCellList::SetXF(int32_t row, int32_t index, int32_t xf) {
 void TCellList::RemoveRow(int32_t row) {
   if (row < 0 || row >= Get_Count()) return;
   FreeRow(FRows[static_cast<size_t>(row)]);
-  FRows.erase(FRows.begin() + row);
+  FRows.erase(static_cast<size_t>(row));
   if (ActiveRow >= row) ActiveRow = -1;
 }
 
@@ -468,8 +510,9 @@ int32_t TCellList::GetXFFormat(int32_t row, int32_t col, int32_t colIndex) const
 
 int32_t TCellList::Get_ColCount() const {
   int32_t result = 0;
-  for (const TRowSlot& r : FRows)
+  FRows.ForEach([&](const TRowSlot& r) {
     if (r.Count > 0) result = std::max(result, r.Data[r.Count - 1].Get_Col() + 1);
+  });
   return result;
 }
 

@@ -9,6 +9,7 @@
 // need live in the sheet's record pool.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -136,6 +137,42 @@ private:
     std::unique_ptr<TRowRecord> RowRecord;
   };
 
+  // Row slots by row index, kept in pages made on first write: rows far apart (a cell
+  // in the last row of many sheets) cost a page each, not a slot for every row between.
+  class TRowTable {
+  public:
+    size_t size() const { return FCount; }
+    // An unwritten row reads as an empty slot.
+    const TRowSlot& operator[](size_t row) const {
+      const TRowSlot* r = Find(row);
+      return r ? *r : EmptySlot();
+    }
+    TRowSlot& operator[](size_t row);
+    // Null when the row's page was never written.
+    TRowSlot* Find(size_t row) const {
+      const auto& page = FPages[row >> PageBits];
+      return page ? &page[row & (PageSize - 1)] : nullptr;
+    }
+    void grow(size_t count);  // to at least count rows
+    void pop_back();
+    void erase(size_t row);   // later rows move up
+    void clear();
+    // Calls f(slot) for every slot of every written page below size().
+    template <typename F>
+    void ForEach(F&& f) const {
+      for (size_t p = 0; p < FPages.size(); ++p)
+        if (FPages[p])
+          for (size_t i = 0, n = std::min(PageSize, FCount - (p << PageBits)); i < n; ++i) f(FPages[p][i]);
+    }
+
+  private:
+    static constexpr size_t PageBits = 8;
+    static constexpr size_t PageSize = size_t(1) << PageBits;
+    static const TRowSlot& EmptySlot();
+    std::vector<std::unique_ptr<TRowSlot[]>> FPages;
+    size_t FCount = 0;
+  };
+
   // Bump allocator of slot storage; blocks never move, so row pointers stay valid.
   class TCellArena {
   public:
@@ -189,7 +226,7 @@ private:
   std::vector<double> FNumbers;
   std::vector<uint32_t> FFreeNumbers;
   TCellArena FArena;
-  std::vector<TRowSlot> FRows;
+  TRowTable FRows;
   size_t FLiveCells = 0;
 };
 

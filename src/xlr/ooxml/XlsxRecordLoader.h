@@ -10,6 +10,7 @@
 #include "xlr/model/RecordLoader.h"
 #include "xlr/model/XlrFont.h"
 #include "xlr/ooxml/OpenXmlReader.h"
+#include "xlr/ooxml/XlsxSheetLoader.h"
 
 namespace xlr {
 
@@ -80,6 +81,7 @@ private:
   void ReadCellStyles(TWorkbookGlobals& globals);
   void ReadColors(TWorkbookGlobals& globals);
   void ReadIndexedColors(TWorkbookGlobals& globals);
+  TXlsxMadeCells FMadeCells;  // over all sheets, against the workbook's caps
 };
 
 // Makes the package loader for a workbook object.

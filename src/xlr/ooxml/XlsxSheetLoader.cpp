@@ -190,7 +190,7 @@ void TXlsxRecordLoader::ReadSheet(const std::u16string& relationshipId, TSheetLi
       DataStream.FinishTagAndIgnoreChildren();
       continue;
     }
-    TXlsxCellReader reader(DataStream, s, globals, SST ? *SST : globals.SST(), xls);
+    TXlsxCellReader reader(DataStream, s, globals, SST ? *SST : globals.SST(), xls, &FMadeCells);
     // Inside sheets alternate content takes what Office 2010 and 2013 features need.
     DataStream.PushAlternateContent(TExcelFileFormat::v2013);
     ForEachChild(DataStream, [&] {
@@ -211,8 +211,14 @@ void TXlsxRecordLoader::ReadSheet(const std::u16string& relationshipId, TSheetLi
 // Columns, default row height
 
 TXlsxCellReader::TXlsxCellReader(TOpenXmlReader& cursor, TSheet& sheet, TWorkbookGlobals& globals, TSST& sst,
-                                 TCoreExcelFile* xls)
-    : FCursor(cursor), FSheet(sheet), FGlobals(globals), FCells(sheet.Cells()), FSST(sst), FXls(xls) {}
+                                 TCoreExcelFile* xls, TXlsxMadeCells* made)
+    : FCursor(cursor),
+      FSheet(sheet),
+      FGlobals(globals),
+      FCells(sheet.Cells()),
+      FSST(sst),
+      FXls(xls),
+      FMade(made ? made : &FOwnMade) {}
 
 void TXlsxCellReader::ReadCols() {
   TOpenXmlReader& c = FCursor;
@@ -275,8 +281,7 @@ void TXlsxCellReader::ReadSheetData() {
   // The cells of an array range follow its anchor in the file and replace what is there,
   // so members are made only where the file gave no cell: the same cells, without
   // making and dropping a record for each cell the file does give.
-  int64_t made = 0;
-  for (const TPendingArray& array : FPendingArrays) PopulateArrayFormula(array, made);
+  for (const TPendingArray& array : FPendingArrays) PopulateArrayFormula(array, FMade->ArrayMembers);
   FPendingArrays.clear();
 }
 
@@ -553,6 +558,11 @@ void TXlsxCellReader::GetFormula(int32_t row, int32_t col) {
     auto it = FSharedFormulas.find(si);
     if (it != FSharedFormulas.end()) {
       // A member: the master's expression, placed relative to the master's cell.
+      TXlsxMadeCells& made = *FMade;
+      made.SharedMembers++;
+      made.SharedTextCopied += static_cast<int64_t>(it->second.Text.size());
+      if (made.SharedTextCopied > SharedFormulaTextFloor + SharedFormulaTextPerMember * made.SharedMembers)
+        ThrowInvalid();
       f.Text = it->second.Text;
       f.BaseRow = it->second.Row;
       f.BaseCol = it->second.Col;
@@ -646,11 +656,14 @@ void TXlsxCellReader::PopulateArrayFormula(const TPendingArray& array, int64_t& 
   // An anchor that a later cell replaced has no members.
   if (!FCells.FormulaAt(array.Row, array.Col)) return;
   const TXlsxRange& range = array.Range;
+  // Members of an anchor below the binary tokens' 16-bit rows carry the formula text.
+  const int64_t cost = 1 + (array.Row > 0xFFFF ? static_cast<int64_t>(array.Text.size()) / 64 : 0);
   int32_t index;
   for (int32_t r = range.Top; r <= range.Bottom; ++r)
     for (int32_t cc = range.Left; cc <= range.Right; ++cc) {
       if ((r == array.Row && cc == array.Col) || FCells.Find(r, cc, index)) continue;
-      if (++made > MaxArrayMembersPerSheet) ThrowInvalid();
+      made += cost;
+      if (made > MaxArrayMembersPerWorkbook) ThrowInvalid();
       auto member = std::make_unique<TFormulaRecord>(r, cc, TSingleFormulaValue(), array.OptionFlags,
                                                      AnchorTokens(array.Row, array.Col, array.IsTable, array.Text), false);
       FCells.AddRecord(std::move(member), r, cc, array.XF);

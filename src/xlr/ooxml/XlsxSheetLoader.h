@@ -38,15 +38,30 @@ struct TXlsxRange {
 };
 
 // Most cells an array or data-table formula may span, and most member cells the reader
-// makes up per sheet for ranges whose cells the file does not give; more would only
-// exhaust memory.
+// makes up per workbook for ranges whose cells the file does not give (a member that
+// carries its own copy of the formula text counts once more per 64 characters of it);
+// more would only exhaust memory.
 inline constexpr int64_t MaxArrayFormulaCells = 1048576;
-inline constexpr int64_t MaxArrayMembersPerSheet = 262144;
+inline constexpr int64_t MaxArrayMembersPerWorkbook = 262144;
+// Members of a shared formula keep their own copy of the master's text. Over a workbook
+// the copies may hold this many characters, plus this many per member: formulas of the
+// usual length always fit, a long text repeated in many cells cannot fill memory.
+inline constexpr int64_t SharedFormulaTextFloor = int64_t(16) << 20;
+inline constexpr int64_t SharedFormulaTextPerMember = 256;
+
+// What the reader makes beyond what the file spells out, counted over a workbook.
+struct TXlsxMadeCells {
+  int64_t ArrayMembers = 0;      // weighted as MaxArrayMembersPerWorkbook says
+  int64_t SharedMembers = 0;
+  int64_t SharedTextCopied = 0;  // characters
+};
 
 class TXlsxCellReader {
 public:
-  // xls serves the fonts of inline rich strings.
-  TXlsxCellReader(TOpenXmlReader& cursor, TSheet& sheet, TWorkbookGlobals& globals, TSST& sst, TCoreExcelFile* xls);
+  // xls serves the fonts of inline rich strings. made counts what was made so far in the
+  // workbook (the reader's own count when null).
+  TXlsxCellReader(TOpenXmlReader& cursor, TSheet& sheet, TWorkbookGlobals& globals, TSST& sst, TCoreExcelFile* xls,
+                  TXlsxMadeCells* made = nullptr);
 
   // At "sheetData"; the cursor then stands after it.
   void ReadSheetData();
@@ -108,6 +123,8 @@ private:
   int32_t FPrevRow = -1;
   int32_t FPrevCol = -1;
   bool FHasMultiCellArrays = false;
+  TXlsxMadeCells FOwnMade;
+  TXlsxMadeCells* FMade;
   std::unordered_map<int32_t, TSharedFmlaData> FSharedFormulas;
   std::vector<TPendingArray> FPendingArrays;
 

@@ -175,6 +175,33 @@ TEST_F(CellListTest, DeleteEmptyRowRecordsDropsTrailingDefaultRows) {
   EXPECT_EQ(other.Get_Count(), 3);
 }
 
+TEST_F(CellListTest, RowsFarApartReadBackThroughRemovalAndTrimming) {
+  // Rows in different pages of the row table, with unwritten rows between them.
+  cells.AddRK(0, 1, 0, 2);
+  cells.AddRK(300, 4, 0, 6);
+  cells.AddRowRecord(700, std::make_unique<TRowRecord>(400, false));
+  cells.AddRK(1048575, 16383, 0, 10);
+  EXPECT_EQ(cells.Get_Count(), 1048576);
+  EXPECT_EQ(cells.Get_ColCount(), 16384);
+  EXPECT_TRUE(Value(5000, 0).IsEmpty());
+  EXPECT_TRUE(cells.Cells(600000).empty());
+  EXPECT_FALSE(cells.HasRow(600000));
+
+  cells.RemoveRow(100);  // later rows move up, across page boundaries
+  EXPECT_EQ(cells.Get_Count(), 1048575);
+  EXPECT_EQ(Value(299, 4).AsNumber(), 1.0);
+  EXPECT_TRUE(Value(300, 4).IsEmpty());
+  EXPECT_EQ(cells.RowHeight(699, false), 400);
+  EXPECT_EQ(Value(1048574, 16383).AsNumber(), 2.0);
+
+  cells.RemoveRow(1048574);  // the trailing rows up to the kept ROW record go
+  cells.DeleteEmptyRowRecords(255, 0);
+  EXPECT_EQ(cells.Get_Count(), 700);
+  EXPECT_EQ(cells.Get_ColCount(), 5);
+  cells.AddRK(1048575, 0, 0, 14);  // and the table grows again
+  EXPECT_EQ(Value(1048575, 0).AsNumber(), 3.0);
+}
+
 TEST_F(CellListTest, OnlyARowRecordGivesRowsButNoColumns) {
   cells.AddRowRecord(10, std::make_unique<TRowRecord>(600, false));
   EXPECT_EQ(cells.Get_Count(), 11);

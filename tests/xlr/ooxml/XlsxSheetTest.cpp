@@ -157,6 +157,45 @@ TEST(XlsxSheet, PositionsOutsideTheSheetAreInvalid) {
       [&] { LoadRows("<row r=\"1\"><c r=\"A1\" t=\"b\"><v>yes</v></c></row>"); }, TXlrErr::ErrInvalidCellValue, "yes");
 }
 
+TEST(XlsxSheet, MadeUpArrayMembersAreCappedPerWorkbook) {
+  // Array ranges whose cells the file leaves out get members made up; their number over
+  // all sheets is capped, and a member that must carry the formula text (an anchor below
+  // row 65536) counts once more per 64 characters of it.
+  auto arraySheet = [](const std::string& anchor, const std::string& ref, const std::string& text) {
+    return "<row r=\"" + anchor.substr(1) + "\"><c r=\"" + anchor + "\"><f t=\"array\" ref=\"" + ref + "\">" + text +
+           "</f><v>1</v></c></row>";
+  };
+  const std::string half = arraySheet("A1", "A1:IV512", "1");  // 131071 members
+  XlsxBuilder two;
+  two.Sheet("A", half).Sheet("B", half);
+  auto f = LoadPackage(two.Build());
+  EXPECT_TRUE(f->Value(1, 511, 255).IsFormula());
+  XlsxBuilder three = two;
+  three.Sheet("C", arraySheet("A1", "A1:B2", "1"));
+  ExpectCode<EXlrXlsAdapterException>([&] { LoadPackage(three.Build()); }, TXlsErr::ErrExcelInvalid, "three sheets");
+
+  const std::string longText = std::string(6400, '1');  // 2661 members costing 101 each
+  auto far = LoadRows(arraySheet("A70000", "A70000:B71330", "2"));
+  EXPECT_EQ(far->Value(0, 71329, 1).AsFormula().Text(), u"=2");
+  ExpectCode<EXlrXlsAdapterException>([&] { LoadRows(arraySheet("A70000", "A70000:B71330", longText)); },
+                                      TXlsErr::ErrExcelInvalid, "long text");
+}
+
+TEST(XlsxSheet, SharedFormulaTextCopiesAreCappedPerWorkbook) {
+  // Members copy the master's text: usual lengths in any number, a long text in a few
+  // cells, but not a long text in thousands of cells.
+  auto sheet = [](size_t textLength, int members) {
+    std::string rows = "<row r=\"1\"><c r=\"A1\"><f t=\"shared\" si=\"0\" ref=\"A1:A2\">" +
+                       std::string(textLength, '1') + "</f></c></row><row r=\"2\">";
+    for (int i = 0; i < members; ++i) rows += "<c><f t=\"shared\" si=\"0\"/></c>";
+    return rows + "</row>";
+  };
+  auto f = LoadRows(sheet(40, 3000));
+  EXPECT_EQ(f->Value(0, 1, 2999).AsFormula().Text(), u"=" + std::u16string(40, u'1'));
+  EXPECT_TRUE(LoadRows(sheet(8000, 100))->Value(0, 1, 99).IsFormula());
+  ExpectCode<EXlrXlsAdapterException>([&] { LoadRows(sheet(8000, 3000)); }, TXlsErr::ErrExcelInvalid, "long text");
+}
+
 TEST(XlsxSheet, SharedStringsWithRuns) {
   const std::string sst =
       "<si><t>a</t></si>"

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs the fuzzers in the background-friendly fork mode (crashes are kept and fuzzing goes on).
+#   fuzz/run.sh <target> <seconds> <processes>      e.g. fuzz/run.sh fuzz-open-pkg 1800 4
+# Build first (see fuzz/CMakeLists.txt). Work folders: build-fuzz/fuzz-work/<target>/
+# (corpus/ grows, artifacts/ holds crash-*, timeout-*, oom-* inputs).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+target=${1:-fuzz-open-pkg}
+seconds=${2:-600}
+procs=${3:-4}
+build=${BUILD:-build-fuzz}
+shared=${QV_SHARED:-../shared}
+[ -d "$build/seeds/pkg" ] || /usr/bin/python3 fuzz/make_seeds.py "$shared" "$build/seeds"
+work=$build/fuzz-work/$target
+mkdir -p "$work/corpus" "$work/artifacts"
+case $target in
+  fuzz-xml) seeds=("$build/seeds/xml") maxlen=65536 ;;
+  *) seeds=("$build/seeds/pkg" "$build/seeds/raw" fuzz/regressions) maxlen=300000 ;;
+esac
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+exec "$build/fuzz/$target" -fork="$procs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+  -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 \
+  -max_len="$maxlen" -dict=fuzz/package.dict -print_final_stats=1 \
+  -artifact_prefix="$work/artifacts/" "$work/corpus" "${seeds[@]}"
