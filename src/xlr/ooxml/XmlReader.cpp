@@ -1,6 +1,7 @@
 #include "xlr/ooxml/XmlReader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "xlr/core/Utf.h"
@@ -21,6 +22,42 @@ const std::u16string kEmpty;
 inline bool IsWhitespace(int c) { return c == 0x20 || c == 0x09 || c == 0x0A || c == 0x0D || c == 0x10; }
 // Characters from 'A' up never end a name, so most characters cost one comparison.
 inline bool IsNameEnd(char16_t c) { return c < 0x41 && (IsWhitespace(c) || c == u'/' || c == u'=' || c == u'>'); }
+
+// Classes of the characters below 0x80 for the fast scanning loops. The 0 that ends the
+// decoded run is in every stop class (as is a 0 in the text: the fast paths leave such
+// text to the general reader).
+enum : uint8_t { ClsSpace = 1, ClsNameStop = 2, ClsValueStop = 4, ClsTextStop = 8 };
+constexpr std::array<uint8_t, 128> MakeClasses() {
+  std::array<uint8_t, 128> t{};
+  for (char16_t c : {0x20, 0x09, 0x0A, 0x0D, 0x10}) t[c] |= ClsSpace | ClsNameStop;
+  for (char16_t c : {u'/', u'=', u'>', u':', u'\0'}) t[c] |= ClsNameStop;
+  for (char16_t c : {u'"', u'\'', u'&', u'_', u'\0'}) t[c] |= ClsValueStop;
+  for (char16_t c : {u'<', u'&', u'_', u'\r', u'\0'}) t[c] |= ClsTextStop;
+  return t;
+}
+constexpr std::array<uint8_t, 128> kClasses = MakeClasses();
+inline bool Is(char16_t c, uint8_t cls) { return c < 128 && (kClasses[c] & cls) != 0; }
+
+// Past the characters that are not of cls; stops at the 0 after the run at the latest.
+inline const char16_t* SkipUntil(const char16_t* p, uint8_t cls) {
+  while (!Is(*p, cls)) ++p;
+  return p;
+}
+inline const char16_t* SkipSpace(const char16_t* p) {
+  while (Is(*p, ClsSpace)) ++p;
+  return p;
+}
+
+// A quoted value at p (just past the quote): its end quote, or null when the value ends
+// the run or holds a reference or an escape.
+inline const char16_t* ValueEnd(const char16_t* p, char16_t quote) {
+  for (;;) {
+    p = SkipUntil(p, ClsValueStop);
+    if (*p == quote) return p;
+    if (*p != u'"' && *p != u'\'') return nullptr;
+    ++p;  // the other quote is text
+  }
+}
 
 inline int HexValue(int c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
@@ -330,13 +367,14 @@ bool TXmlReader::Read() {
 bool TXmlReader::TryReadTagFast() {
   TXmlStreamReader& r = *FReader;
   const char16_t* p = r.Cur();
-  const char16_t* const e = r.End();
   const char16_t* const name = p;
   const char16_t* colon = nullptr;
-  for (; p < e && !IsNameEnd(*p); ++p) {
-    if (*p == u':') colon = p;
+  for (;;) {
+    p = SkipUntil(p, ClsNameStop);
+    if (*p != u':') break;
+    colon = p++;
   }
-  if (p == e) return false;
+  if (*p == 0) return false;
   FTagName.assign(name, static_cast<size_t>(p - name));
   FHasPrefix = colon != nullptr;
   if (FHasPrefix) {
@@ -347,35 +385,34 @@ bool TXmlReader::TryReadTagFast() {
   }
   size_t count = 0;
   for (;;) {
-    while (p < e && IsWhitespace(*p)) ++p;
-    if (p == e) return false;
+    p = SkipSpace(p);
     if (*p == u'>') {
       r.SetCur(p + 1);
       break;
     }
     if (*p == u'/') {
-      if (p + 1 == e || p[1] != u'>') return false;
+      if (p[1] != u'>') return false;
       r.SetCur(p + 2);
       FIsEmpty = true;
       if (!FEndTag) FNamespaceStack->DecLevel();
       break;
     }
-    if (count == FAttsBase.size()) return false;
+    if (*p == 0 || count == FAttsBase.size()) return false;
     const char16_t* const attName = p;
     const char16_t* attColon = nullptr;
-    for (; p < e && !IsNameEnd(*p); ++p) {
-      if (*p == u':') attColon = p;
+    for (;;) {
+      p = SkipUntil(p, ClsNameStop);
+      if (*p != u':') break;
+      attColon = p++;
     }
     const char16_t* const attNameEnd = p;
-    while (p < e && IsWhitespace(*p)) ++p;
-    if (p == e || *p != u'=') return false;
-    ++p;
-    while (p < e && IsWhitespace(*p)) ++p;
-    if (p == e || (*p != u'"' && *p != u'\'')) return false;
-    const char16_t quote = *p++;
-    const char16_t* const value = p;
-    while (p < e && *p != quote && *p != u'&' && *p != u'_') ++p;
-    if (p == e || *p != quote) return false;
+    p = SkipSpace(p);
+    if (*p != u'=') return false;
+    p = SkipSpace(p + 1);
+    if (*p != u'"' && *p != u'\'') return false;
+    const char16_t* const value = p + 1;
+    p = ValueEnd(value, *p);
+    if (!p) return false;
     const std::u16string_view prefix =
         attColon ? std::u16string_view(attName, static_cast<size_t>(attColon - attName)) : std::u16string_view();
     const char16_t* const localStart = attColon ? attColon + 1 : attName;
@@ -383,7 +420,8 @@ bool TXmlReader::TryReadTagFast() {
     if (prefix == u"xmlns" || (prefix.empty() && local == u"xmlns")) return false;
     TXmlAtt& att = FAttsBase[count++];
     att.Name.assign(local);
-    att.Prefix.assign(prefix);
+    if (attColon) att.Prefix.assign(prefix);
+    else att.Prefix.clear();
     att.Value.assign(value, static_cast<size_t>(p - value));
     ++p;
   }
@@ -393,11 +431,9 @@ bool TXmlReader::TryReadTagFast() {
 
 bool TXmlReader::TryReadCell(TXmlCell& cell) {
   TXmlStreamReader& r = *FReader;
-  const char16_t* p = r.Cur();
-  const char16_t* const e = r.End();
   // Text before a tag is passed over, as Read does.
-  p = std::find(p, e, u'<');
-  if (e - p < 4 || p[1] != u'c' || !IsNameEnd(p[2])) return false;
+  const char16_t* p = std::find(r.Cur(), r.End(), u'<');
+  if (p[0] != u'<' || p[1] != u'c' || !IsNameEnd(p[2])) return false;
   p += 2;
   cell.R = {};
   cell.S = {};
@@ -406,24 +442,20 @@ bool TXmlReader::TryReadCell(TXmlCell& cell) {
   bool hasR = false, hasS = false, hasT = false;
   size_t count = 0;
   for (;;) {
-    while (p < e && IsWhitespace(*p)) ++p;
-    if (p == e) return false;
+    p = SkipSpace(p);
     if (*p == u'>' || *p == u'/') break;
-    if (++count > FAttsBase.size()) return false;
+    if (*p == 0 || ++count > FAttsBase.size()) return false;
     const char16_t* const name = p;
-    for (; p < e && !IsNameEnd(*p); ++p) {
-      if (*p == u':') return false;
-    }
+    p = SkipUntil(p, ClsNameStop);
+    if (*p == u':' || *p == 0) return false;
     const size_t nameLen = static_cast<size_t>(p - name);
-    while (p < e && IsWhitespace(*p)) ++p;
-    if (p == e || *p != u'=') return false;
-    ++p;
-    while (p < e && IsWhitespace(*p)) ++p;
-    if (p == e || (*p != u'"' && *p != u'\'')) return false;
-    const char16_t quote = *p++;
-    const char16_t* const value = p;
-    while (p < e && *p != quote && *p != u'&' && *p != u'_') ++p;
-    if (p == e || *p != quote) return false;
+    p = SkipSpace(p);
+    if (*p != u'=') return false;
+    p = SkipSpace(p + 1);
+    if (*p != u'"' && *p != u'\'') return false;
+    const char16_t* const value = p + 1;
+    p = ValueEnd(value, *p);
+    if (!p) return false;
     const std::u16string_view v(value, static_cast<size_t>(p - value));
     ++p;
     if (nameLen == 1) {
@@ -441,21 +473,20 @@ bool TXmlReader::TryReadCell(TXmlCell& cell) {
   cell.HasV = false;
   cell.IsEmptyElement = *p == u'/';
   if (cell.IsEmptyElement) {
-    if (p + 1 == e || p[1] != u'>') return false;
+    if (p[1] != u'>') return false;
     p += 2;
   } else {
-    ++p;
-    p = std::find(p, e, u'<');
-    if (e - p < 4) return false;
+    p = std::find(p + 1, r.End(), u'<');
+    if (p[0] != u'<') return false;
     if (p[1] == u'v' && p[2] == u'>') {
-      p += 3;
-      const char16_t* const text = p;
-      while (p < e && *p != u'<' && *p != u'&' && *p != u'_' && *p != u'\r') ++p;
-      if (e - p < 4 || p[0] != u'<' || p[1] != u'/' || p[2] != u'v' || p[3] != u'>') return false;
+      const char16_t* const text = p + 3;
+      p = SkipUntil(text, ClsTextStop);
+      // The 0 at the end of the run stops each comparison in time.
+      if (p[0] != u'<' || p[1] != u'/' || p[2] != u'v' || p[3] != u'>') return false;
       cell.V = std::u16string_view(text, static_cast<size_t>(p - text));
       cell.HasV = true;
-      p = std::find(p + 4, e, u'<');
-      if (e - p < 4) return false;
+      p = std::find(p + 4, r.End(), u'<');
+      if (p[0] != u'<') return false;
     }
     if (p[1] != u'/' || p[2] != u'c' || p[3] != u'>') return false;
     p += 4;

@@ -83,6 +83,12 @@ std::u16string TXmlStreamReader::NextString(size_t count) {
 }
 
 bool TXmlStreamReader::Fill() {
+  const bool more = Decode();
+  Buffer[BuffLen] = 0;
+  return more;
+}
+
+bool TXmlStreamReader::Decode() {
   BuffPos = 1;
   BuffLen = 1;
   for (;;) {
