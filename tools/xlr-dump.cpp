@@ -5,6 +5,7 @@
 //
 // workbook <sheets> <active>; then per sheet: sheet <n> <name>, and its cells in row
 // order: <A1> <n|s|b|e> <value> [F]. Only cells with a value are written.
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -92,13 +93,32 @@ void putEscaped(std::u16string_view s) {
   out.Done(p);
 }
 
+constexpr uint64_t IntPow10[] = {1,
+                                 10,
+                                 100,
+                                 1000,
+                                 10000,
+                                 100000,
+                                 1000000,
+                                 10000000,
+                                 100000000,
+                                 1000000000,
+                                 10000000000,
+                                 100000000000,
+                                 1000000000000,
+                                 10000000000000,
+                                 100000000000000,
+                                 1000000000000000,
+                                 10000000000000000,
+                                 100000000000000000,
+                                 1000000000000000000,
+                                 10000000000000000000u};
+
+// Decimal digits of v (1 for 0), from its bit length.
 int digitCount(uint64_t v) {
-  int n = 1;
-  while (v >= 10) {
-    v /= 10;
-    ++n;
-  }
-  return n;
+  const int bits = 64 - std::countl_zero(v | 1);
+  const int n = (bits * 1233) >> 12;  // floor(log10(2^bits)), one short at most
+  return n + (v >= IntPow10[n] ? 1 : 0) + (n == 0 && v < 1 ? 1 : 0);
 }
 
 // The text std::to_chars gives without a precision (the shortest that reads back as the
@@ -108,9 +128,6 @@ int digitCount(uint64_t v) {
 bool putShortDecimal(double d) {
   static constexpr double Pow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  static constexpr uint64_t IntPow10[] = {1,         10,         100,         1000,         10000,        100000,
-                                          1000000,   10000000,   100000000,   1000000000,   10000000000,  100000000000,
-                                          1000000000000, 10000000000000, 100000000000000, 1000000000000000};
   if (!(d > -1e15 && d < 1e15) || d == 0) return false;
   const bool negative = d < 0;
   const double a = negative ? -d : d;

@@ -281,6 +281,16 @@ void TCellList::MaybeCompact() {
 }
 
 void TCellList::AddToRow(int32_t row, const TCell& cell, bool valueOnly) {
+  // A cell arriving behind the last one of the row being filled, with room left: the
+  // usual case while loading, and what the general path below does for it.
+  if (row == ActiveRow && static_cast<size_t>(row) < FRows.size()) {
+    TRowSlot* r = FRows.Find(static_cast<size_t>(row));
+    if (r && r->Count > 0 && r->Count < r->Capacity && r->Data[r->Count - 1].Get_Col() < cell.Get_Col()) {
+      r->Data[r->Count++] = cell;
+      FLiveCells++;
+      return;
+    }
+  }
   if (row != ActiveRow) {
     // Moving on to another row: the row left behind gives back its spare room
     // first, so that the next row starts right behind it.

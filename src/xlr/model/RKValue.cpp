@@ -6,18 +6,6 @@
 
 namespace xlr {
 
-double DecodeRK(uint32_t rk) {
-  double d;
-  if (rk & 2) {
-    d = static_cast<double>(static_cast<int32_t>(rk) >> 2);
-  } else {
-    uint64_t bits = static_cast<uint64_t>(rk & 0xFFFFFFFCu) << 32;
-    std::memcpy(&d, &bits, 8);
-  }
-  if (rk & 1) d /= 100;
-  return d;
-}
-
 bool EncodeRK(double x, uint32_t& rk) {
   if (!std::isfinite(x) || std::fabs(x) > 1e300) return false;
   if (x == 0) x = 0;  // negative zero

@@ -13,7 +13,6 @@
 #include "xlr/model/FormulaMessages.h"
 #include "xlr/model/FormulaRecord.h"
 #include "xlr/model/LabelRecord.h"
-#include "xlr/model/NumberRecord.h"
 #include "xlr/model/RKValue.h"
 #include "xlr/model/RowRecord.h"
 #include "xlr/model/SST.h"
@@ -436,11 +435,8 @@ double TXlsxCellReader::ParseDate(std::u16string_view text) const {
 }
 
 void TXlsxCellReader::AddNumber(int32_t row, int32_t col, int32_t xf, double value) {
-  uint32_t rk;
-  if (EncodeRK(value, rk))
-    FCells.AddRK(row, col, xf, rk);
-  else
-    FCells.AddRecord(std::make_unique<TNumberRecord>(value), row, col, xf);
+  // An inline RK where exact, else the double beside the slots: no record object either way.
+  FCells.AddNumber(row, col, xf, value);
 }
 
 void TXlsxCellReader::GetSimpleCell(int32_t row, int32_t col, int32_t xf, TCellType type, bool hasValue,

@@ -4,6 +4,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "xlr/core/Utf.h"
 #include "xlr/core/XlrMessages.h"
 
@@ -48,15 +52,49 @@ inline const char16_t* SkipSpace(const char16_t* p) {
   return p;
 }
 
+#if defined(__SSE2__)
+// The first of the characters a to e at or after p, eight at a time: the 0 after the run
+// must be among them, which ends the search in time; the reads past it stay in the run's
+// padding.
+inline const char16_t* FindAny(const char16_t* p, char16_t a, char16_t b, char16_t c, char16_t d, char16_t e) {
+  const __m128i va = _mm_set1_epi16(static_cast<short>(a)), vb = _mm_set1_epi16(static_cast<short>(b));
+  const __m128i vc = _mm_set1_epi16(static_cast<short>(c)), vd = _mm_set1_epi16(static_cast<short>(d));
+  const __m128i ve = _mm_set1_epi16(static_cast<short>(e));
+  for (;; p += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hit = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)),
+                     _mm_or_si128(_mm_cmpeq_epi16(v, vc), _mm_cmpeq_epi16(v, vd))),
+        _mm_cmpeq_epi16(v, ve));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask != 0) return p + (__builtin_ctz(static_cast<unsigned>(mask)) >> 1);
+  }
+}
+#endif
+
 // A quoted value at p (just past the quote): its end quote, or null when the value ends
 // the run or holds a reference or an escape.
 inline const char16_t* ValueEnd(const char16_t* p, char16_t quote) {
   for (;;) {
+#if defined(__SSE2__)
+    p = FindAny(p, quote, u'&', u'_', 0, 0);
+#else
     p = SkipUntil(p, ClsValueStop);
+#endif
     if (*p == quote) return p;
     if (*p != u'"' && *p != u'\'') return nullptr;
     ++p;  // the other quote is text
   }
+}
+
+// Element text at p: up to the next "<", or to what needs decoding (a reference, an
+// escape, a CR), or to the end of the run.
+inline const char16_t* TextEnd(const char16_t* p) {
+#if defined(__SSE2__)
+  return FindAny(p, u'<', u'&', u'_', u'\r', 0);
+#else
+  return SkipUntil(p, ClsTextStop);
+#endif
 }
 
 inline int HexValue(int c) {
@@ -446,8 +484,12 @@ bool TXmlReader::TryReadCell(TXmlCell& cell) {
     if (*p == u'>' || *p == u'/') break;
     if (*p == 0 || ++count > FAttsBase.size()) return false;
     const char16_t* const name = p;
-    p = SkipUntil(p, ClsNameStop);
-    if (*p == u':' || *p == 0) return false;
+    if (p[1] == u'=' && !Is(p[0], ClsNameStop)) {
+      ++p;  // the usual one-letter name
+    } else {
+      p = SkipUntil(p, ClsNameStop);
+      if (*p == u':' || *p == 0) return false;
+    }
     const size_t nameLen = static_cast<size_t>(p - name);
     p = SkipSpace(p);
     if (*p != u'=') return false;
@@ -480,7 +522,7 @@ bool TXmlReader::TryReadCell(TXmlCell& cell) {
     if (p[0] != u'<') return false;
     if (p[1] == u'v' && p[2] == u'>') {
       const char16_t* const text = p + 3;
-      p = SkipUntil(text, ClsTextStop);
+      p = TextEnd(text);
       // The 0 at the end of the run stops each comparison in time.
       if (p[0] != u'<' || p[1] != u'/' || p[2] != u'v' || p[3] != u'>') return false;
       cell.V = std::u16string_view(text, static_cast<size_t>(p - text));

@@ -13,7 +13,7 @@ namespace xlr {
 void TXmlStreamReader::ThrowEof() { throw EXlrException(u"Reached the end of the xml file."); }
 
 TXmlStreamReader::TXmlStreamReader(TStream& stream)
-    : FStream(stream), StreamBuff(StreamBuffSize), Buffer(StreamBuffSize + 2) {
+    : FStream(stream), StreamBuff(StreamBuffSize), Buffer(StreamBuffSize + 2 + ScanPadding) {
   DetectXMLEncoding();
 }
 
