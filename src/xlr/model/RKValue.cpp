@@ -21,7 +21,8 @@ bool EncodeRK(double x, uint32_t& rk) {
       uint32_t c = static_cast<uint32_t>(bits >> 32) + scaled;
       if (DecodeRK(c) == x) { rk = c; return true; }
     }
-    if (y == std::floor(y) && y >= -536870912.0 && y <= 536870911.0) {
+    // A whole number in the 30-bit range (in range, truncation gives y back exactly then).
+    if (y >= -536870912.0 && y <= 536870911.0 && y == static_cast<double>(static_cast<int32_t>(y))) {
       uint32_t c = static_cast<uint32_t>(static_cast<int32_t>(y) * 4) + 2 + scaled;
       if (DecodeRK(c) == x) { rk = c; return true; }
     }

@@ -356,7 +356,9 @@ TXlsxCellReader::TCellType TXlsxCellReader::CellTypeOf(std::u16string_view t) {
 void TXlsxCellReader::CellPlace(std::u16string_view r, std::u16string_view s, std::u16string_view t, int32_t& col,
                                 int32_t& xf, TCellType& type) {
   col = -1;
-  if (!r.empty()) {
+  if (r.size() >= 2 && r[0] >= u'A' && r[0] <= u'Z' && r[1] >= u'0' && r[1] <= u'9') {
+    col = r[0] - u'A';  // the usual one-letter reference, as ReadSimpleCol reads it
+  } else if (!r.empty()) {
     int32_t letters = 0;
     if (TCellAddress::ReadSimpleCol(r, 0, true, letters) >= 0) col = letters - 1;
   }
