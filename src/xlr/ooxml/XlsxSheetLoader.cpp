@@ -64,6 +64,12 @@ TFormulaTokens AnchorTokens(int32_t row, int32_t col, bool isTable, const std::u
 void TxSSTRecord::LoadFromXml(TOpenXmlReader& cursor, TxSSTRecord& record) {
   record.Text.clear();
   record.RTFRuns.clear();
+  std::u16string_view plain;
+  if (cursor.TryReadTextChild(u't', plain)) {  // the usual <si><t>text</t></si>, in one step
+    record.Text.assign(plain);
+    cursor.NextTag();
+    return;
+  }
   std::u16string piece;
   std::vector<TRichTextRun> runs;
   ForEachChild(cursor, [&] {

@@ -345,13 +345,7 @@ void TXmlReader::AppendEscape(std::u16string& out) {
 
 // ---- tags and attributes ----------------------------------------------------------------
 
-void TXmlReader::ClearAttributes() {
-  FAttsBaseLen = 0;
-  if (!FAttsExtraList.empty()) {
-    FAttsExtraList.clear();
-    FAttsExtra.clear();
-  }
-}
+
 
 bool TXmlReader::Read() {
   ClearAttributes();
@@ -470,7 +464,8 @@ bool TXmlReader::TryReadTagFast() {
 bool TXmlReader::TryReadCell(TXmlCell& cell) {
   TXmlStreamReader& r = *FReader;
   // Text before a tag is passed over, as Read does.
-  const char16_t* p = std::find(r.Cur(), r.End(), u'<');
+  const char16_t* p = r.Cur();
+  if (*p != u'<') p = std::find(p, r.End(), u'<');
   if (p[0] != u'<' || p[1] != u'c' || !IsNameEnd(p[2])) return false;
   p += 2;
   cell.R = {};
@@ -518,7 +513,8 @@ bool TXmlReader::TryReadCell(TXmlCell& cell) {
     if (p[1] != u'>') return false;
     p += 2;
   } else {
-    p = std::find(p + 1, r.End(), u'<');
+    ++p;
+    if (*p != u'<') p = std::find(p, r.End(), u'<');
     if (p[0] != u'<') return false;
     if (p[1] == u'v' && p[2] == u'>') {
       const char16_t* const text = p + 3;
@@ -527,7 +523,8 @@ bool TXmlReader::TryReadCell(TXmlCell& cell) {
       if (p[0] != u'<' || p[1] != u'/' || p[2] != u'v' || p[3] != u'>') return false;
       cell.V = std::u16string_view(text, static_cast<size_t>(p - text));
       cell.HasV = true;
-      p = std::find(p + 4, r.End(), u'<');
+      p += 4;
+      if (*p != u'<') p = std::find(p, r.End(), u'<');
       if (p[0] != u'<') return false;
     }
     if (p[1] != u'/' || p[2] != u'c' || p[3] != u'>') return false;
@@ -537,11 +534,66 @@ bool TXmlReader::TryReadCell(TXmlCell& cell) {
   ClearAttributes();
   FEndTag = true;
   FIsEmpty = false;
-  FTagName.assign(1, u'c');
+  if (FTagName.size() != 1 || FTagName[0] != u'c') FTagName.assign(1, u'c');
   FHasPrefix = false;
   FRawNamespace.clear();
   // The levels as reading the start and the end tag leave them; the cell declares nothing.
   FNamespaceStack->IncLevel();
+  FNamespaceStack->DecLevel();
+  return true;
+}
+
+bool TXmlReader::TryReadTextChild(char16_t child, std::u16string_view& text) {
+  if (FEndTag || FIsEmpty) return false;
+  TXmlStreamReader& r = *FReader;
+  const char16_t* p = r.Cur();
+  if (*p != u'<') p = std::find(p, r.End(), u'<');
+  if (p[0] != u'<' || p[1] != child || !IsNameEnd(p[2])) return false;
+  p += 2;
+  // The child's attributes are passed over; they must not declare a namespace.
+  for (size_t count = 0;; ++count) {
+    p = SkipSpace(p);
+    if (*p == u'>') break;
+    if (*p == 0 || *p == u'/' || count == FAttsBase.size()) return false;
+    const char16_t* const name = p;
+    const char16_t* colon = nullptr;
+    for (;;) {
+      p = SkipUntil(p, ClsNameStop);
+      if (*p != u':') break;
+      colon = p++;
+    }
+    const std::u16string_view prefix = colon ? std::u16string_view(name, static_cast<size_t>(colon - name)) : std::u16string_view();
+    const char16_t* const localStart = colon ? colon + 1 : name;
+    if (prefix == u"xmlns" || (!colon && std::u16string_view(localStart, static_cast<size_t>(p - localStart)) == u"xmlns"))
+      return false;
+    p = SkipSpace(p);
+    if (*p != u'=') return false;
+    p = SkipSpace(p + 1);
+    if (*p != u'"' && *p != u'\'') return false;
+    p = ValueEnd(p + 1, *p);
+    if (!p) return false;
+    ++p;
+  }
+  const char16_t* const start = p + 1;
+  p = TextEnd(start);
+  if (p[0] != u'<' || p[1] != u'/' || p[2] != child || p[3] != u'>') return false;
+  text = std::u16string_view(start, static_cast<size_t>(p - start));
+  p += 4;
+  if (*p != u'<') p = std::find(p, r.End(), u'<');
+  // The element's own end tag, named as its start tag was.
+  if (p[0] != u'<' || p[1] != u'/') return false;
+  p += 2;
+  for (char16_t c : FTagName) {
+    if (*p != c) return false;
+    ++p;
+  }
+  if (*p != u'>') return false;
+  r.SetCur(p + 1);
+  ClearAttributes();
+  FEndTag = true;
+  // The levels as reading the child's tags and the end tag leave them.
+  FNamespaceStack->IncLevel();
+  FNamespaceStack->DecLevel();
   FNamespaceStack->DecLevel();
   return true;
 }
