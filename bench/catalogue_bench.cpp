@@ -5,6 +5,8 @@
 #include <QString>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -16,6 +18,8 @@
 #include "app/core/catalogue/LoadProcedure.h"
 #include "app/core/catalogue/ParameterPanel.h"
 #include "app/core/catalogue/TableReader.h"
+#include "app/core/catalogue/WorkbookReader.h"
+#include "xlr/XlsFile.h"
 
 using namespace qv;
 
@@ -100,11 +104,16 @@ struct InlineHost : ILoadHost {
   void RunLong(const std::function<void()>& work, TReadProgress&) override { work(); }
 };
 
-std::shared_ptr<TCatalogue> Build(SyntheticBook& book) {
+std::shared_ptr<TCatalogue> BuildFrom(const TWorkbookOpener& opener) {
   InlineHost host;
   TCatalogueBuilder b;
   TCatalogueSink sink(b);
-  auto opener = [&](const QString&) -> std::unique_ptr<IWorkbookSource> {
+  LeggiTabellaXLS(QStringLiteral("bench"), QString(), sink, QStringLiteral("Lettura file"), false, opener, host);
+  return std::shared_ptr<TCatalogue>(b.Finish());
+}
+
+std::shared_ptr<TCatalogue> Build(SyntheticBook& book) {
+  return BuildFrom([&](const QString&) -> std::unique_ptr<IWorkbookSource> {
     struct Ref : IWorkbookSource {
       SyntheticBook& B;
       explicit Ref(SyntheticBook& b) : B(b) {}
@@ -116,9 +125,31 @@ std::shared_ptr<TCatalogue> Build(SyntheticBook& book) {
       QString CellText(int r, int c) override { return B.CellText(r, c); }
     };
     return std::make_unique<Ref>(book);
-  };
-  LeggiTabellaXLS(QStringLiteral("synthetic"), QString(), sink, QStringLiteral("Lettura file"), false, opener, host);
-  return std::shared_ptr<TCatalogue>(b.Finish());
+  });
+}
+
+// The same catalogue written as an .xlsx (made once by the generator and kept
+// in the build folder), opened with the reader, then built into the catalogue.
+void XlsxCases() {
+  namespace fs = std::filesystem;
+  const fs::path file = fs::path(QV_BENCH_DIR) / "catalogue-100000x100.xlsx";
+  if (!fs::exists(file)) {
+    const std::string cmd = "/usr/bin/python3 \"" QV_SOURCE_DIR "/bench/make_catalogue_xlsx.py\" \"" +
+                            file.string() + "\" 100000 100";
+    if (std::system(cmd.c_str()) != 0 || !fs::exists(file)) {
+      std::fprintf(stderr, "(no .xlsx catalogue: python3-xlsxwriter is needed to make it)\n");
+      return;
+    }
+  }
+  const std::u16string name = QString::fromStdString(file.string()).toStdU16String();
+  std::unique_ptr<xlr::TXlsFile> xls;
+  double ms = MedianMs(3, [&] { xls.reset(); }, [&] { xls = std::make_unique<xlr::TXlsFile>(name); });
+  std::printf("open_xlsx_100000x100\t%.3f\n", ms);
+  std::shared_ptr<TCatalogue> cat;
+  ms = MedianMs(
+      3, [&] { cat.reset(); },
+      [&] { cat = BuildFrom([&](const QString&) { return WorkbookSource(*xls); }); });
+  std::printf("build_catalogue_from_xlsx_100000x100\t%.3f\n", ms);
 }
 
 void RefreshCases(const char* name, int rows, int cols) {
@@ -165,6 +196,8 @@ int main() {
   std::shared_ptr<TCatalogue> cat;
   double ms = MedianMs(3, [&] { cat.reset(); }, [&] { cat = Build(big); });
   std::printf("build_catalogue_100000x100\t%.3f\n", ms);
+  std::fflush(stdout);
+  XlsxCases();
   std::fflush(stdout);
   return 0;
 }

@@ -399,7 +399,10 @@ bool TXmlReader::TryReadCell(TXmlCell& cell) {
   p = std::find(p, e, u'<');
   if (e - p < 4 || p[1] != u'c' || !IsNameEnd(p[2])) return false;
   p += 2;
-  cell.R = cell.S = cell.T = cell.V = {};
+  cell.R = {};
+  cell.S = {};
+  cell.T = {};
+  cell.V = {};
   bool hasR = false, hasS = false, hasT = false;
   size_t count = 0;
   for (;;) {

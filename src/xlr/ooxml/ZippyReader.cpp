@@ -3,8 +3,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "xlr/core/CodePage437.h"
 #include "xlr/core/Utf.h"
@@ -181,21 +186,134 @@ struct TZState {
   z_stream Z{};
 };
 
+// The read-ahead worker and what it shares with the reader. The reader moves compressed
+// chunks in (it alone touches the container); the worker inflates them into blocks that
+// the reader takes out. Everything here is guarded by M.
+struct TXDecompressStream::TAhead {
+  static constexpr size_t InChunk = 256 * 1024;
+  static constexpr size_t InTarget = 1024 * 1024;  // compressed bytes kept queued
+  static constexpr size_t OutBlock = 128 * 1024;
+  static constexpr size_t MaxOutBlocks = 8;
+  struct TBlock {
+    std::vector<uint8_t> Data;
+    size_t Size = 0;
+  };
+
+  std::mutex M;
+  std::condition_variable WorkerWakes, ReaderWakes;
+  std::deque<std::vector<uint8_t>> In;
+  size_t InQueued = 0;
+  bool InEnd = false;  // the container has no more bytes
+  std::deque<TBlock> Out;
+  size_t OutTaken = 0;  // bytes of Out.front() the reader has taken
+  std::vector<TBlock> Spare;  // emptied blocks for reuse
+  bool Done = false;       // nothing more will come out
+  bool Failed = false;     // the data breaks right after the last block
+  bool StreamEnd = false;  // the deflate data ended
+  bool Stop = false;
+  std::thread Worker;
+
+  // The loop of TXDecompressStream::Inflate, with compressed bytes from the queue and the
+  // output in blocks. A block ends early only where the data ends or breaks, so the reader
+  // can tell which of its reads a break falls into. limit: the declared bytes to come.
+  void Work(z_stream& z, int64_t limit) {
+    std::vector<uint8_t> in;
+    std::unique_lock<std::mutex> lock(M);
+    for (;;) {
+      TBlock block;
+      if (!Spare.empty()) {
+        block = std::move(Spare.back());
+        Spare.pop_back();
+      }
+      lock.unlock();
+      if (block.Data.empty()) block.Data.resize(OutBlock);
+      const size_t want = static_cast<size_t>(std::min<int64_t>(OutBlock, limit));
+      z.next_out = block.Data.data();
+      z.avail_out = static_cast<uInt>(want);
+      bool streamEnd = false, failed = false, inEnd = false;
+      while (z.avail_out > 0) {
+        if (z.avail_in == 0) {
+          lock.lock();
+          while (In.empty() && !InEnd && !Stop) {
+            ReaderWakes.notify_one();
+            WorkerWakes.wait(lock);
+          }
+          if (Stop) return;
+          if (In.empty()) {  // the container ends: what arrived is all there is
+            lock.unlock();
+            inEnd = true;
+            break;
+          }
+          in = std::move(In.front());
+          In.pop_front();
+          InQueued -= in.size();
+          const bool low = InQueued < InTarget / 2;
+          lock.unlock();
+          if (low) ReaderWakes.notify_one();
+          z.next_in = in.data();
+          z.avail_in = static_cast<uInt>(in.size());
+        }
+        const int r = inflate(&z, Z_NO_FLUSH);
+        if (r == Z_STREAM_END) {
+          streamEnd = true;
+          break;
+        }
+        if ((r != Z_OK && r != Z_BUF_ERROR) || (r == Z_BUF_ERROR && z.avail_in > 0)) {
+          failed = true;
+          break;
+        }
+      }
+      block.Size = want - z.avail_out;
+      limit -= static_cast<int64_t>(block.Size);
+      lock.lock();
+      if (block.Size > 0) Out.push_back(std::move(block));
+      if (streamEnd || failed || inEnd || limit == 0) {
+        Done = true;
+        Failed = failed;
+        StreamEnd = streamEnd;
+      }
+      ReaderWakes.notify_one();
+      if (Done) return;
+      WorkerWakes.wait(lock, [&] { return Out.size() < MaxOutBlocks || Stop; });
+      if (Stop) return;
+    }
+  }
+};
+
 TXDecompressStream::TXDecompressStream(TStream& zipStream, int64_t zipStart, int64_t unCompressedSize,
-                                       std::shared_ptr<TInflateBudget> budget)
+                                       std::shared_ptr<TInflateBudget> budget, bool readAhead)
     : FZipStream(zipStream),
       FZipStart(zipStart),
       FStreamPos(zipStart),
       FCompressedLength(unCompressedSize),
       FBudget(std::move(budget)),
       FZ(std::make_unique<TZState>()),
-      FBuffer(256 * 1024) {
+      FReadAhead(readAhead) {
+  if (!readAhead) FBuffer.resize(256 * 1024);
   if (inflateInit2(&FZ->Z, -15) != Z_OK) Fail(u"Invalid zip file.");
 }
 
-TXDecompressStream::~TXDecompressStream() { inflateEnd(&FZ->Z); }
+TXDecompressStream::~TXDecompressStream() {
+  StopAhead();
+  inflateEnd(&FZ->Z);
+}
+
+void TXDecompressStream::StopAhead() {
+  if (!FAhead) return;
+  {
+    std::lock_guard<std::mutex> lock(FAhead->M);
+    FAhead->Stop = true;
+  }
+  FAhead->WorkerWakes.notify_all();
+  if (FAhead->Worker.joinable()) FAhead->Worker.join();
+  FAhead.reset();
+}
 
 void TXDecompressStream::Restart() {
+  // Reading again from the start is rare: it goes on without a worker.
+  StopAhead();
+  FReadAhead = false;
+  if (FBuffer.empty()) FBuffer.resize(256 * 1024);
   inflateReset(&FZ->Z);
   FZ->Z.avail_in = 0;
   FZ->Z.next_in = nullptr;
@@ -209,8 +327,19 @@ size_t TXDecompressStream::Read(void* buffer, size_t count) {
   // Never more than the declared size, even when the deflate data goes on.
   count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), FCompressedLength - FOutPos));
   count = std::min<size_t>(count, std::numeric_limits<uInt>::max());
+  const size_t produced = FReadAhead ? ReadAhead(static_cast<uint8_t*>(buffer), count)
+                                     : Inflate(static_cast<uint8_t*>(buffer), count);
+  FOutPos += static_cast<int64_t>(produced);
+  if (FBudget) {
+    FBudget->Used += static_cast<int64_t>(produced);
+    if (FBudget->Used > FBudget->Limit) InvalidZip();
+  }
+  return produced;
+}
+
+size_t TXDecompressStream::Inflate(uint8_t* out, size_t count) {
   z_stream& z = FZ->Z;
-  z.next_out = static_cast<Bytef*>(buffer);
+  z.next_out = out;
   z.avail_out = static_cast<uInt>(count);
   while (z.avail_out > 0) {
     if (z.avail_in == 0) {
@@ -229,11 +358,74 @@ size_t TXDecompressStream::Read(void* buffer, size_t count) {
     if (r != Z_OK && r != Z_BUF_ERROR) InvalidZip();
     if (r == Z_BUF_ERROR && z.avail_in > 0) InvalidZip();  // no progress possible
   }
-  const size_t produced = count - z.avail_out;
-  FOutPos += static_cast<int64_t>(produced);
-  if (FBudget) {
-    FBudget->Used += static_cast<int64_t>(produced);
-    if (FBudget->Used > FBudget->Limit) InvalidZip();
+  return count - z.avail_out;
+}
+
+size_t TXDecompressStream::ReadAhead(uint8_t* out, size_t count) {
+  const bool starting = !FAhead;
+  if (starting) FAhead = std::make_unique<TAhead>();
+  TAhead& a = *FAhead;
+  std::unique_lock<std::mutex> lock(a.M);
+  size_t produced = 0;
+  for (;;) {
+    // Keep compressed bytes queued for the worker; the container is read unlocked.
+    while (!a.InEnd && a.InQueued < TAhead::InTarget) {
+      lock.unlock();
+      std::vector<uint8_t> chunk(TAhead::InChunk);
+      if (FZipStream.Position() != FStreamPos) FZipStream.SetPosition(FStreamPos);
+      const size_t n = FZipStream.Read(chunk.data(), chunk.size());
+      FStreamPos += static_cast<int64_t>(n);
+      chunk.resize(n);
+      lock.lock();
+      if (n == 0) {
+        a.InEnd = true;
+      } else {
+        a.InQueued += n;
+        a.In.push_back(std::move(chunk));
+      }
+      a.WorkerWakes.notify_one();
+    }
+    if (starting && !a.Worker.joinable()) {
+      z_stream* z = &FZ->Z;
+      const int64_t limit = FCompressedLength - FOutPos;
+      try {
+        a.Worker = std::thread([&a, z, limit] { a.Work(*z, limit); });
+      } catch (const std::system_error&) {
+        // No thread to be had: read as usual from where the container was left.
+        lock.unlock();
+        FAhead.reset();
+        FReadAhead = false;
+        FBuffer.resize(256 * 1024);
+        FStreamPos = FZipStart;
+        return Inflate(out, count);
+      }
+    }
+    if (produced == count) break;
+    if (!a.Out.empty()) {
+      TAhead::TBlock& block = a.Out.front();
+      const size_t n = std::min(count - produced, block.Size - a.OutTaken);
+      std::memcpy(out + produced, block.Data.data() + a.OutTaken, n);
+      produced += n;
+      a.OutTaken += n;
+      if (a.OutTaken == block.Size) {
+        a.Spare.push_back(std::move(block));
+        a.Out.pop_front();
+        a.OutTaken = 0;
+        a.WorkerWakes.notify_one();
+      }
+      continue;
+    }
+    if (a.Done) {
+      if (a.Failed) {
+        lock.unlock();
+        InvalidZip();
+      }
+      if (a.StreamEnd) FStreamEnd = true;
+      break;
+    }
+    a.ReaderWakes.wait(lock, [&] {
+      return !a.Out.empty() || a.Done || (!a.InEnd && a.InQueued < TAhead::InTarget / 2);
+    });
   }
   return produced;
 }
@@ -442,7 +634,8 @@ std::unique_ptr<TStream> TZippyReader::GetFile(const TZipFileInfo& info) {
       return std::make_unique<TStoredStream>(s, dataStart, info.CompressedSize, FBudget);
     case 8:
       if (info.UnCompressedSize > FBudget->Limit) InvalidZip();
-      return std::make_unique<TXDecompressStream>(s, dataStart, info.UnCompressedSize, FBudget);
+      return std::make_unique<TXDecompressStream>(s, dataStart, info.UnCompressedSize, FBudget,
+                                                  info.UnCompressedSize >= TXDecompressStream::ReadAheadMinimum);
     default:
       Fail(u"Compression mode not supported.");
   }

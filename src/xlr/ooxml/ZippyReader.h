@@ -82,10 +82,15 @@ struct TZState;
 
 // A deflated member (raw deflate, window bits -15). Size() is the declared uncompressed
 // size; output stops there even if the deflate data goes on.
+//
+// With readAhead a worker thread inflates ahead of the reader, so that inflating and what
+// the reader does with the bytes overlap. The container is still read on the reader's
+// thread only (it hands the compressed bytes over), and what the reader sees is the same:
+// the same bytes, the same errors at the same reads, the same budget.
 class TXDecompressStream final : public TStream {
 public:
   TXDecompressStream(TStream& zipStream, int64_t zipStart, int64_t unCompressedSize,
-                     std::shared_ptr<TInflateBudget> budget);
+                     std::shared_ptr<TInflateBudget> budget, bool readAhead = false);
   ~TXDecompressStream() override;
   TXDecompressStream(const TXDecompressStream&) = delete;
   TXDecompressStream& operator=(const TXDecompressStream&) = delete;
@@ -95,8 +100,15 @@ public:
   void SetPosition(int64_t pos) override;
   int64_t Size() const override { return FCompressedLength; }
 
+  // Members declared at least this large are read ahead when the zip reader hands them out.
+  static constexpr int64_t ReadAheadMinimum = int64_t(1) << 20;
+
 private:
+  struct TAhead;
   void Restart();
+  size_t Inflate(uint8_t* out, size_t count);
+  size_t ReadAhead(uint8_t* out, size_t count);
+  void StopAhead();
   TStream& FZipStream;
   int64_t FZipStart;
   int64_t FStreamPos;  // next container byte to feed to inflate
@@ -106,6 +118,8 @@ private:
   std::shared_ptr<TInflateBudget> FBudget;
   std::unique_ptr<TZState> FZ;
   std::vector<uint8_t> FBuffer;
+  bool FReadAhead = false;
+  std::unique_ptr<TAhead> FAhead;  // the worker, once started
 };
 
 class TZippyReader {

@@ -427,3 +427,83 @@ TEST(ZipReader, OwnsTheContainerWhenGivenIt) {
   zip.Close();
   EXPECT_FALSE(zip.FileExists(u"a"));
 }
+
+namespace {
+
+// Everything a reader of the member sees: the size of each read, the bytes, and the error
+// that ends it (with the read it came at).
+std::string Reading(const std::vector<uint8_t>& container, int64_t declared, size_t readSize, bool ahead,
+                    int64_t budget, bool restart = false) {
+  TMemoryStream s(container);
+  auto limit = std::make_shared<TInflateBudget>();
+  limit->Limit = budget;
+  TXDecompressStream d(s, 0, declared, limit, ahead);
+  std::string out, sizes;
+  std::vector<char> buf(readSize);
+  int reads = 0;
+  const std::string err = Message([&] {
+    if (restart) {
+      d.SetPosition(12345);
+      d.SetPosition(0);
+    }
+    for (size_t n; (n = d.Read(buf.data(), buf.size())) > 0; ++reads) {
+      out.append(buf.data(), n);
+      if (n != readSize) sizes += " " + std::to_string(reads) + ":" + std::to_string(n);
+    }
+  });
+  return std::to_string(out.size()) + " " + std::to_string(std::hash<std::string>{}(out)) + sizes + " | " +
+         std::to_string(reads) + " " + err;
+}
+
+}  // namespace
+
+TEST(ZipReader, ReadingAheadGivesTheSameBytesAndErrorsAtTheSameReads) {
+  std::string text;
+  uint32_t seed = 7;
+  while (text.size() < (6u << 20)) {
+    seed = seed * 1103515245 + 12345;
+    text += "<c r=\"A" + std::to_string(seed % 100000) + "\"><v>" + std::to_string(seed >> 7) + "</v></c>";
+  }
+  const std::vector<uint8_t> packed = test::DeflateRaw(text);
+  const auto size = static_cast<int64_t>(text.size());
+  auto damaged = [&](size_t at) {
+    std::vector<uint8_t> d = packed;
+    for (size_t i = at; i < at + 64 && i < d.size(); ++i) d[i] = static_cast<uint8_t>(d[i] * 31 + 17);
+    return d;
+  };
+  const std::vector<uint8_t> cut(packed.begin(), packed.begin() + static_cast<ptrdiff_t>(packed.size() / 2));
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> container;
+    int64_t declared;
+    int64_t budget;
+  };
+  const Case cases[] = {
+      {"whole", packed, size, int64_t(1) << 40},
+      {"damaged early", damaged(1000), size, int64_t(1) << 40},
+      {"damaged late", damaged(packed.size() * 3 / 4), size, int64_t(1) << 40},
+      {"container cut", cut, size, int64_t(1) << 40},
+      {"declared short", packed, size / 3 + 7, int64_t(1) << 40},
+      {"declared long", packed, size * 2, int64_t(1) << 40},
+      {"over the budget", packed, size, size / 2 + 3},
+  };
+  for (const Case& c : cases) {
+    for (size_t readSize : {size_t(999), size_t(0x8300), size_t(300000)}) {
+      EXPECT_EQ(Reading(c.container, c.declared, readSize, true, c.budget),
+                Reading(c.container, c.declared, readSize, false, c.budget))
+          << c.what << " " << readSize;
+    }
+    EXPECT_EQ(Reading(c.container, c.declared, 4096, true, c.budget, true),
+              Reading(c.container, c.declared, 4096, false, c.budget, true))
+        << c.what << " from the start again";
+  }
+  // The cases do reach what they are about.
+  EXPECT_EQ(Reading(packed, size, 0x8300, true, int64_t(1) << 40).rfind(std::to_string(size) + " ", 0), 0u);
+  EXPECT_NE(Reading(damaged(1000), size, 0x8300, true, int64_t(1) << 40).find("Invalid zip file."), std::string::npos);
+  EXPECT_NE(Reading(packed, size, 0x8300, true, size / 2 + 3).find("Invalid zip file."), std::string::npos);
+  // Left unread after a few reads, the worker stops with the stream.
+  TMemoryStream s(packed);
+  TXDecompressStream early(s, 0, size, nullptr, true);
+  char buf[100];
+  EXPECT_EQ(early.Read(buf, sizeof buf), sizeof buf);
+}

@@ -71,7 +71,13 @@ QString xGetVal(const xlr::TCellValue& value, QChar decimalSeparator) {
       QString s = value.FString.RTFRunCount() == 0 ? FromU16(value.FString.Value(), 0, value.FString.Value().size())
                                                    : RichStringText(value.FString);
       if (s.isEmpty()) return s;
-      if (s.contains(u'\n') || s.contains(u'\r') || s.contains(u'\t')) {
+      bool control = false;
+      for (QChar ch : s)
+        if (ch.unicode() == u'\n' || ch.unicode() == u'\r' || ch.unicode() == u'\t') {
+          control = true;
+          break;
+        }
+      if (control) {
         s.replace(u'\n', u'$');
         s.remove(u'\r');
         s.replace(u'\t', u'#');
@@ -84,10 +90,25 @@ QString xGetVal(const xlr::TCellValue& value, QChar decimalSeparator) {
   }
 }
 
-void TCellTexts::SetColumnCount(int cols) { FNumbers.assign(std::size_t(std::max(cols, 0)), {}); }
+void TCellTexts::SetColumnCount(int cols) {
+  FNumbers.assign(std::size_t(std::max(cols, 0)), {});
+  FTexts.assign(std::size_t(std::max(cols, 0)), {});
+}
 
 QString TCellTexts::Text(const xlr::TCellValue& value, int col) {
-  if (!value.IsNumber() || col < 0 || std::size_t(col) >= FNumbers.size()) return xGetVal(value, FDecimal);
+  if (col < 0 || std::size_t(col) >= FNumbers.size()) return xGetVal(value, FDecimal);
+  if (value.IsString() && value.FString.RTFRunCount() == 0) {
+    // A plain text is looked up by its characters before a new copy is made.
+    const std::u16string& t = value.FString.Value();
+    uint32_t h = uint32_t(t.size()) * 0x9E3779B1u;
+    for (char16_t ch : t) h = (h ^ ch) * 0x01000193u;
+    QString& cached = FTexts[std::size_t(col)][(h ^ (h >> 16)) & (kSlots - 1)].Text;
+    const bool same = !cached.isNull() && std::size_t(cached.size()) == t.size() &&
+                      std::memcmp(cached.constData(), t.data(), t.size() * 2) == 0;
+    if (!same) cached = xGetVal(value, FDecimal);
+    return cached;
+  }
+  if (!value.IsNumber()) return xGetVal(value, FDecimal);
   uint64_t bits;
   std::memcpy(&bits, &value.FNumber, sizeof bits);
   TSlot& slot = FNumbers[std::size_t(col)][(bits ^ (bits >> 29) ^ (bits >> 47)) & (kSlots - 1)];

@@ -18,8 +18,8 @@ namespace qv {
 // formulas give an empty text.
 QString xGetVal(const xlr::TCellValue& value, QChar decimalSeparator);
 
-// xGetVal for a whole sheet read column by column: numbers that a column
-// repeats are written once and their texts shared.
+// xGetVal for a whole sheet read column by column: numbers and plain texts
+// that a column repeats are made once and their texts shared.
 class TCellTexts {
  public:
   explicit TCellTexts(QChar decimalSeparator) : FDecimal(decimalSeparator) {}
@@ -33,8 +33,12 @@ class TCellTexts {
     bool Used = false;
     QString Text;
   };
+  struct TTextSlot {
+    QString Text;
+  };
   QChar FDecimal;
   std::vector<std::array<TSlot, kSlots>> FNumbers;
+  std::vector<std::array<TTextSlot, kSlots>> FTexts;
 };
 
 // The marked-up text of a rich string, before the line-end replacements.

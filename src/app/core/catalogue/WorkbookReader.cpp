@@ -17,8 +17,9 @@ QString FromU16(const std::u16string& s) { return QString(reinterpret_cast<const
 // The active sheet of a workbook opened with the reader.
 class TXlsWorkbookSource final : public IWorkbookSource {
  public:
-  explicit TXlsWorkbookSource(std::unique_ptr<xlr::TXlsFile> xls)
-      : FXls(std::move(xls)), FTexts(RegionalDecimalSeparator()) {}
+  explicit TXlsWorkbookSource(std::unique_ptr<xlr::TXlsFile> owned)
+      : FOwned(std::move(owned)), FXls(FOwned.get()), FTexts(RegionalDecimalSeparator()) {}
+  explicit TXlsWorkbookSource(xlr::TXlsFile& xls) : FXls(&xls), FTexts(RegionalDecimalSeparator()) {}
 
   int SheetCount() override { return FXls->Get_SheetCount(); }
   QString SheetName(int index) override { return FromU16(FXls->GetSheetName(index)); }
@@ -32,11 +33,16 @@ class TXlsWorkbookSource final : public IWorkbookSource {
   QString CellText(int row, int col) override { return FTexts.Text(FXls->GetCellValue(row + 1, col + 1), col); }
 
  private:
-  std::unique_ptr<xlr::TXlsFile> FXls;
+  std::unique_ptr<xlr::TXlsFile> FOwned;
+  xlr::TXlsFile* FXls;
   TCellTexts FTexts;
 };
 
 }  // namespace
+
+std::unique_ptr<IWorkbookSource> WorkbookSource(xlr::TXlsFile& xls) {
+  return std::make_unique<TXlsWorkbookSource>(xls);
+}
 
 std::unique_ptr<IWorkbookSource> OpenWorkbook(const QString& fileName) {
   try {
