@@ -206,6 +206,7 @@ void TfrmMain::BuildTopBar() {
   searchGroup(LabelCodiceOriginale, QStringLiteral("Produttore"), EditProduttore, RB2I, RB2C, sbCercaProduttore);
 
   btnSblocca = new QPushButton(QStringLiteral("Sblocca i parametri di ricerca"), PanelTop);
+  btnSblocca->setMinimumWidth(btnSblocca->sizeHint().width());  // never clip its caption
   btnSblocca->hide();
   row->addWidget(btnSblocca);
   row->addStretch(1);

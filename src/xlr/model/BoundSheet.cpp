@@ -170,6 +170,7 @@ std::u16string TSheetNameList::MakeValidSheetName(const std::u16string& name) {
 // ---- TBoundSheetList
 
 void TBoundSheetList::AddFromFile(std::unique_ptr<TBoundSheetRecord> record) {
+  if (FBoundSheets.Get_Count() >= MaxSheetCount) XlsMessages::ThrowException(TXlsErr::ErrTooManySheets);
   FSheetNames.Add(FBoundSheets, FBoundSheets.Get_Count(), FBoundSheets.Get_Count(), record->FSheetName);
   FBoundSheets.Add(std::move(record));
 }

@@ -89,8 +89,10 @@ private:
 // The directory: BOUNDSHEET records, their names and the tab ids of the TABID record.
 class TBoundSheetList {
 public:
-  // Adds the name (XlsErr 35 for a name present, ignoring case), then the record.
+  // Adds the name (XlsErr 35 for a name present, ignoring case), then the record. Sheet
+  // numbers are 16-bit in the windows and references: past MaxSheetCount sheets XlsErr 51.
   void AddFromFile(std::unique_ptr<TBoundSheetRecord> record);
+  static constexpr int32_t MaxSheetCount = 65535;
   // TABID body: u16 ids to its end; a 0 id empties the tab list and ends the reading.
   void AddTabIdFromFile(std::span<const uint8_t> tabIdBody);
   void AddTabIdFromFile(uint32_t tabId);

@@ -35,7 +35,7 @@ public:
 
 // Per-window settings of a sheet (WINDOW2 and friends are kept opaque).
 struct TSheetWindow {
-  bool Selected = false;
+  bool Selected = false;  // once loaded, changed only through TWorkbook::SetActiveSheet
   std::vector<std::unique_ptr<TxBaseRecord>> Records;
 };
 

@@ -17,6 +17,7 @@ void TWorkbook::NewFile() {
   // Sheets refer to the globals: they go first.
   FSheets = std::make_unique<TSheetList>();
   FGlobals = std::make_unique<TWorkbookGlobals>(FXlsFile);
+  FSelectedTabs.clear();
   GlobalsLoaded = false;
 }
 
@@ -101,9 +102,24 @@ void TWorkbook::FixWindows() {
 int32_t TWorkbook::GetActiveSheet(int32_t window) const { return FGlobals->GetActiveSheet(window); }
 
 void TWorkbook::SetActiveSheet(int32_t window, int32_t sheet) {
-  for (int32_t i = 0; i < FSheets->Get_Count(); ++i) {
+  const int32_t count = FSheets->Get_Count();
+  auto selectedIn = [&](int32_t i) -> bool* {
     auto& s = FSheets->Get_Item(i);
-    if (window >= 0 && window < static_cast<int32_t>(s.Window.size())) s.Window[static_cast<size_t>(window)].Selected = false;
+    return window < static_cast<int32_t>(s.Window.size()) ? &s.Window[static_cast<size_t>(window)].Selected : nullptr;
+  };
+  TSelectedTabs* tabs = nullptr;
+  if (window >= 0) {
+    if (static_cast<size_t>(window) >= FSelectedTabs.size()) FSelectedTabs.resize(static_cast<size_t>(window) + 1);
+    tabs = &FSelectedTabs[static_cast<size_t>(window)];
+    if (tabs->SheetCount != count) {
+      tabs->Sheets.clear();
+      for (int32_t i = 0; i < count; ++i)
+        if (bool* selected = selectedIn(i); selected && *selected) tabs->Sheets.push_back(i);
+      tabs->SheetCount = count;
+    }
+    for (int32_t i : tabs->Sheets)
+      if (bool* selected = selectedIn(i)) *selected = false;
+    tabs->Sheets.clear();
   }
   FGlobals->SetFirstSheetVisible(window, 0);
   FGlobals->SetActiveSheet(window, sheet);
@@ -112,6 +128,7 @@ void TWorkbook::SetActiveSheet(int32_t window, int32_t sheet) {
     if (window >= 0) {
       while (static_cast<int32_t>(s.Window.size()) <= window) s.Window.emplace_back();
       s.Window[static_cast<size_t>(window)].Selected = true;
+      tabs->Sheets.push_back(sheet);
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "xlr/model/RecordLoader.h"
 #include "xlr/model/Sheet.h"
@@ -69,6 +70,14 @@ private:
   TCoreExcelFile* FXlsFile;  // not owned
   std::unique_ptr<TWorkbookGlobals> FGlobals;
   std::unique_ptr<TSheetList> FSheets;
+  // Per window, the sheets whose tab may be selected: found by one walk over the sheets
+  // (again when the sheet list changed), then kept by SetActiveSheet, so that activating
+  // every sheet in turn does not walk every sheet each time.
+  struct TSelectedTabs {
+    int32_t SheetCount = -1;
+    std::vector<int32_t> Sheets;
+  };
+  std::vector<TSelectedTabs> FSelectedTabs;
 };
 
 }  // namespace xlr

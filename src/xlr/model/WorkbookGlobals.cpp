@@ -193,6 +193,7 @@ void TWorkbookGlobals::AddNewWindow1() { Window1.emplace_back(); }
 TWindow1Record& TWorkbookGlobals::AddNewEmptyWindow1() { return AddWindow1(TWindow1Record::CreateDefault()); }
 
 TWindow1Record& TWorkbookGlobals::AddWindow1(std::unique_ptr<TWindow1Record> window) {
+  if (Window1Count() >= MaxWindow1Count) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   Window1.push_back(std::move(window));
   return *Window1.back();
 }

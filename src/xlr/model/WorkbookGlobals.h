@@ -107,8 +107,11 @@ public:
   void AddNewWindow1();
   // Appends a default WINDOW1 and returns it.
   TWindow1Record& AddNewEmptyWindow1();
-  // Appends a WINDOW1 record (binary WINDOW1, or one made by the package loader).
+  // Appends a WINDOW1 record (binary WINDOW1, or one made by the package loader). Every
+  // window gives every sheet an entry, so past MaxWindow1Count windows (more than any
+  // workbook opens) the file is XlsErr 4 rather than windows times sheets in memory.
   TWindow1Record& AddWindow1(std::unique_ptr<TWindow1Record> window);
+  static constexpr int32_t MaxWindow1Count = 64;
 
   // ---- format tables
   TFontRecordList& Fonts() const { return *FFonts; }

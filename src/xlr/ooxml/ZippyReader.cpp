@@ -159,6 +159,10 @@ size_t TStoredStream::Read(void* buffer, size_t count) {
     got += r;
   }
   FPosition += static_cast<int64_t>(got);
+  if (FBudget) {
+    FBudget->Used += static_cast<int64_t>(got);
+    if (FBudget->Used > FBudget->Limit) InvalidZip();
+  }
   return got;
 }
 
@@ -634,7 +638,7 @@ std::unique_ptr<TStream> TZippyReader::GetFile(const TZipFileInfo& info) {
     case 0:
       // A stored member must lie inside the container, or its size would be a lie.
       if (info.CompressedSize > s.Size() - dataStart) InvalidZip();
-      return std::make_unique<TStoredStream>(s, dataStart, info.CompressedSize);
+      return std::make_unique<TStoredStream>(s, dataStart, info.CompressedSize, FBudget);
     case 8:
       if (info.UnCompressedSize > FBudget->Limit) InvalidZip();
       return std::make_unique<TXDecompressStream>(s, dataStart, info.UnCompressedSize, FBudget,

@@ -47,8 +47,10 @@ private:
   std::unordered_map<std::u16string, const TZipFileInfo*> FCache;
 };
 
-// Caps what all members of one container may inflate to, so a zip bomb cannot fill memory
-// or keep us busy: shared by the reader and the member streams it hands out.
+// Caps what all members of one container may inflate to (stored members count as read),
+// so a zip bomb cannot fill memory or keep us busy, nor can one stored member read again
+// under many names or by many references: shared by the reader and the member streams it
+// hands out.
 struct TInflateBudget {
   int64_t Limit = 0;
   int64_t Used = 0;
@@ -57,8 +59,9 @@ struct TInflateBudget {
 // A stored member: reads go straight to the container at the member's offset.
 class TStoredStream final : public TStream {
 public:
-  TStoredStream(TStream& zipStream, int64_t zipStart, int64_t streamLen)
-      : FZipStream(zipStream), FZipStart(zipStart), FStreamLen(streamLen) {}
+  TStoredStream(TStream& zipStream, int64_t zipStart, int64_t streamLen,
+                std::shared_ptr<TInflateBudget> budget = nullptr)
+      : FZipStream(zipStream), FZipStart(zipStart), FStreamLen(streamLen), FBudget(std::move(budget)) {}
   size_t Read(void* buffer, size_t count) override;
   int64_t Position() const override { return FPosition; }
   // Outside 0..Size() raises "Trying to read after the end of the stream.".
@@ -72,6 +75,7 @@ private:
   int64_t FZipStart;
   int64_t FPosition = 0;
   int64_t FStreamLen;
+  std::shared_ptr<TInflateBudget> FBudget;
 };
 
 struct TZState;

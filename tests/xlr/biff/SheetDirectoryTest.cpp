@@ -65,6 +65,16 @@ TEST(SheetDirectory, NamesAreUniqueIgnoringCase) {
   }
 }
 
+TEST(SheetDirectory, SheetNumbersStayWithinSixteenBits) {
+  TBoundSheetList list;
+  for (int32_t i = 0; i < TBoundSheetList::MaxSheetCount; ++i) {
+    const std::string name = "S" + std::to_string(i);
+    list.AddFromFile(Sheet(std::u16string(name.begin(), name.end())));
+  }
+  ExpectXlsErr(TXlsErr::ErrTooManySheets, [&] { list.AddFromFile(Sheet(u"one more")); });
+  EXPECT_EQ(list.Get_Count(), 65535);
+}
+
 TEST(SheetDirectory, NameIndexLookupAndRename) {
   TBoundSheetList list;
   list.AddFromFile(Sheet(u"Data"));

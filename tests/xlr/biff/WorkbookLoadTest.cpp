@@ -213,6 +213,14 @@ TEST(Globals, WindowsDateSystemAndTabIds) {
   EXPECT_EQ(wb->GetActiveSheet(0), 1);
   EXPECT_TRUE(wb->Sheets()[1].Window[0].Selected);
   EXPECT_FALSE(wb->Sheets()[2].Window[0].Selected);
+  // Walking the sheets one by one leaves just the last one selected in that window; the
+  // other window keeps its own selection.
+  wb->SetActiveSheet(1, 0);
+  for (int32_t s : {2, 0, 1, 2}) wb->SetActiveSheet(0, s);
+  for (int32_t s = 0; s < 3; ++s) {
+    EXPECT_EQ(wb->Sheets()[s].Window[0].Selected, s == 2) << s;
+    EXPECT_EQ(wb->Sheets()[s].Window[1].Selected, s == 0) << s;
+  }
   EXPECT_THROW(g.GetActiveSheet(2), EXlrException);
 }
 

@@ -82,6 +82,16 @@ TEST(XlsxWorkbook, WorkbookViewsBecomeWindows) {
   }
   // No views: one default window.
   EXPECT_EQ(LoadWorkbookHead("")->Globals().Window1Count(), 1);
+  // Every window gives every sheet an entry: more than any workbook opens is a bad file.
+  std::string views;
+  for (int i = 0; i < TWorkbookGlobals::MaxWindow1Count; ++i) views += "<workbookView/>";
+  EXPECT_EQ(LoadWorkbookHead("<bookViews>" + views + "</bookViews>")->Globals().Window1Count(), 64);
+  try {
+    LoadWorkbookHead("<bookViews>" + views + "<workbookView/></bookViews>");
+    ADD_FAILURE() << "65 windows";
+  } catch (const EXlrXlsAdapterException& e) {
+    EXPECT_EQ(e.ErrorCode(), TXlsErr::ErrExcelInvalid);
+  }
 }
 
 TEST(XlsxWorkbook, WorkbookProperties) {

@@ -403,6 +403,22 @@ TEST(ZipReader, CapsWhatOverlappingEntriesInflateInTotal) {
   EXPECT_EQ(Message([&] { drain(u"m1"); drain(u"m2"); drain(u"m3"); }), "Invalid zip file.");
 }
 
+TEST(ZipReader, CapsWhatOverlappingStoredEntriesReadInTotal) {
+  // The same for a stored member: read under 300 names it would deliver 300 times the
+  // archive, so a sheet listed thousands of times cannot be parsed thousands of times.
+  const std::string data(256 << 10, 'x');
+  ZipBuilder z;
+  z.Add("m0", data, E().Stored());
+  for (int i = 1; i < 300; ++i) z.AddAlias(0, "m" + std::to_string(i));
+  Opened o(z.Finish());
+  ASSERT_TRUE(o.TryOpen());
+  EXPECT_EQ(ReadAll(*o.Zip.GetFile(u"m0")), data);
+  EXPECT_EQ(Message([&] {
+              for (int i = 1; i < 300; ++i) ReadAll(*o.Zip.GetFile(u"m" + Utf8ToUtf16(std::to_string(i))));
+            }),
+            "Invalid zip file.");
+}
+
 TEST(ZipReader, OwnsTheContainerWhenGivenIt) {
   auto stream = std::make_unique<TMemoryStream>(ZipBuilder().Add("a", "owned").Finish());
   TZippyReader zip(true);
