@@ -1,6 +1,7 @@
 #include "xlr/model/SST.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "xlr/core/SpanReader.h"
 #include "xlr/core/XlrMessages.h"
@@ -115,7 +116,15 @@ TSSTEntry* TSST::IndexEntry(int32_t index) const {
 void TSSTEntry::GetValue(const ICellList* cellList, const TWState&, TCellValue& value) const {
   auto rt = FData.RichTextFormats();
   if (rt.empty() || !cellList) {
-    value = TCellValue(TRichString(FData.Data));
+    // value = TCellValue(TRichString(FData.Data)), without building a whole value to move over.
+    value.FValueType = TCellValueType::StringValue;
+    value.FNumber = 0;
+    value.FString = TRichString(FData.Data);
+    TSingleFormulaValue& result = value.FFormulaResult;
+    if (result.FValueType != TFormulaValueType::Empty || std::bit_cast<uint64_t>(result.FNumber) != 0 ||
+        !result.FString.empty())
+      result = TSingleFormulaValue();
+    value.FFormulaSpan = TFormulaSpan();
     return;
   }
   TRTFRunList runs;
