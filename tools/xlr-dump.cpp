@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +21,17 @@
 #include "xlr/model/FormulaMessages.h"
 
 using namespace xlr;
+
+#if defined(__SANITIZE_ADDRESS__)
+#define XLR_DUMP_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+#define XLR_DUMP_SANITIZED 1
+#endif
+#endif
+#ifndef XLR_DUMP_SANITIZED
+#define XLR_DUMP_SANITIZED 0
+#endif
 
 namespace {
 
@@ -332,6 +344,14 @@ int main(int argc, char** argv) {
         out.FlushIfLarge();
       }
     }
+#if !XLR_DUMP_SANITIZED
+    // Everything is written: the process ends here, and the system takes the workbook's
+    // memory back at once instead of it being freed piece by piece (as compilers do).
+    // Sanitizer builds tear it down, so that leaks still show.
+    out.Flush();
+    std::fflush(stdout);
+    std::_Exit(0);
+#endif
   } catch (const EXlrException& e) {
     out.Clear();
     out.Put("error\t");
