@@ -5,6 +5,7 @@
 //
 // workbook <sheets> <active>; then per sheet: sheet <n> <name>, and its cells in row
 // order: <A1> <n|s|b|e> <value> [F]. Only cells with a value are written.
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -92,13 +93,32 @@ void putEscaped(std::u16string_view s) {
   out.Done(p);
 }
 
+constexpr uint64_t IntPow10[] = {1,
+                                 10,
+                                 100,
+                                 1000,
+                                 10000,
+                                 100000,
+                                 1000000,
+                                 10000000,
+                                 100000000,
+                                 1000000000,
+                                 10000000000,
+                                 100000000000,
+                                 1000000000000,
+                                 10000000000000,
+                                 100000000000000,
+                                 1000000000000000,
+                                 10000000000000000,
+                                 100000000000000000,
+                                 1000000000000000000,
+                                 10000000000000000000u};
+
+// Decimal digits of v (1 for 0), from its bit length.
 int digitCount(uint64_t v) {
-  int n = 1;
-  while (v >= 10) {
-    v /= 10;
-    ++n;
-  }
-  return n;
+  const int bits = 64 - std::countl_zero(v | 1);
+  const int n = (bits * 1233) >> 12;  // floor(log10(2^bits)), one short at most
+  return n + (v >= IntPow10[n] ? 1 : 0) + (n == 0 && v < 1 ? 1 : 0);
 }
 
 // The text std::to_chars gives without a precision (the shortest that reads back as the
@@ -108,15 +128,13 @@ int digitCount(uint64_t v) {
 bool putShortDecimal(double d) {
   static constexpr double Pow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  static constexpr uint64_t IntPow10[] = {1,         10,         100,         1000,         10000,        100000,
-                                          1000000,   10000000,   100000000,   1000000000,   10000000000,  100000000000,
-                                          1000000000000, 10000000000000, 100000000000000, 1000000000000000};
   if (!(d > -1e15 && d < 1e15) || d == 0) return false;
   const bool negative = d < 0;
   const double a = negative ? -d : d;
   const int intDigits = a < 1 ? 0 : digitCount(static_cast<uint64_t>(a));
   for (int k = 0; intDigits + k <= 15; ++k) {
-    const double m = std::nearbyint(a * Pow10[k]);
+    // Rounded to an integer, ties to even, as nearbyint does (a * 10^k < 2^52 here).
+    const double m = (a * Pow10[k] + 0x1p52) - 0x1p52;
     if (m / Pow10[k] != a) continue;
     const uint64_t digits = static_cast<uint64_t>(m);
     if (digits == 0 || (k > 0 && digits % 10 == 0)) return false;
@@ -155,71 +173,84 @@ void putInt(int64_t v) {
   out.Done(std::to_chars(p, p + 24, v).ptr);
 }
 
-void putColumn(int32_t col) {  // 1-based
-  char buf[4];
-  int n = 0;
-  while (col > 0) {
-    buf[n++] = static_cast<char>('A' + (col - 1) % 26);
-    col = (col - 1) / 26;
+// "A".."XFD" by 1-based column, made once.
+std::string_view columnName(int32_t col) {
+  static std::vector<std::string> names;
+  if (col < 1 || col > 16384) return {};
+  if (names.empty()) {
+    names.resize(16385);
+    for (int32_t c = 1; c <= 16384; ++c) {
+      char buf[4];
+      int n = 0;
+      for (int32_t v = c; v > 0; v = (v - 1) / 26) buf[n++] = static_cast<char>('A' + (v - 1) % 26);
+      while (n > 0) names[static_cast<size_t>(c)] += buf[--n];
+    }
   }
-  while (n > 0) out.Put(buf[--n]);
+  return names[static_cast<size_t>(col)];
+}
+
+// The start of a cell line: its reference, a TAB, the type letter and a TAB.
+void putHead(std::string_view column, std::string_view row, char type) {
+  char* p = out.Room(column.size() + row.size() + 4);
+  for (char c : column) *p++ = c;
+  for (char c : row) *p++ = c;
+  *p++ = '\t';
+  *p++ = type;
+  *p++ = '\t';
+  out.Done(p);
 }
 
 // Writes the cell line for a plain (non-formula) value; false when nothing is written.
-bool putValue(int32_t row, int32_t col, TFormulaValueType type, double number, std::u16string_view text) {
-  const size_t mark = out.Mark();
-  putColumn(col);
-  putInt(row);
-  out.Put('\t');
+bool putValue(std::string_view column, std::string_view row, TFormulaValueType type, double number,
+              std::u16string_view text) {
   switch (type) {
     case TFormulaValueType::Number:
     case TFormulaValueType::DateTime:
-      out.Put("n\t");
+      putHead(column, row, 'n');
       putNumber(number);
-      break;
+      return true;
     case TFormulaValueType::StringValue:
-      if (text.empty()) { out.Back(mark); return false; }
-      out.Put("s\t");
+      if (text.empty()) return false;
+      putHead(column, row, 's');
       putEscaped(text);
-      break;
+      return true;
     case TFormulaValueType::Boolean:
-      out.Put(number != 0 ? "b\tTRUE" : "b\tFALSE");
-      break;
+      putHead(column, row, 'b');
+      out.Put(number != 0 ? "TRUE" : "FALSE");
+      return true;
     case TFormulaValueType::Error:
-      out.Put("e\t");
+      putHead(column, row, 'e');
       putEscaped(TFormulaMessages::ErrString(static_cast<int64_t>(number)));
-      break;
+      return true;
     default:
-      out.Back(mark);
       return false;
   }
-  return true;
 }
 
-void dumpCell(int32_t row, int32_t col, const TCellValue& v) {
+void dumpCell(std::string_view column, std::string_view row, const TCellValue& v) {
   switch (v.ValueType()) {
     case TCellValueType::Empty:
       return;
     case TCellValueType::Number:
-      putValue(row, col, TFormulaValueType::Number, v.AsNumber(), {});
+      putValue(column, row, TFormulaValueType::Number, v.AsNumber(), {});
       break;
     case TCellValueType::DateTime:
-      putValue(row, col, TFormulaValueType::Number, v.AsDateTime(), {});
+      putValue(column, row, TFormulaValueType::Number, v.AsDateTime(), {});
       break;
     case TCellValueType::StringValue:
       // The text as the value holds it: rich-text runs are not written.
-      if (!putValue(row, col, TFormulaValueType::StringValue, 0, v.FString.Value())) return;
+      if (!putValue(column, row, TFormulaValueType::StringValue, 0, v.FString.Value())) return;
       break;
     case TCellValueType::Boolean:
-      putValue(row, col, TFormulaValueType::Boolean, v.AsBoolean() ? 1 : 0, {});
+      putValue(column, row, TFormulaValueType::Boolean, v.AsBoolean() ? 1 : 0, {});
       break;
     case TCellValueType::Error:
-      putValue(row, col, TFormulaValueType::Error, static_cast<double>(v.AsError()), {});
+      putValue(column, row, TFormulaValueType::Error, static_cast<double>(v.AsError()), {});
       break;
     case TCellValueType::Formula: {
       const TFormula f = v.AsFormula();
       const TSingleFormulaValue& r = f.FormulaResult();
-      if (!putValue(row, col, r.FValueType, r.FNumber, r.FString)) return;
+      if (!putValue(column, row, r.FValueType, r.FNumber, r.FString)) return;
       out.Put("\tF");
       break;
     }
@@ -267,9 +298,11 @@ int main(int argc, char** argv) {
       const int32_t rows = xls.Get_RowCount();
       for (int32_t r = 1; r <= rows; ++r) {
         const int32_t n = xls.ColCountInRow(r);
+        char rowText[16];
+        const std::string_view row(rowText, static_cast<size_t>(std::to_chars(rowText, rowText + 16, r).ptr - rowText));
         for (int32_t i = 1; i <= n; ++i) {
           int32_t xf = -1;
-          dumpCell(r, xls.ColFromIndex(r, i), xls.GetCellValueIndexed(s, r, i, xf));
+          dumpCell(columnName(xls.ColFromIndex(r, i)), row, xls.GetCellValueIndexed(s, r, i, xf));
         }
         out.FlushIfLarge();
       }

@@ -67,10 +67,15 @@ public:
   // Takes the record out without releasing it.
   TSlotRecordPtr Take(uint32_t handle);
   void Clear();
-  size_t Get_Count() const { return FItems.size() - FFree.size(); }
+  size_t Get_Count() const { return FCount - FFree.size(); }
 
 private:
-  std::vector<TSlotRecordPtr> FItems;  // index = handle - 2
+  // Records by handle - 2, in blocks that never move: a growing pool copies nothing.
+  static constexpr size_t BlockBits = 12;
+  static constexpr size_t BlockSize = size_t(1) << BlockBits;
+  TSlotRecordPtr& At(size_t i) const { return FBlocks[i >> BlockBits][i & (BlockSize - 1)]; }
+  std::vector<std::unique_ptr<TSlotRecordPtr[]>> FBlocks;
+  size_t FCount = 0;  // handles given out so far
   std::vector<uint32_t> FFree;
 };
 

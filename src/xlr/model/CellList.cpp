@@ -1,6 +1,7 @@
 #include "xlr/model/CellList.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <typeinfo>
 
@@ -183,9 +184,23 @@ void TCellList::ReleaseValue(const TCell& cell) {
   else FPool.Release(cell.Value);
 }
 
+namespace {
+// value = TCellValue(v), without building a whole value and moving it over.
+void AssignNumber(TCellValue& value, double v) {
+  value.FValueType = TCellValueType::Number;
+  value.FNumber = v;
+  if (!value.FString.IsEmpty()) value.FString.Clear();
+  TSingleFormulaValue& result = value.FFormulaResult;
+  if (result.FValueType != TFormulaValueType::Empty || std::bit_cast<uint64_t>(result.FNumber) != 0 ||
+      !result.FString.empty())
+    result = TSingleFormulaValue();
+  value.FFormulaSpan = TFormulaSpan();
+}
+}  // namespace
+
 void TCellList::ReadValue(const TCell& cell, const TWState& state, TCellValue& value) const {
-  if (cell.IsRK()) value = TCellValue(DecodeRK(cell.Value));
-  else if (IsNumberSlot(cell)) value = TCellValue(FNumbers[cell.Value & ~NumberFlag]);
+  if (cell.IsRK()) AssignNumber(value, DecodeRK(cell.Value));
+  else if (IsNumberSlot(cell)) AssignNumber(value, FNumbers[cell.Value & ~NumberFlag]);
   else if (TCellRecord* rec = FPool.Get(cell.Value)) rec->GetValue(this, state, value);
   else value.ClearValue();
 }
@@ -281,6 +296,20 @@ void TCellList::MaybeCompact() {
 }
 
 void TCellList::AddToRow(int32_t row, const TCell& cell, bool valueOnly) {
+  // A cell arriving behind the last one of the row being filled, with room left: the
+  // usual case while loading, and what the general path below does for it.
+  if (row == ActiveRow && static_cast<size_t>(row) < FRows.size()) {
+    TRowSlot* r = FRows.Find(static_cast<size_t>(row));
+    if (r && r->Count > 0 && r->Data[r->Count - 1].Get_Col() < cell.Get_Col()) {
+      if (r->Count == r->Capacity) {
+        InsertSlot(*r, r->Count, cell);
+        return;
+      }
+      r->Data[r->Count++] = cell;
+      FLiveCells++;
+      return;
+    }
+  }
   if (row != ActiveRow) {
     // Moving on to another row: the row left behind gives back its spare room
     // first, so that the next row starts right behind it.

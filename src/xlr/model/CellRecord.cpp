@@ -32,37 +32,39 @@ uint32_t TCellRecordPool::Add(TSlotRecordPtr rec) {
   if (!FFree.empty()) {
     uint32_t h = FFree.back();
     FFree.pop_back();
-    FItems[h - 2] = std::move(rec);
+    At(h - 2) = std::move(rec);
     return h;
   }
   // Handles stay below 2^31: the cell list marks other slot values with bit 31.
-  if (FItems.size() + 2 >= 0x80000000u) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
-  FItems.push_back(std::move(rec));
-  return static_cast<uint32_t>(FItems.size() + 1);
+  if (FCount + 2 >= 0x80000000u) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  if (FCount == FBlocks.size() * BlockSize) FBlocks.push_back(std::make_unique<TSlotRecordPtr[]>(BlockSize));
+  At(FCount++) = std::move(rec);
+  return static_cast<uint32_t>(FCount + 1);
 }
 
 TCellRecord* TCellRecordPool::Get(uint32_t handle) const {
   if (handle == TCell::NoRecord) return nullptr;
   if (handle == TCell::BlankHandle) return TBlankRecord::Instance();
   size_t i = handle - 2;
-  return i < FItems.size() ? FItems[i].get() : nullptr;
+  return i < FCount ? At(i).get() : nullptr;
 }
 
 void TCellRecordPool::Release(uint32_t handle) {
-  if (handle < 2 || handle - 2 >= FItems.size() || !FItems[handle - 2]) return;
-  FItems[handle - 2].reset();
+  if (handle < 2 || handle - 2 >= FCount || !At(handle - 2)) return;
+  At(handle - 2).reset();
   FFree.push_back(handle);
 }
 
 TSlotRecordPtr TCellRecordPool::Take(uint32_t handle) {
   if (handle == TCell::BlankHandle) return TSlotRecordPtr(TBlankRecord::Instance());
-  if (handle < 2 || handle - 2 >= FItems.size() || !FItems[handle - 2]) return nullptr;
+  if (handle < 2 || handle - 2 >= FCount || !At(handle - 2)) return nullptr;
   FFree.push_back(handle);
-  return std::move(FItems[handle - 2]);
+  return std::move(At(handle - 2));
 }
 
 void TCellRecordPool::Clear() {
-  FItems.clear();
+  FBlocks.clear();
+  FCount = 0;
   FFree.clear();
 }
 

@@ -6,18 +6,6 @@
 
 namespace xlr {
 
-double DecodeRK(uint32_t rk) {
-  double d;
-  if (rk & 2) {
-    d = static_cast<double>(static_cast<int32_t>(rk) >> 2);
-  } else {
-    uint64_t bits = static_cast<uint64_t>(rk & 0xFFFFFFFCu) << 32;
-    std::memcpy(&d, &bits, 8);
-  }
-  if (rk & 1) d /= 100;
-  return d;
-}
-
 bool EncodeRK(double x, uint32_t& rk) {
   if (!std::isfinite(x) || std::fabs(x) > 1e300) return false;
   if (x == 0) x = 0;  // negative zero
@@ -33,7 +21,8 @@ bool EncodeRK(double x, uint32_t& rk) {
       uint32_t c = static_cast<uint32_t>(bits >> 32) + scaled;
       if (DecodeRK(c) == x) { rk = c; return true; }
     }
-    if (y == std::floor(y) && y >= -536870912.0 && y <= 536870911.0) {
+    // A whole number in the 30-bit range (in range, truncation gives y back exactly then).
+    if (y >= -536870912.0 && y <= 536870911.0 && y == static_cast<double>(static_cast<int32_t>(y))) {
       uint32_t c = static_cast<uint32_t>(static_cast<int32_t>(y) * 4) + 2 + scaled;
       if (DecodeRK(c) == x) { rk = c; return true; }
     }

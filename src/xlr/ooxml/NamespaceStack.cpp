@@ -18,20 +18,11 @@ void TNamespaceStack::Add(std::u16string_view prefix, std::u16string_view uri, b
   FCachedIndex = static_cast<int32_t>(FNamespaceList.size()) - 1;
 }
 
-void TNamespaceStack::DoPendingPop() {
-  if (!FPendingDelete) return;
-  FPendingDelete = false;
-  if (FGlobalLevel > 1) --FGlobalLevel;
-  bool removed = false;
-  while (FNamespaceList.size() > 1 && FNamespaceList.back().Level > FGlobalLevel) {
-    FNamespaceList.pop_back();
-    removed = true;
-  }
-  // The cache only has to go when its entry may have gone; most pops remove nothing.
-  if (removed) {
-    FCachedPref.assign(kNoPrefix);
-    FCachedIndex = -1;
-  }
+void TNamespaceStack::RemoveDeclarations() {
+  while (FNamespaceList.size() > 1 && FNamespaceList.back().Level > FGlobalLevel) FNamespaceList.pop_back();
+  // The cache only has to go when its entry may have gone.
+  FCachedPref.assign(kNoPrefix);
+  FCachedIndex = -1;
 }
 
 const std::u16string* TNamespaceStack::TryGetValue(std::u16string_view prefix) {

@@ -20,13 +20,13 @@ public:
   TNamespaceStack();
   void Add(std::u16string_view prefix, std::u16string_view uri, bool written = false);
   void IncLevel() {
-    if (FPendingDelete) DoPendingPop();
+    if (FPendingDelete) PopLevel();
     ++FGlobalLevel;
   }
   // The pop is only marked here and done at the next move, so the declarations of an
   // element stay visible while its end tag is current.
   void DecLevel() {
-    if (FPendingDelete) DoPendingPop();
+    if (FPendingDelete) PopLevel();
     FPendingDelete = true;
   }
   // The returned pointer stays valid until the next Add or pop.
@@ -38,7 +38,13 @@ public:
   const std::vector<TNamespaceAndLevel>& Entries() const { return FNamespaceList; }
 
 private:
-  void DoPendingPop();
+  // The pending pop; most remove no declaration.
+  void PopLevel() {
+    FPendingDelete = false;
+    if (FGlobalLevel > 1) --FGlobalLevel;
+    if (FNamespaceList.size() > 1 && FNamespaceList.back().Level > FGlobalLevel) RemoveDeclarations();
+  }
+  void RemoveDeclarations();
   std::vector<TNamespaceAndLevel> FNamespaceList;
   int32_t FGlobalLevel = 1;
   bool FPendingDelete = false;

@@ -496,7 +496,12 @@ std::u16string TOpenXmlReader::AlternateContentNamespace() const {
 // ---------------------------------------------------------------------------------------
 // Names
 
-bool TOpenXmlReader::InDefaultNamespace() { return xlReader->NamespaceURI() == DefaultNamespace; }
+bool TOpenXmlReader::InDefaultNamespace() {
+  // Compared as bytes: the character-wise comparison of long URIs showed in profiles.
+  const std::u16string& uri = xlReader->NamespaceURI();
+  return uri.size() == DefaultNamespace.size() &&
+         std::memcmp(uri.data(), DefaultNamespace.data(), uri.size() * sizeof(char16_t)) == 0;
+}
 
 std::u16string_view TOpenXmlReader::RecordName() {
   if (InDefaultNamespace()) return xlReader->LocalName();

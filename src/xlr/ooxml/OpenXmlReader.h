@@ -104,6 +104,12 @@ public:
   // The sheet-data fast path (see TXmlReader::TryReadCell): in place of NextTag, reads a
   // whole cell in its usual form; false, with nothing moved, for any other next node.
   bool TryReadCell(TXmlCell& cell) { return xlReader && !FEof && xlReader->TryReadCell(cell); }
+  // The shared-string fast path (see TXmlReader::TryReadTextChild): at an element whose
+  // content is just a child with plain text, that text; the cursor then stands on the
+  // element's end tag.
+  bool TryReadTextChild(char16_t child, std::u16string_view& text) {
+    return xlReader && !FEof && xlReader->TryReadTextChild(child, text);
+  }
   bool Eof() const;
   // The current start tag closes itself.
   bool IsSimpleTag() const { return xlReader && !xlReader->AtEndElement() && xlReader->IsEmptyElement(); }

@@ -13,7 +13,6 @@
 #include "xlr/model/FormulaMessages.h"
 #include "xlr/model/FormulaRecord.h"
 #include "xlr/model/LabelRecord.h"
-#include "xlr/model/NumberRecord.h"
 #include "xlr/model/RKValue.h"
 #include "xlr/model/RowRecord.h"
 #include "xlr/model/SST.h"
@@ -65,6 +64,12 @@ TFormulaTokens AnchorTokens(int32_t row, int32_t col, bool isTable, const std::u
 void TxSSTRecord::LoadFromXml(TOpenXmlReader& cursor, TxSSTRecord& record) {
   record.Text.clear();
   record.RTFRuns.clear();
+  std::u16string_view plain;
+  if (cursor.TryReadTextChild(u't', plain)) {  // the usual <si><t>text</t></si>, in one step
+    record.Text.assign(plain);
+    cursor.NextTag();
+    return;
+  }
   std::u16string piece;
   std::vector<TRichTextRun> runs;
   ForEachChild(cursor, [&] {
@@ -357,7 +362,9 @@ TXlsxCellReader::TCellType TXlsxCellReader::CellTypeOf(std::u16string_view t) {
 void TXlsxCellReader::CellPlace(std::u16string_view r, std::u16string_view s, std::u16string_view t, int32_t& col,
                                 int32_t& xf, TCellType& type) {
   col = -1;
-  if (!r.empty()) {
+  if (r.size() >= 2 && r[0] >= u'A' && r[0] <= u'Z' && r[1] >= u'0' && r[1] <= u'9') {
+    col = r[0] - u'A';  // the usual one-letter reference, as ReadSimpleCol reads it
+  } else if (!r.empty()) {
     int32_t letters = 0;
     if (TCellAddress::ReadSimpleCol(r, 0, true, letters) >= 0) col = letters - 1;
   }
@@ -436,11 +443,8 @@ double TXlsxCellReader::ParseDate(std::u16string_view text) const {
 }
 
 void TXlsxCellReader::AddNumber(int32_t row, int32_t col, int32_t xf, double value) {
-  uint32_t rk;
-  if (EncodeRK(value, rk))
-    FCells.AddRK(row, col, xf, rk);
-  else
-    FCells.AddRecord(std::make_unique<TNumberRecord>(value), row, col, xf);
+  // An inline RK where exact, else the double beside the slots: no record object either way.
+  FCells.AddNumber(row, col, xf, value);
 }
 
 void TXlsxCellReader::GetSimpleCell(int32_t row, int32_t col, int32_t xf, TCellType type, bool hasValue,

@@ -72,26 +72,26 @@ std::u16string Trim(std::u16string_view text) { return std::u16string(TrimView(t
 static bool TryParsePlainDecimal(std::u16string_view text, double& value) {
   static constexpr double Pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  const size_t n = text.size();
-  size_t i = 0;
-  const bool negative = n > 0 && text[0] == u'-';
-  if (negative) i = 1;
+  const char16_t* p = text.data();
+  const char16_t* const end = p + text.size();
+  const bool negative = p < end && *p == u'-';
+  if (negative) ++p;
+  // At most 18 digits are read: more could overflow, and the text is refused then anyway.
+  const char16_t* const stop = end - p > 19 ? p + 19 : end;
   uint64_t mantissa = 0;
-  int digits = 0, fraction = 0;
-  bool point = false;
-  for (; i < n; ++i) {
-    const char16_t c = text[i];
-    if (c >= u'0' && c <= u'9') {
-      if (++digits > 18) return false;
-      mantissa = mantissa * 10 + static_cast<uint64_t>(c - u'0');
-      if (point) ++fraction;
-    } else if (c == u'.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
+  const char16_t* const whole = p;
+  for (; p < stop && static_cast<uint32_t>(*p - u'0') <= 9; ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - u'0');
+  ptrdiff_t digits = p - whole;
+  ptrdiff_t fraction = 0;
+  if (p < end && *p == u'.') {
+    const char16_t* const first = ++p;
+    const char16_t* const fractionStop = end - p > 19 ? p + 19 : end;
+    for (; p < fractionStop && static_cast<uint32_t>(*p - u'0') <= 9; ++p)
+      mantissa = mantissa * 10 + static_cast<uint64_t>(*p - u'0');
+    fraction = p - first;
+    digits += fraction;
   }
-  if (digits == 0 || mantissa > (uint64_t(1) << 53) || fraction > 22) return false;
+  if (p != end || digits == 0 || digits > 18 || mantissa > (uint64_t(1) << 53) || fraction > 22) return false;
   double v = static_cast<double>(mantissa);
   if (fraction > 0) v /= Pow10[fraction];
   value = negative ? -v : v;

@@ -1,7 +1,12 @@
 #include "xlr/ooxml/XmlReader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "xlr/core/Utf.h"
 #include "xlr/core/XlrMessages.h"
@@ -21,6 +26,76 @@ const std::u16string kEmpty;
 inline bool IsWhitespace(int c) { return c == 0x20 || c == 0x09 || c == 0x0A || c == 0x0D || c == 0x10; }
 // Characters from 'A' up never end a name, so most characters cost one comparison.
 inline bool IsNameEnd(char16_t c) { return c < 0x41 && (IsWhitespace(c) || c == u'/' || c == u'=' || c == u'>'); }
+
+// Classes of the characters below 0x80 for the fast scanning loops. The 0 that ends the
+// decoded run is in every stop class (as is a 0 in the text: the fast paths leave such
+// text to the general reader).
+enum : uint8_t { ClsSpace = 1, ClsNameStop = 2, ClsValueStop = 4, ClsTextStop = 8 };
+constexpr std::array<uint8_t, 128> MakeClasses() {
+  std::array<uint8_t, 128> t{};
+  for (char16_t c : {0x20, 0x09, 0x0A, 0x0D, 0x10}) t[c] |= ClsSpace | ClsNameStop;
+  for (char16_t c : {u'/', u'=', u'>', u':', u'\0'}) t[c] |= ClsNameStop;
+  for (char16_t c : {u'"', u'\'', u'&', u'_', u'\0'}) t[c] |= ClsValueStop;
+  for (char16_t c : {u'<', u'&', u'_', u'\r', u'\0'}) t[c] |= ClsTextStop;
+  return t;
+}
+constexpr std::array<uint8_t, 128> kClasses = MakeClasses();
+inline bool Is(char16_t c, uint8_t cls) { return c < 128 && (kClasses[c] & cls) != 0; }
+
+// Past the characters that are not of cls; stops at the 0 after the run at the latest.
+inline const char16_t* SkipUntil(const char16_t* p, uint8_t cls) {
+  while (!Is(*p, cls)) ++p;
+  return p;
+}
+inline const char16_t* SkipSpace(const char16_t* p) {
+  while (Is(*p, ClsSpace)) ++p;
+  return p;
+}
+
+#if defined(__SSE2__)
+// The first of the characters a to e at or after p, eight at a time: the 0 after the run
+// must be among them, which ends the search in time; the reads past it stay in the run's
+// padding.
+inline const char16_t* FindAny(const char16_t* p, char16_t a, char16_t b, char16_t c, char16_t d, char16_t e) {
+  const __m128i va = _mm_set1_epi16(static_cast<short>(a)), vb = _mm_set1_epi16(static_cast<short>(b));
+  const __m128i vc = _mm_set1_epi16(static_cast<short>(c)), vd = _mm_set1_epi16(static_cast<short>(d));
+  const __m128i ve = _mm_set1_epi16(static_cast<short>(e));
+  for (;; p += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hit = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)),
+                     _mm_or_si128(_mm_cmpeq_epi16(v, vc), _mm_cmpeq_epi16(v, vd))),
+        _mm_cmpeq_epi16(v, ve));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask != 0) return p + (__builtin_ctz(static_cast<unsigned>(mask)) >> 1);
+  }
+}
+#endif
+
+// A quoted value at p (just past the quote): its end quote, or null when the value ends
+// the run or holds a reference or an escape.
+inline const char16_t* ValueEnd(const char16_t* p, char16_t quote) {
+  for (;;) {
+#if defined(__SSE2__)
+    p = FindAny(p, quote, u'&', u'_', 0, 0);
+#else
+    p = SkipUntil(p, ClsValueStop);
+#endif
+    if (*p == quote) return p;
+    if (*p != u'"' && *p != u'\'') return nullptr;
+    ++p;  // the other quote is text
+  }
+}
+
+// Element text at p: up to the next "<", or to what needs decoding (a reference, an
+// escape, a CR), or to the end of the run.
+inline const char16_t* TextEnd(const char16_t* p) {
+#if defined(__SSE2__)
+  return FindAny(p, u'<', u'&', u'_', u'\r', 0);
+#else
+  return SkipUntil(p, ClsTextStop);
+#endif
+}
 
 inline int HexValue(int c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
@@ -270,13 +345,7 @@ void TXmlReader::AppendEscape(std::u16string& out) {
 
 // ---- tags and attributes ----------------------------------------------------------------
 
-void TXmlReader::ClearAttributes() {
-  FAttsBaseLen = 0;
-  if (!FAttsExtraList.empty()) {
-    FAttsExtraList.clear();
-    FAttsExtra.clear();
-  }
-}
+
 
 bool TXmlReader::Read() {
   ClearAttributes();
@@ -330,13 +399,14 @@ bool TXmlReader::Read() {
 bool TXmlReader::TryReadTagFast() {
   TXmlStreamReader& r = *FReader;
   const char16_t* p = r.Cur();
-  const char16_t* const e = r.End();
   const char16_t* const name = p;
   const char16_t* colon = nullptr;
-  for (; p < e && !IsNameEnd(*p); ++p) {
-    if (*p == u':') colon = p;
+  for (;;) {
+    p = SkipUntil(p, ClsNameStop);
+    if (*p != u':') break;
+    colon = p++;
   }
-  if (p == e) return false;
+  if (*p == 0) return false;
   FTagName.assign(name, static_cast<size_t>(p - name));
   FHasPrefix = colon != nullptr;
   if (FHasPrefix) {
@@ -347,35 +417,34 @@ bool TXmlReader::TryReadTagFast() {
   }
   size_t count = 0;
   for (;;) {
-    while (p < e && IsWhitespace(*p)) ++p;
-    if (p == e) return false;
+    p = SkipSpace(p);
     if (*p == u'>') {
       r.SetCur(p + 1);
       break;
     }
     if (*p == u'/') {
-      if (p + 1 == e || p[1] != u'>') return false;
+      if (p[1] != u'>') return false;
       r.SetCur(p + 2);
       FIsEmpty = true;
       if (!FEndTag) FNamespaceStack->DecLevel();
       break;
     }
-    if (count == FAttsBase.size()) return false;
+    if (*p == 0 || count == FAttsBase.size()) return false;
     const char16_t* const attName = p;
     const char16_t* attColon = nullptr;
-    for (; p < e && !IsNameEnd(*p); ++p) {
-      if (*p == u':') attColon = p;
+    for (;;) {
+      p = SkipUntil(p, ClsNameStop);
+      if (*p != u':') break;
+      attColon = p++;
     }
     const char16_t* const attNameEnd = p;
-    while (p < e && IsWhitespace(*p)) ++p;
-    if (p == e || *p != u'=') return false;
-    ++p;
-    while (p < e && IsWhitespace(*p)) ++p;
-    if (p == e || (*p != u'"' && *p != u'\'')) return false;
-    const char16_t quote = *p++;
-    const char16_t* const value = p;
-    while (p < e && *p != quote && *p != u'&' && *p != u'_') ++p;
-    if (p == e || *p != quote) return false;
+    p = SkipSpace(p);
+    if (*p != u'=') return false;
+    p = SkipSpace(p + 1);
+    if (*p != u'"' && *p != u'\'') return false;
+    const char16_t* const value = p + 1;
+    p = ValueEnd(value, *p);
+    if (!p) return false;
     const std::u16string_view prefix =
         attColon ? std::u16string_view(attName, static_cast<size_t>(attColon - attName)) : std::u16string_view();
     const char16_t* const localStart = attColon ? attColon + 1 : attName;
@@ -383,7 +452,8 @@ bool TXmlReader::TryReadTagFast() {
     if (prefix == u"xmlns" || (prefix.empty() && local == u"xmlns")) return false;
     TXmlAtt& att = FAttsBase[count++];
     att.Name.assign(local);
-    att.Prefix.assign(prefix);
+    if (attColon) att.Prefix.assign(prefix);
+    else att.Prefix.clear();
     att.Value.assign(value, static_cast<size_t>(p - value));
     ++p;
   }
@@ -393,11 +463,10 @@ bool TXmlReader::TryReadTagFast() {
 
 bool TXmlReader::TryReadCell(TXmlCell& cell) {
   TXmlStreamReader& r = *FReader;
-  const char16_t* p = r.Cur();
-  const char16_t* const e = r.End();
   // Text before a tag is passed over, as Read does.
-  p = std::find(p, e, u'<');
-  if (e - p < 4 || p[1] != u'c' || !IsNameEnd(p[2])) return false;
+  const char16_t* p = r.Cur();
+  if (*p != u'<') p = std::find(p, r.End(), u'<');
+  if (p[0] != u'<' || p[1] != u'c' || !IsNameEnd(p[2])) return false;
   p += 2;
   cell.R = {};
   cell.S = {};
@@ -406,24 +475,24 @@ bool TXmlReader::TryReadCell(TXmlCell& cell) {
   bool hasR = false, hasS = false, hasT = false;
   size_t count = 0;
   for (;;) {
-    while (p < e && IsWhitespace(*p)) ++p;
-    if (p == e) return false;
+    p = SkipSpace(p);
     if (*p == u'>' || *p == u'/') break;
-    if (++count > FAttsBase.size()) return false;
+    if (*p == 0 || ++count > FAttsBase.size()) return false;
     const char16_t* const name = p;
-    for (; p < e && !IsNameEnd(*p); ++p) {
-      if (*p == u':') return false;
+    if (p[1] == u'=' && !Is(p[0], ClsNameStop)) {
+      ++p;  // the usual one-letter name
+    } else {
+      p = SkipUntil(p, ClsNameStop);
+      if (*p == u':' || *p == 0) return false;
     }
     const size_t nameLen = static_cast<size_t>(p - name);
-    while (p < e && IsWhitespace(*p)) ++p;
-    if (p == e || *p != u'=') return false;
-    ++p;
-    while (p < e && IsWhitespace(*p)) ++p;
-    if (p == e || (*p != u'"' && *p != u'\'')) return false;
-    const char16_t quote = *p++;
-    const char16_t* const value = p;
-    while (p < e && *p != quote && *p != u'&' && *p != u'_') ++p;
-    if (p == e || *p != quote) return false;
+    p = SkipSpace(p);
+    if (*p != u'=') return false;
+    p = SkipSpace(p + 1);
+    if (*p != u'"' && *p != u'\'') return false;
+    const char16_t* const value = p + 1;
+    p = ValueEnd(value, *p);
+    if (!p) return false;
     const std::u16string_view v(value, static_cast<size_t>(p - value));
     ++p;
     if (nameLen == 1) {
@@ -441,21 +510,22 @@ bool TXmlReader::TryReadCell(TXmlCell& cell) {
   cell.HasV = false;
   cell.IsEmptyElement = *p == u'/';
   if (cell.IsEmptyElement) {
-    if (p + 1 == e || p[1] != u'>') return false;
+    if (p[1] != u'>') return false;
     p += 2;
   } else {
     ++p;
-    p = std::find(p, e, u'<');
-    if (e - p < 4) return false;
+    if (*p != u'<') p = std::find(p, r.End(), u'<');
+    if (p[0] != u'<') return false;
     if (p[1] == u'v' && p[2] == u'>') {
-      p += 3;
-      const char16_t* const text = p;
-      while (p < e && *p != u'<' && *p != u'&' && *p != u'_' && *p != u'\r') ++p;
-      if (e - p < 4 || p[0] != u'<' || p[1] != u'/' || p[2] != u'v' || p[3] != u'>') return false;
+      const char16_t* const text = p + 3;
+      p = TextEnd(text);
+      // The 0 at the end of the run stops each comparison in time.
+      if (p[0] != u'<' || p[1] != u'/' || p[2] != u'v' || p[3] != u'>') return false;
       cell.V = std::u16string_view(text, static_cast<size_t>(p - text));
       cell.HasV = true;
-      p = std::find(p + 4, e, u'<');
-      if (e - p < 4) return false;
+      p += 4;
+      if (*p != u'<') p = std::find(p, r.End(), u'<');
+      if (p[0] != u'<') return false;
     }
     if (p[1] != u'/' || p[2] != u'c' || p[3] != u'>') return false;
     p += 4;
@@ -464,11 +534,66 @@ bool TXmlReader::TryReadCell(TXmlCell& cell) {
   ClearAttributes();
   FEndTag = true;
   FIsEmpty = false;
-  FTagName.assign(1, u'c');
+  if (FTagName.size() != 1 || FTagName[0] != u'c') FTagName.assign(1, u'c');
   FHasPrefix = false;
   FRawNamespace.clear();
   // The levels as reading the start and the end tag leave them; the cell declares nothing.
   FNamespaceStack->IncLevel();
+  FNamespaceStack->DecLevel();
+  return true;
+}
+
+bool TXmlReader::TryReadTextChild(char16_t child, std::u16string_view& text) {
+  if (FEndTag || FIsEmpty) return false;
+  TXmlStreamReader& r = *FReader;
+  const char16_t* p = r.Cur();
+  if (*p != u'<') p = std::find(p, r.End(), u'<');
+  if (p[0] != u'<' || p[1] != child || !IsNameEnd(p[2])) return false;
+  p += 2;
+  // The child's attributes are passed over; they must not declare a namespace.
+  for (size_t count = 0;; ++count) {
+    p = SkipSpace(p);
+    if (*p == u'>') break;
+    if (*p == 0 || *p == u'/' || count == FAttsBase.size()) return false;
+    const char16_t* const name = p;
+    const char16_t* colon = nullptr;
+    for (;;) {
+      p = SkipUntil(p, ClsNameStop);
+      if (*p != u':') break;
+      colon = p++;
+    }
+    const std::u16string_view prefix = colon ? std::u16string_view(name, static_cast<size_t>(colon - name)) : std::u16string_view();
+    const char16_t* const localStart = colon ? colon + 1 : name;
+    if (prefix == u"xmlns" || (!colon && std::u16string_view(localStart, static_cast<size_t>(p - localStart)) == u"xmlns"))
+      return false;
+    p = SkipSpace(p);
+    if (*p != u'=') return false;
+    p = SkipSpace(p + 1);
+    if (*p != u'"' && *p != u'\'') return false;
+    p = ValueEnd(p + 1, *p);
+    if (!p) return false;
+    ++p;
+  }
+  const char16_t* const start = p + 1;
+  p = TextEnd(start);
+  if (p[0] != u'<' || p[1] != u'/' || p[2] != child || p[3] != u'>') return false;
+  text = std::u16string_view(start, static_cast<size_t>(p - start));
+  p += 4;
+  if (*p != u'<') p = std::find(p, r.End(), u'<');
+  // The element's own end tag, named as its start tag was.
+  if (p[0] != u'<' || p[1] != u'/') return false;
+  p += 2;
+  for (char16_t c : FTagName) {
+    if (*p != c) return false;
+    ++p;
+  }
+  if (*p != u'>') return false;
+  r.SetCur(p + 1);
+  ClearAttributes();
+  FEndTag = true;
+  // The levels as reading the child's tags and the end tag leave them.
+  FNamespaceStack->IncLevel();
+  FNamespaceStack->DecLevel();
   FNamespaceStack->DecLevel();
   return true;
 }

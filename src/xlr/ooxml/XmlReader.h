@@ -91,6 +91,12 @@ public:
   // cell's end then is the current node (an end tag named "c"), as if read node by node.
   // False, with nothing moved, for anything else.
   bool TryReadCell(TXmlCell& cell);
+  // The shared-string fast path. At a start tag (its element not empty) whose content is
+  // one unprefixed child element named child, standing whole in the buffer, with up to 11
+  // attributes (no namespace declaration) and text that needs no decoding: the child's
+  // text, and the reader stands on the element's end tag, as if read node by node. False,
+  // with nothing moved, for anything else.
+  bool TryReadTextChild(char16_t child, std::u16string_view& text);
 
   // Passes over the current element's content to its end tag, then Read.
   void Skip();
@@ -115,7 +121,13 @@ private:
   void SkipCData(std::u16string* out);
   void SkipProcessingInstruction();
   void SplitName();
-  void ClearAttributes();
+  void ClearAttributes() {
+    FAttsBaseLen = 0;
+    if (!FAttsExtraList.empty()) {
+      FAttsExtraList.clear();
+      FAttsExtra.clear();
+    }
+  }
   void RekeyExtraAttributes();
   TXmlAtt& NewAttribute();
   void ScanToCloseTag(std::u16string* raw, std::vector<std::u16string>* usedPrefixes,

@@ -13,7 +13,7 @@ namespace xlr {
 void TXmlStreamReader::ThrowEof() { throw EXlrException(u"Reached the end of the xml file."); }
 
 TXmlStreamReader::TXmlStreamReader(TStream& stream)
-    : FStream(stream), StreamBuff(StreamBuffSize), Buffer(StreamBuffSize + 2) {
+    : FStream(stream), StreamBuff(StreamBuffSize), Buffer(StreamBuffSize + 2 + ScanPadding) {
   DetectXMLEncoding();
 }
 
@@ -83,6 +83,12 @@ std::u16string TXmlStreamReader::NextString(size_t count) {
 }
 
 bool TXmlStreamReader::Fill() {
+  const bool more = Decode();
+  Buffer[BuffLen] = 0;
+  return more;
+}
+
+bool TXmlStreamReader::Decode() {
   BuffPos = 1;
   BuffLen = 1;
   for (;;) {

@@ -51,7 +51,11 @@ public:
   std::u16string NextString(size_t count);
 
   // Direct access to the decoded run, for scanners that copy text out in runs.
-  // Valid characters are Buffer[BuffPos .. BuffLen).
+  // Valid characters are Buffer[BuffPos .. BuffLen); a 0 stands at End(), so a scanner
+  // that stops at 0 needs no bounds check of its own, and ScanPadding more characters
+  // may be read past it (their values mean nothing), for scanners that look at several
+  // characters at once.
+  static constexpr size_t ScanPadding = 8;
   const char16_t* Cur() const { return Buffer.data() + BuffPos; }
   const char16_t* End() const { return Buffer.data() + BuffLen; }
   void SetCur(const char16_t* p) { BuffPos = static_cast<size_t>(p - Buffer.data()); }
@@ -62,6 +66,7 @@ public:
 
 private:
   void DetectXMLEncoding();
+  bool Decode();
   size_t DecodeUtf8(size_t count, bool last);
   size_t DecodeUtf16(size_t count, bool bigEndian);
 

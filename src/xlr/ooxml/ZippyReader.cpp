@@ -202,6 +202,7 @@ struct TXDecompressStream::TAhead {
   std::mutex M;
   std::condition_variable WorkerWakes, ReaderWakes;
   std::deque<std::vector<uint8_t>> In;
+  std::vector<std::vector<uint8_t>> SpareIn;  // inflated chunks for reuse
   size_t InQueued = 0;
   bool InEnd = false;  // the container has no more bytes
   std::deque<TBlock> Out;
@@ -244,6 +245,7 @@ struct TXDecompressStream::TAhead {
             inEnd = true;
             break;
           }
+          if (!in.empty()) SpareIn.push_back(std::move(in));
           in = std::move(In.front());
           In.pop_front();
           InQueued -= in.size();
@@ -370,8 +372,13 @@ size_t TXDecompressStream::ReadAhead(uint8_t* out, size_t count) {
   for (;;) {
     // Keep compressed bytes queued for the worker; the container is read unlocked.
     while (!a.InEnd && a.InQueued < TAhead::InTarget) {
+      std::vector<uint8_t> chunk;
+      if (!a.SpareIn.empty()) {
+        chunk = std::move(a.SpareIn.back());
+        a.SpareIn.pop_back();
+      }
       lock.unlock();
-      std::vector<uint8_t> chunk(TAhead::InChunk);
+      chunk.resize(TAhead::InChunk);
       if (FZipStream.Position() != FStreamPos) FZipStream.SetPosition(FStreamPos);
       const size_t n = FZipStream.Read(chunk.data(), chunk.size());
       FStreamPos += static_cast<int64_t>(n);

@@ -416,3 +416,49 @@ TEST(XmlReader, UsualCellsReadInOneStepAsNodeByNode) {
   EXPECT_EQ(Cells(row, true, &fastCells), Cells(row, false));
   EXPECT_GT(fastCells, 0);
 }
+
+TEST(XmlReader, PlainTextItemsReadInOneStepAsNodeByNode) {
+  struct Case {
+    const char* item;  // the whole item, followed by <next/>
+    const char* fast;  // its text by the fast path, or null where it must decline
+  };
+  const Case cases[] = {
+      {"<si><t>Maker 001</t></si>", "Maker 001"},
+      {"<si>\n <t xml:space=\"preserve\"> a b </t>\n</si>", " a b "},
+      {"<x:si xmlns:x=\"urn:x\"><t></t></x:si>", ""},
+      {"<si><t>a&amp;b</t></si>", nullptr},
+      {"<si><t>a_x0041_</t></si>", nullptr},
+      {"<si><t>a\r\nb</t></si>", nullptr},
+      {"<si><t/></si>", nullptr},
+      {"<si><t xmlns=\"urn:y\">a</t></si>", nullptr},
+      {"<si><x:t xmlns:x=\"urn:x\">a</x:t></si>", nullptr},
+      {"<si><r><t>a</t></r></si>", nullptr},
+      {"<si><t>a</t><rPh><t>b</t></rPh></si>", nullptr},
+      {"<si><t>a</t></sx>", nullptr},
+      {"<si/>", nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string xml = std::string("<sst>") + c.item + "<next/></sst>";
+    Doc d(xml);
+    ASSERT_TRUE(d.Reader.Read());
+    ASSERT_TRUE(d.Reader.Read());
+    const std::u16string itemName = d.Reader.Name();
+    std::u16string_view text;
+    const bool fast = d.Reader.TryReadTextChild(u't', text);
+    EXPECT_EQ(fast, c.fast != nullptr) << c.item;
+    if (fast) {
+      EXPECT_EQ(Utf16ToUtf8(std::u16string(text)), c.fast) << c.item;
+      EXPECT_TRUE(d.Reader.AtEndElement());
+      EXPECT_EQ(d.Reader.Name(), itemName);
+      ASSERT_TRUE(d.Reader.Read());
+      EXPECT_EQ(d.Reader.Name(), u"next") << c.item;
+    } else {
+      // Nothing moved: the next node is the one node-by-node reading finds.
+      Doc plain(xml);
+      for (int i = 0; i < 3; ++i) ASSERT_TRUE(plain.Reader.Read());
+      ASSERT_TRUE(d.Reader.Read());
+      EXPECT_EQ(d.Reader.Name(), plain.Reader.Name()) << c.item;
+      EXPECT_EQ(d.Reader.AtEndElement(), plain.Reader.AtEndElement()) << c.item;
+    }
+  }
+}
