@@ -138,8 +138,21 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
     }
     Member& m = members[pick[rng() % pick.size()]];
     const size_t len = m.data.size();
-    m.data.resize(std::min<size_t>(len * 2 + 256, maxSize));
-    m.data.resize(LLVMFuzzerMutate(m.data.data(), len, m.data.size()));
+    if (len > 0 && rng() % 8 == 0) {
+      // A slice repeated many times (rows, cells, sheets, styles...): finds costs that
+      // grow faster than the input.
+      const size_t from = rng() % len;
+      const size_t slice = 1 + rng() % std::min<size_t>(len - from, 512);
+      const size_t times = 2 + rng() % 4000;
+      std::vector<uint8_t> piece(m.data.begin() + from, m.data.begin() + from + slice);
+      std::vector<uint8_t> grown(m.data.begin(), m.data.begin() + from);
+      for (size_t k = 0; k < times && grown.size() + slice < maxSize; ++k) grown.insert(grown.end(), piece.begin(), piece.end());
+      grown.insert(grown.end(), m.data.begin() + from + slice, m.data.end());
+      m.data = std::move(grown);
+    } else {
+      m.data.resize(std::min<size_t>(len * 2 + 256, maxSize));
+      m.data.resize(LLVMFuzzerMutate(m.data.data(), len, m.data.size()));
+    }
   } else if (op < 87) {
     members.erase(members.begin() + rng() % members.size());
     if (members.empty()) return LLVMFuzzerMutate(data, size, maxSize);
@@ -158,7 +171,7 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
   } else {
     members.push_back(members[rng() % members.size()]);
   }
-  const std::vector<uint8_t> out = writeZip(members, rng() % 10 == 0);
+  const std::vector<uint8_t> out = writeZip(members, rng() % 4 == 0);
   if (out.size() > maxSize) return LLVMFuzzerMutate(data, size, maxSize);
   std::memcpy(data, out.data(), out.size());
   return out.size();

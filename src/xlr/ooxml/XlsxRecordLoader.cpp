@@ -36,6 +36,17 @@ int32_t ClampToInt(int64_t v, int32_t lo, int32_t hi) {
   return static_cast<int32_t>(v < lo ? lo : (v > hi ? hi : v));
 }
 
+// Styles are indexed by 16 bits in cells and XFs: entries past that are never used, and a
+// part listing millions of them (a few bytes each once deflated) would only fill memory.
+constexpr int32_t MaxStyleEntries = 65536;
+
+// Before adding entry count + 1 to a styles list.
+void CheckStyleRoom(int32_t count, bool isXF = false) {
+  if (count < MaxStyleEntries) return;
+  if (isXF) XlsMessages::ThrowException(TXlsErr::ErrTooManyXFDefs);
+  XlsMessages::ThrowException(TXlsErr::ErrTooManyEntries, {int64_t(count) + 1, int64_t(MaxStyleEntries)});
+}
+
 }  // namespace
 
 TXlsxRecordLoader::TXlsxRecordLoader(TOpenXmlReader& dataStream, TSST* sst, TCoreExcelFile* xlsFile)
@@ -206,6 +217,7 @@ void TXlsxRecordLoader::ReadActualStyles(TWorkbookGlobals& globals) {
 void TXlsxRecordLoader::ReadNumFmts(TWorkbookGlobals& globals) {
   ForEachChild(DataStream, [&] {
     if (DataStream.RecordNameHash() == XlsxNames::numFmt) {
+      CheckStyleRoom(FNumFmtsRead++);
       const int32_t id = DataStream.GetAttributeAsInt(u"numFmtId", -1);
       auto record = std::make_unique<TFormatRecord>(DataStream.GetAttribute(u"formatCode"), id,
                                                     DataStream.RecoveryMode(), DataStream.MainFileName());
@@ -223,6 +235,7 @@ void TXlsxRecordLoader::ReadFonts(TWorkbookGlobals& globals) {
     }
     TXlrFont font;
     TXlsxFontReaderWriter::ReadFont(DataStream, font, nullptr);
+    CheckStyleRoom(globals.Fonts().Get_Count());
     globals.Fonts().Add(std::make_unique<TFontRecord>(font));
   });
 }
@@ -428,6 +441,7 @@ void TXlsxRecordLoader::ReadFills(TWorkbookGlobals& globals) {
         DataStream.FinishTagAndIgnoreChildren();
       }
     });
+    CheckStyleRoom(globals.Patterns().Get_Count());
     globals.Patterns().AddForced(fill);
   });
 }
@@ -469,6 +483,7 @@ void TXlsxRecordLoader::ReadBorders(TWorkbookGlobals& globals) {
         DataStream.FinishTagAndIgnoreChildren();
       });
     });
+    CheckStyleRoom(globals.Borders().Get_Count());
     globals.Borders().AddForced(borders);
   });
 }
@@ -557,12 +572,15 @@ void TXlsxRecordLoader::ReadXF(TWorkbookGlobals& globals, bool isStyle) {
       quotePrefix, shrinkToFit, wrapText, hidden, locked, vAlign, hAlign, xfId, isStyle, borderId, fillId, numFmtId);
   xf->FAlignment.JustLast = justifyLast;
   xf->FAlignment.RelativeIndent = relativeIndent;
-  (isStyle ? globals.StyleXF() : globals.CellXF()).Add(std::move(xf));
+  TXFRecordList& list = isStyle ? globals.StyleXF() : globals.CellXF();
+  CheckStyleRoom(list.Get_Count(), true);
+  list.Add(std::move(xf));
 }
 
 void TXlsxRecordLoader::ReadCellStyles(TWorkbookGlobals& globals) {
   ForEachChild(DataStream, [&] {
     if (DataStream.RecordNameHash() == XlsxNames::cellStyle) {
+      CheckStyleRoom(globals.Styles().Get_Count());
       globals.Styles().Add(TStyleRecord::CreateFromXlsx(
           DataStream.GetAttribute(u"name"), DataStream.GetAttributeAsInt(u"xfId", 0),
           DataStream.GetAttributeAsInt(u"builtinId", -1), DataStream.GetAttributeAsInt(u"iLevel", -1),

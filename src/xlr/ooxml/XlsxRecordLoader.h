@@ -82,6 +82,7 @@ private:
   void ReadColors(TWorkbookGlobals& globals);
   void ReadIndexedColors(TWorkbookGlobals& globals);
   TXlsxMadeCells FMadeCells;  // over all sheets, against the workbook's caps
+  int32_t FNumFmtsRead = 0;   // number formats are kept by id, so they are counted here
 };
 
 // Makes the package loader for a workbook object.

@@ -185,6 +185,43 @@ TEST(XlsxStyles, FontProperties) {
   }
 }
 
+TEST(XlsxStyles, ListsStopAtSixteenBitIndexes) {
+  // Cells and XFs index styles by 16 bits: 65536 entries load, one more is refused (the
+  // cell formats with their own message), whichever way the entries are split.
+  struct Case {
+    std::string list, entry;
+    TXlsErr code;
+  };
+  const Case cases[] = {
+      {"cellXfs", "<xf/>", TXlsErr::ErrTooManyXFDefs},     {"cellStyleXfs", "<xf/>", TXlsErr::ErrTooManyXFDefs},
+      {"fonts", "<font/>", TXlsErr::ErrTooManyEntries},    {"fills", "<fill/>", TXlsErr::ErrTooManyEntries},
+      {"borders", "<border/>", TXlsErr::ErrTooManyEntries},
+      {"cellStyles", "<cellStyle name=\"s#\"/>", TXlsErr::ErrTooManyEntries},
+      {"numFmts", "<numFmt numFmtId=\"200\" formatCode=\"0\"/>", TXlsErr::ErrTooManyEntries},
+  };
+  for (const Case& c : cases) {
+    auto block = [&](int from, int count) {  // "#" in an entry becomes its number
+      std::string text = "<" + c.list + ">";
+      for (int i = from; i < from + count; ++i) {
+        std::string entry = c.entry;
+        if (const size_t hash = entry.find('#'); hash != std::string::npos) entry.replace(hash, 1, std::to_string(i));
+        text += entry;
+      }
+      return text + "</" + c.list + ">";
+    };
+    const std::string full = block(0, 32768) + block(32768, 32768);
+    if (c.list == "cellXfs") {
+      EXPECT_EQ(LoadStyles(full)->Globals().CellXF().Get_Count(), 65536);
+    }
+    try {
+      LoadStyles(full + block(65536, 1));
+      ADD_FAILURE() << c.list;
+    } catch (const EXlrXlsAdapterException& e) {
+      EXPECT_EQ(e.ErrorCode(), c.code) << c.list;
+    }
+  }
+}
+
 TEST(XlsxStyles, XFsNumberFormatsAndStyles) {
   auto f = LoadStyles(
       "<numFmts><numFmt numFmtId=\"164\" formatCode=\"0.000\"/></numFmts>"
