@@ -167,18 +167,8 @@ void TXlsFile::NewFile(int32_t sheetCount, TExcelFileFormat fileFormat) {
 
 // ---- checks ----
 
-void TXlsFile::CheckConnected() const {
-  if (FActiveSheet < 1) TXlrMessages::ThrowException(TXlrErr::ErrNotConnected);
-}
-
 void TXlsFile::CheckWkConnected() const {
   if (!FWorkbook || !FWorkbook->GlobalsLoaded) TXlrMessages::ThrowException(TXlrErr::ErrNotConnected);
-}
-
-void TXlsFile::CheckRowAndCol(int32_t row, int32_t col) {
-  if (row < 1 || row > TXlrConsts::Get_Max_Rows() + 1) TXlrMessages::ThrowException(TXlrErr::ErrInvalidRow, {int64_t(row)});
-  if (col < 1 || col > TXlrConsts::Get_Max_Columns() + 1)
-    TXlrMessages::ThrowException(TXlrErr::ErrInvalidColumn, {int64_t(col)});
 }
 
 void TXlsFile::CheckSheet(int32_t sheet) const {

@@ -158,9 +158,15 @@ public:
   TWorkbook& Workbook() const { return *FWorkbook; }
 
 private:
-  void CheckConnected() const;
+  void CheckConnected() const {
+    if (FActiveSheet < 1) TXlrMessages::ThrowException(TXlrErr::ErrNotConnected);
+  }
   void CheckWkConnected() const;
-  static void CheckRowAndCol(int32_t row, int32_t col);
+  static void CheckRowAndCol(int32_t row, int32_t col) {
+    if (row < 1 || row > TXlrConsts::Get_Max_Rows() + 1) TXlrMessages::ThrowException(TXlrErr::ErrInvalidRow, {int64_t(row)});
+    if (col < 1 || col > TXlrConsts::Get_Max_Columns() + 1)
+      TXlrMessages::ThrowException(TXlrErr::ErrInvalidColumn, {int64_t(col)});
+  }
   void CheckSheet(int32_t sheet) const;
   static void CheckInvalidStream(TStream& stream);
   bool OpenXls(TStream& stream, bool allowOther);
