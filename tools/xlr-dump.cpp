@@ -359,13 +359,15 @@ int main(int argc, char** argv) {
       out.Put('\n');
       xls.Set_ActiveSheet(s);
       const int32_t rows = xls.Get_RowCount();
+      TCellValue value;  // one for all cells, so that texts reuse its storage
       for (int32_t r = 1; r <= rows; ++r) {
         const int32_t n = xls.ColCountInRow(r);
         TShort row;  // rows have at most 7 digits
         row.Len = static_cast<size_t>(std::to_chars(row.Text, row.Text + 8, r).ptr - row.Text);
         for (int32_t i = 1; i <= n; ++i) {
           int32_t xf = -1;
-          dumpCell(columnName(xls.ColFromIndex(r, i)), row, xls.GetCellValueIndexed(s, r, i, xf));
+          xls.GetCellValueIndexed(s, r, i, value, xf);
+          dumpCell(columnName(xls.ColFromIndex(r, i)), row, value);
         }
         out.FlushIfLarge();
       }

@@ -138,6 +138,8 @@ public:
   TCellValue GetCellValue(int32_t sheet, int32_t row, int32_t col, int32_t& xf) const override;
   using TExcelFile::GetCellValueIndexed;
   TCellValue GetCellValueIndexed(int32_t sheet, int32_t row, int32_t index, int32_t& xf) const override;
+  // The same into the caller's value, whose storage is reused: for walking many cells.
+  void GetCellValueIndexed(int32_t sheet, int32_t row, int32_t index, TCellValue& value, int32_t& xf) const;
   int32_t ColCountInRow(int32_t row) const override;
   int32_t ColFromIndex(int32_t row, int32_t index) const override;
   TXlrFormat GetFormat(int32_t xf) const override;
