@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,38 +22,54 @@
 
 using namespace xlr;
 
+#if defined(__SANITIZE_ADDRESS__)
+#define XLR_DUMP_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+#define XLR_DUMP_SANITIZED 1
+#endif
+#endif
+#ifndef XLR_DUMP_SANITIZED
+#define XLR_DUMP_SANITIZED 0
+#endif
+
 namespace {
 
 // The output, written to stdout in blocks of about a megabyte. Writers ask for room
 // first and then fill it through a plain pointer.
 class TOut {
 public:
-  TOut() : FBuf(FlushAt + 4096) {}
+  TOut() : FBuf(FlushAt + 4096), FPos(FBuf.data()), FEnd(FBuf.data() + FBuf.size()) {}
   char* Room(size_t n) {
-    if (FLen + n > FBuf.size()) FBuf.resize(FLen + n);
-    return FBuf.data() + FLen;
+    if (static_cast<size_t>(FEnd - FPos) < n) Grow(n);
+    return FPos;
   }
-  void Done(char* end) { FLen = static_cast<size_t>(end - FBuf.data()); }
-  void Put(char c) { *Room(1) = c; ++FLen; }
+  void Done(char* end) { FPos = end; }
+  void Put(char c) { *Room(1) = c; ++FPos; }
   void Put(std::string_view s) {
     std::memcpy(Room(s.size()), s.data(), s.size());
-    FLen += s.size();
+    FPos += s.size();
   }
-  size_t Mark() const { return FLen; }
-  void Back(size_t mark) { FLen = mark; }
-  void Clear() { FLen = 0; }
+  void Clear() { FPos = FBuf.data(); }
   void FlushIfLarge() {
-    if (FLen > FlushAt) Flush();
+    if (static_cast<size_t>(FPos - FBuf.data()) > FlushAt) Flush();
   }
   void Flush() {
-    std::fwrite(FBuf.data(), 1, FLen, stdout);
-    FLen = 0;
+    std::fwrite(FBuf.data(), 1, static_cast<size_t>(FPos - FBuf.data()), stdout);
+    FPos = FBuf.data();
   }
 
 private:
+  void Grow(size_t n) {
+    const size_t len = static_cast<size_t>(FPos - FBuf.data());
+    FBuf.resize(len + n + 4096);
+    FPos = FBuf.data() + len;
+    FEnd = FBuf.data() + FBuf.size();
+  }
   static constexpr size_t FlushAt = 1 << 20;
   std::vector<char> FBuf;
-  size_t FLen = 0;
+  char* FPos;
+  char* FEnd;
 };
 
 TOut out;
@@ -131,8 +148,20 @@ bool putShortDecimal(double d) {
   if (!(d > -1e15 && d < 1e15) || d == 0) return false;
   const bool negative = d < 0;
   const double a = negative ? -d : d;
+  if (a >= 1 && static_cast<double>(static_cast<uint64_t>(a)) == a) {
+    // A whole number: its digits, unless the scientific form is shorter.
+    const uint64_t whole = static_cast<uint64_t>(a);
+    const int length = digitCount(whole);
+    int significant = length;
+    for (uint64_t t = whole; t % 10 == 0; t /= 10) --significant;
+    if (significant + (significant > 1 ? 1 : 0) + 4 < length) return false;
+    char* p = out.Room(24);
+    if (negative) *p++ = '-';
+    out.Done(std::to_chars(p, p + 16, whole).ptr);
+    return true;
+  }
   const int intDigits = a < 1 ? 0 : digitCount(static_cast<uint64_t>(a));
-  for (int k = 0; intDigits + k <= 15; ++k) {
+  for (int k = 1; intDigits + k <= 15; ++k) {
     // Rounded to an integer, ties to even, as nearbyint does (a * 10^k < 2^52 here).
     const double m = (a * Pow10[k] + 0x1p52) - 0x1p52;
     if (m / Pow10[k] != a) continue;
@@ -173,35 +202,43 @@ void putInt(int64_t v) {
   out.Done(std::to_chars(p, p + 24, v).ptr);
 }
 
+// A short text kept in 8 bytes, so that it is copied with one store.
+struct TShort {
+  char Text[8] = {};
+  size_t Len = 0;
+};
+
 // "A".."XFD" by 1-based column, made once.
-std::string_view columnName(int32_t col) {
-  static std::vector<std::string> names;
-  if (col < 1 || col > 16384) return {};
+const TShort& columnName(int32_t col) {
+  static std::vector<TShort> names;
   if (names.empty()) {
     names.resize(16385);
     for (int32_t c = 1; c <= 16384; ++c) {
       char buf[4];
       int n = 0;
       for (int32_t v = c; v > 0; v = (v - 1) / 26) buf[n++] = static_cast<char>('A' + (v - 1) % 26);
-      while (n > 0) names[static_cast<size_t>(c)] += buf[--n];
+      TShort& name = names[static_cast<size_t>(c)];
+      while (n > 0) name.Text[name.Len++] = buf[--n];
     }
   }
-  return names[static_cast<size_t>(col)];
+  return names[col < 1 || col > 16384 ? 0 : static_cast<size_t>(col)];
 }
 
 // The start of a cell line: its reference, a TAB, the type letter and a TAB.
-void putHead(std::string_view column, std::string_view row, char type) {
-  char* p = out.Room(column.size() + row.size() + 4);
-  for (char c : column) *p++ = c;
-  for (char c : row) *p++ = c;
-  *p++ = '\t';
-  *p++ = type;
-  *p++ = '\t';
-  out.Done(p);
+void putHead(const TShort& column, const TShort& row, char type) {
+  char* p = out.Room(24);
+  std::memcpy(p, column.Text, 8);
+  p += column.Len;
+  std::memcpy(p, row.Text, 8);
+  p += row.Len;
+  p[0] = '\t';
+  p[1] = type;
+  p[2] = '\t';
+  out.Done(p + 3);
 }
 
 // Writes the cell line for a plain (non-formula) value; false when nothing is written.
-bool putValue(std::string_view column, std::string_view row, TFormulaValueType type, double number,
+bool putValue(const TShort& column, const TShort& row, TFormulaValueType type, double number,
               std::u16string_view text) {
   switch (type) {
     case TFormulaValueType::Number:
@@ -227,7 +264,7 @@ bool putValue(std::string_view column, std::string_view row, TFormulaValueType t
   }
 }
 
-void dumpCell(std::string_view column, std::string_view row, const TCellValue& v) {
+void dumpCell(const TShort& column, const TShort& row, const TCellValue& v) {
   switch (v.ValueType()) {
     case TCellValueType::Empty:
       return;
@@ -298,8 +335,8 @@ int main(int argc, char** argv) {
       const int32_t rows = xls.Get_RowCount();
       for (int32_t r = 1; r <= rows; ++r) {
         const int32_t n = xls.ColCountInRow(r);
-        char rowText[16];
-        const std::string_view row(rowText, static_cast<size_t>(std::to_chars(rowText, rowText + 16, r).ptr - rowText));
+        TShort row;  // rows have at most 7 digits
+        row.Len = static_cast<size_t>(std::to_chars(row.Text, row.Text + 8, r).ptr - row.Text);
         for (int32_t i = 1; i <= n; ++i) {
           int32_t xf = -1;
           dumpCell(columnName(xls.ColFromIndex(r, i)), row, xls.GetCellValueIndexed(s, r, i, xf));
@@ -307,6 +344,14 @@ int main(int argc, char** argv) {
         out.FlushIfLarge();
       }
     }
+#if !XLR_DUMP_SANITIZED
+    // Everything is written: the process ends here, and the system takes the workbook's
+    // memory back at once instead of it being freed piece by piece (as compilers do).
+    // Sanitizer builds tear it down, so that leaks still show.
+    out.Flush();
+    std::fflush(stdout);
+    std::_Exit(0);
+#endif
   } catch (const EXlrException& e) {
     out.Clear();
     out.Put("error\t");

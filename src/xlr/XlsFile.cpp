@@ -293,7 +293,9 @@ TCellValue TXlsFile::GetCellValueIndexed(int32_t sheet, int32_t row, int32_t ind
   const TCellList& cells = FWorkbook->Sheets()[sheet - 1].Cells();
   const auto rowCells = cells.Cells(row - 1);
   if (index < 1 || index > static_cast<int32_t>(rowCells.size())) return value;
-  cells.GetValue(row - 1, rowCells[size_t(index - 1)].Get_Col(), index - 1, value, xf, TWState{});
+  const TCell& cell = rowCells[size_t(index - 1)];
+  xf = cell.Get_XF();
+  cells.GetSlotValue(cell, value, TWState{});
   return value;
 }
 

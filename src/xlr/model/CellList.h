@@ -116,6 +116,8 @@ public:
   // colIndex >= 0 past the row's cells); a missing row or cell gives Empty and xf -1.
   void GetValue(int32_t row, int32_t col, int32_t colIndex, TCellValue& value, int32_t& xf, const TWState& state) const;
   int32_t GetXFFormat(int32_t row, int32_t col, int32_t colIndex) const;
+  // The value of a slot taken from Cells(), as GetValue gives it, without the look-up.
+  void GetSlotValue(const TCell& cell, TCellValue& value, const TWState& state) const { ReadValue(cell, state, value); }
   // Largest (last column + 1) over rows with cells; blanks count, ROW records do not.
   int32_t Get_ColCount() const;
   int32_t RowOptions(int32_t row) const;

@@ -1,6 +1,7 @@
 #include "xlr/model/SST.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "xlr/core/SpanReader.h"
 #include "xlr/core/XlrMessages.h"
@@ -42,8 +43,10 @@ uint32_t TSST::Intern(std::unique_ptr<TSSTEntry> entry) {
     if (slot.Hash == hash && FEntries[slot.Entry - 1]->Equals(*entry)) return slot.Entry - 1;
   }
   const auto position = static_cast<uint32_t>(FEntries.size());
-  if (position % RefBlockSize == 0) FRefBlocks.push_back(std::make_unique<int32_t[]>(RefBlockSize));
-  entry->MoveRefsTo(RefCounter(position));
+  if (position % RefBlockSize == 0) FRefBlocks.push_back(std::make_unique<TEntryRef[]>(RefBlockSize));
+  TEntryRef& ref = EntryRef(position);
+  ref.Entry = entry.get();
+  entry->MoveRefsTo(&ref.Refs);
   FEntries.push_back(std::move(entry));
   FLookup[i] = TLookupSlot{hash, position + 1};
   return position;
@@ -82,9 +85,9 @@ void TSST::LoadXml(TCoreExcelFile* file, const std::u16string& text, std::span<c
 TSlotRecordPtr TSST::AttachToSST(int64_t index) {
   if (!FIndexData || index < 0 || index >= static_cast<int64_t>(FIndexData->size()))
     XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
-  const uint32_t position = (*FIndexData)[static_cast<size_t>(index)];
-  ++*RefCounter(position);
-  return TSlotRecordPtr(FEntries[position].get());
+  TEntryRef& ref = EntryRef((*FIndexData)[static_cast<size_t>(index)]);
+  ++ref.Refs;
+  return TSlotRecordPtr(ref.Entry);
 }
 
 TSlotRecordPtr TSST::AddString(const TRichString& s, TCoreExcelFile* file) {
@@ -115,7 +118,15 @@ TSSTEntry* TSST::IndexEntry(int32_t index) const {
 void TSSTEntry::GetValue(const ICellList* cellList, const TWState&, TCellValue& value) const {
   auto rt = FData.RichTextFormats();
   if (rt.empty() || !cellList) {
-    value = TCellValue(TRichString(FData.Data));
+    // value = TCellValue(TRichString(FData.Data)), without building a whole value to move over.
+    value.FValueType = TCellValueType::StringValue;
+    value.FNumber = 0;
+    value.FString = TRichString(FData.Data);
+    TSingleFormulaValue& result = value.FFormulaResult;
+    if (result.FValueType != TFormulaValueType::Empty || std::bit_cast<uint64_t>(result.FNumber) != 0 ||
+        !result.FString.empty())
+      result = TSingleFormulaValue();
+    value.FFormulaSpan = TFormulaSpan();
     return;
   }
   TRTFRunList runs;

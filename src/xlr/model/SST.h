@@ -61,9 +61,11 @@ private:
   uint32_t Intern(std::unique_ptr<TSSTEntry> entry);
   void GrowLookup();
   void ClearEntries();
-  int32_t* RefCounter(uint32_t position) {
-    return &FRefBlocks[position / RefBlockSize][position % RefBlockSize];
-  }
+  struct TEntryRef {
+    TSSTEntry* Entry = nullptr;
+    int32_t Refs = 0;
+  };
+  TEntryRef& EntryRef(uint32_t position) { return FRefBlocks[position / RefBlockSize][position % RefBlockSize]; }
 
   std::vector<std::unique_ptr<TSSTEntry>> FEntries;
   // Open addressing over FEntries by hash: each slot holds an entry's hash and its
@@ -73,9 +75,10 @@ private:
     uint32_t Entry = 0;
   };
   std::vector<TLookupSlot> FLookup;
-  // The entries' reference counts, in blocks that never move.
+  // Each entry with its reference count, side by side in blocks that never move: giving a
+  // cell its string reads and counts here only.
   static constexpr uint32_t RefBlockSize = 1024;
-  std::vector<std::unique_ptr<int32_t[]>> FRefBlocks;
+  std::vector<std::unique_ptr<TEntryRef[]>> FRefBlocks;
   std::unique_ptr<std::vector<uint32_t>> FIndexData;  // positions in FEntries
 };
 

@@ -34,6 +34,18 @@ constexpr int32_t MaxCol = 16383;
 
 int64_t RoundHalfEven(double x) { return static_cast<int64_t>(std::nearbyint(x)); }
 
+// A shared-string index: the usual short run of digits read here, anything else as the
+// general conversion reads it.
+int64_t StringIndex(std::u16string_view text) {
+  if (!text.empty() && text.size() <= 9) {
+    int64_t v = 0;
+    size_t i = 0;
+    for (; i < text.size() && static_cast<uint32_t>(text[i] - u'0') <= 9; ++i) v = v * 10 + (text[i] - u'0');
+    if (i == text.size()) return v;
+  }
+  return XlsxInt64(text);
+}
+
 // A measure in points or characters scaled to whole units, clamped to lo..hi.
 int32_t ScaledClamped(double value, double scale, int32_t lo, int32_t hi) {
   const double v = value * scale;
@@ -475,7 +487,7 @@ void TXlsxCellReader::GetSimpleCell(int32_t row, int32_t col, int32_t xf, TCellT
                        row, col, xf);
       return;
     case TCellType::SharedString:
-      FCells.AddSharedString(FSST.AttachToSST(XlsxInt64(value)), row, col, xf);
+      FCells.AddSharedString(FSST.AttachToSST(StringIndex(value)), row, col, xf);
       return;
     case TCellType::String:
       FCells.AddRecord(std::make_unique<TxLabelRecord>(std::u16string(value)), row, col, xf, false, &FSST);
