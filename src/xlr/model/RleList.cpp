@@ -68,8 +68,11 @@ void TRleList::Add(std::unique_ptr<TRleItem> item) {
   }
 
   // Runs behind the target: swallow those it covers, then merge or trim the next.
-  size_t i = static_cast<size_t>(targetPos) + 1;
-  while (i < FColumns.size() && FColumns[i]->LastCol <= target->LastCol) FColumns.erase(FColumns.begin() + static_cast<ptrdiff_t>(i));
+  // (All at once: one by one, a run over thousands of columns would move the list each time.)
+  const size_t i = static_cast<size_t>(targetPos) + 1;
+  size_t covered = i;
+  while (covered < FColumns.size() && FColumns[covered]->LastCol <= target->LastCol) ++covered;
+  FColumns.erase(FColumns.begin() + static_cast<ptrdiff_t>(i), FColumns.begin() + static_cast<ptrdiff_t>(covered));
   if (i < FColumns.size()) {
     TRleItem* next = FColumns[i].get();
     if (next->FirstCol > target->LastCol + 1) return;

@@ -70,16 +70,22 @@ bool LooksLikeEncryptedPackage(TStream& stream) {
 std::u16string TOpenXmlManager::ResolvePartUri(std::u16string_view baseUri, std::u16string_view target) {
   if (!target.empty() && target[0] == u'/') return std::u16string(target);
   const size_t slash = baseUri.rfind(u'/');
-  std::u16string result(slash == std::u16string_view::npos ? std::u16string_view() : baseUri.substr(0, slash));
-  result += u'/';
-  result += target;
-  // Each "/../" goes together with the segment before it.
-  for (;;) {
-    const size_t up = result.find(u"/../");
-    if (up == std::u16string::npos) break;
+  std::u16string joined(slash == std::u16string_view::npos ? std::u16string_view() : baseUri.substr(0, slash));
+  joined += u'/';
+  joined += target;
+  // Each "/../" goes together with the segment before it. One pass, so that a target of
+  // thousands of "../" costs no more than its length: a "/../" is dropped as soon as it is
+  // complete, so the text before it never holds another one.
+  std::u16string result;
+  result.reserve(joined.size());
+  for (char16_t c : joined) {
+    result += c;
+    const size_t n = result.size();
+    if (c != u'/' || n < 4 || result.compare(n - 4, 4, u"/../") != 0) continue;
+    const size_t up = n - 4;
     const size_t segmentStart = up == 0 ? 0 : result.rfind(u'/', up - 1);
-    const size_t from = segmentStart == std::u16string::npos ? 0 : segmentStart;
-    result.erase(from, up + 3 - from);
+    result.resize(segmentStart == std::u16string::npos ? 0 : segmentStart);
+    result += u'/';
   }
   return result;
 }

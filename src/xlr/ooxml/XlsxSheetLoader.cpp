@@ -241,6 +241,7 @@ void TXlsxCellReader::ReadCols() {
   TOpenXmlReader& c = FCursor;
   ForEachChild(c, [&] {
     if (SwitchString(c.RecordName()) == SwitchString(u"col")) {
+      if (++FColsRead > MaxColElementsPerSheet) ThrowInvalid();
       const int32_t first = c.GetAttributeAsInt(u"min", 0);
       const int32_t last = c.GetAttributeAsInt(u"max", 0);
       if (first >= 1 && last >= 1) {

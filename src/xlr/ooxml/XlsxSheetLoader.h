@@ -49,6 +49,10 @@ inline constexpr int64_t MaxArrayMembersPerWorkbook = 262144;
 inline constexpr int64_t SharedFormulaTextFloor = int64_t(16) << 20;
 inline constexpr int64_t SharedFormulaTextPerMember = 256;
 
+// Column ranges of a sheet do not overlap, so there are at most as many as columns; many
+// more, overlapping, would each move the column list around.
+inline constexpr int32_t MaxColElementsPerSheet = 16384;
+
 // What the reader makes beyond what the file spells out, counted over a workbook.
 struct TXlsxMadeCells {
   int64_t ArrayMembers = 0;      // weighted as MaxArrayMembersPerWorkbook says
@@ -124,6 +128,7 @@ private:
   int32_t FPrevCol = -1;
   bool FHasMultiCellArrays = false;
   TXlsxMadeCells FOwnMade;
+  int32_t FColsRead = 0;
   TXlsxMadeCells* FMade;
   std::unordered_map<int32_t, TSharedFmlaData> FSharedFormulas;
   std::vector<TPendingArray> FPendingArrays;

@@ -31,8 +31,15 @@ constexpr int64_t kMaxComment = 65535;
 // Deflate cannot exceed about 1032:1; real workbooks stay far below a few hundred. What one
 // container may inflate to in total is capped at this multiple of its size (with a floor
 // for tiny packages), so a bomb fails early instead of filling memory or time.
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
 constexpr int64_t kInflateRatio = 256;
 constexpr int64_t kInflateFloor = int64_t(64) << 20;
+#else
+// Instrumented fuzzing builds run some fifty times slower: a smaller budget keeps what it
+// admits within the fuzzer's time limit.
+constexpr int64_t kInflateRatio = 16;
+constexpr int64_t kInflateFloor = int64_t(4) << 20;
+#endif
 
 [[noreturn]] void Fail(const char16_t* text) { throw EXlrException(text); }
 [[noreturn]] void InvalidZip() { Fail(u"Invalid zip file."); }

@@ -57,9 +57,15 @@ TEST(OpenXmlReader, ResolvePartUri) {
       {u"/xl/worksheets/sheet1.xml", u"../drawings/../media/a.png", u"/xl/media/a.png"},
       {u"", u"xl/workbook.xml", u"/xl/workbook.xml"},
       {u"/a.xml", u"../../b.xml", u"/b.xml"},
+      {u"xl/workbook.xml", u"../b.xml", u"/b.xml"},
+      {u"/xl/workbook.xml", u"a//../b/..", u"/xl/a/b/.."},
   };
   for (const Case& c : cases)
     EXPECT_EQ(TOpenXmlManager::ResolvePartUri(c.base, c.target), c.expected) << Utf16ToUtf8(c.target);
+  // Thousands of "../" in a target resolve in one pass (a package lists it for every sheet).
+  std::u16string deep;
+  for (int i = 0; i < 100000; ++i) deep += u"a/../";
+  EXPECT_EQ(TOpenXmlManager::ResolvePartUri(u"/xl/workbook.xml", deep + u"s.xml"), u"/xl/s.xml");
 }
 
 TEST(OpenXmlReader, AlternateContentTakesTheBranchTheFormatAllows) {

@@ -286,6 +286,22 @@ TEST(XlsxSheet, ColumnWidthsAndOptions) {
   EXPECT_EQ(cols.Get_ColCount(), 6);
 }
 
+TEST(XlsxSheet, ColumnRangesStopAtOnePerColumn) {
+  // As many ranges as columns (split over two "cols") load, and a last one covering them
+  // all replaces them; one range more is a bad sheet.
+  std::string ranges;
+  for (int i = 1; i <= 16383; ++i)
+    ranges += "<col min=\"" + std::to_string(i) + "\" max=\"" + std::to_string(i) + "\" width=\"" +
+              std::to_string(i % 2 + 1) + "\"/>";
+  const std::string cols = "<cols>" + ranges + "</cols><cols><col min=\"1\" max=\"16384\" width=\"9\"/></cols>";
+  auto f = LoadRows("", cols);
+  const TColInfo* all = f->Sheet(0).Columns().ColumnAtCol(0);
+  ASSERT_NE(all, nullptr);
+  EXPECT_EQ(all->LastCol, 16383);
+  ExpectCode<EXlrXlsAdapterException>([&] { LoadRows("", cols + "<cols><col min=\"1\" max=\"1\"/></cols>"); },
+                                      TXlsErr::ErrExcelInvalid, "16385 ranges");
+}
+
 TEST(XlsxSheet, RowRecords) {
   auto f = LoadRows("<row r=\"2\" ht=\"30.5\" customHeight=\"1\" hidden=\"1\" s=\"4\" customFormat=\"1\"/>"
                     "<row r=\"3\" ht=\"10.125\"><c r=\"A3\"><v>1</v></c></row>",
