@@ -289,18 +289,11 @@ void TCellList::MaybeCompact() {
   FArena = std::move(fresh);
 }
 
-void TCellList::AddToRow(int32_t row, const TCell& cell, bool valueOnly) {
-  // A cell arriving behind the last one of the row being filled, with room left: the
-  // usual case while loading, and what the general path below does for it.
+void TCellList::AddToRowSlow(int32_t row, const TCell& cell, bool valueOnly) {
   if (row == ActiveRow && static_cast<size_t>(row) < FRows.size()) {
     TRowSlot* r = FRows.Find(static_cast<size_t>(row));
     if (r && r->Count > 0 && r->Data[r->Count - 1].Get_Col() < cell.Get_Col()) {
-      if (r->Count == r->Capacity) {
-        InsertSlot(*r, r->Count, cell);
-        return;
-      }
-      r->Data[r->Count++] = cell;
-      FLiveCells++;
+      InsertSlot(*r, r->Count, cell);  // at the end, with the row grown
       return;
     }
   }

@@ -205,7 +205,20 @@ private:
   void EnsureRow(int32_t row);
   void InsertSlot(TRowSlot& r, uint32_t index, const TCell& cell);
   void ReplaceSlot(TRowSlot& r, uint32_t index, const TCell& cell);
-  void AddToRow(int32_t row, const TCell& cell, bool valueOnly);
+  // A cell arriving behind the last one of the row being filled, with room left, goes
+  // straight in: the usual case while loading, and what the general path does for it.
+  void AddToRow(int32_t row, const TCell& cell, bool valueOnly) {
+    if (row == ActiveRow && static_cast<size_t>(row) < FRows.size()) {
+      TRowSlot* r = FRows.Find(static_cast<size_t>(row));
+      if (r && r->Count > 0 && r->Count < r->Capacity && r->Data[r->Count - 1].Get_Col() < cell.Get_Col()) {
+        r->Data[r->Count++] = cell;
+        FLiveCells++;
+        return;
+      }
+    }
+    AddToRowSlow(row, cell, valueOnly);
+  }
+  void AddToRowSlow(int32_t row, const TCell& cell, bool valueOnly);
   void FreeRow(TRowSlot& r);
   void TrimRow(TRowSlot& r);
   void MaybeCompact();
