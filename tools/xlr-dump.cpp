@@ -79,6 +79,10 @@ void putEscaped(std::u16string_view s) {
   char* p = out.Room(s.size() * 3);
   for (size_t i = 0; i < s.size(); ++i) {
     uint32_t cp = s[i];
+    if (cp >= 0x20 && cp < 0x80 && cp != '\\') {  // the usual character: as it is
+      *p++ = static_cast<char>(cp);
+      continue;
+    }
     if (cp < 0x80) {
       switch (cp) {
         case '\\': *p++ = '\\'; *p++ = '\\'; break;
@@ -131,6 +135,28 @@ constexpr uint64_t IntPow10[] = {1,
                                  1000000000000000000,
                                  10000000000000000000u};
 
+// v / 10^k for k in 1..15, each a division by a constant (a multiplication).
+uint64_t DivPow10(uint64_t v, int k) {
+  switch (k) {
+    case 1: return v / 10u;
+    case 2: return v / 100u;
+    case 3: return v / 1000u;
+    case 4: return v / 10000u;
+    case 5: return v / 100000u;
+    case 6: return v / 1000000u;
+    case 7: return v / 10000000u;
+    case 8: return v / 100000000u;
+    case 9: return v / 1000000000u;
+    case 10: return v / 10000000000u;
+    case 11: return v / 100000000000u;
+    case 12: return v / 1000000000000u;
+    case 13: return v / 10000000000000u;
+    case 14: return v / 100000000000000u;
+    case 15: return v / 1000000000000000u;
+    default: return v / IntPow10[k];
+  }
+}
+
 // Decimal digits of v (1 for 0), from its bit length.
 int digitCount(uint64_t v) {
   const int bits = 64 - std::countl_zero(v | 1);
@@ -167,8 +193,8 @@ bool putShortDecimal(double d) {
     if (m / Pow10[k] != a) continue;
     const uint64_t digits = static_cast<uint64_t>(m);
     if (digits == 0 || (k > 0 && digits % 10 == 0)) return false;
-    const uint64_t whole = digits / IntPow10[k];
-    const uint64_t fraction = digits % IntPow10[k];
+    const uint64_t whole = DivPow10(digits, k);
+    const uint64_t fraction = digits - whole * IntPow10[k];
     int significant = digitCount(digits);
     if (k == 0) {
       for (uint64_t t = digits; t % 10 == 0; t /= 10) --significant;
@@ -333,13 +359,15 @@ int main(int argc, char** argv) {
       out.Put('\n');
       xls.Set_ActiveSheet(s);
       const int32_t rows = xls.Get_RowCount();
+      TCellValue value;  // one for all cells, so that texts reuse its storage
       for (int32_t r = 1; r <= rows; ++r) {
         const int32_t n = xls.ColCountInRow(r);
         TShort row;  // rows have at most 7 digits
         row.Len = static_cast<size_t>(std::to_chars(row.Text, row.Text + 8, r).ptr - row.Text);
         for (int32_t i = 1; i <= n; ++i) {
           int32_t xf = -1;
-          dumpCell(columnName(xls.ColFromIndex(r, i)), row, xls.GetCellValueIndexed(s, r, i, xf));
+          xls.GetCellValueIndexed(s, r, i, value, xf);
+          dumpCell(columnName(xls.ColFromIndex(r, i)), row, value);
         }
         out.FlushIfLarge();
       }

@@ -167,18 +167,8 @@ void TXlsFile::NewFile(int32_t sheetCount, TExcelFileFormat fileFormat) {
 
 // ---- checks ----
 
-void TXlsFile::CheckConnected() const {
-  if (FActiveSheet < 1) TXlrMessages::ThrowException(TXlrErr::ErrNotConnected);
-}
-
 void TXlsFile::CheckWkConnected() const {
   if (!FWorkbook || !FWorkbook->GlobalsLoaded) TXlrMessages::ThrowException(TXlrErr::ErrNotConnected);
-}
-
-void TXlsFile::CheckRowAndCol(int32_t row, int32_t col) {
-  if (row < 1 || row > TXlrConsts::Get_Max_Rows() + 1) TXlrMessages::ThrowException(TXlrErr::ErrInvalidRow, {int64_t(row)});
-  if (col < 1 || col > TXlrConsts::Get_Max_Columns() + 1)
-    TXlrMessages::ThrowException(TXlrErr::ErrInvalidColumn, {int64_t(col)});
 }
 
 void TXlsFile::CheckSheet(int32_t sheet) const {
@@ -285,18 +275,25 @@ TCellValue TXlsFile::GetCellValue(int32_t sheet, int32_t row, int32_t col, int32
 }
 
 TCellValue TXlsFile::GetCellValueIndexed(int32_t sheet, int32_t row, int32_t index, int32_t& xf) const {
+  TCellValue value;
+  GetCellValueIndexed(sheet, row, index, value, xf);
+  return value;
+}
+
+void TXlsFile::GetCellValueIndexed(int32_t sheet, int32_t row, int32_t index, TCellValue& value, int32_t& xf) const {
   CheckConnected();
   CheckRowAndCol(row, 1);
   CheckSheet(sheet);
-  TCellValue value;
   xf = -1;
   const TCellList& cells = FWorkbook->Sheets()[sheet - 1].Cells();
   const auto rowCells = cells.Cells(row - 1);
-  if (index < 1 || index > static_cast<int32_t>(rowCells.size())) return value;
+  if (index < 1 || index > static_cast<int32_t>(rowCells.size())) {
+    value = TCellValue();
+    return;
+  }
   const TCell& cell = rowCells[size_t(index - 1)];
   xf = cell.Get_XF();
   cells.GetSlotValue(cell, value, TWState{});
-  return value;
 }
 
 int32_t TXlsFile::ColCountInRow(int32_t row) const {

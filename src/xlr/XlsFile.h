@@ -138,6 +138,8 @@ public:
   TCellValue GetCellValue(int32_t sheet, int32_t row, int32_t col, int32_t& xf) const override;
   using TExcelFile::GetCellValueIndexed;
   TCellValue GetCellValueIndexed(int32_t sheet, int32_t row, int32_t index, int32_t& xf) const override;
+  // The same into the caller's value, whose storage is reused: for walking many cells.
+  void GetCellValueIndexed(int32_t sheet, int32_t row, int32_t index, TCellValue& value, int32_t& xf) const;
   int32_t ColCountInRow(int32_t row) const override;
   int32_t ColFromIndex(int32_t row, int32_t index) const override;
   TXlrFormat GetFormat(int32_t xf) const override;
@@ -158,9 +160,15 @@ public:
   TWorkbook& Workbook() const { return *FWorkbook; }
 
 private:
-  void CheckConnected() const;
+  void CheckConnected() const {
+    if (FActiveSheet < 1) TXlrMessages::ThrowException(TXlrErr::ErrNotConnected);
+  }
   void CheckWkConnected() const;
-  static void CheckRowAndCol(int32_t row, int32_t col);
+  static void CheckRowAndCol(int32_t row, int32_t col) {
+    if (row < 1 || row > TXlrConsts::Get_Max_Rows() + 1) TXlrMessages::ThrowException(TXlrErr::ErrInvalidRow, {int64_t(row)});
+    if (col < 1 || col > TXlrConsts::Get_Max_Columns() + 1)
+      TXlrMessages::ThrowException(TXlrErr::ErrInvalidColumn, {int64_t(col)});
+  }
   void CheckSheet(int32_t sheet) const;
   static void CheckInvalidStream(TStream& stream);
   bool OpenXls(TStream& stream, bool allowOther);

@@ -137,12 +137,6 @@ int32_t TCellList::CheckCol(int32_t col) {
   return col;
 }
 
-std::span<const TCell> TCellList::Cells(int32_t row) const {
-  if (row < 0 || row >= Get_Count()) return {};
-  const TRowSlot& r = FRows[static_cast<size_t>(row)];
-  return {r.Data, r.Count};
-}
-
 const TRowRecord* TCellList::RowRecord(int32_t row) const {
   if (row < 0 || row >= Get_Count()) return nullptr;
   return FRows[static_cast<size_t>(row)].RowRecord.get();

@@ -59,7 +59,11 @@ public:
   // ---- rows and slots (read side) ----
   int32_t Get_Count() const { return static_cast<int32_t>(FRows.size()); }
   // The cells of a row, sorted by column; empty for a row outside the slots.
-  std::span<const TCell> Cells(int32_t row) const;
+  std::span<const TCell> Cells(int32_t row) const {
+    if (row < 0 || row >= Get_Count()) return {};
+    const TRowSlot* r = FRows.Find(static_cast<size_t>(row));
+    return r ? std::span<const TCell>(r->Data, r->Count) : std::span<const TCell>();
+  }
   const TRowRecord* RowRecord(int32_t row) const;
   // Slot index of col in the row (true), or the insertion index (false).
   bool Find(int32_t row, int32_t col, int32_t& index) const;

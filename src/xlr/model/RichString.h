@@ -57,6 +57,11 @@ public:
 
   bool IsEmpty() const { return FValue.empty() && FRTFRuns.empty(); }
   void Clear() { FValue.clear(); FRTFRuns.clear(); }
+  // A plain text in place of the content, in the storage already there.
+  void AssignPlain(const std::u16string& value) {
+    FValue = value;
+    FRTFRuns.clear();
+  }
   TRichString Clone() const { return *this; }
   const std::u16string& ToString() const { return FValue; }
 

@@ -121,7 +121,7 @@ void TSSTEntry::GetValue(const ICellList* cellList, const TWState&, TCellValue& 
     // value = TCellValue(TRichString(FData.Data)), without building a whole value to move over.
     value.FValueType = TCellValueType::StringValue;
     value.FNumber = 0;
-    value.FString = TRichString(FData.Data);
+    value.FString.AssignPlain(FData.Data);
     TSingleFormulaValue& result = value.FFormulaResult;
     if (result.FValueType != TFormulaValueType::Empty || std::bit_cast<uint64_t>(result.FNumber) != 0 ||
         !result.FString.empty())

@@ -357,7 +357,7 @@ void TXlsxCellReader::ReadRow() {
   }
 }
 
-TXlsxCellReader::TCellType TXlsxCellReader::CellTypeOf(std::u16string_view t) {
+inline TXlsxCellReader::TCellType TXlsxCellReader::CellTypeOf(std::u16string_view t) {
   if (t.size() == 1) {
     switch (t[0]) {
       case u'b': return TCellType::Boolean;
@@ -372,7 +372,7 @@ TXlsxCellReader::TCellType TXlsxCellReader::CellTypeOf(std::u16string_view t) {
   return TCellType::Number;
 }
 
-void TXlsxCellReader::CellPlace(std::u16string_view r, std::u16string_view s, std::u16string_view t, int32_t& col,
+inline void TXlsxCellReader::CellPlace(std::u16string_view r, std::u16string_view s, std::u16string_view t, int32_t& col,
                                 int32_t& xf, TCellType& type) {
   col = -1;
   if (r.size() >= 2 && r[0] >= u'A' && r[0] <= u'Z' && r[1] >= u'0' && r[1] <= u'9') {

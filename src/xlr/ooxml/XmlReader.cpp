@@ -475,6 +475,21 @@ bool TXmlReader::TryReadCell(TXmlCell& cell) {
   bool hasR = false, hasS = false, hasT = false;
   size_t count = 0;
   for (;;) {
+    // The usual form first: one space, r, s or t, and ="value".
+    if (p[0] == u' ' && (p[1] == u'r' || p[1] == u's' || p[1] == u't') && p[2] == u'=' && p[3] == u'"') {
+      if (++count > FAttsBase.size()) return false;
+      const char16_t* const value = p + 4;
+      const char16_t* const end = ValueEnd(value, u'"');
+      if (!end) return false;
+      const std::u16string_view v(value, static_cast<size_t>(end - value));
+      switch (p[1]) {
+        case u'r': if (!hasR) { cell.R = v; hasR = true; } break;
+        case u's': if (!hasS) { cell.S = v; hasS = true; } break;
+        default: if (!hasT) { cell.T = v; hasT = true; } break;
+      }
+      p = end + 1;
+      continue;
+    }
     p = SkipSpace(p);
     if (*p == u'>' || *p == u'/') break;
     if (*p == 0 || ++count > FAttsBase.size()) return false;

@@ -185,3 +185,30 @@ TEST(XlsFile, APackageWithoutSheetsIsInvalid) {
   TXlsFile xls;
   ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { OpenBytes(xls, b.Build()); });
 }
+
+TEST(XlsFile, AReusedValueReadsEachCellAsAFreshOne) {
+  XlsxBuilder b;
+  b.SharedStrings("<si><t>Maker 001</t></si><si><r><rPr><b/></rPr><t>bold</t></r></si>");
+  b.Sheet("S",
+          "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>0.443</v></c><c r=\"C1\"><v>7</v></c>"
+          "<c r=\"D1\" t=\"s\"><v>1</v></c><c r=\"E1\" t=\"b\"><v>1</v></c><c r=\"F1\" t=\"e\"><v>#N/A</v></c>"
+          "<c r=\"G1\" t=\"str\"><f>\"a\"</f><v>a</v></c><c r=\"H1\" t=\"inlineStr\"><is><t>x</t></is></c>"
+          "<c r=\"I1\"><f>1+1</f><v>2</v></c><c r=\"J1\" s=\"0\"/><c r=\"K1\" t=\"s\"><v>0</v></c></row>");
+  TXlsFile xls;
+  OpenBytes(xls, b.Build());
+  TCellValue reused;
+  for (int round = 0; round < 2; ++round) {
+    for (int32_t i = 1; i <= xls.ColCountInRow(1) + 1; ++i) {
+      int32_t xf1 = 0, xf2 = 0;
+      const TCellValue fresh = xls.GetCellValueIndexed(1, 1, i, xf1);
+      xls.GetCellValueIndexed(1, 1, i, reused, xf2);
+      EXPECT_EQ(reused.ValueType(), fresh.ValueType()) << i;
+      EXPECT_TRUE(reused == fresh) << i;
+      EXPECT_EQ(reused.FString.Value(), fresh.FString.Value()) << i;
+      EXPECT_EQ(reused.FString.RTFRunCount(), fresh.FString.RTFRunCount()) << i;
+      EXPECT_TRUE(reused.FFormulaResult == fresh.FFormulaResult) << i;
+      EXPECT_TRUE(reused.FFormulaSpan == fresh.FFormulaSpan) << i;
+      EXPECT_EQ(xf2, xf1) << i;
+    }
+  }
+}
