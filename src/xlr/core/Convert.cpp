@@ -256,20 +256,33 @@ std::u16string FormatFloat(std::u16string_view pattern, double value, const TFor
 }
 
 std::u16string RemoveThousands(char16_t thousandSep, char16_t decimalSep, std::u16string text) {
-  // 1-based positions as the rule is stated.
+  // 1-based positions as the rule is stated. The walk goes leftwards and a removal moves
+  // only what lies right of it, so the separators are marked first and dropped in one
+  // pass (one by one, a long run of groups would cost its length squared).
   const size_t dec = text.find(decimalSep);
   int64_t p = dec == std::u16string::npos ? static_cast<int64_t>(text.size()) + 1 : static_cast<int64_t>(dec) + 1;
+  std::vector<size_t> drop;  // descending
   for (;;) {
     const int64_t q = p - 4;
     if (q < 1) break;
     if (text[static_cast<size_t>(q - 1)] == thousandSep && q > 1) {
-      text.erase(static_cast<size_t>(q - 1), 1);
+      drop.push_back(static_cast<size_t>(q - 1));
       p = q;
     } else {
       p -= 3;
     }
   }
-  return text;
+  if (drop.empty()) return text;
+  std::u16string out;
+  out.reserve(text.size() - drop.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!drop.empty() && drop.back() == i) {
+      drop.pop_back();
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
 }
 
 bool TryStrToFloatEx(std::u16string_view text, double& value, const TFormatSettings& settings) {

@@ -502,8 +502,9 @@ void TXlsxRecordLoader::ReadXFs(TWorkbookGlobals& globals, bool isStyle) {
 void TXlsxRecordLoader::ReadXF(TWorkbookGlobals& globals, bool isStyle) {
   TOpenXmlReader& c = DataStream;
   // Font 4 does not exist in the binary numbering: .xlsx font 4 is FONT 5.
+  // (A number past any font stays as it is, rather than overflow.)
   int32_t fontId = c.GetAttributeAsInt(u"fontId", 0);
-  if (fontId >= 4) fontId += 1;
+  if (fontId >= 4 && fontId < std::numeric_limits<int32_t>::max()) fontId += 1;
   const int32_t numFmtId = c.GetAttributeAsInt(u"numFmtId", 0);
   const int32_t fillId = c.GetAttributeAsInt(u"fillId", 0);
   const int32_t borderId = c.GetAttributeAsInt(u"borderId", 0);

@@ -88,6 +88,11 @@ TEST(Numbers, TryStrToFloatExInvariantAndItalian) {
   }
   EXPECT_EQ(RemoveThousands(u',', u'.', u"1,234,567.5"), u"1234567.5");
   EXPECT_EQ(RemoveThousands(u',', u'.', u"12,34.5"), u"12,34.5");
+  EXPECT_EQ(RemoveThousands(u',', u'.', u"1,,234,5,678"), u"1,234,5678");
+  // A cell value of a million groups (a few bytes once deflated) goes in one pass.
+  std::u16string groups = u"1";
+  for (int i = 0; i < 1000000; ++i) groups += u",000";
+  EXPECT_EQ(RemoveThousands(u',', u'.', groups), u"1" + std::u16string(3000000, u'0'));
 }
 
 TEST(Numbers, ConvertRoundsHalvesToEvenAndChecksRanges) {

@@ -135,6 +135,9 @@ TEST(XlsxStyles, FontsAndTheirNumbering) {
     EXPECT_EQ(g.CellXF()[i]->FontIndex(), expected[i]) << i;
     EXPECT_EQ(g.Fonts().GetFont(expected[i]).FName, u"F" + Utf8ToUtf16(std::to_string(i == 0 ? 3 : i == 1 ? 4 : 7)));
   }
+  // A number past any font is kept as it is (no overflow); the XF then has no such font.
+  auto far = LoadStyles(fonts + "<cellXfs><xf fontId=\"2147483647\"/></cellXfs>");
+  EXPECT_EQ(far->Globals().CellXF()[0]->FontIndex(), 2147483647);
 }
 
 TEST(XlsxStyles, FontProperties) {
