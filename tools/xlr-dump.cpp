@@ -366,8 +366,8 @@ int main(int argc, char** argv) {
         row.Len = static_cast<size_t>(std::to_chars(row.Text, row.Text + 8, r).ptr - row.Text);
         for (int32_t i = 1; i <= n; ++i) {
           int32_t xf = -1;
-          xls.GetCellValueIndexed(s, r, i, value, xf);
-          dumpCell(columnName(xls.ColFromIndex(r, i)), row, value);
+          const int32_t col = xls.GetCellValueIndexed(s, r, i, value, xf);
+          dumpCell(columnName(col), row, value);
         }
         out.FlushIfLarge();
       }
