@@ -208,7 +208,7 @@ void AssignNumber(TCellValue& value, double v) {
 
 void TCellList::ReadValue(const TCell& cell, const TWState& state, TCellValue& value) const {
   if (cell.IsRK()) AssignNumber(value, DecodeRK(cell.Value));
-  else if (cell.IsSharedString()) FStrings->EntryAt(cell.Value)->GetValue(this, state, value);
+  else if (cell.IsSharedString()) FStrings->EntryAt(cell.Value)->TSSTEntry::GetValue(this, state, value);
   else if (IsNumberSlot(cell)) AssignNumber(value, FNumbers[cell.Value & ~NumberFlag]);
   else if (TCellRecord* rec = FPool.Get(cell.Value)) rec->GetValue(this, state, value);
   else value.ClearValue();
