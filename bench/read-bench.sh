@@ -20,7 +20,8 @@ measure() {
   local best="" bestmem=0
   for _ in $(seq "$n"); do
     local t
-    t=$( { /usr/bin/time -f "%e %M" "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+    /usr/bin/time -f "%e %M" -o "$OUT/time.txt" "$@" >/dev/null 2>/dev/null
+    t=$(tail -1 "$OUT/time.txt")
     local s=${t% *} m=${t#* }
     if [ -z "$best" ] || awk "BEGIN{exit !($s < $best)}"; then best=$s; bestmem=$m; fi
   done

@@ -168,6 +168,22 @@ int digitCount(uint64_t v) {
 // same double; fixed unless scientific is shorter), for plain decimals of at most 15
 // significant digits written in fixed form: there the shortest digits are those of the
 // fewest decimals that read back exactly. False leaves the value to std::to_chars.
+// Exactly len decimal digits of v (leading zeros included), two at a time.
+char* putDigits(char* p, uint64_t v, int len) {
+  static constexpr char Pairs[] =
+      "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+      "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+  char* const end = p + len;
+  char* q = end;
+  while (q - p >= 2) {
+    q -= 2;
+    std::memcpy(q, Pairs + (v % 100) * 2, 2);
+    v /= 100;
+  }
+  if (q > p) *p = static_cast<char>('0' + v % 10);
+  return end;
+}
+
 bool putShortDecimal(double d) {
   static constexpr double Pow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -183,7 +199,7 @@ bool putShortDecimal(double d) {
     if (significant + (significant > 1 ? 1 : 0) + 4 < length) return false;
     char* p = out.Room(24);
     if (negative) *p++ = '-';
-    out.Done(std::to_chars(p, p + 16, whole).ptr);
+    out.Done(putDigits(p, whole, length));
     return true;
   }
   const int intDigits = a < 1 ? 0 : digitCount(static_cast<uint64_t>(a));
@@ -192,26 +208,19 @@ bool putShortDecimal(double d) {
     const double m = (a * Pow10[k] + 0x1p52) - 0x1p52;
     if (m / Pow10[k] != a) continue;
     const uint64_t digits = static_cast<uint64_t>(m);
-    if (digits == 0 || (k > 0 && digits % 10 == 0)) return false;
+    if (digits == 0 || digits % 10 == 0) return false;
     const uint64_t whole = DivPow10(digits, k);
     const uint64_t fraction = digits - whole * IntPow10[k];
-    int significant = digitCount(digits);
-    if (k == 0) {
-      for (uint64_t t = digits; t % 10 == 0; t /= 10) --significant;
-    }
-    const int fixedLength = (whole == 0 ? 1 : digitCount(whole)) + (k > 0 ? 1 + k : 0);
+    const int significant = digitCount(digits);
+    const int wholeLength = whole == 0 ? 1 : digitCount(whole);
+    const int fixedLength = wholeLength + 1 + k;
     const int scientificLength = significant + (significant > 1 ? 1 : 0) + 4;
     if (scientificLength < fixedLength) return false;
     char* p = out.Room(24);
     if (negative) *p++ = '-';
-    p = std::to_chars(p, p + 16, whole).ptr;
-    if (k > 0) {
-      *p++ = '.';
-      char* f = p + k;
-      for (uint64_t t = fraction; f > p; t /= 10) *--f = static_cast<char>('0' + t % 10);
-      p += k;
-    }
-    out.Done(p);
+    p = putDigits(p, whole, wholeLength);
+    *p++ = '.';
+    out.Done(putDigits(p, fraction, k));
     return true;
   }
   return false;
@@ -366,8 +375,8 @@ int main(int argc, char** argv) {
         row.Len = static_cast<size_t>(std::to_chars(row.Text, row.Text + 8, r).ptr - row.Text);
         for (int32_t i = 1; i <= n; ++i) {
           int32_t xf = -1;
-          xls.GetCellValueIndexed(s, r, i, value, xf);
-          dumpCell(columnName(xls.ColFromIndex(r, i)), row, value);
+          const int32_t col = xls.GetCellValueIndexed(s, r, i, value, xf);
+          dumpCell(columnName(col), row, value);
         }
         out.FlushIfLarge();
       }

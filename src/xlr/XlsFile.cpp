@@ -280,7 +280,8 @@ TCellValue TXlsFile::GetCellValueIndexed(int32_t sheet, int32_t row, int32_t ind
   return value;
 }
 
-void TXlsFile::GetCellValueIndexed(int32_t sheet, int32_t row, int32_t index, TCellValue& value, int32_t& xf) const {
+int32_t TXlsFile::GetCellValueIndexed(int32_t sheet, int32_t row, int32_t index, TCellValue& value,
+                                      int32_t& xf) const {
   CheckConnected();
   CheckRowAndCol(row, 1);
   CheckSheet(sheet);
@@ -289,11 +290,12 @@ void TXlsFile::GetCellValueIndexed(int32_t sheet, int32_t row, int32_t index, TC
   const auto rowCells = cells.Cells(row - 1);
   if (index < 1 || index > static_cast<int32_t>(rowCells.size())) {
     value = TCellValue();
-    return;
+    return 0;
   }
   const TCell& cell = rowCells[size_t(index - 1)];
   xf = cell.Get_XF();
   cells.GetSlotValue(cell, value, TWState{});
+  return cell.Get_Col() + 1;
 }
 
 int32_t TXlsFile::ColCountInRow(int32_t row) const {

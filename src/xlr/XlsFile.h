@@ -138,8 +138,9 @@ public:
   TCellValue GetCellValue(int32_t sheet, int32_t row, int32_t col, int32_t& xf) const override;
   using TExcelFile::GetCellValueIndexed;
   TCellValue GetCellValueIndexed(int32_t sheet, int32_t row, int32_t index, int32_t& xf) const override;
-  // The same into the caller's value, whose storage is reused: for walking many cells.
-  void GetCellValueIndexed(int32_t sheet, int32_t row, int32_t index, TCellValue& value, int32_t& xf) const;
+  // The same into the caller's value, whose storage is reused, giving the cell's column
+  // (0 for an index outside the row's cells): for walking many cells.
+  int32_t GetCellValueIndexed(int32_t sheet, int32_t row, int32_t index, TCellValue& value, int32_t& xf) const;
   int32_t ColCountInRow(int32_t row) const override;
   int32_t ColFromIndex(int32_t row, int32_t index) const override;
   TXlrFormat GetFormat(int32_t xf) const override;

@@ -1,8 +1,10 @@
 // A cell slot: 8 bytes stored by value in the rows of a cell list.
-// ColAndXF: bits 0-15 XF, bits 16-29 column, bit 31 set when Value is an inline RK number.
-// Value: the RK number, or the handle of the cell's record in the sheet's record pool
-// (0 = no record, 1 = the shared blank record; handles stay below 2^31, the cell
-// list keeps NUMBER values under indexes with bit 31 set).
+// ColAndXF: bits 0-15 XF, bits 16-29 column, bit 30 set when Value is the position of a
+// shared-string entry, bit 31 set when Value is an inline RK number.
+// Value: the RK number, the string's position in the cell list's string table, or the
+// handle of the cell's record in the sheet's record pool (0 = no record, 1 = the shared
+// blank record; handles stay below 2^31, the cell list keeps NUMBER values under indexes
+// with bit 31 set).
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,7 @@ struct TCell {
   uint32_t Value = 0;
 
   static constexpr uint32_t RKFlag = 0x80000000u;
+  static constexpr uint32_t SharedStringFlag = 0x40000000u;
   static constexpr uint32_t NoRecord = 0;
   static constexpr uint32_t BlankHandle = 1;
 
@@ -30,15 +33,21 @@ struct TCell {
     return c;
   }
   static TCell CreateBlank(int32_t col, int32_t xf) { return Create(col, xf, BlankHandle); }
+  static TCell CreateSharedString(int32_t col, int32_t xf, uint32_t position) {
+    TCell c = Create(col, xf, position);
+    c.ColAndXF |= SharedStringFlag;
+    return c;
+  }
 
   int32_t Get_Col() const { return static_cast<int32_t>((ColAndXF >> 16) & 0x3FFF); }
   int32_t Get_XF() const { return static_cast<int32_t>(ColAndXF & 0xFFFF); }
   bool IsRK() const { return (ColAndXF & RKFlag) != 0; }
-  uint32_t Handle() const { return IsRK() ? NoRecord : Value; }
+  bool IsSharedString() const { return (ColAndXF & SharedStringFlag) != 0; }
+  uint32_t Handle() const { return IsRK() || IsSharedString() ? NoRecord : Value; }
   bool Get_IsEmpty() const { return ColAndXF == 0 && Value == 0; }
-  bool Get_HasValue() const { return IsRK() || Value != NoRecord; }
+  bool Get_HasValue() const { return IsRK() || IsSharedString() || Value != NoRecord; }
   bool Get_NullValue() const { return !Get_HasValue(); }
-  bool Get_IsBlank() const { return !IsRK() && Value == BlankHandle; }
+  bool Get_IsBlank() const { return !IsRK() && !IsSharedString() && Value == BlankHandle; }
   TCell ChangeXF(int32_t xf) const { return TCell{(ColAndXF & 0xFFFF0000u) | (static_cast<uint32_t>(xf) & 0xFFFFu), Value}; }
 };
 static_assert(sizeof(TCell) == 8, "a cell slot is 8 bytes");

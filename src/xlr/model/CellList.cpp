@@ -116,9 +116,19 @@ TCellList::TCellList(TWorkbookGlobals* globals, TColInfoList* colInfoList, TShee
     : FGlobals(globals), FColInfoList(colInfoList), FSheetGlobals(sheetGlobals), FIsMacro(isMacro) {}
 
 TCellList::~TCellList() {
-  // Rows hold no owning pointers into the pool; the pool frees or releases every record.
+  // Rows own nothing themselves: string slots give back their references, the pool frees
+  // or releases every record.
+  ReleaseSharedStrings();
   FRows.clear();
   FPool.Clear();
+}
+
+void TCellList::ReleaseSharedStrings() {
+  if (!FStrings) return;
+  FRows.ForEach([this](const TRowSlot& r) {
+    for (uint32_t i = 0; i < r.Count; ++i)
+      if (r.Data[i].IsSharedString()) FStrings->ReleaseAt(r.Data[i].Value);
+  });
 }
 
 TXlrFont TCellList::GetFont(int32_t index) const {
@@ -165,16 +175,20 @@ bool TCellList::Find(int32_t row, int32_t col, int32_t& index) const {
   return GuessSearch(cells.data(), static_cast<int32_t>(cells.size()), col, index);
 }
 
-bool TCellList::IsNumberSlot(const TCell& cell) { return !cell.IsRK() && (cell.Value & NumberFlag) != 0; }
+bool TCellList::IsNumberSlot(const TCell& cell) {
+  return !cell.IsRK() && !cell.IsSharedString() && (cell.Value & NumberFlag) != 0;
+}
 
 TCellRecord* TCellList::Get_AsCell(const TCell& cell) const {
   if (cell.IsRK() || IsNumberSlot(cell)) return nullptr;
+  if (cell.IsSharedString()) return FStrings->EntryAt(cell.Value);
   return FPool.Get(cell.Value);
 }
 
 void TCellList::ReleaseValue(const TCell& cell) {
   if (cell.IsRK()) return;
-  if (IsNumberSlot(cell)) FFreeNumbers.push_back(cell.Value & ~NumberFlag);
+  if (cell.IsSharedString()) FStrings->ReleaseAt(cell.Value);
+  else if (IsNumberSlot(cell)) FFreeNumbers.push_back(cell.Value & ~NumberFlag);
   else FPool.Release(cell.Value);
 }
 
@@ -194,6 +208,7 @@ void AssignNumber(TCellValue& value, double v) {
 
 void TCellList::ReadValue(const TCell& cell, const TWState& state, TCellValue& value) const {
   if (cell.IsRK()) AssignNumber(value, DecodeRK(cell.Value));
+  else if (cell.IsSharedString()) FStrings->EntryAt(cell.Value)->TSSTEntry::GetValue(this, state, value);
   else if (IsNumberSlot(cell)) AssignNumber(value, FNumbers[cell.Value & ~NumberFlag]);
   else if (TCellRecord* rec = FPool.Get(cell.Value)) rec->GetValue(this, state, value);
   else value.ClearValue();
@@ -289,18 +304,11 @@ void TCellList::MaybeCompact() {
   FArena = std::move(fresh);
 }
 
-void TCellList::AddToRow(int32_t row, const TCell& cell, bool valueOnly) {
-  // A cell arriving behind the last one of the row being filled, with room left: the
-  // usual case while loading, and what the general path below does for it.
+void TCellList::AddToRowSlow(int32_t row, const TCell& cell, bool valueOnly) {
   if (row == ActiveRow && static_cast<size_t>(row) < FRows.size()) {
     TRowSlot* r = FRows.Find(static_cast<size_t>(row));
     if (r && r->Count > 0 && r->Data[r->Count - 1].Get_Col() < cell.Get_Col()) {
-      if (r->Count == r->Capacity) {
-        InsertSlot(*r, r->Count, cell);
-        return;
-      }
-      r->Data[r->Count++] = cell;
-      FLiveCells++;
+      InsertSlot(*r, r->Count, cell);  // at the end, with the row grown
       return;
     }
   }
@@ -379,11 +387,20 @@ void TCellList::AddRecord(TSlotRecordPtr rec, int32_t row, int32_t col, int32_t 
   AddToRow(row, TCell::Create(col, xf, h), valueOnly);
 }
 
-void TCellList::AddSharedString(TSlotRecordPtr entry, int32_t row, int32_t col, int32_t xf) {
-  CheckRow(row);
-  CheckCol(col);
-  const uint32_t h = FPool.Add(std::move(entry));
-  AddToRow(row, TCell::Create(col, xf, h), false);
+void TCellList::AddSharedString(TSST& sst, int64_t index, int32_t row, int32_t col, int32_t xf) {
+  const uint32_t position = sst.AttachPosition(index);
+  if (row < 0 || row > MaxRow || col < 0 || col > MaxCol) {
+    sst.ReleaseAt(position);
+    CheckRow(row);
+    CheckCol(col);
+  }
+  if (!FStrings) FStrings = &sst;
+  if (FStrings != &sst) {
+    // Another table than the one the slots use: the entry goes into the pool instead.
+    AddToRow(row, TCell::Create(col, xf, FPool.Add(TSlotRecordPtr(sst.EntryAt(position)))), false);
+    return;
+  }
+  AddToRow(row, TCell::CreateSharedString(col, xf, position), false);
 }
 
 void TCellList::AddNumber(int32_t row, int32_t col, int32_t xf, double value) {
@@ -487,6 +504,7 @@ void TCellList::RemoveRow(int32_t row) {
 }
 
 void TCellList::Clear() {
+  ReleaseSharedStrings();
   FRows.clear();
   FPool.Clear();
   FNumbers.clear();

@@ -82,9 +82,11 @@ public:
   void AddRecord(TSlotRecordPtr rec, int32_t row, int32_t col, int32_t xf, bool valueOnly = false, TSST* sst = nullptr);
   void AddRecord(std::unique_ptr<TCellRecord> rec, int32_t row, int32_t col, int32_t xf, bool valueOnly = false,
                  TSST* sst = nullptr);
-  // A cell holding a string-table entry, as TSST::AttachToSST gives it: the entry itself
-  // is not looked at (in a large table it is seldom in the cache).
-  void AddSharedString(TSlotRecordPtr entry, int32_t row, int32_t col, int32_t xf);
+  // A cell holding the string-table entry of a file string index (XlsErr 4 for an index
+  // outside the table). The slot keeps the entry's position: neither a record in the pool
+  // nor a look at the entry itself (in a large table it is seldom in the cache). A list's
+  // string slots all refer to one table, which must outlive them.
+  void AddSharedString(TSST& sst, int64_t index, int32_t row, int32_t col, int32_t xf);
   // Adds a ready slot (inline RK, blank, or a handle from Pool()).
   void AddCell(const TCell& cell, int32_t row, bool valueOnly = false);
   void AddRK(int32_t row, int32_t col, int32_t xf, uint32_t rk) { AddCell(TCell::CreateRK(CheckCol(col), xf, rk), row); }
@@ -205,7 +207,20 @@ private:
   void EnsureRow(int32_t row);
   void InsertSlot(TRowSlot& r, uint32_t index, const TCell& cell);
   void ReplaceSlot(TRowSlot& r, uint32_t index, const TCell& cell);
-  void AddToRow(int32_t row, const TCell& cell, bool valueOnly);
+  // A cell arriving behind the last one of the row being filled, with room left, goes
+  // straight in: the usual case while loading, and what the general path does for it.
+  void AddToRow(int32_t row, const TCell& cell, bool valueOnly) {
+    if (row == ActiveRow && static_cast<size_t>(row) < FRows.size()) {
+      TRowSlot* r = FRows.Find(static_cast<size_t>(row));
+      if (r && r->Count > 0 && r->Count < r->Capacity && r->Data[r->Count - 1].Get_Col() < cell.Get_Col()) {
+        r->Data[r->Count++] = cell;
+        FLiveCells++;
+        return;
+      }
+    }
+    AddToRowSlow(row, cell, valueOnly);
+  }
+  void AddToRowSlow(int32_t row, const TCell& cell, bool valueOnly);
   void FreeRow(TRowSlot& r);
   void TrimRow(TRowSlot& r);
   void MaybeCompact();
@@ -213,6 +228,7 @@ private:
   // NUMBER values live in FNumbers; their slots hold the index with NumberFlag set.
   static constexpr uint32_t NumberFlag = 0x80000000u;
   static bool IsNumberSlot(const TCell& cell);
+  void ReleaseSharedStrings();
   uint32_t StoreNumber(double value);
   void ReleaseValue(const TCell& cell);
   void ReadValue(const TCell& cell, const TWState& state, TCellValue& value) const;
@@ -229,6 +245,7 @@ private:
   bool FDates1904 = false;
 
   TCellRecordPool FPool;
+  TSST* FStrings = nullptr;  // the table of the shared-string slots
   std::vector<double> FNumbers;
   std::vector<uint32_t> FFreeNumbers;
   TCellArena FArena;

@@ -82,6 +82,14 @@ void TSST::LoadXml(TCoreExcelFile* file, const std::u16string& text, std::span<c
   FIndexData->push_back(Intern(std::move(entry)));
 }
 
+uint32_t TSST::AttachPosition(int64_t index) {
+  if (!FIndexData || index < 0 || index >= static_cast<int64_t>(FIndexData->size()))
+    XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  const uint32_t position = (*FIndexData)[static_cast<size_t>(index)];
+  ++EntryRef(position).Refs;
+  return position;
+}
+
 TSlotRecordPtr TSST::AttachToSST(int64_t index) {
   if (!FIndexData || index < 0 || index >= static_cast<int64_t>(FIndexData->size()))
     XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);

@@ -43,6 +43,11 @@ public:
   // constant time and without touching the entry. XlsErr 4 without an index list or for
   // an index outside it.
   TSlotRecordPtr AttachToSST(int64_t index);
+  // The same by position: the entry's position in the table, with one more reference.
+  uint32_t AttachPosition(int64_t index);
+  // The entry at a position AttachPosition gave, and the release of that reference.
+  TSSTEntry* EntryAt(uint32_t position) const { return EntryRef(position).Entry; }
+  void ReleaseAt(uint32_t position) { --EntryRef(position).Refs; }
   // Adds a string (or finds the equal one); the result holds one reference.
   TSlotRecordPtr AddString(const TRichString& s, TCoreExcelFile* file = nullptr);
   TSlotRecordPtr AddString(TCoreExcelFile* file, const std::u16string& text, std::span<const TRTFRun> runs);
@@ -65,7 +70,7 @@ private:
     TSSTEntry* Entry = nullptr;
     int32_t Refs = 0;
   };
-  TEntryRef& EntryRef(uint32_t position) { return FRefBlocks[position / RefBlockSize][position % RefBlockSize]; }
+  TEntryRef& EntryRef(uint32_t position) const { return FRefBlocks[position / RefBlockSize][position % RefBlockSize]; }
 
   std::vector<std::unique_ptr<TSSTEntry>> FEntries;
   // Open addressing over FEntries by hash: each slot holds an entry's hash and its

@@ -487,7 +487,7 @@ void TXlsxCellReader::GetSimpleCell(int32_t row, int32_t col, int32_t xf, TCellT
                        row, col, xf);
       return;
     case TCellType::SharedString:
-      FCells.AddSharedString(FSST.AttachToSST(StringIndex(value)), row, col, xf);
+      FCells.AddSharedString(FSST, StringIndex(value), row, col, xf);
       return;
     case TCellType::String:
       FCells.AddRecord(std::make_unique<TxLabelRecord>(std::u16string(value)), row, col, xf, false, &FSST);

@@ -201,7 +201,7 @@ TEST(XlsFile, AReusedValueReadsEachCellAsAFreshOne) {
     for (int32_t i = 1; i <= xls.ColCountInRow(1) + 1; ++i) {
       int32_t xf1 = 0, xf2 = 0;
       const TCellValue fresh = xls.GetCellValueIndexed(1, 1, i, xf1);
-      xls.GetCellValueIndexed(1, 1, i, reused, xf2);
+      EXPECT_EQ(xls.GetCellValueIndexed(1, 1, i, reused, xf2), xls.ColFromIndex(1, i)) << i;
       EXPECT_EQ(reused.ValueType(), fresh.ValueType()) << i;
       EXPECT_TRUE(reused == fresh) << i;
       EXPECT_EQ(reused.FString.Value(), fresh.FString.Value()) << i;

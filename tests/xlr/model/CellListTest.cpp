@@ -262,3 +262,46 @@ TEST_F(CellListTest, BooleansAndErrorsReadBack) {
 }
 
 }  // namespace
+
+TEST(CellListStrings, SharedStringSlotsHoldReferencesAndReadAsTheirEntries) {
+  TSST sst;
+  for (const char16_t* s : {u"zero", u"one", u"zero"}) sst.LoadXml(nullptr, TRichString(s));
+  TSSTEntry* zero = sst.IndexEntry(0);
+  {
+    TCellList cells(nullptr, nullptr, nullptr, false);
+    cells.AddSharedString(sst, 0, 0, 0, 3);
+    cells.AddSharedString(sst, 2, 0, 1, 0);  // the same text: the same entry
+    cells.AddSharedString(sst, 1, 1, 0, 0);
+    EXPECT_EQ(zero->Refs(), 2);
+    TCellValue v;
+    int32_t xf;
+    cells.GetValue(0, 0, -1, v, xf, TWState{});
+    EXPECT_EQ(v.AsString().Value(), u"zero");
+    EXPECT_EQ(xf, 3);
+    const TCell& slot = cells.Cells(0)[0];
+    EXPECT_TRUE(slot.Get_HasValue());
+    EXPECT_FALSE(slot.Get_IsBlank());
+    EXPECT_EQ(cells.Get_AsCell(slot), zero);
+    EXPECT_TRUE(cells.Get_IsCell(slot));
+    EXPECT_FALSE(cells.IsxLabel(slot));
+    cells.AddRK(0, 1, 0, 2);  // a later cell in its place drops its reference
+    EXPECT_EQ(zero->Refs(), 1);
+    cells.AddRecord(std::make_unique<TFormulaRecord>(0, 0, TSingleFormulaValue::Number(1), 0,
+                                                     TFormulaTokens{{}, 0, u"A1"}),
+                    1, 0, 0);
+    EXPECT_EQ(sst.IndexEntry(1)->Refs(), 0);
+    // A string over the formula replaces it; removing its row gives the reference back.
+    cells.AddSharedString(sst, 1, 1, 0, 0);
+    EXPECT_EQ(sst.IndexEntry(1)->Refs(), 1);
+    cells.RemoveRow(1);
+    EXPECT_EQ(sst.IndexEntry(1)->Refs(), 0);
+    cells.AddSharedString(sst, 1, 2, 0, 0);
+    EXPECT_EQ(sst.IndexEntry(1)->Refs(), 1);
+    EXPECT_THROW(cells.AddSharedString(sst, 3, 0, 0, 0), EXlrXlsAdapterException);
+    EXPECT_THROW(cells.AddSharedString(sst, 1, 0, 16384, 0), EXlrXlsAdapterException);
+    EXPECT_EQ(sst.IndexEntry(1)->Refs(), 1);
+  }
+  // The list gone, every reference is given back.
+  EXPECT_EQ(zero->Refs(), 0);
+  EXPECT_EQ(sst.IndexEntry(1)->Refs(), 0);
+}
