@@ -397,6 +397,17 @@ void TXlsxCellReader::AddFastCell(int32_t row, const TXmlCell& cell) {
     FCells.AddBlank(row, col, xf);
     return;
   }
+  // Numbers and shared strings with a value, as GetSimpleCell adds them, without the call.
+  if (cell.HasV && !cell.V.empty()) {
+    if (type == TCellType::Number) {
+      AddNumber(row, col, xf, ParseNumber(cell.V));
+      return;
+    }
+    if (type == TCellType::SharedString) {
+      FCells.AddSharedString(FSST, StringIndex(cell.V), row, col, xf);
+      return;
+    }
+  }
   FHasInline = false;
   GetSimpleCell(row, col, xf, type, cell.HasV, cell.V);
 }
