@@ -1,6 +1,8 @@
 // Fuzz target: opens a workbook from memory with automatic format detection and
-// reads every cell of every sheet. Any exception of the reader's family is a clean
-// rejection; anything else (a crash, a sanitizer report, a hang) is a bug.
+// reads every cell of every sheet, with the formats, fonts and styles a viewer asks for.
+// Any exception of the reader's family is a clean rejection; anything else (a crash, a
+// sanitizer report, a hang) is a bug.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -19,17 +21,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t s = 1; s <= sheets; ++s) {
       xls.Set_ActiveSheet(s);
       (void)xls.GetSheetName(s);
+      (void)xls.GetSheetVisible(s);
       const int32_t rows = xls.Get_RowCount();
       (void)xls.Get_ColCount();
+      (void)xls.Get_ColCountOnlyData();
+      int32_t lastXf = -2;
       for (int32_t r = 1; r <= rows; ++r) {
         const int32_t n = xls.ColCountInRow(r);
         for (int32_t i = 1; i <= n; ++i) {
           int32_t xf = -1;
           (void)xls.ColFromIndex(r, i);
           (void)xls.GetCellValueIndexed(r, i, xf).ToString();
+          if (xf != lastXf) {  // a viewer formats the cell: the format of each new XF
+            (void)xls.GetFormat(xf);
+            (void)xls.GetFormatString(xf);
+            lastXf = xf;
+          }
         }
       }
     }
+    // The tables themselves, as far as a viewer would list them.
+    for (int32_t i = 0, n = std::min(xls.Get_FormatCount(), 4096); i < n; ++i) (void)xls.GetFormat(i);
+    for (int32_t i = 0, n = std::min(xls.Get_FontCount(), 1024); i < n; ++i) (void)xls.GetFont(i);
+    for (int32_t i = 0, n = std::min(xls.Get_StyleCount(), 1024); i < n; ++i) {
+      (void)xls.GetStyleName(i);
+      (void)xls.GetStyle(i);
+    }
+    for (int32_t i = 1; i <= 56; ++i) (void)xls.GetColorPalette(i);
   } catch (const EXlrException&) {
   }
   return 0;
