@@ -488,20 +488,24 @@ void TCatalogueUi::SelectItem(int col, const QString& text) {
   StartTimer1();
 }
 
+// A value typed or picked in a dialog becomes the field's choice; the refresh follows
+// on the timer, as after a choice in the list.
+void TCatalogueUi::ChooseFromDialog(int col, const QString& text) {
+  Panel.ChooseText(col, text);
+  F.IndexSelected = Panel.IndexSelected;
+  F.TextSelected = Panel.TextSelected;
+  SyncField(col, false);
+  RestoreGrid();
+  StartTimer1();
+}
+
 void TCatalogueUi::SelectRange(int col) {
   if (!Panel.Field(col)) return;
   F.ScreenPanelContainer->setEnabled(false);
   const TRangeChoice rc = Panel.RangeChoice(col, RegionalDecimalSeparator());
   TfrmRange& dlg = *F.frmRange;
   dlg.SetValues(rc);
-  if (dlg.exec() == QDialog::Accepted) {
-    Panel.ChooseText(col, dlg.RangeText());
-    F.IndexSelected = Panel.IndexSelected;
-    F.TextSelected = Panel.TextSelected;
-    SyncField(col, false);
-    RestoreGrid();
-    StartTimer1();
-  }
+  if (dlg.exec() == QDialog::Accepted) ChooseFromDialog(col, dlg.RangeText());
   F.ScreenPanelContainer->setEnabled(true);
 }
 
@@ -512,14 +516,7 @@ void TCatalogueUi::TabletLoadItems(int col) {
   QStringList items;
   for (const QString& s : Panel.ItemTexts(col)) items.append(s);
   dlg.SetValues(ArL[std::size_t(col)]->text() + QStringLiteral(":"), items);
-  if (dlg.exec() == QDialog::Accepted) {
-    Panel.ChooseText(col, dlg.Edit1->text());
-    F.IndexSelected = Panel.IndexSelected;
-    F.TextSelected = Panel.TextSelected;
-    SyncField(col, false);
-    RestoreGrid();
-    StartTimer1();
-  }
+  if (dlg.exec() == QDialog::Accepted) ChooseFromDialog(col, dlg.Edit1->text());
   F.ScreenPanelContainer->setEnabled(true);
 }
 

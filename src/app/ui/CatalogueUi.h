@@ -76,6 +76,7 @@ class TCatalogueUi : public QObject, public ILoadHost {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void ChooseFromDialog(int col, const QString& text);
   void ReleaseControls();
   void SyncField(int col, bool items);
   void SyncAll(bool items);

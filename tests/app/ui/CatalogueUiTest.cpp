@@ -18,6 +18,7 @@
 
 #include "FakePlatform.h"
 #include "app/core/catalogue/CatalogueText.h"
+#include "FakeWorkbook.h"
 #include "app/ui/AppWindows.h"
 #include "app/ui/CatalogueUi.h"
 #include "app/ui/Choose.h"
@@ -27,22 +28,6 @@
 namespace qv::test {
 namespace {
 
-using Sheet = std::vector<std::vector<QString>>;
-
-class SheetBook : public IWorkbookSource {
- public:
-  explicit SheetBook(Sheet s) : S(std::move(s)) {}
-  int SheetCount() override { return 1; }
-  QString SheetName(int) override { return QStringLiteral("Foglio1"); }
-  void SetActiveSheet(int) override {}
-  int RowCount() override { return int(S.size()); }
-  int ColCount() override { return S.empty() ? 0 : int(S[0].size()); }
-  QString CellText(int r, int c) override {
-    const auto& row = S[std::size_t(r)];
-    return std::size_t(c) < row.size() ? row[std::size_t(c)] : QString();
-  }
-  Sheet S;
-};
 
 Sheet Products() {
   Sheet s{{"Codice", "Produttore", "Colore", "Prezzo", "Note", "Foto"}};

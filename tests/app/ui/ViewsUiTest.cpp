@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "FakePlatform.h"
+#include "FakeWorkbook.h"
 #include "app/ui/AppWindows.h"
 #include "app/ui/CatalogueUi.h"
 #include "app/ui/Main.h"
@@ -27,22 +28,6 @@
 namespace qv::test {
 namespace {
 
-using Sheet = std::vector<std::vector<QString>>;
-
-class Book : public IWorkbookSource {
- public:
-  explicit Book(Sheet s) : S(std::move(s)) {}
-  int SheetCount() override { return 1; }
-  QString SheetName(int) override { return QStringLiteral("Foglio1"); }
-  void SetActiveSheet(int) override {}
-  int RowCount() override { return int(S.size()); }
-  int ColCount() override { return S.empty() ? 0 : int(S[0].size()); }
-  QString CellText(int r, int c) override {
-    const auto& row = S[std::size_t(r)];
-    return std::size_t(c) < row.size() ? row[std::size_t(c)] : QString();
-  }
-  Sheet S;
-};
 
 // 13 products. Pictures: 2 names a missing file, 3 names none, 4 a file that is no picture.
 Sheet Products() {
@@ -123,7 +108,7 @@ class ViewsUiTest : public ::testing::Test {
     W->UpdateUrl.clear();
     W->Main.ShowSplash = false;
     W->CatalogueUi().Opener = [this](const QString& file) -> std::unique_ptr<IWorkbookSource> {
-      return std::make_unique<Book>(file.endsWith(QStringLiteral("Config.xlsx")) ? Rules() : Data);
+      return std::make_unique<SheetBook>(file.endsWith(QStringLiteral("Config.xlsx")) ? Rules() : Data);
     };
     W->show();
     W->mnuConfig->trigger();  // the configuration panel out of the way, as users work
