@@ -7,7 +7,7 @@
 
 #include "xlr/core/XlrStream.h"
 #include "xlr/ooxml/PackageReader.h"
-#include "xlr/ooxml/XmlReader.h"
+#include "xlr/xml/XmlReader.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

@@ -7,7 +7,7 @@
 
 #include "xlr/core/XlrMessages.h"
 #include "xlr/core/XlrStream.h"
-#include "xlr/ooxml/XmlReader.h"
+#include "xlr/xml/XmlReader.h"
 
 using namespace xlr;
 

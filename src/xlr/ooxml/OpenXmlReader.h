@@ -15,7 +15,7 @@
 #include "xlr/model/XlsTypes.h"
 #include "xlr/ooxml/OpenXmlNamespaces.h"
 #include "xlr/ooxml/PackageReader.h"
-#include "xlr/ooxml/XmlReader.h"
+#include "xlr/xml/XmlReader.h"
 
 namespace xlr {
 

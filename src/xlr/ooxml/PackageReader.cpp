@@ -4,7 +4,7 @@
 
 #include "xlr/core/XlrMessages.h"
 #include "xlr/ooxml/OrdinalCase.h"
-#include "xlr/ooxml/XmlReader.h"
+#include "xlr/xml/XmlReader.h"
 
 namespace xlr {
 

@@ -7,7 +7,7 @@
 #include "xlr/core/Utf.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/ooxml/PackageReader.h"
-#include "xlr/ooxml/XmlReader.h"
+#include "xlr/xml/XmlReader.h"
 
 using namespace xlr;
 using xlr::test::ZipBuilder;

@@ -1,4 +1,4 @@
-#include "xlr/ooxml/XmlReader.h"
+#include "xlr/xml/XmlReader.h"
 
 #include <algorithm>
 #include <array>

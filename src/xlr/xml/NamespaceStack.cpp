@@ -1,4 +1,4 @@
-#include "xlr/ooxml/NamespaceStack.h"
+#include "xlr/xml/NamespaceStack.h"
 
 namespace xlr {
 

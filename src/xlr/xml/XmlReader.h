@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "xlr/core/XlrStream.h"
-#include "xlr/ooxml/NamespaceStack.h"
-#include "xlr/ooxml/XmlStreamReader.h"
+#include "xlr/xml/NamespaceStack.h"
+#include "xlr/xml/XmlStreamReader.h"
 
 namespace xlr {
 

@@ -1,4 +1,4 @@
-#include "xlr/ooxml/XmlStreamReader.h"
+#include "xlr/xml/XmlStreamReader.h"
 
 #include <cstring>
 
