@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <numeric>
 
 #include "xlr/core/Utf.h"
@@ -292,4 +294,81 @@ TEST(Ole2File, CorpusContainersRead) {
     EXPECT_TRUE(any);
   }
   EXPECT_GT(containers, 40);
+}
+
+// Damaged containers: every count and sector number taken from the file is checked, so
+// each of these ends at once in XlsErr 4 (never a crash, a hang or a huge allocation),
+// whether at opening or at the read that meets the damage.
+TEST(Ole2File, DamagedContainersFail) {
+  Ole2Builder b;
+  const int big = b.AddStream(u"Big", Pattern(3000 * 2));
+  const int small = b.AddStream(u"Small", Pattern(300));
+  for (int i = 0; i < 6; ++i) b.AddStream(u"Pad" + std::u16string(1, char16_t(u'0' + i)), Pattern(10));
+  const auto good = b.Build();
+  ASSERT_GE(b.DirSectors().size(), 2u);
+  const uint32_t dir0 = b.DirSectors()[0], dir1 = b.DirSectors()[1];
+  const uint32_t bigStart = b.StartOf(big);
+  const uint32_t far = 0x00FFFFF0;
+  using Patch = std::function<void(std::vector<uint8_t>&)>;
+  struct Case {
+    const char* what;
+    Patch patch;
+    const char16_t* stream;
+  };
+  const Case cases[] = {
+      {"FAT count 2^31", [](auto& f) { Ole2Builder::SetHeader(f, Ole2Builder::HdrCsectFat, 0x80000000); }, u"Big"},
+      {"FAT count 2^32-1", [](auto& f) { Ole2Builder::SetHeader(f, Ole2Builder::HdrCsectFat, 0xFFFFFFFF); }, u"Big"},
+      {"DIF count 2^31", [](auto& f) { Ole2Builder::SetHeader(f, Ole2Builder::HdrCsectDif, 0x80000000); }, u"Big"},
+      {"mini FAT count 2^31", [](auto& f) { Ole2Builder::SetHeader(f, Ole2Builder::HdrCsectMiniFat, 0x80000000); }, u"Small"},
+      {"sector shift 10", [](auto& f) { Ole2Builder::SetHeader16(f, Ole2Builder::HdrSectorShift, 10); }, u"Big"},
+      {"sector shift 40", [](auto& f) { Ole2Builder::SetHeader16(f, Ole2Builder::HdrSectorShift, 40); }, u"Big"},
+      {"mini shift 7", [](auto& f) { Ole2Builder::SetHeader16(f, Ole2Builder::HdrMiniShift, 7); }, u"Small"},
+      {"FAT sector past the file", [&](auto& f) { Ole2Builder::SetHeader(f, Ole2Builder::HdrDif, far); }, u"Big"},
+      {"directory past the file", [&](auto& f) { Ole2Builder::SetHeader(f, Ole2Builder::HdrDirStart, far); }, u"Big"},
+      {"mini FAT past the file", [&](auto& f) { Ole2Builder::SetHeader(f, Ole2Builder::HdrMiniFatStart, far); }, u"Small"},
+      {"directory chain back to its start", [&](auto& f) { b.SetFat(f, dir1, dir0); }, u"Missing"},
+      {"directory chain on itself", [&](auto& f) { b.SetFat(f, dir0, dir0); }, u"Missing"},
+      {"directory chain into nowhere", [&](auto& f) { b.SetFat(f, dir0, far); }, u"Missing"},
+      {"stream start past the FAT", [&](auto& f) { b.SetDir(f, big, Ole2Builder::DirStart, far); }, u"Big"},
+      {"stream chain past the FAT", [&](auto& f) { b.SetFat(f, bigStart + 3, far); }, u"Big"},
+      {"stream chain ends early", [&](auto& f) { b.SetFat(f, bigStart + 3, Ole2Builder::EndOfChain); }, u"Big"},
+      // No sector of that loop has two predecessors, so nothing is poisoned: the walk
+      // still ends once it has gone further than the FAT has sectors.
+      {"stream chain back to its start, huge size",
+       [&](auto& f) {
+         b.SetFat(f, bigStart + 3, bigStart);
+         b.SetDir(f, big, Ole2Builder::DirSize, 0x7FFFFFFF);
+       },
+       u"Big"},
+      {"stream larger than its chain", [&](auto& f) { b.SetDir(f, big, Ole2Builder::DirSize, 0x7FFFFFFF); }, u"Big"},
+      {"mini stream start past the mini FAT", [&](auto& f) { b.SetDir(f, small, Ole2Builder::DirStart, far); }, u"Small"},
+      {"root chain past the FAT", [&](auto& f) { b.SetDir(f, 0, Ole2Builder::DirStart, far); }, u"Small"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto bytes = good;
+    c.patch(bytes);
+    ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] {
+      TMemoryStream s(bytes);
+      TOle2File f(s);
+      f.SelectStream(c.stream, true);
+      std::vector<uint8_t> buf(size_t(std::min<int64_t>(f.Length(), 1 << 20)));
+      while (!f.NextEof(0)) f.Read(buf.data(), size_t(std::min<int64_t>(f.Length() - f.Position(), int64_t(buf.size()))));
+    });
+  }
+}
+
+TEST(Ole2File, ShortLastSectorReadsZeros) {
+  // The file ends 100 bytes into the stream's second sector: those bytes are read, the
+  // rest are zeros, never the first sector's bytes again.
+  Ole2Builder b;
+  const auto data = Pattern(5000, 3);
+  const int sid = b.AddStream(u"Data", data);
+  auto bytes = b.Build();
+  const size_t lastSector = b.SectorOffset(b.StartOf(sid) + 9);
+  bytes.resize(lastSector + 100);
+  const auto got = OpenAndRead(bytes, u"Data");
+  ASSERT_EQ(got.size(), data.size());
+  EXPECT_TRUE(std::equal(data.begin(), data.begin() + 9 * 512 + 100, got.begin()));
+  EXPECT_TRUE(std::all_of(got.begin() + 9 * 512 + 100, got.end(), [](uint8_t v) { return v == 0; }));
 }
