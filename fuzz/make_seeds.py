@@ -8,10 +8,14 @@
                string tables cut short, plus small hand-made packages
 <out-dir>/raw  the small corpus packages as they are (deflated)
 <out-dir>/xml  the XML parts of the stored packages, for fuzz-xml (first byte: walk mode)
+<out-dir>/xls  the corpus compound files (.xls, encrypted packages): the small ones as they
+               are, the large ones with their workbook stream cut to the globals and the
+               start of the first sheet, written again as a compound file
 """
 import io
 import os
 import re
+import struct
 import sys
 import zipfile
 
@@ -148,9 +152,168 @@ def made_packages():
                                               if not SKIP.search(i.filename)])
 
 
+XLS_DIRS = ["biff8", "biff5", "large", "edge", "xls-enc", "xlsx-enc"]
+XLS_MAX = 300 * 1024
+ENDCHAIN, FREESECT, FATSECT = 0xFFFFFFFE, 0xFFFFFFFF, 0xFFFFFFFD
+
+
+def cfb_streams(data):
+    """The streams of a compound file with 512- or 4096-byte sectors, by name."""
+    shift, mshift = struct.unpack_from("<HH", data, 30)
+    size = 1 << shift
+    nfat, dirstart, _, cutoff, mfstart, nmf, difstart, ndif = struct.unpack_from("<8I", data, 44)
+    sector = lambda s: data[(s + 1) * size:(s + 2) * size]
+    difs = list(struct.unpack_from("<109I", data, 76))
+    s = difstart
+    for _ in range(ndif):
+        blk = sector(s)
+        difs += list(struct.unpack_from("<%dI" % (size // 4 - 1), blk))
+        s = struct.unpack_from("<I", blk, size - 4)[0]
+    fat = []
+    for d in difs[:nfat]:
+        fat += list(struct.unpack_from("<%dI" % (size // 4), sector(d)))
+
+    def chain(s, table, limit):
+        out = []
+        while s < len(table) and len(out) < limit:
+            out.append(s)
+            s = table[s]
+        return out
+    read = lambda s: b"".join(sector(x) for x in chain(s, fat, len(fat)))
+    minifat = list(struct.unpack("<%dI" % (len(read(mfstart)) // 4), read(mfstart))) if nmf else []
+    dirs = read(dirstart)
+    root = dirs[:128]
+    ministream = read(struct.unpack_from("<I", root, 116)[0])
+    streams = {}
+    for i in range(len(dirs) // 128):
+        e = dirs[i * 128:(i + 1) * 128]
+        nlen = struct.unpack_from("<H", e, 64)[0]
+        if e[66] != 2 or not 2 <= nlen <= 64:
+            continue
+        name = e[:nlen - 2].decode("utf-16-le")
+        start, length = struct.unpack_from("<II", e, 116)
+        if length < cutoff:
+            body = b"".join(ministream[m * 64:(m + 1) * 64] for m in chain(start, minifat, len(minifat)))
+        else:
+            body = read(start)
+        streams[name] = body[:length]
+    return streams
+
+
+def cfb_write(streams):
+    """A compound file with 512-byte sectors; a cutoff of 0 puts every stream in regular sectors."""
+    entries = [("Root Entry", 5, b"")] + [(n, 2, b) for n, b in streams.items()]
+    ndir = (len(entries) * 128 + 511) // 512
+    data_secs = [(len(b) + 511) // 512 for _, _, b in entries]
+    other = ndir + sum(data_secs)
+    nfat = 1
+    while nfat * 128 < other + nfat:
+        nfat += 1
+    assert nfat <= 109
+    fat = [FATSECT] * nfat
+    def chain(n):
+        first = len(fat)
+        fat.extend(list(range(first + 1, first + n)) + [ENDCHAIN] if n else [])
+        return first if n else ENDCHAIN
+    dirstart = chain(ndir)
+    starts = [chain(n) for n in data_secs]
+    fat += [FREESECT] * (nfat * 128 - len(fat))
+    head = bytearray(512)
+    head[0:8] = bytes.fromhex("D0CF11E0A1B11AE1")
+    struct.pack_into("<HHHHH", head, 24, 0x3E, 3, 0xFFFE, 9, 6)
+    struct.pack_into("<8I", head, 44, nfat, dirstart, 0, 0, ENDCHAIN, 0, ENDCHAIN, 0)
+    struct.pack_into("<109I", head, 76, *(list(range(nfat)) + [FREESECT] * (109 - nfat)))
+    out = bytearray(head) + struct.pack("<%dI" % len(fat), *fat)
+    dirs = bytearray(ndir * 512)
+    for i, (name, kind, body) in enumerate(entries):
+        e = bytearray(128)
+        raw = name.encode("utf-16-le")
+        e[:len(raw)] = raw
+        struct.pack_into("<HBB3i", e, 64, len(raw) + 2, kind, 1, -1, i + 1 if i + 1 < len(entries) and i > 0 else -1,
+                         1 if i == 0 and len(entries) > 1 else -1)
+        struct.pack_into("<II", e, 116, starts[i], len(body))
+        dirs[i * 128:(i + 1) * 128] = e
+    for i in range(len(entries), ndir * 4):
+        struct.pack_into("<3i", dirs, i * 128 + 68, -1, -1, -1)
+    out += dirs
+    for (_, _, body), n in zip(entries, data_secs):
+        out += body + bytes(n * 512 - len(body))
+    return bytes(out)
+
+
+def cut_workbook(stream, budget):
+    """The globals substream (only the first sheet listed) and the first sheet's records
+    up to the budget, closed by an EOF; the sheet's offset set to where it now starts."""
+    recs, pos = [], 0
+    while pos + 4 <= len(stream):
+        rid, ln = struct.unpack_from("<HH", stream, pos)
+        recs.append((rid, stream[pos + 4:pos + 4 + ln]))
+        pos += 4 + ln
+    out, first_sheet, i = [], None, 0
+    while i < len(recs):
+        rid, body = recs[i]
+        i += 1
+        if rid == 0x0085:
+            if first_sheet is not None:
+                continue
+            first_sheet = (len(out), struct.unpack_from("<I", body)[0])
+        out.append([rid, body])
+        if rid == 0x000A:
+            break
+    if first_sheet is None:
+        return stream[:budget]
+    offset = 0
+    pos = 0
+    while pos + 4 <= len(stream) and pos != first_sheet[1]:
+        pos += 4 + struct.unpack_from("<H", stream, pos + 2)[0]
+    j = next((k for k, _ in enumerate(recs) if sum(4 + len(b) for _, b in recs[:k]) == pos), None)
+    if j is None:
+        return stream[:budget]
+    offset = sum(4 + len(b) for _, b in out)
+    if offset > budget:
+        raise ValueError("globals alone exceed %d bytes" % budget)
+    size = offset
+    for rid, body in recs[j:]:
+        # Not between a formula and the STRING record that holds its text.
+        if (size + 4 + len(body) > budget - 4 and out[-1][0] != 0x0006) or rid == 0x000A:
+            break
+        out.append([rid, body])
+        size += 4 + len(body)
+    out.append([0x000A, b""])
+    idx = first_sheet[0]
+    out[idx][1] = struct.pack("<I", offset) + out[idx][1][4:]
+    return b"".join(struct.pack("<HH", r, len(b)) + b for r, b in out)
+
+
+def xls_seeds(files, out):
+    n = 0
+    for d in XLS_DIRS:
+        folder = os.path.join(files, d)
+        if not os.path.isdir(folder):
+            continue
+        for f in sorted(os.listdir(folder)):
+            p = os.path.join(folder, f)
+            with open(p, "rb") as src:
+                data = src.read()
+            if not data.startswith(bytes.fromhex("D0CF11E0A1B11AE1")):
+                continue
+            if len(data) > XLS_MAX:
+                try:
+                    streams = cfb_streams(data)
+                    name = "Workbook" if "Workbook" in streams else "Book"
+                    data = cfb_write({name: cut_workbook(streams[name], XLS_MAX - 8192)})
+                except Exception as e:  # noqa: BLE001 - a file we cannot take apart is no seed
+                    print("skipped", p, e)
+                    continue
+            with open(os.path.join(out, "xls", "%s_%s" % (d, f)), "wb") as dst:
+                dst.write(data)
+            n += 1
+    return n
+
+
 def main():
     shared, out = sys.argv[1], sys.argv[2]
-    for sub in ("pkg", "raw", "xml"):
+    for sub in ("pkg", "raw", "xml", "xls"):
         os.makedirs(os.path.join(out, sub), exist_ok=True)
     files = os.path.join(shared, "corpus", "files")
     packages = []
@@ -181,7 +344,7 @@ def main():
                     key = re.sub(r"[^A-Za-z0-9.]+", "_", info.filename)
                     with open(os.path.join(out, "xml", "%s_%s" % (name, key)), "wb") as dst:
                         dst.write(bytes([i & 0xFF]) + body)
-    print("seeds:", len(seeds), "packages")
+    print("seeds:", len(seeds), "packages,", xls_seeds(files, out), "compound files")
 
 
 if __name__ == "__main__":
