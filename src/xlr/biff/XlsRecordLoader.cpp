@@ -225,6 +225,10 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
     case 0x00BD:
     case 0x00BE: {
       if (!rcx) Invalid();
+      // Row, first column, then whole cells (6 bytes for MULRK, 2 for MULBLANK) and the
+      // last column: a body of any other length is damaged.
+      const size_t cellSize = id == 0x00BD ? 6 : 2;
+      if (body.size() < 6 + cellSize || (body.size() - 6) % cellSize != 0) Invalid();
       std::unique_ptr<TMultipleValueRecord> mul;
       if (id == 0x00BD) mul = std::make_unique<TMulRKRecord>(TakeBody(), XFMap);
       else mul = std::make_unique<TMulBlankRecord>(TakeBody(), XFMap);

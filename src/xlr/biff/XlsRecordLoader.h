@@ -39,10 +39,7 @@ public:
   void ReadHeader() override;
   std::unique_ptr<TxBaseRecord> LoadxBaseRecord() override;
   std::unique_ptr<TBOFRecord> LoadBOFRecord() override;
-  std::unique_ptr<TBaseRecord> LoadCellForChartRecord(TRCX& rcx) override;
   bool Get_Eof() override;
-  // Moves to the BOF of a sheet by the stream offset in its BOUNDSHEET record.
-  void MoveToSheet(int32_t sheetIndex, TWorkbookGlobals& globals);
 
   // Continuation ids: a record with one of them that follows another continues it.
   static bool IsContinueId(uint16_t id) {
