@@ -74,7 +74,7 @@ TEST(CatalogueReader, SampleSavedAsExcel97LoadsLikeTheOriginal) {
   for (int row = 1; row <= a.Catalogue->ProductCount(); ++row)
     for (int col = 0; col < a.Catalogue->ColCount(); ++col)
       EXPECT_EQ(b.Catalogue->Cells(col, row), a.Catalogue->Cells(col, row)) << row << "," << col;
-  EXPECT_EQ(hostXls.Log.back(), hostXlsx.Log.back());
+  EXPECT_TRUE(hostXls.Log.back().endsWith(QStringLiteral("terminata. Letti nr. 14 record"))) << hostXls.Log.back().toStdString();
 }
 #endif
 
