@@ -17,6 +17,7 @@ dict=(-dict=fuzz/package.dict)
 case $target in
   fuzz-xml) seeds=("$build/seeds/xml") maxlen=65536 ;;
   fuzz-open-xls) seeds=("$build/seeds/xls" fuzz/regressions) maxlen=400000 dict=() ;;
+  fuzz-biff8) seeds=("$shared/corpus/files/biff8" "$shared/corpus/files/xls-enc" fuzz/regressions) maxlen=300000 ;;
   *) seeds=("$build/seeds/pkg" "$build/seeds/raw" fuzz/regressions) maxlen=300000 ;;
 esac
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}
