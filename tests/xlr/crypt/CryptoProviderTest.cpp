@@ -6,7 +6,7 @@
 #include "xlr/crypt/EncryptionFactory.h"
 
 using namespace xlr;
-using xlr::test::Bytes;
+using xlr::test::TextBytes;
 using xlr::test::Hex;
 using xlr::test::ToHex;
 
@@ -62,10 +62,10 @@ TEST(CryptoProvider, ShaAgainstPublishedVectors) {
     auto sha = EncryptionFactory().CreateSHA(c.bits);
     EXPECT_EQ(sha->HashSize(), c.bits);
     std::vector<uint8_t> hash;
-    sha->ComputeHash(Bytes(c.input), hash);
+    sha->ComputeHash(TextBytes(c.input), hash);
     EXPECT_EQ(ToHex(hash), c.digest) << c.bits << " " << c.input;
     // The same hasher again gives the same digest (its context is reused).
-    sha->ComputeHash(Bytes(c.input), hash);
+    sha->ComputeHash(TextBytes(c.input), hash);
     EXPECT_EQ(ToHex(hash), c.digest);
   }
   try {

@@ -36,6 +36,6 @@ inline std::string ToHex(const std::vector<uint8_t>& bytes) {
   return s;
 }
 
-inline std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+inline std::vector<uint8_t> TextBytes(std::string_view text) { return {text.begin(), text.end()}; }
 
 }  // namespace xlr::test
