@@ -49,26 +49,26 @@ TEncryptionAlgorithm GetStandardEncAlg(uint32_t algId) {
   }
 }
 
-std::unique_ptr<TStream> DecryptStream(std::unique_ptr<TOle2File> ole, const TEncryptionParameters& parameters,
+std::unique_ptr<TStream> DecryptStream(TOle2File& ole, std::unique_ptr<TOle2File> owned, const TEncryptionParameters& parameters,
                                        std::unique_ptr<TEncryptionKey> key) {
-  ole->SelectStream(u"EncryptedPackage");
-  if (ole->Length() < 8) Invalid();
+  ole.SelectStream(u"EncryptedPackage");
+  if (ole.Length() < 8) Invalid();
   uint8_t head[8];
-  ole->Read(head, sizeof head);
+  ole.Read(head, sizeof head);
   uint64_t plainSize = 0;
   for (int i = 7; i >= 0; --i) plainSize = plainSize << 8 | head[i];
   std::unique_ptr<TAESEngine> engine = TEncryptionUtils::CreateEngine(parameters);
   // The plain package must lie within the bytes there are to decrypt.
-  int64_t available = ole->Length() - 8;
+  int64_t available = ole.Length() - 8;
   if (engine->GetMode() != TCipherMode::CFB) available -= available % 16;
   if (plainSize >= (uint64_t(1) << 32) || plainSize > static_cast<uint64_t>(available)) Invalid();
   std::shared_ptr<ICryptoTransform> decryptor;
   if (!key->VariableIV) decryptor = engine->CreateDecryptor(key->Key, key->IV);
-  return std::make_unique<TXlsxCryptoStreamReader>(std::move(ole), std::move(key), std::move(decryptor),
+  return std::make_unique<TXlsxCryptoStreamReader>(ole, std::move(owned), std::move(key), std::move(decryptor),
                                                    std::move(engine), static_cast<int64_t>(plainSize));
 }
 
-std::unique_ptr<TStream> ReadStandardEncryptionInfo(std::unique_ptr<TOle2File> ole, const std::vector<uint8_t>& info,
+std::unique_ptr<TStream> ReadStandardEncryptionInfo(TOle2File& ole, std::unique_ptr<TOle2File> owned, const std::vector<uint8_t>& info,
                                                     TEncryptionData& encryption) {
   const uint32_t headerSize = UInt32At(info, 8);
   // The header holds at least flags, size extra, AlgID, AlgIDHash and key size.
@@ -88,7 +88,7 @@ std::unique_ptr<TStream> ReadStandardEncryptionInfo(std::unique_ptr<TOle2File> o
 
   auto key = std::make_unique<TStandardEncryptionKey>(std::move(salt), static_cast<int32_t>(keyBits / 8));
   EncryptedDocReader::CheckPassword(encryption, verifier, parameters, key->KeySizeInBytes, *key);
-  return DecryptStream(std::move(ole), parameters, std::move(key));
+  return DecryptStream(ole, std::move(owned), parameters, std::move(key));
 }
 
 int32_t IntAttribute(TXmlReader& xml, std::u16string_view name) { return Convert::ToInt32(xml.GetAttribute(name)); }
@@ -131,7 +131,7 @@ std::vector<uint8_t> EncryptedValue(TXmlReader& xml, std::u16string_view name, c
   return value;
 }
 
-std::unique_ptr<TStream> ReadAgileEncryptionInfo(std::unique_ptr<TOle2File> ole, const std::vector<uint8_t>& info,
+std::unique_ptr<TStream> ReadAgileEncryptionInfo(TOle2File& ole, std::unique_ptr<TOle2File> owned, const std::vector<uint8_t>& info,
                                                  TEncryptionData& encryption) {
   TMemoryStream descriptor(info.data() + 8, info.size() - 8);
   TXmlReader xml(descriptor);
@@ -162,7 +162,7 @@ std::unique_ptr<TStream> ReadAgileEncryptionInfo(std::unique_ptr<TOle2File> ole,
   dataKey->Key = passwordKey.Key;
   dataKey->Password = passwordKey.Password;
   dataKey->CalcDataIV(0);
-  return DecryptStream(std::move(ole), dataParameters, std::move(dataKey));
+  return DecryptStream(ole, std::move(owned), dataParameters, std::move(dataKey));
 }
 
 }  // namespace
@@ -173,23 +173,35 @@ bool EncryptedDocReader::IsValidFile(TStream& stream) {
   return ole.SelectStream(u"EncryptionInfo", true) && ole.SelectStream(u"EncryptedPackage", true);
 }
 
-std::unique_ptr<TStream> EncryptedDocReader::Decrypt(TStream& stream, TEncryptionData& encryption) {
-  return Decrypt(std::make_unique<TOle2File>(stream), encryption);
-}
+namespace {
 
-std::unique_ptr<TStream> EncryptedDocReader::Decrypt(std::unique_ptr<TOle2File> ole, TEncryptionData& encryption) {
-  ole->SelectStream(u"EncryptionInfo");
-  const std::vector<uint8_t> info = ReadWholeStream(*ole);
+std::unique_ptr<TStream> DecryptContainer(TOle2File& ole, std::unique_ptr<TOle2File> owned,
+                                          TEncryptionData& encryption) {
+  ole.SelectStream(u"EncryptionInfo");
+  const std::vector<uint8_t> info = ReadWholeStream(ole);
   if (info.size() < 8) Invalid();
   const uint32_t major = uint32_t(info[0] | info[1] << 8), minor = uint32_t(info[2] | info[3] << 8);
   const uint32_t flags = UInt32At(info, 4);
   if ((major == 3 || major == 4) && minor == 2) {
     // External encryption only: the package is not encrypted by the file's own means.
     if (flags == 0x10) NotSupported();
-    return ReadStandardEncryptionInfo(std::move(ole), info, encryption);
+    return ReadStandardEncryptionInfo(ole, std::move(owned), info, encryption);
   }
-  if (major == 4 && minor == 4 && flags == 0x40) return ReadAgileEncryptionInfo(std::move(ole), info, encryption);
+  if (major == 4 && minor == 4 && flags == 0x40)
+    return ReadAgileEncryptionInfo(ole, std::move(owned), info, encryption);
   NotSupported();
+}
+
+}  // namespace
+
+std::unique_ptr<TStream> EncryptedDocReader::Decrypt(TOle2File& ole, TEncryptionData& encryption) {
+  return DecryptContainer(ole, nullptr, encryption);
+}
+
+std::unique_ptr<TStream> EncryptedDocReader::Decrypt(TStream& stream, TEncryptionData& encryption) {
+  auto ole = std::make_unique<TOle2File>(stream);
+  TOle2File& container = *ole;
+  return DecryptContainer(container, std::move(ole), encryption);
 }
 
 void EncryptedDocReader::CheckPassword(TEncryptionData& encryption, TEncryptionVerifier& verifier,

@@ -19,11 +19,12 @@ struct EncryptedDocReader {
   // True when the stream is a compound file with both streams; the caller puts the
   // position back.
   static bool IsValidFile(TStream& stream);
-  // The plain package, positioned at 0; it owns ole and reads the stream ole was opened
-  // on, which must outlive it and not be moved meanwhile. An unsupported encryption is
-  // XlsErr 54 (XlsErr 65 for a standard cipher other than AES), a wrong password XlsErr 52.
-  static std::unique_ptr<TStream> Decrypt(std::unique_ptr<TOle2File> ole, TEncryptionData& encryption);
-  // The same, opening the compound file itself.
+  // The plain package, positioned at 0. It reads through ole (which selects streams of
+  // its own from now on), so ole must outlive it. An unsupported encryption is XlsErr 54
+  // (XlsErr 65 for a standard cipher other than AES), a wrong password XlsErr 52.
+  static std::unique_ptr<TStream> Decrypt(TOle2File& ole, TEncryptionData& encryption);
+  // The same, opening the compound file itself; the result owns it. The stream must
+  // outlive the result and not be moved meanwhile.
   static std::unique_ptr<TStream> Decrypt(TStream& stream, TEncryptionData& encryption);
 
   // The password order of packages: the default password; else the given one, or the

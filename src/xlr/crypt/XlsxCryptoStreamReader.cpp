@@ -12,12 +12,13 @@ namespace {
 constexpr int64_t PackageHeadSize = 8;
 }
 
-TXlsxCryptoStreamReader::TXlsxCryptoStreamReader(std::unique_ptr<TOle2File> dataStream,
+TXlsxCryptoStreamReader::TXlsxCryptoStreamReader(TOle2File& dataStream, std::unique_ptr<TOle2File> ownedDataStream,
                                                  std::unique_ptr<TEncryptionKey> key,
                                                  std::shared_ptr<ICryptoTransform> decryptor,
                                                  std::unique_ptr<TAESEngine> engine, int64_t plainSize)
     : FStreamLen(plainSize),
-      DataStream(std::move(dataStream)),
+      FOwnedDataStream(std::move(ownedDataStream)),
+      DataStream(dataStream),
       Decryptor(std::move(decryptor)),
       EncEngine(std::move(engine)),
       Key(std::move(key)) {}
@@ -28,12 +29,12 @@ void TXlsxCryptoStreamReader::ReadSegment(int64_t segment) {
   if (segment == CurrentSegmentNo) return;
   CurrentSegmentNo = -1;
   const int64_t start = segment * SegmentSize + PackageHeadSize;
-  DataStream->SetPosition(start);
-  size_t count = static_cast<size_t>(std::min<int64_t>(SegmentSize, DataStream->Length() - start));
+  DataStream.SetPosition(start);
+  size_t count = static_cast<size_t>(std::min<int64_t>(SegmentSize, DataStream.Length() - start));
   // Block modes decrypt whole blocks; bytes of an unfinished last block lie beyond the
   // plain size, which was checked against the whole blocks.
   if (EncEngine->GetMode() != TCipherMode::CFB) count -= count % 16;
-  DataStream->Read(CurrentSegment.data(), count);
+  DataStream.Read(CurrentSegment.data(), count);
   std::shared_ptr<ICryptoTransform> decryptor = Decryptor;
   if (!decryptor) {
     Key->CalcDataIV(segment);

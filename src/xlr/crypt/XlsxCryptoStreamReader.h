@@ -16,10 +16,12 @@ class TXlsxCryptoStreamReader final : public TStream {
 public:
   static constexpr int64_t SegmentSize = 4096;
 
-  // dataStream has "EncryptedPackage" selected; plainSize must not exceed the
+  // dataStream has "EncryptedPackage" selected and must outlive the reader unless owned
+  // (ownedDataStream, the same object, or null); plainSize must not exceed the
   // decryptable bytes after its 8-byte head. decryptor: one for the whole package, or
   // null when every segment has its own IV (key->VariableIV).
-  TXlsxCryptoStreamReader(std::unique_ptr<TOle2File> dataStream, std::unique_ptr<TEncryptionKey> key,
+  TXlsxCryptoStreamReader(TOle2File& dataStream, std::unique_ptr<TOle2File> ownedDataStream,
+                          std::unique_ptr<TEncryptionKey> key,
                           std::shared_ptr<ICryptoTransform> decryptor, std::unique_ptr<TAESEngine> engine,
                           int64_t plainSize);
   ~TXlsxCryptoStreamReader() override;
@@ -42,7 +44,8 @@ private:
   int64_t FPosition = 0;
   std::array<uint8_t, SegmentSize> CurrentSegment{};
   int64_t CurrentSegmentNo = -1;
-  std::unique_ptr<TOle2File> DataStream;
+  std::unique_ptr<TOle2File> FOwnedDataStream;
+  TOle2File& DataStream;
   std::shared_ptr<ICryptoTransform> Decryptor;
   std::unique_ptr<TAESEngine> EncEngine;
   std::unique_ptr<TEncryptionKey> Key;
