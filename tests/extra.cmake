@@ -65,3 +65,16 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/src/xlr/XlsFile.h)
   add_test(NAME fuzz-replay COMMAND fuzz-replay ${CMAKE_SOURCE_DIR}/fuzz/regressions ${QV_SHARED_DIR}/corpus/files)
   set_tests_properties(fuzz-replay PROPERTIES TIMEOUT 900)
 endif()
+
+# Packages encrypted by another program (npm officecrypto-tool, installed into the build
+# folder by the script) read back to the same cells as the plain packages.
+find_program(QV_NODE node)
+find_program(QV_NPM npm)
+if(TARGET xlr-dump AND Python3_FOUND AND QV_NODE AND QV_NPM)
+  add_test(NAME crypt-roundtrip
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/roundtrip/check_encrypted_roundtrip.py
+      $<TARGET_FILE:xlr-dump> ${CMAKE_BINARY_DIR}/crypt-roundtrip
+      ${CMAKE_SOURCE_DIR}/samples/Example.xlsx ${CMAKE_SOURCE_DIR}/samples/Config.xlsx
+      ${QV_SHARED_DIR}/corpus/files/large/lotest_033_numbers.xlsx)
+  set_tests_properties(crypt-roundtrip PROPERTIES TIMEOUT 900)
+endif()
