@@ -18,6 +18,9 @@ case $target in
   fuzz-xml) seeds=("$build/seeds/xml") maxlen=65536 ;;
   fuzz-open-xls) seeds=("$build/seeds/xls" fuzz/regressions) maxlen=400000 dict=() ;;
   fuzz-biff8) seeds=("$shared/corpus/files/biff8" "$shared/corpus/files/xls-enc" fuzz/regressions) maxlen=300000 ;;
+  fuzz-crypt)
+    [ -d "$build/seeds/crypt" ] || "$build/fuzz/make-crypt-seeds" "$shared" "$build/seeds/crypt"
+    seeds=("$build/seeds/crypt") maxlen=65536 dict=(-dict=fuzz/crypt.dict) ;;
   *) seeds=("$build/seeds/pkg" "$build/seeds/raw" fuzz/regressions) maxlen=300000 ;;
 esac
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}

@@ -16,6 +16,11 @@ qv_install_deps() {
       missing+=("$p")
     fi
   done
+  # npm (the encrypted-package round trip installs officecrypto-tool with it) comes with
+  # some builds of nodejs, which then conflict with Debian's npm package.
+  if ! command -v npm >/dev/null 2>&1; then
+    missing+=(npm)
+  fi
   if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
     local sudo=""

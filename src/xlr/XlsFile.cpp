@@ -6,6 +6,7 @@
 #include "xlr/core/Palette.h"
 #include "xlr/core/Utf.h"
 #include "xlr/core/XlrMessages.h"
+#include "xlr/crypt/EncryptedDocReader.h"
 #include "xlr/model/BoundSheet.h"
 #include "xlr/model/CellList.h"
 #include "xlr/model/ColInfoList.h"
@@ -164,10 +165,11 @@ bool TXlsFile::OpenBiff2To4(TStream& stream) {
 }
 
 bool TXlsFile::OpenEncryptedPackage(TOle2File& ole2, TStream& stream) {
-  // Decryption of packages is not built: say so, rather than blame the password.
-  (void)ole2;
+  // The plain package is read through the container, which lives as long as this load.
   (void)stream;
-  XlsMessages::ThrowException(TXlsErr::ErrNotSupportedEncryption);
+  TEncryptionData encryption(FProtection.get());
+  const std::unique_ptr<TStream> package = EncryptedDocReader::Decrypt(ole2, encryption);
+  return OpenXlsx(*package, false);
 }
 
 bool TXlsFile::OpenXlsx(TStream& stream, bool allowOther) {
