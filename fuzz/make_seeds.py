@@ -8,6 +8,7 @@
                string tables cut short, plus small hand-made packages
 <out-dir>/raw  the small corpus packages as they are (deflated)
 <out-dir>/xml  the XML parts of the stored packages, for fuzz-xml (first byte: walk mode)
+<out-dir>/enc  the encrypted .xls files, each after a line with its password (fuzz-open-password)
 """
 import io
 import os
@@ -150,7 +151,7 @@ def made_packages():
 
 def main():
     shared, out = sys.argv[1], sys.argv[2]
-    for sub in ("pkg", "raw", "xml"):
+    for sub in ("pkg", "raw", "xml", "enc"):
         os.makedirs(os.path.join(out, sub), exist_ok=True)
     files = os.path.join(shared, "corpus", "files")
     packages = []
@@ -182,6 +183,24 @@ def main():
                     with open(os.path.join(out, "xml", "%s_%s" % (name, key)), "wb") as dst:
                         dst.write(bytes([i & 0xFF]) + body)
     print("seeds:", len(seeds), "packages")
+    for name, password in encrypted_files(shared):
+        with open(os.path.join(files, name), "rb") as src, open(os.path.join(out, "enc", name.replace("/", "_")), "wb") as dst:
+            dst.write(password.encode("utf-8") + b"\n" + src.read())
+
+
+def encrypted_files(shared):
+    """(local name, password) of the encrypted .xls files; empty for the default password."""
+    with open(os.path.join(shared, "corpus", "MANIFEST.tsv"), encoding="utf-8") as f:
+        for line in f:
+            cols = line.rstrip("\n").split("\t")
+            if not cols[0].startswith("xls-enc/"):
+                continue
+            password = cols[5] if len(cols) > 5 else ""
+            if "default password" in password:
+                password = ""
+            for sep in (" (", " ["):
+                password = password.split(sep)[0]
+            yield cols[0], password
 
 
 if __name__ == "__main__":

@@ -10,11 +10,12 @@ seconds=${2:-600}
 procs=${3:-4}
 build=${BUILD:-build-fuzz}
 shared=${QV_SHARED:-../shared}
-[ -d "$build/seeds/pkg" ] || /usr/bin/python3 fuzz/make_seeds.py "$shared" "$build/seeds"
+[ -d "$build/seeds/enc" ] || /usr/bin/python3 fuzz/make_seeds.py "$shared" "$build/seeds"
 work=$build/fuzz-work/$target
 mkdir -p "$work/corpus" "$work/artifacts"
 case $target in
   fuzz-xml) seeds=("$build/seeds/xml") maxlen=65536 ;;
+  fuzz-open-password) seeds=("$build/seeds/enc") maxlen=300000 ;;
   *) seeds=("$build/seeds/pkg" "$build/seeds/raw" fuzz/regressions) maxlen=300000 ;;
 esac
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}
