@@ -79,7 +79,7 @@ void TStandardEncryption::MakeKey(uint32_t block, std::span<const uint8_t> diges
   std::copy_n(digest.begin(), 5, material);
   for (int i = 0; i < 4; ++i) material[5 + i] = static_cast<uint8_t>(block >> (8 * i));
   const TMd5Digest key = Md5(material);
-  RC4.PrepareKey(key.data(), key.size());
+  RC4.PrepareKey(key);
 }
 
 bool TStandardEncryption::CheckPassword(const std::u16string& password) {

@@ -1,22 +1,24 @@
-// The RC4 stream cipher. Our own: OpenSSL 3 has it only in its legacy provider, which
-// a machine need not load.
+// The RC4 stream cipher (our own: OpenSSL 3 keeps RC4 only in its legacy provider).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace xlr {
 
 class TXlrRC4 {
 public:
-  // Keys the cipher with the first keyLength bytes of key (keyLength 1..256).
-  void PrepareKey(const uint8_t* key, size_t keyLength);
-  // XORs count bytes of buffer from start with the keystream; without a buffer the
-  // keystream only moves on. Encrypting and decrypting are the same.
+  // Keys the cipher with the first keyLength bytes of key (all of them when longer).
+  void PrepareKey(std::span<const uint8_t> key, size_t keyLength);
+  void PrepareKey(std::span<const uint8_t> key) { PrepareKey(key, key.size()); }
+  // XORs count bytes of buffer from start with the next keystream bytes; without a
+  // buffer the keystream only moves on by count bytes. Encrypting is decrypting.
   void Encrypt(uint8_t* buffer, size_t start, size_t count);
 
 private:
-  uint8_t Permutation[256] = {};
+  std::array<uint8_t, 256> Permutation{};
   uint32_t x = 0;
   uint32_t y = 0;
 };

@@ -22,7 +22,7 @@ TBytes Hex(std::string_view s) {
 
 TBytes Keystream(const TBytes& key, size_t skip, size_t count) {
   TXlrRC4 rc4;
-  rc4.PrepareKey(key.data(), key.size());
+  rc4.PrepareKey(key);
   rc4.Encrypt(nullptr, 0, skip);
   TBytes out(count, 0);
   rc4.Encrypt(out.data(), 0, count);
@@ -42,7 +42,7 @@ protected:
   void MakeKey(uint32_t block, std::span<const uint8_t>) override {
     ++Keyings[block];
     const TBytes key = BlockKey(block);
-    RC4.PrepareKey(key.data(), key.size());
+    RC4.PrepareKey(key);
   }
 };
 
@@ -64,7 +64,7 @@ TEST(RC4, Rfc6229Vectors) {
   // Encrypting twice gives the plain text back, and a count of 0 changes nothing.
   TXlrRC4 rc4;
   const TBytes key = Hex("0102030405");
-  rc4.PrepareKey(key.data(), key.size());
+  rc4.PrepareKey(key);
   TBytes text = {'K', 'e', 'y', 0};
   rc4.Encrypt(text.data(), 0, 0);
   EXPECT_EQ(text, (TBytes{'K', 'e', 'y', 0}));
