@@ -3,9 +3,25 @@
 find_package(Python3 COMPONENTS Interpreter)
 set(QV_CORPUS_MANIFEST ${QV_SHARED_DIR}/corpus/MANIFEST.tsv)
 # Formats (as the manifest names them) that the reader opens.
-set(QV_CORPUS_FORMATS "^xlsx transitional" "^xlsx Strict" "^xlsm " "^xltx " "^xltm ")
+set(QV_CORPUS_FORMATS "^xlsx transitional" "^xlsx Strict" "^xlsm " "^xltx " "^xltm " "^encrypted OOXML package")
+# Encrypted packages the reader decrypts although no other reader made a dump of them.
+set(QV_CORPUS_OPENS "xlsx-enc/edr_agile_AES192_SHA512_CBC_pwd_password.xlsx")
+# Ciphers and hashes the reader does not decrypt, and the message they give.
+set(QV_CORPUS_REFUSED "xlsx-enc/edr_agile_AES128_MD5_CBC_pwd_password.xlsx"
+    "xlsx-enc/edr_agile_DESede_SHA384_CBC_pwd_password.xlsx")
+set(QV_CORPUS_REFUSED_TEXT "This encryption method is not currently supported by Xlr.")
+# Files whose decrypted package the package reader cannot read yet, with the reason.
+set(QV_CORPUS_DISABLED "xlsx-enc/edr_strict_agile_AES256_SHA512_CBC_pwd_password.xlsx")
+# (Its relationships are transitional but its parts are Strict: the namespace set is
+# chosen by the relationship type, so no sheet is found.)
 if(TARGET xlr-dump AND Python3_FOUND AND EXISTS ${QV_CORPUS_MANIFEST})
-  file(STRINGS ${QV_CORPUS_MANIFEST} manifest_lines)
+  # Semicolons and square brackets in the notes would split or join CMake list elements:
+  # they are replaced before the lines and columns are split.
+  file(READ ${QV_CORPUS_MANIFEST} manifest)
+  string(REPLACE ";" "," manifest "${manifest}")
+  string(REPLACE "[" "(" manifest "${manifest}")
+  string(REPLACE "]" ")" manifest "${manifest}")
+  string(REPLACE "\n" ";" manifest_lines "${manifest}")
   foreach(line IN LISTS manifest_lines)
     string(REPLACE "\t" ";" cols "${line}")
     list(LENGTH cols ncols)
@@ -15,7 +31,12 @@ if(TARGET xlr-dump AND Python3_FOUND AND EXISTS ${QV_CORPUS_MANIFEST})
     list(GET cols 0 local_name)
     list(GET cols 4 variant)
     list(GET cols 8 oracle)
-    if(NOT oracle STREQUAL "ok")
+    set(mode "")
+    if(local_name IN_LIST QV_CORPUS_OPENS)
+      set(mode --opens)
+    elseif(local_name IN_LIST QV_CORPUS_REFUSED)
+      set(mode --fails "${QV_CORPUS_REFUSED_TEXT}")
+    elseif(NOT oracle STREQUAL "ok")
       continue()
     endif()
     set(selected OFF)
@@ -28,8 +49,11 @@ if(TARGET xlr-dump AND Python3_FOUND AND EXISTS ${QV_CORPUS_MANIFEST})
       add_test(NAME corpus/${local_name}
         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/corpus/check_corpus_file.py
           $<TARGET_FILE:xlr-dump> ${QV_SHARED_DIR} ${local_name}
-          ${CMAKE_CURRENT_SOURCE_DIR}/corpus/known-oracle-faults.tsv ${CMAKE_BINARY_DIR}/corpus-dumps)
+          ${CMAKE_CURRENT_SOURCE_DIR}/corpus/known-oracle-faults.tsv ${CMAKE_BINARY_DIR}/corpus-dumps ${mode})
       set_tests_properties(corpus/${local_name} PROPERTIES TIMEOUT 300 LABELS corpus)
+      if(local_name IN_LIST QV_CORPUS_DISABLED)
+        set_tests_properties(corpus/${local_name} PROPERTIES DISABLED TRUE)
+      endif()
     endif()
   endforeach()
 endif()
@@ -40,4 +64,17 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/src/xlr/XlsFile.h)
   target_link_libraries(fuzz-replay PRIVATE xlr)
   add_test(NAME fuzz-replay COMMAND fuzz-replay ${CMAKE_SOURCE_DIR}/fuzz/regressions ${QV_SHARED_DIR}/corpus/files)
   set_tests_properties(fuzz-replay PROPERTIES TIMEOUT 900)
+endif()
+
+# Packages encrypted by another program (npm officecrypto-tool, installed into the build
+# folder by the script) read back to the same cells as the plain packages.
+find_program(QV_NODE node)
+find_program(QV_NPM npm)
+if(TARGET xlr-dump AND Python3_FOUND AND QV_NODE AND QV_NPM)
+  add_test(NAME crypt-roundtrip
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/roundtrip/check_encrypted_roundtrip.py
+      $<TARGET_FILE:xlr-dump> ${CMAKE_BINARY_DIR}/crypt-roundtrip
+      ${CMAKE_SOURCE_DIR}/samples/Example.xlsx ${CMAKE_SOURCE_DIR}/samples/Config.xlsx
+      ${QV_SHARED_DIR}/corpus/files/large/lotest_033_numbers.xlsx)
+  set_tests_properties(crypt-roundtrip PROPERTIES TIMEOUT 900)
 endif()

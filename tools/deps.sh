@@ -5,7 +5,7 @@ QV_PACKAGES=(
   qt6-base-dev qt6-image-formats-plugins libqt6network6 libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
-  python3 python3-xlsxwriter python3-openpyxl python3-pil
+  python3 python3-xlsxwriter python3-openpyxl python3-pil python3-xlwt python3-xlrd
 )
 
 qv_install_deps() {
@@ -16,6 +16,11 @@ qv_install_deps() {
       missing+=("$p")
     fi
   done
+  # npm (the encrypted-package round trip installs officecrypto-tool with it) comes with
+  # some builds of nodejs, which then conflict with Debian's npm package.
+  if ! command -v npm >/dev/null 2>&1; then
+    missing+=(npm)
+  fi
   if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
     local sudo=""

@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Dumps one corpus file with xlr-dump and compares it with the expected dump.
 
-usage: check_corpus_file.py XLR_DUMP SHARED_DIR LOCAL_NAME KNOWN_FAULTS OUT_DIR
+usage: check_corpus_file.py XLR_DUMP SHARED_DIR LOCAL_NAME KNOWN_FAULTS OUT_DIR [--opens | --fails TEXT]
+
+The file is opened with the password of the manifest, except for files protected with
+the formats' default password, which must open without one.  With --opens the file must
+only open (it has no expected dump); with --fails it must fail with that message.
 
 Cells listed in KNOWN_FAULTS (file, sheet index, A1 reference, reason) are places
 where the expected dump made by another reader is wrong; they are left out of both
@@ -40,13 +44,14 @@ def filter_dump(text, faults):
 
 def main():
     xlr_dump, shared, local_name, known, out_dir = sys.argv[1:6]
+    mode = sys.argv[6] if len(sys.argv) > 6 else None
     corpus = os.path.join(shared, "corpus")
     manifest = os.path.join(corpus, "MANIFEST.tsv")
     password = None
     with open(manifest, encoding="utf-8") as f:
         for line in f:
             cols = line.rstrip("\n").split("\t")
-            if cols[0] == local_name and len(cols) > 5 and cols[5]:
+            if cols[0] == local_name and len(cols) > 5 and cols[5] and "default password" not in cols[5]:
                 pw = cols[5]
                 for sep in (" (", " ["):
                     if sep in pw:
@@ -58,6 +63,17 @@ def main():
     cmd.append(os.path.join(corpus, "files", local_name))
     run = subprocess.run(cmd, capture_output=True, timeout=300)
     actual = run.stdout.decode("utf-8", "replace")
+    if mode == "--fails":
+        wanted = "error\t" + sys.argv[7] + "\n"
+        if run.returncode != 0 and actual == wanted:
+            return 0
+        print("expected %r, got (%d): %s" % (wanted, run.returncode, actual[:500]))
+        return 1
+    if mode == "--opens":
+        if run.returncode == 0 and actual.startswith("workbook\t"):
+            return 0
+        print("xlr-dump failed (%d): %s" % (run.returncode, actual[:500]))
+        return 1
     if run.returncode != 0:
         print("xlr-dump failed (%d): %s %s" % (run.returncode, actual[:500], run.stderr.decode("utf-8", "replace")[:500]))
         return 1

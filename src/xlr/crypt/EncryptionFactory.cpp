@@ -1,0 +1,71 @@
+#include "xlr/crypt/EncryptionFactory.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "xlr/core/XlrMessages.h"
+#include "xlr/crypt/CryptoStream.h"
+#include "xlr/crypt/OpenSslEncryptionFactory.h"
+
+namespace xlr {
+
+namespace {
+
+struct TFactorySlot {
+  std::mutex Lock;
+  std::unique_ptr<TEncryptionFactory> Factory;
+  bool Installed = false;  // true once the start-up factory went in, even if released since
+};
+
+TFactorySlot& Slot() {
+  static TFactorySlot slot;
+  return slot;
+}
+
+}  // namespace
+
+std::unique_ptr<TStream> TEncryptionFactory::CreateCryptoStream(TStream& source,
+                                                                std::shared_ptr<ICryptoTransform> transform) {
+  return std::make_unique<TCryptoStream>(source, std::move(transform));
+}
+
+void TEncryptionFactory::AssignFactory(std::unique_ptr<TEncryptionFactory> factory) {
+  TFactorySlot& slot = Slot();
+  std::lock_guard guard(slot.Lock);
+  slot.Factory = std::move(factory);
+  slot.Installed = true;
+}
+
+void TEncryptionFactory::ReleaseFactory() {
+  TFactorySlot& slot = Slot();
+  std::lock_guard guard(slot.Lock);
+  slot.Factory.reset();
+  slot.Installed = true;
+}
+
+void InitXlrCrypto() { TEncryptionFactory::AssignFactory(std::make_unique<TOpenSslEncryptionFactory>()); }
+
+void ShutdownXlrCrypto() { TEncryptionFactory::ReleaseFactory(); }
+
+TEncryptionFactory& EncryptionFactory() {
+  TFactorySlot& slot = Slot();
+  std::lock_guard guard(slot.Lock);
+  // A static library has no start-up code of its own: the first use installs the factory.
+  if (!slot.Installed) {
+    slot.Factory = std::make_unique<TOpenSslEncryptionFactory>();
+    slot.Installed = true;
+  }
+  if (!slot.Factory)
+    throw EXlrException(u"No encryption factory is assigned. Without it, Xlr can't read encrypted files.");
+  return *slot.Factory;
+}
+
+void RaiseCryptoError(uint32_t code) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(code));
+  std::u16string message = u"Error in CryptoAPI: $";
+  for (const char* p = text; *p; ++p) message += static_cast<char16_t>(*p);
+  throw EXlrException(std::move(message));
+}
+
+}  // namespace xlr

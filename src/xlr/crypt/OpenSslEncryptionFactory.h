@@ -1,0 +1,28 @@
+// The installed crypto provider, on OpenSSL's libcrypto.
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+#include "xlr/crypt/EncryptionFactory.h"
+
+namespace xlr {
+
+class TOpenSslEncryptionFactory final : public TEncryptionFactory {
+public:
+  TOpenSslEncryptionFactory();
+  ~TOpenSslEncryptionFactory() override;
+  std::unique_ptr<TAESEngine> CreateAESEngine() override;
+  std::unique_ptr<THashAlgorithm> CreateSHA(int32_t hashSizeInBits) override;
+  void FromBase64String(std::u16string_view text, std::vector<uint8_t>& bytes) override;
+
+  // The library's algorithm objects, fetched once on first use.
+  struct TAlgorithms;
+  const TAlgorithms& Algorithms();
+
+private:
+  std::once_flag FFetched;
+  std::unique_ptr<TAlgorithms> FAlgorithms;
+};
+
+}  // namespace xlr

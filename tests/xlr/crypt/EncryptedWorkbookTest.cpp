@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "EncryptedPackageBuilder.h"
+#include "xlr/XlsFile.h"
+#include "xlr/core/Utf.h"
+#include "xlr/core/XlrMessages.h"
+#include "xlr/ooxml/XlsxTestPackage.h"
+
+using namespace xlr;
+using xlr::test::AgilePackage;
+using xlr::test::StandardPackage;
+using xlr::test::XlsxBuilder;
+
+namespace {
+
+std::vector<uint8_t> SmallWorkbook() {
+  XlsxBuilder b;
+  b.Sheet("Data", "<row r=\"1\"><c r=\"A1\"><v>2.5</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>plain</t></is></c></row>");
+  return b.Build();
+}
+
+TXlsErr OpenError(TXlsFile& xls, const std::vector<uint8_t>& file, TFileFormats format = TFileFormats::Automatic) {
+  TMemoryStream s(file);
+  try {
+    xls.Open(s, format);
+  } catch (const EXlrXlsAdapterException& e) {
+    return e.ErrorCode();
+  }
+  return TXlsErr::ErrInternal;
+}
+
+}  // namespace
+
+// The workbook object opens the container once and reads the package decrypted from it.
+TEST(EncryptedWorkbook, OpensThroughTheWorkbookObject) {
+  const std::vector<uint8_t> plain = SmallWorkbook();
+  AgilePackage agile;
+  StandardPackage standard;
+  standard.Password = u"VelvetSweatshop";
+  for (auto format : {TFileFormats::Automatic, TFileFormats::Xlsx}) {
+    TXlsFile xls;
+    xls.Protection().Set_OpenPassword(u"secret");
+    ASSERT_EQ(OpenError(xls, agile.Build(plain), format), TXlsErr::ErrInternal);
+    EXPECT_EQ(xls.GetSheetName(1), u"Data");
+    EXPECT_EQ(xls.GetCellValue(1, 1).AsNumber(), 2.5);
+    EXPECT_EQ(xls.GetCellValue(1, 2).AsString().Value(), u"plain");
+
+    // The default password needs none, whatever was given.
+    ASSERT_EQ(OpenError(xls, standard.Build(plain), format), TXlsErr::ErrInternal);
+    EXPECT_EQ(xls.GetCellValue(1, 1).AsNumber(), 2.5);
+
+    xls.Protection().Set_OpenPassword(u"Secret");
+    EXPECT_EQ(OpenError(xls, agile.Build(plain), format), TXlsErr::ErrInvalidPassword);
+  }
+}
+
+TEST(EncryptedWorkbook, HandlerAskedOnce) {
+  TXlsFile xls;
+  int calls = 0;
+  xls.Protection().OnPassword = [&](TOnPasswordEventArgs& args) {
+    ++calls;
+    EXPECT_EQ(args.Xls(), &xls);
+    args.Password = u"secret";
+  };
+  ASSERT_EQ(OpenError(xls, AgilePackage().Build(SmallWorkbook())), TXlsErr::ErrInternal);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(xls.GetCellValue(1, 1).AsNumber(), 2.5);
+}
+
+// A real package written by a spreadsheet program, with the default password.
+TEST(EncryptedWorkbook, CorpusFileWithTheDefaultPassword) {
+  TXlsFile xls;
+  xls.Open(Utf8ToUtf16(std::string(QV_SHARED_DIR) + "/corpus/files/xlsx-enc/poi_58616.xlsx"));
+  EXPECT_GE(xls.Get_SheetCount(), 1);
+}
