@@ -17,12 +17,15 @@
 
 using namespace xlr;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+// Opens one workbook and reads it as a viewer would; also the core of the targets that
+// build their workbook from a differently shaped input.
+int QvFuzzOpenWorkbook(const uint8_t* data, size_t size) {
   try {
     TXlsFile xls;
 #ifdef QV_FUZZ_PASSWORD
     // Encrypted workbooks: the password up to the first newline, then the file. The
     // handler answers with the default password, so that path is taken too.
+    if (size == 0) return 0;
     const auto* nl = static_cast<const uint8_t*>(std::memchr(data, '\n', std::min<size_t>(size, 300)));
     if (!nl) return 0;
     xls.Protection().Set_OpenPassword(Utf8ToUtf16({reinterpret_cast<const char*>(data), size_t(nl - data)}));
@@ -67,3 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+#ifndef QV_FUZZ_WRAPPED
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return QvFuzzOpenWorkbook(data, size); }
+#endif

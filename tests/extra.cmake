@@ -3,12 +3,18 @@
 find_package(Python3 COMPONENTS Interpreter)
 set(QV_CORPUS_MANIFEST ${QV_SHARED_DIR}/corpus/MANIFEST.tsv)
 # Formats (as the manifest names them) that the reader opens.
-set(QV_CORPUS_FORMATS "^xlsx transitional" "^xlsx Strict" "^xlsm " "^xltx " "^xltm " "^encrypted OOXML package")
-# Encrypted packages the reader decrypts although no other reader made a dump of them.
-set(QV_CORPUS_OPENS "xlsx-enc/edr_agile_AES192_SHA512_CBC_pwd_password.xlsx")
-# Ciphers and hashes the reader does not decrypt, and the message they give.
+set(QV_CORPUS_FORMATS "^xlsx transitional" "^xlsx Strict" "^xlsm " "^xltx " "^xltm " "^encrypted OOXML package"
+    "^BIFF8 ")
+# Files the reader decrypts although no other reader made a dump of them (XOR obfuscation).
+set(QV_CORPUS_OPENS "xlsx-enc/edr_agile_AES192_SHA512_CBC_pwd_password.xlsx"
+    "xls-enc/msoffcrypto_xor_password_123456789012345.xls" "xls-enc/poi_xor-encryption-abc.xls"
+    "xls-enc/sheetjs_password_2002_40_xor.xls")
+# Encryptions the reader does not decrypt, and the message they give: some ciphers and
+# hashes of packages, and any encryption of an Excel 5/95 workbook.
 set(QV_CORPUS_REFUSED "xlsx-enc/edr_agile_AES128_MD5_CBC_pwd_password.xlsx"
-    "xlsx-enc/edr_agile_DESede_SHA384_CBC_pwd_password.xlsx")
+    "xlsx-enc/edr_agile_DESede_SHA384_CBC_pwd_password.xlsx"
+    "xls-enc/sheetjs_biff5_password_2002_40_xor.xls" "xls-enc/edr_Test_git_issue_242_xor_pwd_password.xls"
+    "xls-enc/poi_60284.xls")
 set(QV_CORPUS_REFUSED_TEXT "This encryption method is not currently supported by Xlr.")
 # Files whose decrypted package the package reader cannot read yet, with the reason.
 set(QV_CORPUS_DISABLED "xlsx-enc/edr_strict_agile_AES256_SHA512_CBC_pwd_password.xlsx")
@@ -45,7 +51,7 @@ if(TARGET xlr-dump AND Python3_FOUND AND EXISTS ${QV_CORPUS_MANIFEST})
         set(selected ON)
       endif()
     endforeach()
-    if(selected)
+    if(selected OR mode)
       add_test(NAME corpus/${local_name}
         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/corpus/check_corpus_file.py
           $<TARGET_FILE:xlr-dump> ${QV_SHARED_DIR} ${local_name}
@@ -77,4 +83,21 @@ if(TARGET xlr-dump AND Python3_FOUND AND QV_NODE AND QV_NPM)
       ${CMAKE_SOURCE_DIR}/samples/Example.xlsx ${CMAKE_SOURCE_DIR}/samples/Config.xlsx
       ${QV_SHARED_DIR}/corpus/files/large/lotest_033_numbers.xlsx)
   set_tests_properties(crypt-roundtrip PROPERTIES TIMEOUT 900)
+endif()
+
+# The bundled sample catalogue in the Excel 97-2003 format, for the catalogue tests.
+if(TARGET test_app_core AND EXISTS /usr/bin/python3)
+  set(QV_SAMPLE_XLS_DIR ${CMAKE_BINARY_DIR}/test-data/samples-xls)
+  set(QV_SAMPLE_XLS)
+  foreach(name Example Config)
+    add_custom_command(OUTPUT ${QV_SAMPLE_XLS_DIR}/${name}.xls
+      COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/xlsx_to_xls.py
+        ${CMAKE_SOURCE_DIR}/samples/${name}.xlsx ${QV_SAMPLE_XLS_DIR}/${name}.xls
+      DEPENDS ${CMAKE_SOURCE_DIR}/tools/xlsx_to_xls.py ${CMAKE_SOURCE_DIR}/samples/${name}.xlsx
+      VERBATIM)
+    list(APPEND QV_SAMPLE_XLS ${QV_SAMPLE_XLS_DIR}/${name}.xls)
+  endforeach()
+  add_custom_target(sample-xls DEPENDS ${QV_SAMPLE_XLS})
+  add_dependencies(test_app_core sample-xls)
+  target_compile_definitions(test_app_core PRIVATE QV_SAMPLE_XLS_DIR="${QV_SAMPLE_XLS_DIR}")
 endif()
