@@ -9,6 +9,11 @@
 #include "xlr/XlsFile.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/core/XlrStream.h"
+#ifdef QV_FUZZ_PASSWORD
+#include <cstring>
+
+#include "xlr/core/Utf.h"
+#endif
 
 using namespace xlr;
 
@@ -16,8 +21,19 @@ using namespace xlr;
 // build their workbook from a differently shaped input.
 int QvFuzzOpenWorkbook(const uint8_t* data, size_t size) {
   try {
-    TMemoryStream stream(data, size);
     TXlsFile xls;
+#ifdef QV_FUZZ_PASSWORD
+    // Encrypted workbooks: the password up to the first newline, then the file. The
+    // handler answers with the default password, so that path is taken too.
+    if (size == 0) return 0;
+    const auto* nl = static_cast<const uint8_t*>(std::memchr(data, '\n', std::min<size_t>(size, 300)));
+    if (!nl) return 0;
+    xls.Protection().Set_OpenPassword(Utf8ToUtf16({reinterpret_cast<const char*>(data), size_t(nl - data)}));
+    xls.Protection().OnPassword = [](TOnPasswordEventArgs& args) { args.Password.clear(); };
+    size -= size_t(nl + 1 - data);
+    data = nl + 1;
+#endif
+    TMemoryStream stream(data, size);
     xls.Open(stream);
     const int32_t sheets = xls.Get_SheetCount();
     for (int32_t s = 1; s <= sheets; ++s) {

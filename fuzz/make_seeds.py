@@ -11,6 +11,7 @@
 <out-dir>/xls  the corpus compound files (.xls, encrypted packages): the small ones as they
                are, the large ones with their workbook stream cut to the globals and the
                start of the first sheet, written again as a compound file
+<out-dir>/enc  the encrypted .xls files, each after a line with its password (fuzz-open-password)
 """
 import io
 import os
@@ -313,7 +314,7 @@ def xls_seeds(files, out):
 
 def main():
     shared, out = sys.argv[1], sys.argv[2]
-    for sub in ("pkg", "raw", "xml", "xls"):
+    for sub in ("pkg", "raw", "xml", "xls", "enc"):
         os.makedirs(os.path.join(out, sub), exist_ok=True)
     files = os.path.join(shared, "corpus", "files")
     packages = []
@@ -345,6 +346,24 @@ def main():
                     with open(os.path.join(out, "xml", "%s_%s" % (name, key)), "wb") as dst:
                         dst.write(bytes([i & 0xFF]) + body)
     print("seeds:", len(seeds), "packages,", xls_seeds(files, out), "compound files")
+    for name, password in encrypted_files(shared):
+        with open(os.path.join(files, name), "rb") as src, open(os.path.join(out, "enc", name.replace("/", "_")), "wb") as dst:
+            dst.write(password.encode("utf-8") + b"\n" + src.read())
+
+
+def encrypted_files(shared):
+    """(local name, password) of the encrypted .xls files; empty for the default password."""
+    with open(os.path.join(shared, "corpus", "MANIFEST.tsv"), encoding="utf-8") as f:
+        for line in f:
+            cols = line.rstrip("\n").split("\t")
+            if not cols[0].startswith("xls-enc/"):
+                continue
+            password = cols[5] if len(cols) > 5 else ""
+            if "default password" in password:
+                password = ""
+            for sep in (" (", " ["):
+                password = password.split(sep)[0]
+            yield cols[0], password
 
 
 if __name__ == "__main__":

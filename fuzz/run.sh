@@ -10,7 +10,7 @@ seconds=${2:-600}
 procs=${3:-4}
 build=${BUILD:-build-fuzz}
 shared=${QV_SHARED:-../shared}
-[ -d "$build/seeds/pkg" ] && [ -d "$build/seeds/xls" ] || /usr/bin/python3 fuzz/make_seeds.py "$shared" "$build/seeds"
+[ -d "$build/seeds/pkg" ] && [ -d "$build/seeds/xls" ] && [ -d "$build/seeds/enc" ] || /usr/bin/python3 fuzz/make_seeds.py "$shared" "$build/seeds"
 work=$build/fuzz-work/$target
 mkdir -p "$work/corpus" "$work/artifacts"
 dict=(-dict=fuzz/package.dict)
@@ -21,6 +21,7 @@ case $target in
   fuzz-crypt)
     [ -d "$build/seeds/crypt" ] || "$build/fuzz/make-crypt-seeds" "$shared" "$build/seeds/crypt"
     seeds=("$build/seeds/crypt") maxlen=65536 dict=(-dict=fuzz/crypt.dict) ;;
+  fuzz-open-password) seeds=("$build/seeds/enc") maxlen=300000 ;;
   *) seeds=("$build/seeds/pkg" "$build/seeds/raw" fuzz/regressions) maxlen=300000 ;;
 esac
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}

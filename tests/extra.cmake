@@ -3,14 +3,18 @@
 find_package(Python3 COMPONENTS Interpreter)
 set(QV_CORPUS_MANIFEST ${QV_SHARED_DIR}/corpus/MANIFEST.tsv)
 # Formats (as the manifest names them) that the reader opens.
-set(QV_CORPUS_FORMATS "^xlsx transitional" "^xlsx Strict" "^xlsm " "^xltx " "^xltm " "^encrypted OOXML package" "^BIFF8 ")
-# Variants left out although a pattern above selects them.
-set(QV_CORPUS_SKIP "FILEPASS")
-# Encrypted packages the reader decrypts although no other reader made a dump of them.
-set(QV_CORPUS_OPENS "xlsx-enc/edr_agile_AES192_SHA512_CBC_pwd_password.xlsx")
-# Ciphers and hashes the reader does not decrypt, and the message they give.
+set(QV_CORPUS_FORMATS "^xlsx transitional" "^xlsx Strict" "^xlsm " "^xltx " "^xltm " "^encrypted OOXML package"
+    "^BIFF8 ")
+# Files the reader decrypts although no other reader made a dump of them (XOR obfuscation).
+set(QV_CORPUS_OPENS "xlsx-enc/edr_agile_AES192_SHA512_CBC_pwd_password.xlsx"
+    "xls-enc/msoffcrypto_xor_password_123456789012345.xls" "xls-enc/poi_xor-encryption-abc.xls"
+    "xls-enc/sheetjs_password_2002_40_xor.xls")
+# Encryptions the reader does not decrypt, and the message they give: some ciphers and
+# hashes of packages, and any encryption of an Excel 5/95 workbook.
 set(QV_CORPUS_REFUSED "xlsx-enc/edr_agile_AES128_MD5_CBC_pwd_password.xlsx"
-    "xlsx-enc/edr_agile_DESede_SHA384_CBC_pwd_password.xlsx")
+    "xlsx-enc/edr_agile_DESede_SHA384_CBC_pwd_password.xlsx"
+    "xls-enc/sheetjs_biff5_password_2002_40_xor.xls" "xls-enc/edr_Test_git_issue_242_xor_pwd_password.xls"
+    "xls-enc/poi_60284.xls")
 set(QV_CORPUS_REFUSED_TEXT "This encryption method is not currently supported by Xlr.")
 # Files whose decrypted package the package reader cannot read yet, with the reason.
 set(QV_CORPUS_DISABLED "xlsx-enc/edr_strict_agile_AES256_SHA512_CBC_pwd_password.xlsx")
@@ -47,12 +51,7 @@ if(TARGET xlr-dump AND Python3_FOUND AND EXISTS ${QV_CORPUS_MANIFEST})
         set(selected ON)
       endif()
     endforeach()
-    foreach(pattern IN LISTS QV_CORPUS_SKIP)
-      if(variant MATCHES "${pattern}")
-        set(selected OFF)
-      endif()
-    endforeach()
-    if(selected)
+    if(selected OR mode)
       add_test(NAME corpus/${local_name}
         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/corpus/check_corpus_file.py
           $<TARGET_FILE:xlr-dump> ${QV_SHARED_DIR} ${local_name}

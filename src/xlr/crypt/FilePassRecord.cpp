@@ -1,7 +1,11 @@
 #include "xlr/crypt/FilePassRecord.h"
 
+#include <algorithm>
+
 #include "xlr/core/SpanReader.h"
 #include "xlr/core/XlrMessages.h"
+#include "xlr/crypt/RC4EncryptionEngine.h"
+#include "xlr/crypt/XorEncryption.h"
 
 namespace xlr {
 
@@ -27,13 +31,20 @@ void TFilePassRecord::CheckStrongHeader() const {
 }
 
 std::unique_ptr<TEncryptionEngine> TFilePassRecord::CreateEncryptionEngine(const std::u16string& password) const {
-  (void)password;
-  // The XOR and RC4 engines plug in here; until a build has them, an encrypted
-  // workbook is reported as an encryption this reader does not support.
+  TSpanReader r(Data.data(), Data.size());
+  if (IsPxl) return std::make_unique<TXorEncryption>(r.U16(0), r.U16(2), password);
   switch (Get_EncryptionType()) {
     case TEncryptionType::XorEncryption:
-    case TEncryptionType::Standard:
-      break;
+      return std::make_unique<TXorEncryption>(r.U16(2), r.U16(4), password);
+    case TEncryptionType::Standard: {
+      auto block16 = [&](size_t at) {
+        TStandardEncryption::TBlock16 b;
+        const auto bytes = r.Bytes(at, b.size());
+        std::copy(bytes.begin(), bytes.end(), b.begin());
+        return b;
+      };
+      return std::make_unique<TStandardEncryption>(block16(6), block16(22), block16(38));
+    }
     case TEncryptionType::Strong:
       CheckStrongHeader();
       break;

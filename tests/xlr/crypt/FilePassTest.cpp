@@ -159,15 +159,54 @@ TEST(FilePass, PasswordOrderGivenThenHandlerOnceThenFail) {
   }
 }
 
-TEST(FilePass, EnginesThisBuildLacksAreReportedAsUnsupported) {
-  TEncryptionData encryption(nullptr);
-  for (const TBytes& body : {TBytes{0, 0, 1, 0, 2, 0}, TBytes{1, 0, 1, 0, 1, 0}, StrongBody()}) {
+TEST(FilePass, BodyTooShortForItsEngineIsDamaged) {
+  TBytes standard = {1, 0, 1, 0, 1, 0};
+  standard.resize(53);
+  TBytes strong = StrongBody();
+  strong.resize(12);
+  for (const TBytes& body : {TBytes{0, 0, 1, 0}, standard, strong}) {
+    TEncryptionData encryption(nullptr);
     try {
       LoadFilePassRecord(encryption, TFilePassRecord(0x2F, body));
-      FAIL();
+      ADD_FAILURE() << body.size();
     } catch (const EXlrXlsAdapterException& e) {
-      EXPECT_EQ(e.ErrorCode(), TXlsErr::ErrNotSupportedEncryption);
+      EXPECT_EQ(e.ErrorCode(), TXlsErr::ErrExcelInvalid) << body.size();
     }
+    EXPECT_EQ(encryption.Engine, nullptr);
   }
   EXPECT_EQ(DefaultPassword.size(), 15u);
+}
+
+// Real FILEPASS bodies: the right password leaves an engine, a wrong one is XlsErr 52.
+TEST(FilePass, WrongPasswordIsRefusedByEveryEngine) {
+  auto hex = [](std::string_view s) {
+    TBytes b;
+    for (size_t i = 0; i + 1 < s.size(); i += 2) b.push_back(static_cast<uint8_t>(std::stoi(std::string(s.substr(i, 2)), nullptr, 16)));
+    return b;
+  };
+  struct Case {
+    const char* what;
+    const char* body;
+    std::u16string password;
+  } cases[] = {
+      {"XOR", "00004a511acc", u"abc"},
+      {"RC4", "01000100010068a75dab8dff01c4fa376368e65efc5fdaa7a36e2421fba36ab4ec92fa2aa09af7896935e1c3adb71628edb7543c09fa",
+       u"password"},
+  };
+  for (const auto& c : cases) {
+    for (const std::u16string& given : {c.password, std::u16string(u"wrong"), std::u16string()}) {
+      TProtection protection;
+      protection.Set_OpenPassword(given);
+      TEncryptionData encryption(&protection);
+      const bool right = given == c.password;
+      try {
+        LoadFilePassRecord(encryption, TFilePassRecord(0x2F, hex(c.body)));
+        EXPECT_TRUE(right) << c.what;
+        EXPECT_NE(encryption.Engine, nullptr);
+      } catch (const EXlrXlsAdapterException& e) {
+        EXPECT_FALSE(right) << c.what;
+        EXPECT_EQ(e.ErrorCode(), TXlsErr::ErrInvalidPassword) << c.what;
+      }
+    }
+  }
 }
