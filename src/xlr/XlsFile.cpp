@@ -16,6 +16,8 @@
 #include "xlr/model/Workbook.h"
 #include "xlr/model/WorkbookGlobals.h"
 #include "xlr/model/XFRecordList.h"
+#include "xlr/model/RecordLoader.h"
+#include "xlr/ole2/Ole2File.h"
 #include "xlr/ooxml/OpenXmlReader.h"
 #if __has_include("xlr/ooxml/XlsxRecordLoader.h")
 #include "xlr/ooxml/XlsxRecordLoader.h"
@@ -73,10 +75,20 @@ void TXlsFile::Open(TStream& stream, TFileFormats format) {
       if (!OpenXls(stream, false)) XlsMessages::ThrowException(TXlsErr::ErrFileIsNotXLS);
       break;
     case TFileFormats::Xlsx:
-    case TFileFormats::Xlsm:
+    case TFileFormats::Xlsm: {
       CheckInvalidStream(stream);
+      // A password-protected package is a compound file around the package.
+      const int64_t start = stream.Position();
+      TOle2File ole2(stream, true);
+      if (!ole2.NotOleDoc() && ole2.SelectStream(u"EncryptionInfo", true) &&
+          ole2.SelectStream(u"EncryptedPackage", true)) {
+        OpenEncryptedPackage(ole2, stream);
+        break;
+      }
+      stream.SetPosition(start);
       OpenXlsx(stream, false);
       break;
+    }
     case TFileFormats::Pxl:
       CheckInvalidStream(stream);
       OpenPxl();
@@ -88,11 +100,72 @@ void TXlsFile::Open(TStream& stream, TFileFormats format) {
 }
 
 bool TXlsFile::OpenXls(TStream& stream, bool allowOther) {
-  // Binary workbooks (compound files and raw BIFF2-4 streams) are not read yet: the
-  // attempt declines and leaves the stream where it was.
-  (void)stream;
-  (void)allowOther;
+  const int64_t start = stream.Position();
+  auto decline = [&] {
+    stream.SetPosition(start);
+    return false;
+  };
+  TOle2File ole2(stream, allowOther);
+  if (ole2.NotOleDoc()) return OpenBiff2To4(stream) || decline();
+  if (ole2.SelectStream(u"Workbook", true)) return OpenBiff8(ole2) || decline();
+  if (ole2.SelectStream(u"Book", true)) return (GetBOF97(ole2) ? OpenBiff8(ole2) : OpenBiff57(ole2)) || decline();
+  // Without another format to try, a container without either stream is XlsErr 7.
+  if (!allowOther) XlsMessages::ThrowException(TXlsErr::ErrFileIsNotXLS);
+  if (ole2.SelectStream(u"EncryptionInfo", true) && ole2.SelectStream(u"EncryptedPackage", true))
+    return OpenEncryptedPackage(ole2, stream) || decline();
+  return decline();
+}
+
+bool TXlsFile::GetBOF97(TOle2File& ole2) {
+  if (ole2.Length() - ole2.Position() < 8) return false;
+  const int64_t pos = ole2.Position();
+  uint8_t head[8];
+  ole2.Read(head, sizeof head);
+  ole2.SetPosition(pos);
+  auto word = [&](int at) { return head[at] | (head[at + 1] << 8); };
+  return word(0) == 0x0809 && word(4) == 0x0600 && word(6) == 0x0005;
+}
+
+void TXlsFile::LoadBinaryWorkbook(const TBinLoaderFactory& make) {
+  FActiveSheet = 0;
+  FWorkbook->NewFile();
+  TWorkbookGlobals& globals = FWorkbook->Globals();
+  globals.InitBiff8X();
+  struct XFMapGuard {
+    TWorkbookGlobals& g;
+    ~XFMapGuard() { g.DestroyBiff8X(); }
+  } guard{globals};
+  std::unique_ptr<TBinRecordLoader> loader = make(globals, std::make_unique<TEncryptionData>(FProtection.get()));
+  FWorkbook->LoadFromStream(*loader, FProtection.get());
+  loader->FinishLoading(*FWorkbook);
+  ReadActiveSheet();
+  FFileFormatWhenOpened = TFileFormats::Xls;
+  loader->AfterLoaded();
+}
+
+bool TXlsFile::OpenBiff8(TOle2File& ole2) {
+  // Not read yet: the binary attempt declines.
+  (void)ole2;
   return false;
+}
+
+bool TXlsFile::OpenBiff57(TOle2File& ole2) {
+  // Not read yet: the binary attempt declines.
+  (void)ole2;
+  return false;
+}
+
+bool TXlsFile::OpenBiff2To4(TStream& stream) {
+  // Not read yet: the binary attempt declines.
+  (void)stream;
+  return false;
+}
+
+bool TXlsFile::OpenEncryptedPackage(TOle2File& ole2, TStream& stream) {
+  // Decryption of packages is not built: say so, rather than blame the password.
+  (void)ole2;
+  (void)stream;
+  XlsMessages::ThrowException(TXlsErr::ErrNotSupportedEncryption);
 }
 
 bool TXlsFile::OpenXlsx(TStream& stream, bool allowOther) {

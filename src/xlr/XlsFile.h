@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,8 +19,10 @@
 namespace xlr {
 
 class TWorkbook;
+class TWorkbookGlobals;
 class TSheet;
 class TBinRecordLoader;
+class TOle2File;
 
 enum class TFileFormats : int { Automatic = 0, Xls = 1, Text = 2, Pxl = 3, Xlsx = 4, Xlsm = 5 };
 
@@ -172,7 +175,25 @@ private:
   }
   void CheckSheet(int32_t sheet) const;
   static void CheckInvalidStream(TStream& stream);
+  // The binary attempt: opens the compound file once and goes by the streams it holds;
+  // a stream that is no compound file is a raw BIFF2-4 candidate. Declining (false)
+  // puts the stream position back.
   bool OpenXls(TStream& stream, bool allowOther);
+  // What the compound file holds decides which of these loads it; each reports false
+  // when it declines.
+  bool OpenBiff8(TOle2File& ole2);            // "Workbook", or "Book" starting as BIFF8
+  bool OpenBiff57(TOle2File& ole2);           // "Book" of Excel 5/95
+  bool OpenBiff2To4(TStream& stream);         // a raw record stream, no container
+  // "EncryptionInfo" with "EncryptedPackage": a password-protected package.
+  bool OpenEncryptedPackage(TOle2File& ole2, TStream& stream);
+  // The selected stream starts with the BOF of BIFF8 workbook globals (position kept).
+  static bool GetBOF97(TOle2File& ole2);
+  // The steps every binary load shares: an emptied model with the XF map, the loader
+  // that make builds over the globals and a fresh TEncryptionData, the workbook walk,
+  // then the active sheet.
+  using TBinLoaderFactory =
+      std::function<std::unique_ptr<TBinRecordLoader>(TWorkbookGlobals& globals, std::unique_ptr<TEncryptionData> encryption)>;
+  void LoadBinaryWorkbook(const TBinLoaderFactory& make);
   bool OpenXlsx(TStream& stream, bool allowOther);
   // The platform's last attempt: leaves an empty one-sheet workbook and declines.
   bool OpenPxl();

@@ -20,48 +20,6 @@ constexpr std::u16string_view AlternateContentName = u"AlternateContent";
 
 [[noreturn]] void ThrowInvalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
 
-bool StartsWithOle2Signature(TStream& stream) {
-  static constexpr uint8_t sig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-  const int64_t pos = stream.Position();
-  uint8_t head[8] = {};
-  const size_t n = stream.Read(head, sizeof head);
-  stream.SetPosition(pos);
-  return n == sizeof head && std::memcmp(head, sig, sizeof sig) == 0;
-}
-
-// Looks for the two stream names an encrypted package container holds, without
-// reading the whole container into memory.
-bool LooksLikeEncryptedPackage(TStream& stream) {
-  const int64_t pos = stream.Position();
-  auto pattern = [](std::u16string_view name) {
-    std::string bytes;
-    for (char16_t c : name) {
-      bytes.push_back(static_cast<char>(c & 0xFF));
-      bytes.push_back(static_cast<char>(c >> 8));
-    }
-    return bytes;
-  };
-  const std::string info = pattern(u"EncryptionInfo");
-  const std::string package = pattern(u"EncryptedPackage");
-  bool hasInfo = false, hasPackage = false;
-  std::string window;
-  std::vector<char> chunk(1 << 16);
-  stream.SetPosition(0);
-  for (;;) {
-    const size_t n = stream.Read(chunk.data(), chunk.size());
-    if (n == 0) break;
-    // Keep a tail so that a name split across two chunks is still seen.
-    const size_t keep = window.size() > 64 ? 64 : window.size();
-    window.erase(0, window.size() - keep);
-    window.append(chunk.data(), n);
-    hasInfo = hasInfo || window.find(info) != std::string::npos;
-    hasPackage = hasPackage || window.find(package) != std::string::npos;
-    if (hasInfo && hasPackage) break;
-  }
-  stream.SetPosition(pos);
-  return hasInfo && hasPackage;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -93,11 +51,6 @@ std::u16string TOpenXmlManager::ResolvePartUri(std::u16string_view baseUri, std:
 // ---------------------------------------------------------------------------------------
 // Creation
 
-TEncryptedPackageDecryptor& TOpenXmlReader::EncryptedPackageDecryptor() {
-  static TEncryptedPackageDecryptor decryptor;
-  return decryptor;
-}
-
 TOpenXmlReader::TOpenXmlReader(TStream& stream, bool& isStrict, bool throwWhenNoWorkbook, bool recoveryMode,
                                TExcelFileErrorActions errorActions, std::u16string mainFileName,
                                TEncryptionData* encryption, bool checkZipSignature)
@@ -107,20 +60,6 @@ TOpenXmlReader::TOpenXmlReader(TStream& stream, bool& isStrict, bool throwWhenNo
       FEncryption(encryption) {
   isStrict = false;
   TStream* source = &stream;
-  if (StartsWithOle2Signature(stream)) {
-    const int64_t pos = stream.Position();
-    if (const auto& decrypt = EncryptedPackageDecryptor()) {
-      EncryptedStream = decrypt(stream, encryption);
-      stream.SetPosition(pos);
-      if (EncryptedStream) {
-        EncryptedStream->SetPosition(0);
-        source = EncryptedStream.get();
-      }
-    } else if (LooksLikeEncryptedPackage(stream)) {
-      // No decryption is available for this container.
-      XlsMessages::ThrowException(TXlsErr::ErrInvalidPassword);
-    }
-  }
   if (checkZipSignature) {
     const int64_t pos = source->Position();
     uint8_t head[4] = {};

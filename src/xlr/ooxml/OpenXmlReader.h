@@ -47,11 +47,6 @@ public:
   static std::u16string ResolvePartUri(std::u16string_view baseUri, std::u16string_view target);
 };
 
-// Turns an encrypted package container into the plain package; set by the decryption
-// layer. Returns null when the container holds no encrypted package.
-using TEncryptedPackageDecryptor =
-    std::function<std::unique_ptr<TStream>(TStream& container, TEncryptionData* encryption)>;
-
 class TOpenXmlReader : public TOpenXmlManager {
 public:
   // The stream stays the caller's and must outlive the reader. With checkZipSignature a
@@ -65,9 +60,6 @@ public:
 
   // A reader over a bare XML stream, without a package.
   static std::unique_ptr<TOpenXmlReader> CreateFromSimpleStream(TStream& stream, bool strict);
-
-  // Set once by the decryption layer.
-  static TEncryptedPackageDecryptor& EncryptedPackageDecryptor();
 
   bool NotXlsx() const { return FNotXlsx; }
   const std::u16string& WorkbookUri() const { return workbookUri; }
@@ -193,7 +185,6 @@ private:
   void SkipToEndOfAlternateContent();
   void SkipElementRaw();
 
-  std::unique_ptr<TStream> EncryptedStream;
   std::unique_ptr<TPackageReader> xlPackage;
   std::unique_ptr<TPackagePartReader> FCurrentPart;
   std::unique_ptr<TXmlReader> xlReader;

@@ -203,21 +203,6 @@ TEST(OpenXmlReader, PackageDetection) {
   }
 }
 
-TEST(OpenXmlReader, EncryptedContainerWithoutDecryptionIsAPasswordError) {
-  std::vector<uint8_t> bytes = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-  bytes.resize(600, 0);
-  for (std::u16string_view name : {u"EncryptionInfo", u"EncryptedPackage"})
-    for (char16_t ch : name) {
-      bytes.push_back(static_cast<uint8_t>(ch));
-      bytes.push_back(0);
-    }
-  TMemoryStream stream(bytes);
-  bool strict = false;
-  ExpectCode<EXlrXlsAdapterException>(
-      [&] { TOpenXmlReader(stream, strict, true, false, TExcelFileErrorActions::None, u"t", nullptr, true); },
-      TXlsErr::ErrInvalidPassword);
-}
-
 TEST(OpenXmlReader, MissingPartIsReportedUnlessRecovering) {
   // The second sheet's relationship names a part the package lacks.
   const std::vector<uint8_t> zip = XlsxBuilder().Sheet("A", "").SheetPart("B", "").Build();

@@ -1,0 +1,216 @@
+#include "xlr/ole2/Ole2File.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "xlr/core/StringComparer.h"
+#include "xlr/core/XlrMessages.h"
+
+namespace xlr {
+
+namespace {
+
+[[noreturn]] void ThrowInvalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
+
+bool SameName(std::u16string_view a, std::u16string_view b) {
+  return StringComparer::InvariantCultureIgnoreCase().Equals(a, b);
+}
+
+}  // namespace
+
+TOle2File::TOle2File(TStream& stream, bool allowNonOle) : FStream(stream) {
+  const int64_t start = FStream.Position();
+  FHeader = std::make_unique<TOle2Header>(FStream);
+  if (FHeader->NotOleDoc) {
+    if (!allowNonOle) throw EXlrException(XlsMessages::GetString(TXlsErr::ErrFileIsNotXLS));
+    FNotOleDoc = true;
+    FStream.SetPosition(start);
+    return;
+  }
+  FFat = std::make_unique<TOle2FAT>(*FHeader, FStream);
+  FMiniFat = std::make_unique<TOle2MiniFAT>(*FHeader, *FFat, FStream);
+  SectorBuffer = std::make_unique<TSectorBuffer>(*FHeader, FStream);
+  // The root entry is the first slot of the directory; its chain holds the mini stream.
+  SectorBuffer->Load(FHeader->sectDirStart());
+  ROOT = std::make_unique<TOle2Directory>(SectorBuffer->Bytes());
+}
+
+TOle2File::~TOle2File() = default;
+
+template <typename Visit>
+void TOle2File::WalkDirectory(Visit&& visit) {
+  const uint32_t perSector = FHeader->SectorSize / TOle2Directory::EntrySize;
+  std::vector<uint8_t> sector(FHeader->SectorSize);
+  uint32_t s = FHeader->sectDirStart();
+  // No chain can hold more sectors than the FAT has entries: a longer walk is a loop
+  // that the poisoned sectors did not catch.
+  uint64_t steps = 0;
+  while (s != TOle2Sect::EndOfChain) {
+    if (++steps > FFat->Count()) ThrowInvalid();
+    FHeader->ReadSector(FStream, s, sector.data());
+    for (uint32_t slot = 0; slot < perSector; ++slot) {
+      if (visit(sector.data() + size_t(slot) * TOle2Directory::EntrySize)) return;
+    }
+    s = FFat->GetNextSector(s);
+  }
+}
+
+std::unique_ptr<TOle2Directory> TOle2File::FindDir(std::u16string_view name) {
+  std::unique_ptr<TOle2Directory> found;
+  WalkDirectory([&](const uint8_t* entry) {
+    TOle2Directory dir(entry);
+    if (!SameName(dir.Name(), name)) return false;
+    found = std::make_unique<TOle2Directory>(dir);
+    return true;
+  });
+  return found;
+}
+
+TDirEntryList TOle2File::ListDirs(bool withEntries) {
+  TDirEntryList list;
+  WalkDirectory([&](const uint8_t* entry) {
+    auto dir = std::make_unique<TOle2Directory>(entry);
+    auto one = std::make_unique<TOneDirEntry>();
+    one->Name = dir->Name();
+    one->LeftSid = dir->LeftSid();
+    one->RightSid = dir->RightSid();
+    one->ChildSid = dir->ChildSid();
+    one->Color = dir->Color();
+    one->DirType = dir->ObjType();
+    if (withEntries) one->Ole2Dir = std::move(dir);
+    list.push_back(std::move(one));
+    return false;
+  });
+  return list;
+}
+
+std::unique_ptr<TOle2Directory> TOle2File::FindDirWithPath(std::u16string_view path) {
+  std::vector<std::u16string_view> parts;
+  path.remove_prefix(1);
+  for (;;) {
+    const size_t zero = path.find(u'\0');
+    parts.push_back(path.substr(0, zero));
+    if (zero == std::u16string_view::npos) break;
+    path.remove_prefix(zero + 1);
+  }
+  TDirEntryList dirs = ListDirs(true);
+  if (dirs.empty()) return nullptr;
+  // Depth first, left before right, a matching name going down to its children: the
+  // order of a recursive search, kept on a stack of our own so that neither a deep
+  // tree nor a cyclic one can exhaust the call stack. A SID met twice is a cycle.
+  struct Item {
+    int32_t sid;
+    size_t depth;
+  };
+  std::vector<Item> pending{{0, 0}};
+  std::vector<bool> visited(dirs.size(), false);
+  while (!pending.empty()) {
+    const Item item = pending.back();
+    pending.pop_back();
+    if (item.sid < 0) continue;
+    if (static_cast<size_t>(item.sid) >= dirs.size()) ThrowInvalid();
+    if (visited[size_t(item.sid)]) ThrowInvalid();
+    visited[size_t(item.sid)] = true;
+    TOneDirEntry& entry = *dirs[size_t(item.sid)];
+    if (SameName(entry.Name, parts[item.depth])) {
+      if (item.depth + 1 == parts.size()) return std::move(entry.Ole2Dir);
+      pending.push_back({entry.ChildSid, item.depth + 1});
+    } else {
+      pending.push_back({entry.RightSid, item.depth});
+      pending.push_back({entry.LeftSid, item.depth});
+    }
+  }
+  return nullptr;
+}
+
+bool TOle2File::SelectStream(std::u16string_view name, bool allowMissing) {
+  DIR.reset();
+  std::unique_ptr<TOle2Directory> found =
+      !name.empty() && name[0] == u'\0' ? FindDirWithPath(name) : FindDir(name);
+  if (!found) {
+    if (allowMissing) return false;
+    XlsMessages::ThrowException(TXlsErr::ErrFileIsNotXLS);
+  }
+  DIR = std::move(found);
+  FStreamPos = 0;
+  return true;
+}
+
+int64_t TOle2File::Length() const {
+  if (!DIR || DIR->ObjType() != STGTY::STREAM) return 0;
+  return DIR->ulSize;
+}
+
+void TOle2File::SetPosition(int64_t value) {
+  if (value < 0 || value > Length()) XlsMessages::ThrowException(TXlsErr::ErrInvalidStream, {std::u16string()});
+  FStreamPos = value;
+}
+
+void TOle2File::SeekForward(int64_t position) {
+  if (position < FStreamPos) ThrowInvalid();
+  if (position > FStreamPos) Read(nullptr, static_cast<size_t>(position - FStreamPos));
+}
+
+void TOle2File::Read(void* buffer, size_t count) {
+  if (count == 0 || !DIR) return;
+  const int64_t size = DIR->ulSize;
+  if (count > static_cast<uint64_t>(size - FStreamPos)) {
+    const uint64_t missing = static_cast<uint64_t>(FStreamPos) + count - static_cast<uint64_t>(size);
+    XlsMessages::ThrowException(TXlsErr::ErrEofReached, {static_cast<int64_t>(missing)});
+  }
+  const int64_t startPos = FStreamPos;
+  try {
+    if (size < static_cast<int64_t>(FHeader->ulMiniSectorCutoff))
+      ReadMini(static_cast<uint8_t*>(buffer), count);
+    else
+      ReadBig(static_cast<uint8_t*>(buffer), count);
+  } catch (...) {
+    FStreamPos = startPos;
+    throw;
+  }
+}
+
+void TOle2File::ReadBig(uint8_t* buffer, size_t count) {
+  const uint32_t shift = static_cast<uint32_t>(FHeader->uSectorShift);
+  const uint32_t sectorSize = FHeader->SectorSize;
+  // No stream can reach past the sectors the FAT describes; a longer one goes round a loop.
+  if (static_cast<uint64_t>(FStreamPos + int64_t(count) - 1) >> shift >= FFat->Count()) ThrowInvalid();
+  uint32_t s = FFat->FindSector(static_cast<uint64_t>(FStreamPos) >> shift, DIR->SectStart());
+  size_t done = 0;
+  for (;;) {
+    SectorBuffer->Load(s);
+    const uint32_t offset = static_cast<uint32_t>(FStreamPos & (sectorSize - 1));
+    const size_t n = std::min<size_t>(sectorSize - offset, count - done);
+    if (buffer) std::memcpy(buffer + done, SectorBuffer->Bytes() + offset, n);
+    done += n;
+    FStreamPos += static_cast<int64_t>(n);
+    if (done == count) break;
+    s = FFat->GetNextSector(s);
+  }
+}
+
+void TOle2File::ReadMini(uint8_t* buffer, size_t count) {
+  const uint32_t miniShift = static_cast<uint32_t>(FHeader->uMiniSectorShift());
+  const uint32_t miniSize = 1u << miniShift;
+  const uint32_t ratioShift = static_cast<uint32_t>(FHeader->uSectorShift) - miniShift;
+  const uint32_t perSector = 1u << ratioShift;
+  if (static_cast<uint64_t>(FStreamPos + int64_t(count) - 1) >> miniShift >= FMiniFat->Count()) ThrowInvalid();
+  uint32_t m = FMiniFat->FindSector(static_cast<uint64_t>(FStreamPos) >> miniShift, DIR->SectStart());
+  size_t done = 0;
+  for (;;) {
+    // A mini sector the mini FAT does not describe is not part of the mini stream.
+    if (m >= FMiniFat->Count()) ThrowInvalid();
+    SectorBuffer->Load(FFat->FindSector(m >> ratioShift, ROOT->SectStart()));
+    const uint32_t o = (m & (perSector - 1)) * miniSize;
+    const uint32_t offset = static_cast<uint32_t>(FStreamPos & (miniSize - 1));
+    const size_t n = std::min<size_t>(miniSize - offset, count - done);
+    if (buffer) std::memcpy(buffer + done, SectorBuffer->Bytes() + o + offset, n);
+    done += n;
+    FStreamPos += static_cast<int64_t>(n);
+    if (done == count) break;
+    m = FMiniFat->GetNextSector(m);
+  }
+}
+
+}  // namespace xlr

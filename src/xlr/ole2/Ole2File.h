@@ -1,0 +1,77 @@
+// A compound (OLE2) file opened for reading: select one stream by name or path, then
+// read it sequentially through the sector chains. Never writes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "xlr/core/XlrStream.h"
+#include "xlr/ole2/Ole2Directory.h"
+#include "xlr/ole2/Ole2Fat.h"
+#include "xlr/ole2/Ole2Header.h"
+#include "xlr/ole2/SectorBuffer.h"
+
+namespace xlr {
+
+class TOle2File {
+public:
+  // Opens the container at the stream's position; the stream stays the caller's and
+  // must outlive the object. An input that is not a compound file raises the text of
+  // XlsErr 7, or with allowNonOle only sets NotOleDoc, the position put back.
+  explicit TOle2File(TStream& stream, bool allowNonOle = false);
+  ~TOle2File();
+  TOle2File(const TOle2File&) = delete;
+  TOle2File& operator=(const TOle2File&) = delete;
+
+  bool NotOleDoc() const { return FNotOleDoc; }
+
+  // Selects a stream by name (letter case ignored), or by path when the name starts
+  // with U+0000 (parts separated by U+0000, the first being the root's name). Not
+  // found: false with allowMissing, else XlsErr 7; either way no stream is selected.
+  bool SelectStream(std::u16string_view name, bool allowMissing = false);
+
+  // Reads count bytes at the position into buffer, or skips them when buffer is null.
+  // Past the end: XlsErr 13 with the missing byte count, the position unchanged.
+  void Read(void* buffer, size_t count);
+  // True when at most count bytes remain.
+  bool NextEof(int64_t count) const { return FStreamPos + count >= Length(); }
+  // Forward to an absolute position by skipping; backwards is XlsErr 4.
+  void SeekForward(int64_t position);
+  int64_t Position() const { return FStreamPos; }
+  // Outside 0..Length: XlsErr 12, the position unchanged.
+  void SetPosition(int64_t value);
+  void Position(int64_t value) { SetPosition(value); }
+  // The size of the selected entry when it is a stream, else 0.
+  int64_t Length() const;
+
+  // Every directory entry in SID order (with a copy of each entry when withEntries).
+  TDirEntryList ListDirs(bool withEntries);
+
+  const TOle2Header& Header() const { return *FHeader; }
+  const TOle2FAT& FAT() const { return *FFat; }
+  const TOle2MiniFAT& MiniFAT() const { return *FMiniFat; }
+
+private:
+  // Calls visit(entryBytes) for every 128-byte slot of the directory, in order, until
+  // it returns true.
+  template <typename Visit>
+  void WalkDirectory(Visit&& visit);
+  std::unique_ptr<TOle2Directory> FindDir(std::u16string_view name);
+  std::unique_ptr<TOle2Directory> FindDirWithPath(std::u16string_view path);
+  void ReadMini(uint8_t* buffer, size_t count);
+  void ReadBig(uint8_t* buffer, size_t count);
+
+  TBufferedReadStream FStream;
+  std::unique_ptr<TOle2Header> FHeader;
+  std::unique_ptr<TOle2FAT> FFat;
+  std::unique_ptr<TOle2MiniFAT> FMiniFat;
+  std::unique_ptr<TSectorBuffer> SectorBuffer;
+  std::unique_ptr<TOle2Directory> ROOT;
+  std::unique_ptr<TOle2Directory> DIR;
+  int64_t FStreamPos = 0;
+  bool FNotOleDoc = false;
+};
+
+}  // namespace xlr

@@ -1,0 +1,70 @@
+// How the workbook object routes a compound file by the streams it holds.
+#include <gtest/gtest.h>
+
+#include "xlr/XlsFile.h"
+#include "xlr/core/Utf.h"
+#include "xlr/core/XlrStream.h"
+#include "xlr/ole2/Ole2Builder.h"
+
+using namespace xlr;
+using xlr::test::Ole2Builder;
+
+namespace {
+
+// The numbered error of opening bytes in a format; -1 when a plain exception, 0 when none.
+int OpenError(const std::vector<uint8_t>& bytes, TFileFormats format = TFileFormats::Automatic,
+              std::u16string* message = nullptr) {
+  TXlsFile xls;
+  TMemoryStream s(bytes);
+  try {
+    xls.Open(s, format);
+    return 0;
+  } catch (const EXlrXlsAdapterException& e) {
+    if (message) *message = e.Message();
+    return int(e.ErrorCode());
+  } catch (const EXlrException& e) {
+    if (message) *message = e.Message();
+    return -1;
+  }
+}
+
+std::vector<uint8_t> Container(std::initializer_list<std::pair<std::u16string, std::string>> streams) {
+  Ole2Builder b;
+  for (const auto& [name, text] : streams) b.AddStream(name, text);
+  return b.Build();
+}
+
+}  // namespace
+
+TEST(XlsFileBinary, EncryptedPackageIsNotSupportedYet) {
+  // Found by its two streams, in any letter case, whatever the format asked: the open
+  // says the encryption cannot be read rather than blaming the password.
+  const auto package = Container({{u"encryptioninfo", std::string(200, 'i')}, {u"EncryptedPackage", std::string(5000, 'p')}});
+  for (TFileFormats format : {TFileFormats::Automatic, TFileFormats::Xlsx, TFileFormats::Xlsm}) {
+    EXPECT_EQ(OpenError(package, format), int(TXlsErr::ErrNotSupportedEncryption));
+  }
+  // Asked for a binary workbook, a container without one is not an xls.
+  EXPECT_EQ(OpenError(package, TFileFormats::Xls), int(TXlsErr::ErrFileIsNotXLS));
+  // Only one of the two streams: not an encrypted package.
+  EXPECT_EQ(OpenError(Container({{u"EncryptionInfo", "x"}})), int(TXlsErr::ErrFileIsNotSupported));
+  // The names inside a stream's bytes are not streams.
+  std::string names;
+  for (std::u16string_view n : {u"EncryptionInfo", u"EncryptedPackage"})
+    for (char16_t c : n) names += {char(c), '\0'};
+  EXPECT_EQ(OpenError(Container({{u"Data", names}})), int(TXlsErr::ErrFileIsNotSupported));
+}
+
+TEST(XlsFileBinary, ContainersWithoutWorkbookStreams) {
+  const auto other = Container({{u"Something", "else"}});
+  EXPECT_EQ(OpenError(other), int(TXlsErr::ErrFileIsNotSupported));
+  EXPECT_EQ(OpenError(other, TFileFormats::Xls), int(TXlsErr::ErrFileIsNotXLS));
+  // Not a compound file at all, asked for as one: a plain exception with XlsErr 7's text.
+  std::u16string message;
+  const std::string text(300, 't');
+  EXPECT_EQ(OpenError(std::vector<uint8_t>(text.begin(), text.end()), TFileFormats::Xls, &message), -1);
+  EXPECT_EQ(message, u"The file format is not xls 2 or up.");
+  // A damaged container is an error of its own, not passed on to the next reader.
+  auto damaged = other;
+  Ole2Builder::SetHeader(damaged, Ole2Builder::HdrCsectFat, 0x80000000);
+  EXPECT_EQ(OpenError(damaged), int(TXlsErr::ErrExcelInvalid));
+}
