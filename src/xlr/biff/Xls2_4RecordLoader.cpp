@@ -528,30 +528,48 @@ void TXls2_4RecordLoader::FinishLoading(TWorkbook&) {
   Globals.MakeXFUnique();
 }
 
+bool TXls2_4RecordLoader::IsBiff2To4(TStream& stream) {
+  const int64_t start = stream.Position();
+  // Checked on scratch globals, so that a refusal leaves the workbook untouched.
+  TWorkbookGlobals scratch;
+  TXls2_4RecordLoader probe(stream, scratch, nullptr, nullptr);
+  bool ok = false;
+  try {
+    ok = probe.CheckHeader();
+  } catch (...) {
+    stream.SetPosition(start);
+    throw;
+  }
+  stream.SetPosition(start);
+  return ok;
+}
+
+std::unique_ptr<TXls2_4RecordLoader> TXls2_4RecordLoader::CreateForOpen(TStream& stream, TWorkbookGlobals& globals,
+                                                                        std::unique_ptr<TEncryptionData> encryption,
+                                                                        TCoreExcelFile* workbook,
+                                                                        const TXlrEncoding* encoding,
+                                                                        const std::u16string& fileName,
+                                                                        bool recoveryMode) {
+  auto loader =
+      std::make_unique<TXls2_4RecordLoader>(stream, globals, std::move(encryption), workbook, fileName, recoveryMode);
+  if (!loader->CheckHeader()) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  loader->Prepare(encoding);
+  globals.AddBoundSheetFromFile(1, std::make_unique<TBoundSheetRecord>(0, SheetNameFromFile(fileName), 0));
+  return loader;
+}
+
 bool LoadBiff2_4Workbook(TStream& stream, TWorkbook& workbook, TCoreExcelFile* file, const TXlrEncoding* encoding,
                          const std::u16string& fileName, bool recoveryMode, TProtection* protection) {
-  const int64_t start = stream.Position();
-  {
-    // The header is checked on a scratch workbook's globals so that a refusal leaves
-    // the real one untouched.
-    TWorkbookGlobals scratch;
-    TXls2_4RecordLoader probe(stream, scratch, nullptr, file);
-    const bool ok = probe.CheckHeader();
-    stream.SetPosition(start);
-    if (!ok) return false;
-  }
+  if (!TXls2_4RecordLoader::IsBiff2To4(stream)) return false;
   workbook.NewFile();
   TWorkbookGlobals& globals = workbook.Globals();
   globals.InitBiff8X();
   try {
-    TXls2_4RecordLoader loader(stream, globals, std::make_unique<TEncryptionData>(protection), file, fileName,
-                               recoveryMode);
-    if (!loader.CheckHeader()) XlsMessages::ThrowException(TXlsErr::ErrInternal);
-    loader.Prepare(encoding);
-    globals.AddBoundSheetFromFile(1, std::make_unique<TBoundSheetRecord>(0, TXls2_4RecordLoader::SheetNameFromFile(fileName), 0));
-    workbook.LoadFromStream(loader, protection);
-    loader.FinishLoading(workbook);
-    loader.AfterLoaded();
+    auto loader = TXls2_4RecordLoader::CreateForOpen(stream, globals, std::make_unique<TEncryptionData>(protection), file,
+                                                     encoding, fileName, recoveryMode);
+    workbook.LoadFromStream(*loader, protection);
+    loader->FinishLoading(workbook);
+    loader->AfterLoaded();
   } catch (...) {
     globals.DestroyBiff8X();
     throw;

@@ -37,6 +37,15 @@ public:
   // Windows 1252 until a CODEPAGE record says otherwise.
   void Prepare(const TXlrEncoding* encoding);
 
+  // Whether the stream starts with a worksheet this loader reads; the position is kept.
+  static bool IsBiff2To4(TStream& stream);
+  // A loader over stream (which IsBiff2To4 accepted), prepared with encoding, whose
+  // sheet has been added to the globals' directory under the name fileName gives.
+  static std::unique_ptr<TXls2_4RecordLoader> CreateForOpen(TStream& stream, TWorkbookGlobals& globals,
+                                                           std::unique_ptr<TEncryptionData> encryption,
+                                                           TCoreExcelFile* workbook, const TXlrEncoding* encoding,
+                                                           const std::u16string& fileName, bool recoveryMode);
+
   // The name of the only sheet: the file name without folder and extension, or
   // "Sheet" when there is none, made valid as a sheet name.
   static std::u16string SheetNameFromFile(const std::u16string& fileName);

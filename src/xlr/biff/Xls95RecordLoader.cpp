@@ -112,7 +112,9 @@ TRCX& TXls95RecordLoader::LoadRCX(TRCX* rcx) {
 }
 
 void TXls95RecordLoader::GetEncoding(std::span<const uint8_t> body) {
-  if (ForcedEncoding) return;
+  // After a BIFF8 globals BOF the strings stay BIFF8 strings: the CODEPAGE of such a
+  // stream (1200) describes them, it does not make them 8-bit.
+  if (ForcedEncoding || !CodePage) return;
   // 367 (ASCII), 0x8000 (Mac Roman) and 0x8001 (Windows Latin 1) are BIFF's own
   // numbers; the text layer knows them.
   CodePage = &TXlrEncoding::GetEncodingOrThrow(TSpanReader(body).U16(0));

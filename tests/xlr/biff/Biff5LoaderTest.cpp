@@ -132,7 +132,8 @@ TEST(Biff5Loader, WorkbookCodePages) {
 }
 
 TEST(Biff5Loader, Biff8GlobalsBofLeavesBiff8StringsUnlessTheEncodingIsForced) {
-  TBiffBuilder b = Globals(std::nullopt, XlString(u"\u00DCbersicht", 1), 0x0600);
+  TBiffBuilder b;
+  b.Rec(0x0809, Bof5(0x0005, 0x0600)).Rec(0x0042, Le16(1200)).BoundSheet(u"\u00DCbersicht").Eof();
   b.Rec(0x0809, Bof5(0x10)).Label(0, 0, u"\u4F60", 1).Eof();
   auto wb = Load(b);
   EXPECT_EQ(wb->Globals().GetSheetName(0), u"\u00DCbersicht");
