@@ -3,7 +3,7 @@
 find_package(Python3 COMPONENTS Interpreter)
 set(QV_CORPUS_MANIFEST ${QV_SHARED_DIR}/corpus/MANIFEST.tsv)
 # Formats (as the manifest names them) that the reader opens.
-set(QV_CORPUS_FORMATS "^xlsx transitional" "^xlsx Strict" "^xlsm " "^xltx " "^xltm ")
+set(QV_CORPUS_FORMATS "^xlsx transitional" "^xlsx Strict" "^xlsm " "^xltx " "^xltm " "^BIFF[234] raw ")
 if(TARGET xlr-dump AND Python3_FOUND AND EXISTS ${QV_CORPUS_MANIFEST})
   file(STRINGS ${QV_CORPUS_MANIFEST} manifest_lines)
   foreach(line IN LISTS manifest_lines)
