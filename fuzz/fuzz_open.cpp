@@ -12,7 +12,9 @@
 
 using namespace xlr;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+// Opens one workbook and reads it as a viewer would; also the core of the targets that
+// build their workbook from a differently shaped input.
+int QvFuzzOpenWorkbook(const uint8_t* data, size_t size) {
   try {
     TMemoryStream stream(data, size);
     TXlsFile xls;
@@ -52,3 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+#ifndef QV_FUZZ_WRAPPED
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return QvFuzzOpenWorkbook(data, size); }
+#endif

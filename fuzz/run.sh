@@ -15,6 +15,7 @@ work=$build/fuzz-work/$target
 mkdir -p "$work/corpus" "$work/artifacts"
 case $target in
   fuzz-xml) seeds=("$build/seeds/xml") maxlen=65536 ;;
+  fuzz-biff8) seeds=("$shared/corpus/files/biff8" "$shared/corpus/files/xls-enc" fuzz/regressions) maxlen=300000 ;;
   *) seeds=("$build/seeds/pkg" "$build/seeds/raw" fuzz/regressions) maxlen=300000 ;;
 esac
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}

@@ -3,9 +3,19 @@
 find_package(Python3 COMPONENTS Interpreter)
 set(QV_CORPUS_MANIFEST ${QV_SHARED_DIR}/corpus/MANIFEST.tsv)
 # Formats (as the manifest names them) that the reader opens.
-set(QV_CORPUS_FORMATS "^xlsx transitional" "^xlsx Strict" "^xlsm " "^xltx " "^xltm " "^BIFF[234] raw ")
+set(QV_CORPUS_FORMATS "^xlsx transitional" "^xlsx Strict" "^xlsm " "^xltx " "^xltm " "^BIFF8 "
+    "^BIFF[234] raw " "^BIFF5 \\(Excel 5" "^BIFF7 \\(Excel 95")
+# Variants left out although a pattern above selects them.
+set(QV_CORPUS_SKIP "FILEPASS")
 if(TARGET xlr-dump AND Python3_FOUND AND EXISTS ${QV_CORPUS_MANIFEST})
-  file(STRINGS ${QV_CORPUS_MANIFEST} manifest_lines)
+  # Variants such as "BIFF8 (BOF vers 0x0600; build/year ...)" hold semicolons, which
+  # CMake lists would split on: they become commas before the lines are split (and
+  # square brackets, which keep a list from splitting, become parentheses).
+  file(READ ${QV_CORPUS_MANIFEST} manifest_text)
+  string(REPLACE ";" "," manifest_text "${manifest_text}")
+  string(REPLACE "[" "(" manifest_text "${manifest_text}")
+  string(REPLACE "]" ")" manifest_text "${manifest_text}")
+  string(REPLACE "\n" ";" manifest_lines "${manifest_text}")
   foreach(line IN LISTS manifest_lines)
     string(REPLACE "\t" ";" cols "${line}")
     list(LENGTH cols ncols)
@@ -24,6 +34,11 @@ if(TARGET xlr-dump AND Python3_FOUND AND EXISTS ${QV_CORPUS_MANIFEST})
         set(selected ON)
       endif()
     endforeach()
+    foreach(pattern IN LISTS QV_CORPUS_SKIP)
+      if(variant MATCHES "${pattern}")
+        set(selected OFF)
+      endif()
+    endforeach()
     if(selected)
       add_test(NAME corpus/${local_name}
         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/corpus/check_corpus_file.py
@@ -40,4 +55,21 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/src/xlr/XlsFile.h)
   target_link_libraries(fuzz-replay PRIVATE xlr)
   add_test(NAME fuzz-replay COMMAND fuzz-replay ${CMAKE_SOURCE_DIR}/fuzz/regressions ${QV_SHARED_DIR}/corpus/files)
   set_tests_properties(fuzz-replay PROPERTIES TIMEOUT 900)
+endif()
+
+# The bundled sample catalogue in the Excel 97-2003 format, for the catalogue tests.
+if(TARGET test_app_core AND EXISTS /usr/bin/python3)
+  set(QV_SAMPLE_XLS_DIR ${CMAKE_BINARY_DIR}/test-data/samples-xls)
+  set(QV_SAMPLE_XLS)
+  foreach(name Example Config)
+    add_custom_command(OUTPUT ${QV_SAMPLE_XLS_DIR}/${name}.xls
+      COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/xlsx_to_xls.py
+        ${CMAKE_SOURCE_DIR}/samples/${name}.xlsx ${QV_SAMPLE_XLS_DIR}/${name}.xls
+      DEPENDS ${CMAKE_SOURCE_DIR}/tools/xlsx_to_xls.py ${CMAKE_SOURCE_DIR}/samples/${name}.xlsx
+      VERBATIM)
+    list(APPEND QV_SAMPLE_XLS ${QV_SAMPLE_XLS_DIR}/${name}.xls)
+  endforeach()
+  add_custom_target(sample-xls DEPENDS ${QV_SAMPLE_XLS})
+  add_dependencies(test_app_core sample-xls)
+  target_compile_definitions(test_app_core PRIVATE QV_SAMPLE_XLS_DIR="${QV_SAMPLE_XLS_DIR}")
 endif()

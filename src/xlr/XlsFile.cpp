@@ -4,6 +4,7 @@
 
 #include "xlr/biff/Xls2_4RecordLoader.h"
 #include "xlr/biff/Xls95RecordLoader.h"
+#include "xlr/biff/XlsRecordLoader.h"
 #include "xlr/core/Palette.h"
 #include "xlr/core/Utf.h"
 #include "xlr/core/XlrMessages.h"
@@ -146,9 +147,10 @@ void TXlsFile::LoadBinaryWorkbook(const TBinLoaderFactory& make) {
 }
 
 bool TXlsFile::OpenBiff8(TOle2File& ole2) {
-  // Not read yet: the binary attempt declines.
-  (void)ole2;
-  return false;
+  LoadBinaryWorkbook([&](TWorkbookGlobals& globals, std::unique_ptr<TEncryptionData> encryption) {
+    return std::make_unique<TXlsRecordLoader>(ole2, globals, FXlsBiffVersion, std::move(encryption), this);
+  });
+  return true;
 }
 
 bool TXlsFile::OpenBiff57(TOle2File& ole2) {

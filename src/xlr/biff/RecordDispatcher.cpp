@@ -90,6 +90,16 @@ void RecordDispatcher::LoadCellIntoSheet(const TRCX& rcx, std::unique_ptr<TCellR
 
 void RecordDispatcher::LoadBlankIntoSheet(const TRCX& rcx) { SheetCells().AddBlank(rcx.rRow, rcx.rCol, rcx.rXF); }
 
+void RecordDispatcher::LoadNumberIntoSheet(const TRCX& rcx, double value) {
+  SheetCells().AddNumber(rcx.rRow, rcx.rCol, rcx.rXF, value);
+}
+
+void RecordDispatcher::LoadRKIntoSheet(const TRCX& rcx, uint32_t rk) { SheetCells().AddRK(rcx.rRow, rcx.rCol, rcx.rXF, rk); }
+
+void RecordDispatcher::LoadSharedStringIntoSheet(const TRCX& rcx, int64_t index) {
+  SheetCells().AddSharedString(Globals.SST(), index, rcx.rRow, rcx.rCol, rcx.rXF);
+}
+
 void RecordDispatcher::LoadMulCellIntoSheet(const TRCX& rcx, std::unique_ptr<TMultipleValueRecord> record) {
   SheetCells().AddMultipleCells(std::move(record), rcx.rRow);
 }

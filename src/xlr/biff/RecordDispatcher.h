@@ -68,6 +68,11 @@ public:
   // NUMBER, RK, BOOLERR, LABELSST entries and other single cells.
   void LoadCellIntoSheet(const TRCX& rcx, std::unique_ptr<TCellRecord> record);
   void LoadBlankIntoSheet(const TRCX& rcx);
+  // NUMBER, RK and LABELSST cells straight into their slots (no record of their own).
+  void LoadNumberIntoSheet(const TRCX& rcx, double value);
+  void LoadRKIntoSheet(const TRCX& rcx, uint32_t rk);
+  // The cell of a file string index; XlsErr 4 for an index outside the string table.
+  void LoadSharedStringIntoSheet(const TRCX& rcx, int64_t index);
   void LoadMulCellIntoSheet(const TRCX& rcx, std::unique_ptr<TMultipleValueRecord> record);
   // LABEL / RSTRING: the text goes to the shared string table, the cell refers to it.
   void LoadIntoSheet(const TRCX& rcx, std::unique_ptr<TLabelRecord> record);

@@ -118,6 +118,17 @@ protected:
   std::unique_ptr<TxBaseRecord> MemberwiseClone() const override;
 };
 
+// A raw record of the chart-record range (ids from 0x1001), kept opaque like any other.
+class TxChartBaseRecord : public TxBaseRecord {
+public:
+  using TxBaseRecord::TxBaseRecord;
+
+protected:
+  std::unique_ptr<TxBaseRecord> MemberwiseClone() const override {
+    return std::make_unique<TxChartBaseRecord>(Id, Data);
+  }
+};
+
 // A record that exists only in memory: no id, no copies, no sizes (XlrErr 0).
 class TNotStorableRecord : public TBaseRecord {
 public:

@@ -53,6 +53,31 @@ TEST(CatalogueReader, BundledSampleLoadsAndNarrows) {
   EXPECT_LT(lamps, 36);
 }
 
+#ifdef QV_SAMPLE_XLS_DIR
+TEST(CatalogueReader, SampleSavedAsExcel97LoadsLikeTheOriginal) {
+  // The bundled sample written again as .xls (table and rules) reads as the .xlsx does.
+  const QString xlsDir = QStringLiteral(QV_SAMPLE_XLS_DIR "/");
+  Host hostXlsx, hostXls;
+  TLoadResult a = LoadCatalogue({kSamples + QStringLiteral("Example.xlsx"), kSamples + QStringLiteral("Config.xlsx"),
+                                 QStringLiteral("/app"), {}},
+                                OpenWorkbook, hostXlsx);
+  TLoadResult b = LoadCatalogue({xlsDir + QStringLiteral("Example.xls"), xlsDir + QStringLiteral("Config.xls"),
+                                 QStringLiteral("/app"), {}},
+                                OpenWorkbook, hostXls);
+  ASSERT_TRUE(a.Ok);
+  ASSERT_TRUE(b.Ok) << (hostXls.Log.empty() ? "" : hostXls.Log.back().toStdString());
+  ASSERT_EQ(b.Catalogue->ProductCount(), a.Catalogue->ProductCount());
+  EXPECT_EQ(b.Catalogue->Names, a.Catalogue->Names);
+  EXPECT_EQ(b.Roles.MediaIndex, a.Roles.MediaIndex);
+  EXPECT_EQ(std::make_pair(b.Roles.Search1, b.Roles.Search2), std::make_pair(a.Roles.Search1, a.Roles.Search2));
+  ASSERT_EQ(b.Catalogue->ColCount(), a.Catalogue->ColCount());
+  for (int row = 1; row <= a.Catalogue->ProductCount(); ++row)
+    for (int col = 0; col < a.Catalogue->ColCount(); ++col)
+      EXPECT_EQ(b.Catalogue->Cells(col, row), a.Catalogue->Cells(col, row)) << row << "," << col;
+  EXPECT_TRUE(hostXls.Log.back().endsWith(QStringLiteral("terminata. Letti nr. 14 record"))) << hostXls.Log.back().toStdString();
+}
+#endif
+
 TEST(CatalogueReader, FilesTheReaderCannotOpenGiveItsMessage) {
   const QString dir = QStringLiteral(QV_BINARY_DIR "/test-output/catalogue-reader");
   QDir().mkpath(dir);

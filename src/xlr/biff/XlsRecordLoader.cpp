@@ -1,0 +1,386 @@
+#include "xlr/biff/XlsRecordLoader.h"
+
+#include "xlr/biff/RecordDispatcher.h"
+#include "xlr/core/SpanReader.h"
+#include "xlr/core/XlrMessages.h"
+#include "xlr/crypt/EncryptionData.h"
+#include "xlr/model/BOFRecord.h"
+#include "xlr/model/Biff8XFMap.h"
+#include "xlr/model/BaseRecord.h"
+#include "xlr/model/BoolErrRecord.h"
+#include "xlr/model/BoundSheet.h"
+#include "xlr/model/ColInfoRecord.h"
+#include "xlr/model/FontRecord.h"
+#include "xlr/model/FormatRecord.h"
+#include "xlr/model/FormulaRecord.h"
+#include "xlr/model/LabelRecord.h"
+#include "xlr/model/MultipleValueRecord.h"
+#include "xlr/model/PaletteRecord.h"
+#include "xlr/model/RecordList.h"
+#include "xlr/model/RowRecord.h"
+#include "xlr/model/SST.h"
+#include "xlr/model/StringRecord.h"
+#include "xlr/model/StyleRecord.h"
+#include "xlr/model/Window1Record.h"
+#include "xlr/model/WorkbookGlobals.h"
+#include "xlr/model/XFExtRecord.h"
+#include "xlr/model/XFRecord.h"
+#include "xlr/ole2/Ole2File.h"
+
+namespace xlr {
+
+namespace {
+
+[[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
+
+constexpr uint16_t IdBof = 0x0809;
+constexpr uint16_t IdEof = 0x000A;
+constexpr uint16_t IdBoundSheet = 0x0085;
+constexpr uint16_t IdInterfaceHdr = 0x00E1;
+
+}  // namespace
+
+TXlsRecordLoader::TXlsRecordLoader(TOle2File& dataStream, TWorkbookGlobals& globals, TXlsBiffVersion xlsBiffVersion,
+                                   std::unique_ptr<TEncryptionData> encryption, TCoreExcelFile* workbook)
+    : TBinRecordLoader(&globals.SST(), globals, globals.Biff8XF(), xlsBiffVersion, std::move(encryption), workbook),
+      DataStream(dataStream),
+      BorderList(globals.Borders()),
+      PatternList(globals.Patterns()) {}
+
+TXlsRecordLoader::~TXlsRecordLoader() = default;
+
+void TXlsRecordLoader::ReadHeader() {
+  uint8_t h[TRecordHeader::Len];
+  DataStream.Read(h, TRecordHeader::Len);
+  RecordHeader.Id = static_cast<uint16_t>(h[0] | (h[1] << 8));
+  RecordHeader.Size = static_cast<uint16_t>(h[2] | (h[3] << 8));
+}
+
+bool TXlsRecordLoader::Get_Eof() { return DataStream.NextEof(3); }
+
+void TXlsRecordLoader::SkipRecord() { DataStream.SeekForward(DataStream.Position() + RecordHeader.Size); }
+
+void TXlsRecordLoader::LookAhead() {
+  if (Get_Eof()) {
+    // The stream ends without its EOF: one is made up so the section still closes.
+    RecordHeader.Id = IdEof;
+    RecordHeader.Size = 0;
+  } else {
+    ReadHeader();
+  }
+}
+
+void TXlsRecordLoader::ReadBody(std::vector<uint8_t>& body, bool boundSheet) {
+  const uint16_t id = RecordHeader.Id;
+  const size_t size = RecordHeader.Size;
+  body.resize(size);
+  if (size == 0) return;
+  DataStream.Read(body.data(), size);
+  TEncryptionEngine* engine = Encryption->Engine.get();
+  if (!engine || id == IdBof || id == IdInterfaceHdr) return;
+  // The sheet's stream offset in a BOUNDSHEET record is stored in the clear.
+  uint8_t offset[4] = {};
+  const bool keepOffset = boundSheet && size >= 4;
+  if (keepOffset) std::copy(body.begin(), body.begin() + 4, offset);
+  const int64_t start = DataStream.Position() - static_cast<int64_t>(size);
+  engine->Decode(body, 0, start, size, size, FDecoded);
+  if (FDecoded.size() != size) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  body.swap(FDecoded);
+  if (keepOffset) std::copy(offset, offset + 4, body.begin());
+}
+
+void TXlsRecordLoader::LoadContinues() {
+  TContinueRecord* last = nullptr;
+  std::vector<uint8_t> body;
+  do {
+    const uint16_t id = RecordHeader.Id;
+    ReadBody(body, false);
+    auto c = std::make_unique<TContinueRecord>(id, std::move(body));
+    TContinueRecord* added = c.get();
+    if (last) last->AddContinue(std::move(c));
+    else FChain = std::move(c);
+    last = added;
+    body = {};
+    LookAhead();
+  } while (IsContinueId(RecordHeader.Id));
+}
+
+uint16_t TXlsRecordLoader::ProcessHeader(TRCX* rcx) {
+  const uint16_t id = RecordHeader.Id;
+  FChain.reset();
+  ReadBody(FBody, id == IdBoundSheet);
+  if (rcx) {
+    rcx->rRow = FBody.size() >= 3 ? TSpanReader(FBody).U16(0) : 0;
+    rcx->rCol = 0;
+    rcx->rXF = 0;
+  }
+  LookAhead();
+  if (IsContinueId(RecordHeader.Id)) LoadContinues();
+  return id;
+}
+
+TRCX& TXlsRecordLoader::LoadRCX(TRCX* rcx) {
+  // Cell records belong in a sheet; one met in the globals has nowhere to go.
+  if (!rcx) Invalid();
+  TSpanReader r(FBody);
+  rcx->rCol = r.U16(2);
+  rcx->rXF = r.U16(4);
+  if (XFMap) rcx->rXF = XFMap->GetCellXF2007(rcx->rXF);
+  return *rcx;
+}
+
+std::unique_ptr<TBOFRecord> TXlsRecordLoader::LoadBOFRecord() {
+  const uint16_t id = ProcessHeader(nullptr);
+  rdisp->SetLastId(id);
+  if (id != IdBof) {
+    FChain.reset();
+    return nullptr;
+  }
+  return std::make_unique<TBOFRecord>(id, std::move(FChain), TakeBody());
+}
+
+std::unique_ptr<TxBaseRecord> TXlsRecordLoader::LoadxBaseRecord() {
+  const uint16_t id = ProcessHeader(nullptr);
+  rdisp->SetLastId(id);
+  return std::make_unique<TxBaseRecord>(id, FChain, TakeBody());
+}
+
+void TXlsRecordLoader::LoadUnsupportedRecord(TMiscRecordList& records, int32_t& level) {
+  const uint16_t id = RecordHeader.Id;
+  std::vector<uint8_t> body;
+  ReadBody(body, false);
+  // Continuations arrive as records of their own here.
+  LookAhead();
+  if (id == IdEof) {
+    records.Add(std::make_unique<TEOFRecord>(id, std::move(body)));
+    --level;
+  } else if (id == IdBof) {
+    records.Add(std::make_unique<TBOFRecord>(id, std::move(body)));
+    ++level;
+  } else {
+    records.Add(std::make_unique<TxBaseRecord>(id, std::move(body)));
+  }
+}
+
+void TXlsRecordLoader::LoadFilePass() {
+  TFilePassRecord filePass(TFilePassRecord::RecordId, TakeBody());
+  LoadFilePassRecord(*Encryption, filePass, EngineFactory);
+}
+
+void TXlsRecordLoader::LoadUnnamed(uint16_t id, bool inGlobals) {
+  std::unique_ptr<TxBaseRecord> record;
+  if (id <= 0x1000) record = std::make_unique<TxBaseRecord>(id, FChain, TakeBody());
+  else record = std::make_unique<TxChartBaseRecord>(id, FChain, TakeBody());
+  if (inGlobals) rdisp->LoadBaseRecordIntoWorkbook(std::move(record));
+  else rdisp->LoadBaseRecordIntoSheet(std::move(record));
+}
+
+void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
+  const uint16_t id = ProcessHeader(rcx);
+  RecordDispatcher& d = *rdisp;
+  const std::span<const uint8_t> body(FBody);
+  // Dispatching a FORMULA may load the record after it (ARRAY, TABLE) through this
+  // loader again: each record takes its body and chain before it is dispatched.
+  switch (id) {
+    // ---- cells
+    case 0x0203: {
+      TRCX& c = LoadRCX(rcx);
+      d.LoadNumberIntoSheet(c, TSpanReader(body).F64(6));
+      break;
+    }
+    case 0x027E: {
+      TRCX& c = LoadRCX(rcx);
+      d.LoadRKIntoSheet(c, TSpanReader(body).U32(6));
+      break;
+    }
+    case 0x00FD: {
+      TRCX& c = LoadRCX(rcx);
+      d.LoadSharedStringIntoSheet(c, TSpanReader(body).U32(6));
+      break;
+    }
+    case 0x0201: d.LoadBlankIntoSheet(LoadRCX(rcx)); break;
+    case 0x0205: {
+      TRCX& c = LoadRCX(rcx);
+      d.LoadCellIntoSheet(c, std::make_unique<TBoolErrRecord>(body));
+      break;
+    }
+    case 0x0204: {
+      TRCX& c = LoadRCX(rcx);
+      d.LoadIntoSheet(c, std::make_unique<TLabelRecord>(id, TakeBody()));
+      break;
+    }
+    case 0x00D6: {
+      TRCX& c = LoadRCX(rcx);
+      d.LoadIntoSheet(c, std::make_unique<TRStringRecord>(TakeBody()));
+      break;
+    }
+    case 0x0006:
+    case 0x0406: {
+      TRCX& c = LoadRCX(rcx);
+      auto formula = id == 0x0006 ? TFormulaRecord::CreateFromBiff8(body) : TFormulaRecord::CreateFromFakeBiff4(body);
+      FChain.reset();
+      d.LoadIntoSheet(c, std::move(formula));
+      break;
+    }
+    case 0x00BD:
+    case 0x00BE: {
+      if (!rcx) Invalid();
+      // Row, first column, then whole cells (6 bytes for MULRK, 2 for MULBLANK) and the
+      // last column: a body of any other length is damaged.
+      const size_t cellSize = id == 0x00BD ? 6 : 2;
+      if (body.size() < 6 + cellSize || (body.size() - 6) % cellSize != 0) Invalid();
+      std::unique_ptr<TMultipleValueRecord> mul;
+      if (id == 0x00BD) mul = std::make_unique<TMulRKRecord>(TakeBody(), XFMap);
+      else mul = std::make_unique<TMulBlankRecord>(TakeBody(), XFMap);
+      d.LoadMulCellIntoSheet(*rcx, std::move(mul));
+      break;
+    }
+    case 0x0207: d.LoadIntoSheet(std::make_unique<TStringRecord>(id, FChain, TakeBody())); break;
+    case 0x0021:
+    case 0x0221: d.LoadArrayRecordIntoSheet(std::make_unique<TxBaseRecord>(id, FChain, TakeBody())); break;
+    case 0x0236: d.LoadTableRecordIntoSheet(std::make_unique<TxBaseRecord>(id, FChain, TakeBody())); break;
+    case 0x04BC: d.LoadTBiff8ShrFmlaRecordIntoSheet(std::make_unique<TxBaseRecord>(id, FChain, TakeBody())); break;
+
+    // ---- sheet records
+    case 0x0208:
+      if (!rcx) Invalid();
+      d.LoadIntoSheet(*rcx, std::make_unique<TRowRecord>(body, XFMap));
+      break;
+    case 0x0200:
+      if (inGlobals) LoadUnnamed(id, true);
+      else d.LoadIntoSheet(std::make_unique<TDimensionsRecord>(id, TakeBody()));
+      break;
+    case 0x0225:
+      if (inGlobals) LoadUnnamed(id, true);
+      else d.LoadIntoSheet(std::make_unique<TDefaultRowHeightRecord>(id, TakeBody()));
+      break;
+    case 0x007D:
+      if (inGlobals) LoadUnnamed(id, true);
+      else d.LoadIntoSheet(std::make_unique<TColInfoRecord>(id, FChain, TakeBody(), XFMap));
+      break;
+    case 0x0055:
+      if (inGlobals) LoadUnnamed(id, true);
+      else d.LoadDefColWidthIntoSheet(body);
+      break;
+    case 0x0099:
+      if (inGlobals) LoadUnnamed(id, true);
+      else d.LoadStandardWidthIntoSheet(body);
+      break;
+
+    // ---- globals records
+    case IdEof:
+      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TEOFRecord>(id, TakeBody()));
+      else d.LoadIntoSheet(std::make_unique<TEOFRecord>(id, TakeBody()));
+      break;
+    case IdBoundSheet:
+      if (!inGlobals) LoadUnnamed(id, false);
+      else d.LoadIntoWorkbook(std::make_unique<TBoundSheetRecord>(body));
+      break;
+    case 0x0031:
+      if (!inGlobals) LoadUnnamed(id, false);
+      else d.LoadIntoWorkbook(std::make_unique<TFontRecord>(id, TTextDecoder(), body));
+      break;
+    case 0x041E:
+      if (!inGlobals) LoadUnnamed(id, false);
+      else d.LoadIntoWorkbook(std::make_unique<TFormatRecord>(body));
+      break;
+    case 0x00E0:
+      if (!inGlobals) {
+        LoadUnnamed(id, false);
+        break;
+      }
+      d.LoadIntoWorkbook(TXFRecord::CreateBiff8(id, XFMap, PatternList, BorderList, body));
+      TXFCRCRecord::UpdateCRC(body, XFCRC);
+      ++XFCount;
+      break;
+    case 0x0293:
+      if (!inGlobals) LoadUnnamed(id, false);
+      else d.LoadIntoWorkbook(std::make_unique<TStyleRecord>(id, TTextDecoder(), XFMap, body));
+      break;
+    case 0x0892:
+      if (!inGlobals) LoadUnnamed(id, false);
+      else d.LoadIntoWorkbook(std::make_unique<TStyleExRecord>(id, TakeBody()));
+      break;
+    case 0x087D:
+      if (!inGlobals) LoadUnnamed(id, false);
+      else d.LoadIntoWorkbook(std::make_unique<TXFExtRecord>(id, TakeBody()));
+      break;
+    case 0x087C:
+      if (!inGlobals) LoadUnnamed(id, false);
+      else d.LoadXFCRCIntoWorkbook(body);
+      break;
+    case 0x00FC:
+      if (!inGlobals) LoadUnnamed(id, false);
+      else d.LoadIntoWorkbook(std::make_unique<TSSTRecord>(id, FChain, TakeBody()));
+      break;
+    case 0x0042:
+      if (!inGlobals) LoadUnnamed(id, false);
+      else d.LoadIntoWorkbook(std::make_unique<TCodePageRecord>(id, TakeBody()));
+      break;
+    case 0x0022:
+      if (!inGlobals) LoadUnnamed(id, false);
+      else d.LoadT1904RecordIntoWorkbook(body);
+      break;
+    case 0x013D:
+      if (!inGlobals) LoadUnnamed(id, false);
+      else d.LoadTTabIdRecordIntoWorkbook(body);
+      break;
+    case 0x0060:
+      if (!inGlobals) LoadUnnamed(id, false);
+      else d.LoadTTemplateRecordIntoWorkbook();
+      break;
+    case 0x003D:
+      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TWindow1Record>(id, TakeBody()));
+      else d.LoadIntoSheet(std::make_unique<TWindow1Record>(id, TakeBody()));
+      break;
+    case 0x0092:
+      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TPaletteRecord>(id, FChain, TakeBody()));
+      else d.LoadIntoSheet(std::make_unique<TPaletteRecord>(id, FChain, TakeBody()));
+      break;
+    case IdInterfaceHdr:
+    case 0x00E2: {
+      auto record = std::make_unique<TxBaseRecord>(id, FChain, TakeBody());
+      if (!inGlobals) d.LoadBaseRecordIntoSheet(std::move(record));
+      else if (id == IdInterfaceHdr) d.LoadInterfaceHdrIntoWorkbook(std::move(record));
+      else d.LoadInterfaceEndIntoWorkbook(std::move(record));
+      break;
+    }
+    // Records of features the reader keeps opaque, with a field of their own in the globals.
+    case 0x00D3: case 0x01BD: case 0x01BA: case 0x00DA: case 0x089A: case 0x08A3: case 0x089B:
+    case 0x088C: case 0x01C0: case 0x008C: case 0x01C1: case 0x080B: case 0x0863: case 0x0896:
+    case 0x0897: case 0x105C: case 0x00DE:
+      if (inGlobals) d.LoadKeptRecordIntoWorkbook(std::make_unique<TxBaseRecord>(id, FChain, TakeBody()));
+      else LoadUnnamed(id, false);
+      break;
+
+    case TFilePassRecord::RecordId: LoadFilePass(); break;
+
+    // A hyperlink's tooltip follows its hyperlink.
+    case 0x0800:
+      if (inGlobals) LoadUnnamed(id, true);
+      else d.LoadScreenTipIntoSheet(std::make_unique<TxBaseRecord>(id, FChain, TakeBody()));
+      break;
+
+    // Drawing objects (OBJ, TXO) belong to a sheet's drawing and stay opaque there; in
+    // the globals they have no place.
+    case 0x005D:
+    case 0x01B6:
+      if (inGlobals) Invalid();
+      LoadUnnamed(id, false);
+      break;
+
+    // A continuation with no record before it.
+    case 0x003C: Invalid();
+
+    // Read and dropped.
+    case 0x0059: case 0x005A: case 0x00D7: case 0x00ED: case 0x00EF: case 0x00FF: case 0x0161:
+    case 0x01C2: case 0x020B: case 0x1060: case 0x1068:
+      break;
+
+    default: LoadUnnamed(id, inGlobals); break;
+  }
+  FChain.reset();
+  d.SetLastId(id);
+}
+
+}  // namespace xlr

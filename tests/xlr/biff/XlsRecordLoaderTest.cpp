@@ -1,0 +1,274 @@
+// The BIFF8 record loader over "Workbook" streams built record by record and wrapped in
+// a compound file, read through the workbook walk.
+#include <gtest/gtest.h>
+
+#include "BiffBuilder.h"
+#include "xlr/ole2/Ole2Builder.h"
+#include "xlr/biff/XlsRecordLoader.h"
+#include "xlr/core/XlrStream.h"
+#include "xlr/crypt/EncryptionData.h"
+#include "xlr/model/BoundSheet.h"
+#include "xlr/model/CellList.h"
+#include "xlr/model/CellValue.h"
+#include "xlr/model/RecordList.h"
+#include "xlr/model/SST.h"
+#include "xlr/model/Sheet.h"
+#include "xlr/model/Workbook.h"
+#include "xlr/model/WorkbookGlobals.h"
+#include "xlr/ole2/Ole2File.h"
+
+using namespace xlr;
+using namespace xlr::test;
+
+namespace {
+
+struct TLoaded {
+  std::unique_ptr<TWorkbook> Workbook;
+  TCellValue Value(int sheet, int row, int col) const {
+    TCellValue v;
+    int32_t xf = -1;
+    Workbook->Sheets()[sheet].Cells().GetValue(row, col, -1, v, xf, TWState{});
+    return v;
+  }
+  const TMiscRecordList& Others(int sheet) const { return Workbook->Sheets()[sheet].FutureRecords(); }
+};
+
+TLoaded Load(const TBiffBuilder& b, TEncryptionEngineFactory engines = {}) {
+  Ole2Builder container;
+  container.AddStream(u"Workbook", b.Bytes());
+  TMemoryStream file(container.Build());
+  TOle2File ole(file);
+  ole.SelectStream(u"Workbook");
+  TLoaded r{std::make_unique<TWorkbook>()};
+  TWorkbookGlobals& g = r.Workbook->Globals();
+  g.InitBiff8X();
+  TXlsRecordLoader loader(ole, g, TXlsBiffVersion::Excel2007, std::make_unique<TEncryptionData>(nullptr), nullptr);
+  loader.EngineFactory = std::move(engines);
+  try {
+    r.Workbook->LoadFromStream(loader, nullptr);
+  } catch (...) {
+    g.DestroyBiff8X();
+    throw;
+  }
+  g.DestroyBiff8X();
+  return r;
+}
+
+template <class F>
+void ExpectXlsErr(TXlsErr code, F&& f, const std::string& what = "") {
+  try {
+    f();
+    ADD_FAILURE() << "no exception: " << what;
+  } catch (const EXlrXlsAdapterException& e) {
+    EXPECT_EQ(e.ErrorCode(), code) << what;
+  }
+}
+
+// Globals with one sheet "S" and a string table, then the sheet's BOF.
+TBiffBuilder OneSheet(std::initializer_list<std::u16string> strings = {}) {
+  TBiffBuilder b;
+  b.Bof(0x05).BoundSheet(u"S");
+  if (strings.size() > 0) {
+    TBytes sst = Le32(static_cast<uint32_t>(strings.size())) + Le32(static_cast<uint32_t>(strings.size()));
+    for (const auto& s : strings) sst = sst + XlString(s);
+    b.Rec(0x00FC, sst);
+  }
+  b.Eof().Bof(0x10);
+  return b;
+}
+
+TBytes LabelSst(uint16_t row, uint16_t col, uint32_t index) { return TBiffBuilder::Cell(row, col, 0) + Le32(index); }
+
+}  // namespace
+
+TEST(XlsRecordLoader, ContinuationsFormOneChainInOrder) {
+  // A string table split over two CONTINUE records (the second string starts in the
+  // first continuation with its own option byte), and an opaque record with two.
+  TBiffBuilder b;
+  b.Bof(0x05).BoundSheet(u"S");
+  b.Rec(0x00FC, Le32(3) + Le32(3) + XlString(u"one"));
+  b.Rec(0x003C, XlString(u"two"));
+  b.Rec(0x003C, XlString(u"three"));
+  b.Eof().Bof(0x10);
+  b.Rec(0x00FD, LabelSst(0, 0, 0)).Rec(0x00FD, LabelSst(0, 1, 1)).Rec(0x00FD, LabelSst(0, 2, 2));
+  b.Rec(0x0A00, {1}).Rec(0x003C, {2, 2}).Rec(0x003C, {3, 3, 3});
+  b.Eof();
+  auto wb = Load(b);
+  EXPECT_EQ(wb.Value(0, 0, 0).AsString(), u"one");
+  EXPECT_EQ(wb.Value(0, 0, 1).AsString(), u"two");
+  EXPECT_EQ(wb.Value(0, 0, 2).AsString(), u"three");
+
+  const auto& others = wb.Others(0);
+  ASSERT_EQ(others.Count(), 1);
+  auto* rec = dynamic_cast<TxBaseRecord*>(others[0]);
+  ASSERT_NE(rec, nullptr);
+  EXPECT_EQ(rec->Id, 0x0A00);
+  ASSERT_NE(rec->ContinueRec, nullptr);
+  EXPECT_EQ(rec->ContinueRec->Data, TBytes({2, 2}));
+  ASSERT_NE(rec->ContinueRec->ContinueRec, nullptr);
+  EXPECT_EQ(rec->ContinueRec->ContinueRec->Data, TBytes({3, 3, 3}));
+  EXPECT_EQ(rec->ContinueRec->ContinueRec->ContinueRec, nullptr);
+}
+
+TEST(XlsRecordLoader, StreamWithoutFinalEofCloses) {
+  // The last sheet stops after a cell; a stream of 1 to 3 stray bytes after it too.
+  for (const TBytes& tail : {TBytes{}, TBytes{0x0A}, TBytes{0x0A, 0, 0}}) {
+    TBiffBuilder b = OneSheet();
+    b.Number(2, 3, 4.5).Raw(tail);
+    auto wb = Load(b);
+    ASSERT_EQ(wb.Workbook->Sheets().Get_Count(), 1);
+    EXPECT_EQ(wb.Value(0, 2, 3).AsNumber(), 4.5) << tail.size();
+  }
+  // Globals cut short: the made-up EOF closes them, and the missing sheet is damage.
+  TBiffBuilder g;
+  g.Bof(0x05).BoundSheet(u"S");
+  ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(g); });
+}
+
+TEST(XlsRecordLoader, LabelSstTakesTheEntryOfItsIndex) {
+  TBiffBuilder b = OneSheet({u"a", u"b", u"c"});
+  b.Rec(0x00FD, LabelSst(4, 1, 2)).Rec(0x00FD, LabelSst(4, 2, 0)).Eof();
+  auto wb = Load(b);
+  EXPECT_EQ(wb.Value(0, 4, 1).AsString(), u"c");
+  EXPECT_EQ(wb.Value(0, 4, 2).AsString(), u"a");
+
+  for (uint32_t index : {3u, 0xFFFFFFFFu}) {
+    TBiffBuilder past = OneSheet({u"a", u"b", u"c"});
+    past.Rec(0x00FD, LabelSst(0, 0, index)).Eof();
+    ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(past); }, std::to_string(index));
+  }
+}
+
+TEST(XlsRecordLoader, ShortBodiesAreInvalid) {
+  struct Case {
+    const char* what;
+    uint16_t id;
+    TBytes body;
+  } cases[] = {
+      {"cell body under 3 bytes", 0x0203, {1, 0}},
+      {"NUMBER without its value", 0x0203, TBiffBuilder::Cell(0, 0, 0) + TBytes{0, 0}},
+      {"RK without its value", 0x027E, TBiffBuilder::Cell(0, 0, 0)},
+      {"BLANK without its XF", 0x0201, Le16(0) + Le16(0)},
+      {"LABELSST without its index", 0x00FD, TBiffBuilder::Cell(0, 0, 0) + TBytes{0, 0}},
+      {"BOOLERR without its value", 0x0205, TBiffBuilder::Cell(0, 0, 0)},
+      {"LABEL text past the body", 0x0204, TBiffBuilder::Cell(0, 0, 0) + Le16(10) + TBytes{0, 'a'}},
+      {"MULRK cut inside a cell", 0x00BD, Le16(0) + Le16(0) + Le16(0) + TBytes{1, 2}},
+      {"MULBLANK without its first column", 0x00BE, Le16(0)},
+      {"FORMULA without its tokens", 0x0006, TBiffBuilder::Cell(0, 0, 0) + LeF64(1) + Le16(0) + Le32(0) + Le16(9) + TBytes{0x1E}},
+      {"FORMULA without its result", 0x0006, TBiffBuilder::Cell(0, 0, 0) + TBytes{0, 0}},
+      {"ROW without its columns", 0x0208, Le16(1)},
+      {"column past the last one", 0x0203, TBiffBuilder::Cell(0, 16384, 0) + LeF64(1)},
+  };
+  for (const auto& c : cases) {
+    TBiffBuilder b = OneSheet();
+    b.Rec(c.id, c.body).Eof();
+    ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(b); }, c.what);
+  }
+  // A BOUNDSHEET whose name runs past the body.
+  TBiffBuilder names;
+  names.Bof(0x05).Rec(0x0085, Le32(0) + TBytes{0, 0, 9, 0, 'a', 'b'}).Eof();
+  ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(names); }, "BOUNDSHEET");
+  // A cell in the globals has no sheet to go to.
+  TBiffBuilder globalsCell;
+  globalsCell.Bof(0x05).BoundSheet(u"S").Number(0, 0, 1).Eof().Bof(0x10).Eof();
+  ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(globalsCell); }, "cell in globals");
+}
+
+TEST(XlsRecordLoader, UnnamedIdsAreKeptOpaqueOrDropped) {
+  TBiffBuilder b = OneSheet();
+  b.Rec(0x1060, {1}).Rec(0x1068, {2}).Rec(0x1070, {3}).Rec(0x0A00, {4}).Rec(0x1001, {5});
+  b.Number(0, 0, 7).Eof();
+  auto wb = Load(b);
+  EXPECT_EQ(wb.Value(0, 0, 0).AsNumber(), 7);
+  const auto& others = wb.Others(0);
+  ASSERT_EQ(others.Count(), 3);
+  EXPECT_NE(dynamic_cast<TxChartBaseRecord*>(others[0]), nullptr);
+  EXPECT_EQ(others[0]->Get_GetId(), 0x1070);
+  EXPECT_EQ(dynamic_cast<TxChartBaseRecord*>(others[1]), nullptr);
+  EXPECT_EQ(others[1]->Get_GetId(), 0x0A00);
+  EXPECT_EQ(dynamic_cast<TxBaseRecord*>(others[1])->Data, TBytes{4});
+  EXPECT_NE(dynamic_cast<TxChartBaseRecord*>(others[2]), nullptr);
+
+  // A CONTINUE with no record before it.
+  TBiffBuilder lone;
+  lone.Rec(0x003C, {1}).Bof(0x05).Eof();
+  ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(lone); }, "lone CONTINUE");
+}
+
+TEST(XlsRecordLoader, DrawingsNotesHyperlinksAndEmbeddedChartsLeaveTheCellsAfterThem) {
+  const TBytes drawing{0x0F, 0x00, 0x02, 0xF0, 0, 0, 0, 0};
+  TBiffBuilder b = OneSheet();
+  b.Number(0, 0, 1);
+  // A comment: its drawing, OBJ, TXO with the text and runs in CONTINUE records, NOTE.
+  b.Rec(0x00EC, drawing).Rec(0x005D, Le16(0x15) + Le16(0x12) + Le16(0x19) + Le16(1));
+  b.Rec(0x00EC, drawing).Rec(0x01B6, Le16(0x212) + TBytes(8, 0) + Le16(4) + Le16(16) + Le32(0));
+  b.Rec(0x003C, TBytes{0} + TBytes{'n', 'o', 't', 'e'}).Rec(0x003C, TBytes(16, 0));
+  b.Rec(0x001C, Le16(0) + Le16(0) + Le16(0) + Le16(1) + XlString(u"me"));
+  b.Number(1, 0, 2);
+  // An embedded chart: drawing, OBJ, then a chart substream holding another one.
+  b.Rec(0x00EC, drawing).Rec(0x005D, Le16(0x15) + Le16(0x12) + Le16(5) + Le16(2));
+  b.Bof(0x20).Rec(0x1002, TBytes(16, 0)).Number(9, 9, 99).Bof(0x20).Eof().Rec(0x1033, {}).Eof();
+  b.Number(2, 0, 3);
+  // A hyperlink with its tooltip.
+  b.Rec(0x01B8, TBytes(32, 0)).Rec(0x0800, Le16(0x0800) + TBytes(8, 0) + Le16('t') + Le16(0));
+  b.Number(3, 0, 4).Eof();
+  auto wb = Load(b);
+  for (int row = 0; row < 4; ++row) EXPECT_EQ(wb.Value(0, row, 0).AsNumber(), row + 1) << row;
+  // The cell of the chart's data stays with the chart.
+  EXPECT_TRUE(wb.Value(0, 9, 9).IsEmpty());
+
+  // Drawing objects have no place in the globals.
+  TBiffBuilder g;
+  g.Bof(0x05).Rec(0x005D, TBytes(4, 0)).Eof();
+  ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(g); }, "OBJ in globals");
+}
+
+namespace {
+
+// Records after FILEPASS are "encrypted" by XOR with a byte of their stream position,
+// so a body decoded at the wrong position reads wrong.
+uint8_t KeyAt(int64_t position) { return static_cast<uint8_t>(0x5A ^ (position * 7)); }
+
+struct TPositionXor : TEncryptionEngine {
+  bool CheckHash(const std::u16string& password) override { return password.empty(); }
+  void Decode(std::span<const uint8_t> data, size_t start, int64_t streamPosition, size_t count, size_t,
+              std::vector<uint8_t>& output) override {
+    output.resize(count);
+    for (size_t i = 0; i < count; ++i) output[i] = data[start + i] ^ KeyAt(streamPosition + static_cast<int64_t>(i));
+  }
+};
+
+// Encrypts every record body after the first FILEPASS, except BOF, INTERFACEHDR and
+// the first 4 bytes of BOUNDSHEET.
+TBytes Encrypt(const TBytes& stream) {
+  TBytes out = stream;
+  bool on = false;
+  for (size_t p = 0; p + 4 <= out.size();) {
+    const uint16_t id = static_cast<uint16_t>(out[p] | (out[p + 1] << 8));
+    const size_t size = out[p + 2] | (out[p + 3] << 8);
+    const size_t body = p + 4;
+    if (on && id != 0x0809 && id != 0x00E1) {
+      for (size_t i = id == 0x0085 ? 4 : 0; i < size; ++i) out[body + i] ^= KeyAt(static_cast<int64_t>(body + i));
+    }
+    if (id == 0x002F) on = true;
+    p = body + size;
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(XlsRecordLoader, BodiesAfterFilePassAreDecrypted) {
+  TBiffBuilder plain;
+  plain.Bof(0x05).Rec(0x002F, Le16(1) + Le16(1) + Le16(1) + TBytes(48, 0)).Rec(0x00E1, Le16(0x04B0));
+  plain.BoundSheet(u"Secret").Eof().Bof(0x10).Number(1, 1, 42.25).Label(1, 2, u"hid").Eof();
+  TBiffBuilder encrypted;
+  encrypted.Raw(Encrypt(plain.Bytes()));
+  auto wb = Load(encrypted, [](const TFilePassRecord&, const std::u16string&) { return std::make_unique<TPositionXor>(); });
+  EXPECT_EQ(wb.Workbook->Globals().GetSheetName(0), u"Secret");
+  EXPECT_EQ(wb.Value(0, 1, 1).AsNumber(), 42.25);
+  EXPECT_EQ(wb.Value(0, 1, 2).AsString(), u"hid");
+
+  // Without an engine for it, the encryption is one this reader does not support.
+  ExpectXlsErr(TXlsErr::ErrNotSupportedEncryption, [&] { Load(encrypted); });
+}
