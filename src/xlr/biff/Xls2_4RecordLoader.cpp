@@ -516,6 +516,13 @@ void TXls2_4RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TEOFRecord>(id, std::move(body)));
       else d.LoadIntoSheet(std::make_unique<TEOFRecord>(id, std::move(body)));
       break;
+    case 0x0009:
+    case 0x0209:
+    case 0x0409:
+    case 0x0809:
+      // A substream inside the sheet (an embedded chart): the dispatcher steps over it.
+      if (!inGlobals) d.LoadBaseRecordIntoSheet(std::make_unique<TxBaseRecord>(TBOFRecord::RecordId, std::move(body)));
+      break;
     case 0x002F: XlsMessages::ThrowException(TXlsErr::ErrNotSupportedEncryption);
     case 0x003C: Invalid();
     default: break;  // read and dropped

@@ -382,6 +382,11 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       LoadKept(id, inGlobals, TakeBody());
       break;
 
+    case IdBof:
+      // An embedded chart's substream inside a sheet: the dispatcher steps over it whole.
+      if (!inGlobals) LoadKept(id, false, TakeBody());
+      break;
+
     case 0x002F: XlsMessages::ThrowException(TXlsErr::ErrNotSupportedEncryption);
     case 0x003C: Invalid();
     default: break;  // read and dropped

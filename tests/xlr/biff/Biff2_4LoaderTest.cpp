@@ -127,6 +127,9 @@ TEST(Biff2_4Loader, Biff2CellsAndTheirXFNumbering) {
   b.Rec(0x0006, Cell2(6, 1) + TBytes{0, 0, 0, 0, 0, 0, 0xFF, 0xFF} + TBytes{0, 0});
   b.Rec(0x0007, Str8("text"));
   b.Rec(0x00E1, {1, 2, 3});  // not a record of these versions: dropped
+  // A nested substream is stepped over whole.
+  b.Rec(0x0009, OldBof(0x20)).Rec(0x0003, Cell2(9, 9) + LeF64(9)).Eof();
+  b.Rec(0x0003, Cell2(7, 0) + LeF64(8));
   b.Eof();
   auto wb = Load(b);
   ASSERT_TRUE(wb);
@@ -145,6 +148,8 @@ TEST(Biff2_4Loader, Biff2CellsAndTheirXFNumbering) {
   EXPECT_EQ(xf, 71);  // XF bits 63 after IXFE 70: entry 72
   EXPECT_EQ(Value(*wb, 6, 0).FFormulaResult.FNumber, 42);
   EXPECT_EQ(Text(*wb, 6, 1), u"text");
+  EXPECT_EQ(Value(*wb, 7, 0).AsNumber(), 8);
+  EXPECT_TRUE(Value(*wb, 9, 9).IsEmpty());
 
   const TWorkbookGlobals& g = wb->Globals();
   ASSERT_EQ(g.CellXF().Get_Count(), 72);

@@ -271,6 +271,9 @@ TEST(Biff5Loader, CellsFormulasAndSheets) {
   b.Rec(0x0207, Str8("r\xE9sult", 2));
   b.Rec(0x0006, Cell3(2, 1) + LeF64(9) + Le16(0) + Le32(0) + Le16(0));
   b.Rec(0x00E1, {1, 2});  // an id outside the table
+  // An embedded chart: its substream is stepped over, the sheet goes on after it.
+  b.Rec(0x005D, TBytes(36, 0)).Rec(0x0809, Bof5(0x20)).Rec(0x0203, Cell3(9, 9) + LeF64(99)).Eof();
+  b.Rec(0x0203, Cell3(3, 0) + LeF64(8));
   b.Eof();
   b.Rec(0x0809, Bof5(0x10)).Rec(0x0203, Cell3(4, 4) + LeF64(-1)).Eof();
   auto wb = Load(b);
@@ -283,5 +286,7 @@ TEST(Biff5Loader, CellsFormulasAndSheets) {
   EXPECT_EQ(Value(*wb, 0, 1, 1).AsNumber(), 4);
   EXPECT_EQ(Text(*wb, 0, 2, 0), u"r\u00E9sult");
   EXPECT_EQ(Value(*wb, 0, 2, 1).FFormulaResult.FNumber, 9);
+  EXPECT_EQ(Value(*wb, 0, 3, 0).AsNumber(), 8);
+  EXPECT_TRUE(Value(*wb, 0, 9, 9).IsEmpty());
   EXPECT_EQ(Value(*wb, 1, 4, 4).AsNumber(), -1);
 }
