@@ -4,7 +4,7 @@ find_package(Python3 COMPONENTS Interpreter)
 set(QV_CORPUS_MANIFEST ${QV_SHARED_DIR}/corpus/MANIFEST.tsv)
 # Formats (as the manifest names them) that the reader opens.
 set(QV_CORPUS_FORMATS "^xlsx transitional" "^xlsx Strict" "^xlsm " "^xltx " "^xltm " "^encrypted OOXML package"
-    "^BIFF8 ")
+    "^BIFF8 " "^BIFF[234] raw " "^BIFF5 \\(Excel 5" "^BIFF7 \\(Excel 95")
 # Files the reader decrypts although no other reader made a dump of them (XOR obfuscation).
 set(QV_CORPUS_OPENS "xlsx-enc/edr_agile_AES192_SHA512_CBC_pwd_password.xlsx"
     "xls-enc/msoffcrypto_xor_password_123456789012345.xls" "xls-enc/poi_xor-encryption-abc.xls"

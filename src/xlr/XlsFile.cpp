@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "xlr/biff/Xls2_4RecordLoader.h"
+#include "xlr/biff/Xls95RecordLoader.h"
 #include "xlr/biff/XlsRecordLoader.h"
 #include "xlr/core/Palette.h"
 #include "xlr/core/Utf.h"
@@ -153,15 +155,23 @@ bool TXlsFile::OpenBiff8(TOle2File& ole2) {
 }
 
 bool TXlsFile::OpenBiff57(TOle2File& ole2) {
-  // Not read yet: the binary attempt declines.
-  (void)ole2;
-  return false;
+  LoadBinaryWorkbook([&](TWorkbookGlobals& globals, std::unique_ptr<TEncryptionData> encryption) {
+    return std::make_unique<TXls95RecordLoader>(ole2, globals, FXlsBiffVersion, std::move(encryption), this, nullptr,
+                                                FActiveFileName, FRecoveryMode);
+  });
+  return true;
 }
 
 bool TXlsFile::OpenBiff2To4(TStream& stream) {
-  // Not read yet: the binary attempt declines.
-  (void)stream;
-  return false;
+  if (!TXls2_4RecordLoader::IsBiff2To4(stream)) return false;
+  // The only sheet is named after the file; a stream that is no file gives "Sheet".
+  const auto* file = dynamic_cast<const TFileStream*>(&stream);
+  const std::u16string fileName = file ? Utf8ToUtf16(file->FileName()) : std::u16string();
+  LoadBinaryWorkbook([&](TWorkbookGlobals& globals, std::unique_ptr<TEncryptionData> encryption) {
+    return TXls2_4RecordLoader::CreateForOpen(stream, globals, std::move(encryption), this, nullptr, fileName,
+                                              FRecoveryMode);
+  });
+  return true;
 }
 
 bool TXlsFile::OpenEncryptedPackage(TOle2File& ole2, TStream& stream) {

@@ -29,6 +29,14 @@ const char16_t* SingleByteTable(int cp) {
     case 1256: return codepages::kCp1256;
     case 1257: return codepages::kCp1257;
     case 1258: return codepages::kCp1258;
+    case 10000: return codepages::kCp10000;
+    case 10006: return codepages::kCp10006;
+    case 10007: return codepages::kCp10007;
+    case 10010: return codepages::kCp10010;
+    case 10029: return codepages::kCp10029;
+    case 10079: return codepages::kCp10079;
+    case 10081: return codepages::kCp10081;
+    case 10082: return codepages::kCp10082;
     default: return nullptr;
   }
 }
@@ -42,7 +50,7 @@ int Canonical(int cp) {
 
 std::string IconvName(int cp) {
   switch (cp) {
-    case 10000: return "MACINTOSH";
+    case 10017: return "MAC-UK";
     case 20127: return "ASCII";
     case 20932: return "EUC-JP";
     case 51949: return "EUC-KR";
@@ -109,6 +117,12 @@ const TXlrEncoding* TXlrEncoding::GetEncoding(int codePage) {
   const TXlrEncoding* result = enc.get();
   cache.emplace(cp, std::move(enc));
   return result;
+}
+
+const TXlrEncoding& TXlrEncoding::GetEncodingOrThrow(int codePage) {
+  if (const TXlrEncoding* e = GetEncoding(codePage)) return *e;
+  throw EXlrException(u"Code page " + Utf8ToUtf16(std::to_string(codePage)) +
+                      u" is not available on this system: its text cannot be read.");
 }
 
 const TXlrEncoding& TXlrEncoding::GetEncodingOrDefault(int codePage) {

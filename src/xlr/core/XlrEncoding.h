@@ -1,5 +1,6 @@
 // Code-page conversion of 8-bit text: our own tables for code page 437 and the
-// single-byte Windows pages (874, 1250-1258), iconv for the others (CJK, Mac, ISO).
+// single-byte Windows and Mac pages (874, 1250-1258, 10000-10082), iconv for the others
+// (CJK, DOS, ISO).
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,9 @@ public:
   // The encoding of a Windows code page number; BIFF's 32768 (Mac Roman) and 32769
   // (Windows Latin 1) are understood too. nullptr when the code page is unknown.
   static const TXlrEncoding* GetEncoding(int codePage);
+  // The same, failing with a message that names the code page when this system cannot
+  // provide it (text read in another page would be silently wrong).
+  static const TXlrEncoding& GetEncodingOrThrow(int codePage);
   // The same, falling back to Windows 1252 for unknown code pages.
   static const TXlrEncoding& GetEncodingOrDefault(int codePage);
 

@@ -22,7 +22,7 @@ size_t TMemoryStream::Read(void* buffer, size_t count) {
 
 void TMemoryStream::SetPosition(int64_t pos) { FPos = std::clamp<int64_t>(pos, 0, Size()); }
 
-TFileStream::TFileStream(const std::string& utf8Path) {
+TFileStream::TFileStream(const std::string& utf8Path) : FFileName(utf8Path) {
   FFile = std::fopen(utf8Path.c_str(), "rb");
   if (!FFile) {
     throw EXlrException(Utf8ToUtf16("Cannot open file \"" + utf8Path + "\": " + std::strerror(errno)));

@@ -55,9 +55,12 @@ public:
   int64_t Position() const override { return FPos; }
   void SetPosition(int64_t pos) override;
   int64_t Size() const override { return FSize; }
+  // The path the stream was opened with.
+  const std::string& FileName() const { return FFileName; }
 
 private:
   std::FILE* FFile = nullptr;
+  std::string FFileName;
   int64_t FSize = 0;
   int64_t FPos = 0;
 };

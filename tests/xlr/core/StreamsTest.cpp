@@ -137,6 +137,15 @@ TEST(Encoding, CodePagesDecodeWithOurTablesAndIconv) {
       {437, {0x82, 0xE1}, u"\u00E9\u00DF"},
       {932, {0x82, 0xA0}, u"\u3042"},
       {936, {0xC4, 0xE3}, u"\u4F60"},
+      {949, {0xB0, 0xA1, 0x41}, u"\uAC00A"},
+      {950, {0xA4, 0x40}, u"\u4E00"},
+      {10000, {0x8E, 0xA5}, u"\u00E9\u2022"},
+      {32768, {0x8E}, u"\u00E9"},
+      {10006, {0xC1}, u"\u039D"},
+      {10007, {0x80}, u"\u0410"},
+      {10029, {0x81}, u"\u0100"},
+      {10081, {0xDA}, u"\u011E"},
+      {367, {0x41}, u"A"},
       {932, {0x82}, u"\uFFFD"},  // a truncated double-byte sequence
       {65001, {0xC3, 0xA9}, u"\u00E9"},
       {1200, {0x41, 0x00}, u"A"},
@@ -148,6 +157,13 @@ TEST(Encoding, CodePagesDecodeWithOurTablesAndIconv) {
   }
   EXPECT_EQ(TXlrEncoding::GetEncoding(12345), nullptr);
   EXPECT_EQ(TXlrEncoding::GetEncodingOrDefault(12345).CodePage(), 1252);
+  EXPECT_EQ(TXlrEncoding::GetEncodingOrThrow(932).CodePage(), 932);
+  try {
+    TXlrEncoding::GetEncodingOrThrow(12345);
+    ADD_FAILURE() << "a code page the system lacks must fail";
+  } catch (const EXlrException& e) {
+    EXPECT_NE(e.Message().find(u"12345"), std::u16string::npos);
+  }
   const std::vector<uint8_t> abc = {0x61, 0x62, 0x63};
   EXPECT_EQ(TXlrEncoding::GetEncoding(1252)->GetCharsX(abc, 1, 2), u"bc");
   EXPECT_THROW(TXlrEncoding::GetEncoding(1252)->GetCharsX(abc, 2, 2), EXlrRangeError);

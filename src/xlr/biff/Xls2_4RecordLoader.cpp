@@ -1,0 +1,588 @@
+#include "xlr/biff/Xls2_4RecordLoader.h"
+
+#include <algorithm>
+
+#include "xlr/biff/BiffConvert.h"
+#include "xlr/biff/RecordDispatcher.h"
+#include "xlr/core/ExcelColor.h"
+#include "xlr/core/SpanReader.h"
+#include "xlr/core/XlrEncoding.h"
+#include "xlr/core/XlrMessages.h"
+#include "xlr/core/XlrStream.h"
+#include "xlr/crypt/EncryptionData.h"
+#include "xlr/model/BOFRecord.h"
+#include "xlr/model/Biff8XFMap.h"
+#include "xlr/model/BlankRecord.h"
+#include "xlr/model/BoolErrRecord.h"
+#include "xlr/model/BoundSheet.h"
+#include "xlr/model/ColInfoRecord.h"
+#include "xlr/model/FontRecord.h"
+#include "xlr/model/FontRecordList.h"
+#include "xlr/model/FormatRecord.h"
+#include "xlr/model/FormulaRecord.h"
+#include "xlr/model/LabelRecord.h"
+#include "xlr/model/NumberRecord.h"
+#include "xlr/model/PaletteRecord.h"
+#include "xlr/model/RKRecord.h"
+#include "xlr/model/RecordList.h"
+#include "xlr/model/RowRecord.h"
+#include "xlr/model/StringRecord.h"
+#include "xlr/model/StyleRecord.h"
+#include "xlr/model/Window1Record.h"
+#include "xlr/model/Workbook.h"
+#include "xlr/model/WorkbookGlobals.h"
+#include "xlr/model/XFExtRecord.h"
+#include "xlr/model/XFRecord.h"
+
+namespace xlr {
+
+using namespace biffconvert;
+
+namespace {
+
+[[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
+
+TBiff8XFMap* EnsureXFMap(TWorkbookGlobals& globals) {
+  if (!globals.Biff8XF()) globals.InitBiff8X();
+  return globals.Biff8XF();
+}
+
+// Colours 24 and 25 of these versions are the automatic foreground and background.
+uint16_t ConvertColor(uint32_t c) {
+  if (c == 24) return 64;
+  if (c == 25) return 65;
+  return static_cast<uint16_t>(c);
+}
+
+// Fill (u16 at 6) and borders (bytes 8-11: top, left, bottom, right) of a BIFF3/4 XF,
+// written into the BIFF5 body.
+void ConvertFillAndBorders(TSpanReader& r, TBytes& out) {
+  const uint16_t fill = r.U16(6);
+  const uint16_t pattern = fill & 0x3F;
+  const uint16_t fore = ConvertColor((fill >> 6) & 0x1F);
+  const uint16_t back = ConvertColor((fill >> 11) & 0x1F);
+  PutWord(out, 8, static_cast<uint16_t>(fore | (back << 7)));
+  out[10] = static_cast<uint8_t>(out[10] | pattern);
+  auto style = [&](size_t at) { return static_cast<uint16_t>(r.U8(at) & 0x07); };
+  auto color = [&](size_t at) { return ConvertColor(r.U8(at) >> 3); };
+  const size_t top = 8, left = 9, bottom = 10, right = 11;
+  const uint16_t w10 = static_cast<uint16_t>(out[10] | (out[11] << 8));
+  PutWord(out, 10, static_cast<uint16_t>(w10 | (style(bottom) << 6) | (color(bottom) << 9)));
+  PutWord(out, 12, static_cast<uint16_t>(style(top) | (style(left) << 3) | (style(right) << 6) | (color(top) << 9)));
+  PutWord(out, 14, static_cast<uint16_t>(color(left) | (color(right) << 7)));
+}
+
+// A BIFF2 XF as a BIFF5 XF body; the first XF of a file also gives the style XF and the
+// default cell XF, which take no format, shading or borders from it.
+TBytes Biff2XF(std::span<const uint8_t> body, bool style, bool plain) {
+  TSpanReader r(body);
+  const uint8_t font = r.U8(0), attr = r.U8(2), align = r.U8(3);
+  TBytes out(16, 0);
+  out[0] = font;
+  if (!plain) out[2] = attr & 0x3F;
+  uint16_t prot = static_cast<uint16_t>(((attr >> 6) & 1) | (((attr >> 7) & 1) << 1));
+  if (style) prot |= 0xFFF4;
+  PutWord(out, 4, prot);
+  out[6] = static_cast<uint8_t>((align & 0x07) | 0x20);
+  out[7] = 0xB4;
+  out[8] = 0xC0;
+  out[9] = 0x20;
+  if (plain) return out;
+  if (align & 0x80) out[10] = 0x11;
+  constexpr uint16_t thin = 1, black = 64;
+  uint16_t w10 = static_cast<uint16_t>(out[10] | (out[11] << 8)), w12 = 0, w14 = 0;
+  if (align & 0x08) {  // left
+    w12 |= thin << 3;
+    w14 |= black;
+  }
+  if (align & 0x10) {  // right
+    w12 |= thin << 6;
+    w14 |= black << 7;
+  }
+  if (align & 0x20) w12 |= thin | (black << 9);           // top
+  if (align & 0x40) w10 |= (thin << 6) | (black << 9);    // bottom
+  PutWord(out, 10, w10);
+  PutWord(out, 12, w12);
+  PutWord(out, 14, w14);
+  return out;
+}
+
+TBytes Biff3XF(std::span<const uint8_t> body) {
+  TSpanReader r(body);
+  r.Check(0, 12);
+  TBytes out(16, 0);
+  out[0] = r.U8(0);
+  out[2] = r.U8(1);
+  PutWord(out, 4, static_cast<uint16_t>((r.U16(4) & 0xFFF0) | (r.U8(2) & 0x07)));
+  out[6] = static_cast<uint8_t>((r.U8(4) & 0x0F) | 0x20);
+  out[7] = r.U8(3) & 0xFC;
+  ConvertFillAndBorders(r, out);
+  return out;
+}
+
+TBytes Biff4XF(std::span<const uint8_t> body) {
+  TSpanReader r(body);
+  r.Check(0, 12);
+  TBytes out(16, 0);
+  out[0] = r.U8(0);
+  out[2] = r.U8(1);
+  PutWord(out, 4, r.U16(2));
+  out[6] = r.U8(4) & 0x3F;
+  out[7] = static_cast<uint8_t>((r.U8(5) & 0xFC) | (r.U8(4) >> 6));
+  ConvertFillAndBorders(r, out);
+  return out;
+}
+
+}  // namespace
+
+TXls2_4RecordLoader::TXls2_4RecordLoader(TStream& dataStream, TWorkbookGlobals& globals,
+                                         std::unique_ptr<TEncryptionData> encryption, TCoreExcelFile* workbook,
+                                         std::u16string fileName, bool recoveryMode)
+    : TBinRecordLoader(&globals.SST(), globals, EnsureXFMap(globals), TXlsBiffVersion::Excel2007, std::move(encryption),
+                       workbook),
+      DataStream(dataStream),
+      Globals(globals),
+      FileName(std::move(fileName)),
+      RecoveryMode(recoveryMode),
+      DataStreamLength(dataStream.Size()),
+      DataStreamPosition(dataStream.Position()) {}
+
+TXls2_4RecordLoader::~TXls2_4RecordLoader() = default;
+
+std::u16string TXls2_4RecordLoader::SheetNameFromFile(const std::u16string& fileName) {
+  size_t start = fileName.find_last_of(u"/\\");
+  start = start == std::u16string::npos ? 0 : start + 1;
+  std::u16string name = fileName.substr(start);
+  const size_t dot = name.find_last_of(u'.');
+  if (dot != std::u16string::npos) name.resize(dot);
+  if (name.empty()) name = u"Sheet";
+  return TSheetNameList::MakeValidSheetName(name);
+}
+
+void TXls2_4RecordLoader::ShRead(uint8_t* buffer, size_t count) {
+  if (Eof2(static_cast<int64_t>(count)))
+    XlsMessages::ThrowException(TXlsErr::ErrEofReached,
+                                {int64_t(DataStreamPosition + static_cast<int64_t>(count) - DataStreamLength)});
+  if (count > 0 && DataStream.Read(buffer, count) != count)
+    XlsMessages::ThrowException(TXlsErr::ErrEofReached, {int64_t(count)});
+  DataStreamPosition += static_cast<int64_t>(count);
+}
+
+bool TXls2_4RecordLoader::CheckHeader() {
+  if (Eof2(8)) return false;
+  std::vector<uint8_t> bof(8);
+  ShRead(bof.data(), 4);
+  const uint16_t size = static_cast<uint16_t>(bof[2] | (bof[3] << 8));
+  if (size == 4) {
+    ShRead(bof.data() + 4, 4);
+  } else if (size >= 6 && size <= 15) {
+    if (Eof2(size)) return false;
+    bof.resize(size + 4u);
+    ShRead(bof.data() + 4, size);
+  } else {
+    return false;
+  }
+  if (bof[0] != 0x09) return false;
+  switch (bof[1]) {
+    case 0x00: BiffVersion = 2; break;
+    case 0x02: BiffVersion = 3; break;
+    case 0x04: BiffVersion = 4; break;
+    case 0x08: BiffVersion = bof[4] | (bof[5] << 8); break;
+    default: return false;
+  }
+  if ((bof[6] | (bof[7] << 8)) != TBOFRecord::TypeWorksheet) return false;
+  Biff8Cells = bof[1] == 0x08 && BiffVersion >= 0x0500;
+  BofData = std::move(bof);
+  return true;
+}
+
+void TXls2_4RecordLoader::Prepare(const TXlrEncoding* encoding) {
+  ForcedEncoding = encoding != nullptr;
+  CodePage = encoding ? encoding : TXlrEncoding::GetEncoding(1252);
+}
+
+TTextDecoder TXls2_4RecordLoader::Decoder() const { return biffconvert::Decoder(CodePage); }
+
+void TXls2_4RecordLoader::GetEncoding(std::span<const uint8_t> body) {
+  if (ForcedEncoding) return;
+  // 367 (ASCII), 0x8000 (Mac Roman) and 0x8001 (Windows Latin 1) are BIFF's own
+  // numbers; the text layer knows them.
+  CodePage = &TXlrEncoding::GetEncodingOrThrow(TSpanReader(body).U16(0));
+}
+
+void TXls2_4RecordLoader::ReadHeader() {
+  if (BofData) {
+    RecordHeader.Id = TBOFRecord::RecordId;
+    RecordHeader.Size = static_cast<uint16_t>(BofData->size() - 4);
+    return;
+  }
+  if (Eof2(4)) {
+    // A few stray bytes after the last record: the stream ends here.
+    RecordHeader.Id = TEOFRecord::RecordId;
+    RecordHeader.Size = 0;
+    DataStreamPosition = DataStreamLength;
+    return;
+  }
+  uint8_t h[4];
+  ShRead(h, 4);
+  RecordHeader.Id = static_cast<uint16_t>(h[0] | (h[1] << 8));
+  RecordHeader.Size = static_cast<uint16_t>(h[2] | (h[3] << 8));
+}
+
+void TXls2_4RecordLoader::ReadNextHeader() {
+  if (Eof2(4)) {
+    RecordHeader.Id = TEOFRecord::RecordId;
+    RecordHeader.Size = 0;
+    return;
+  }
+  ReadHeader();
+}
+
+std::vector<uint8_t> TXls2_4RecordLoader::ProcessHeader(TRCX* rcx) {
+  std::vector<uint8_t> body;
+  if (BofData) {
+    body.assign(BofData->begin() + 4, BofData->end());
+    BofData.reset();
+  } else {
+    body.resize(RecordHeader.Size);
+    ShRead(body.data(), body.size());
+  }
+  if (rcx) {
+    rcx->rRow = body.size() >= 3 ? (body[0] | (body[1] << 8)) : 0;
+    rcx->rCol = 0;
+    rcx->rXF = 0;
+  }
+  ReadNextHeader();
+  // Continuations of records this loader does not keep (notes, objects, pictures) are
+  // stepped over with their record.
+  if (RecordHeader.Id == 0x003C) {
+    for (;;) {
+      const uint16_t id = RecordHeader.Id;
+      if (id != 0x003C && id != 0x043C && id != 0x0812 && id != 0x0875 && id != 0x087F && id != 0x089F) break;
+      SkipRecord();
+      ReadNextHeader();
+    }
+  }
+  return body;
+}
+
+void TXls2_4RecordLoader::SkipRecord() {
+  const int64_t size = RecordHeader.Size;
+  if (Eof2(size)) XlsMessages::ThrowException(TXlsErr::ErrEofReached, {int64_t(DataStreamPosition + size - DataStreamLength)});
+  DataStream.SetPosition(DataStream.Position() + size);
+  DataStreamPosition += size;
+}
+
+std::unique_ptr<TBOFRecord> TXls2_4RecordLoader::LoadBOFRecord() {
+  const uint16_t id = RecordHeader.Id;
+  auto body = ProcessHeader(nullptr);
+  std::unique_ptr<TBOFRecord> result;
+  if (id == TBOFRecord::RecordId) {
+    result = TBOFRecord::CreateSheetFromBiff2_4();
+    if (body.size() >= 2 && (body[0] | (body[1] << 8)) == 0x0600 && !ForcedEncoding) CodePage = nullptr;
+  }
+  rdisp->SetLastId(id);
+  return result;
+}
+
+void TXls2_4RecordLoader::LoadUnsupportedRecord(TMiscRecordList&, int32_t& level) {
+  // A one-sheet file nests nothing; a BOF met inside the sheet is stepped over up to
+  // its EOF so that the caller's count ends.
+  const uint16_t id = RecordHeader.Id;
+  ProcessHeader(nullptr);
+  if (id == TEOFRecord::RecordId) --level;
+  else if (id == 0x0009 || id == 0x0209 || id == 0x0409 || id == 0x0809) ++level;
+}
+
+std::unique_ptr<TxBaseRecord> TXls2_4RecordLoader::LoadxBaseRecord() { XlsMessages::ThrowException(TXlsErr::ErrInternal); }
+
+TRCX& TXls2_4RecordLoader::Cell(TRCX* rcx) const {
+  if (!rcx) Invalid();
+  return *rcx;
+}
+
+void TXls2_4RecordLoader::LoadRCX(TRCX& rcx, std::span<const uint8_t> body) const {
+  TSpanReader r(body);
+  rcx.rCol = r.U16(2);
+  rcx.rXF = XFMap->GetCellXF2007(r.U16(4));
+}
+
+void TXls2_4RecordLoader::LoadRCX2(TRCX& rcx, std::span<const uint8_t> body) const {
+  TSpanReader r(body);
+  rcx.rCol = r.U16(2);
+  int32_t xf = r.U8(4) & 0x3F;
+  if (xf == 63 && NextXF > 0) xf = NextXF;
+  rcx.rXF = XFMap->GetCellXF2007(xf + 2);
+}
+
+void TXls2_4RecordLoader::AddXF(const std::vector<uint8_t>& biff5Body) {
+  rdisp->LoadIntoWorkbook(TXFRecord::CreateBiff5(0x00E0, XFMap, Globals.Patterns(), Globals.Borders(), biff5Body));
+}
+
+void TXls2_4RecordLoader::LoadBiff2XF(std::span<const uint8_t> body) {
+  if (FirstBiff2XF) {
+    // BIFF2 has no style XFs: the first XF also gives the "Normal" style and a plain
+    // cell XF, so BIFF2 XF n is entry n + 2.
+    FirstBiff2XF = false;
+    AddXF(Biff2XF(body, true, true));
+    AddXF(Biff2XF(body, false, true));
+  }
+  AddXF(Biff2XF(body, false, false));
+}
+
+void TXls2_4RecordLoader::LoadFont(uint16_t id, std::span<const uint8_t> body) {
+  TSpanReader r(body);
+  const size_t head = id == 0x0031 ? 4 : 6;
+  r.Check(0, head + 1);
+  // The name (length byte and text) moves from the end of the short header to 14.
+  TBytes out(14 + body.size() - head, 0);
+  std::copy_n(body.begin(), head, out.begin());
+  std::copy(body.begin() + static_cast<ptrdiff_t>(head), body.end(), out.begin() + 14);
+  const uint16_t options = r.U16(2);
+  if (id == 0x0031) PutWord(out, 4, 8);
+  PutWord(out, 6, (options & 1) ? 700 : 400);
+  out[10] = (options & 4) ? 1 : 0;
+  auto font = std::make_unique<TFontRecord>(0x0031, Decoder(), out);
+  TFontRecord* added = font.get();
+  rdisp->LoadIntoWorkbook(std::move(font));
+  if (id == 0x0031) LastFont = added;
+}
+
+void TXls2_4RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
+  const uint16_t id = RecordHeader.Id;
+  auto body = ProcessHeader(rcx);
+  RecordDispatcher& d = *rdisp;
+  TFontRecord* lastFont = LastFont;
+  LastFont = nullptr;
+  const TTextDecoder text = Decoder();
+  TSpanReader r(body);
+
+  switch (id) {
+    // ---- cells
+    case 0x0001: {
+      LoadRCX2(Cell(rcx), body);
+      d.LoadBlankIntoSheet(*rcx);
+      break;
+    }
+    case 0x0201: {
+      LoadRCX(Cell(rcx), body);
+      d.LoadBlankIntoSheet(*rcx);
+      break;
+    }
+    case 0x0002: {
+      LoadRCX2(Cell(rcx), body);
+      const double v = r.U16(7);
+      if (TRKRecord::IsRK(v)) d.LoadCellIntoSheet(*rcx, std::make_unique<TRKRecord>(v));
+      else d.LoadCellIntoSheet(*rcx, std::make_unique<TNumberRecord>(v));
+      break;
+    }
+    case 0x0003:
+    case 0x0005: {
+      LoadRCX2(Cell(rcx), body);
+      r.Check(0, 7);
+      body.erase(body.begin() + 6);
+      if (id == 0x0003) d.LoadCellIntoSheet(*rcx, std::make_unique<TNumberRecord>(body));
+      else d.LoadCellIntoSheet(*rcx, std::make_unique<TBoolErrRecord>(body));
+      break;
+    }
+    case 0x0203: LoadRCX(Cell(rcx), body); d.LoadCellIntoSheet(*rcx, std::make_unique<TNumberRecord>(body)); break;
+    case 0x0205: LoadRCX(Cell(rcx), body); d.LoadCellIntoSheet(*rcx, std::make_unique<TBoolErrRecord>(body)); break;
+    case 0x027E: LoadRCX(Cell(rcx), body); d.LoadCellIntoSheet(*rcx, std::make_unique<TRKRecord>(body)); break;
+    case 0x0004: {
+      LoadRCX2(Cell(rcx), body);
+      r.Check(0, 7);
+      d.LoadIntoSheet(*rcx, std::make_unique<TLabelRecord>(StrOps::GetBiff8StringFromBiff5(false, body, 6, text, 7)));
+      break;
+    }
+    case 0x0204: {
+      LoadRCX(Cell(rcx), body);
+      d.LoadIntoSheet(*rcx, std::make_unique<TLabelRecord>(StrOps::GetBiff8StringFromBiff5(true, body, 6, text)));
+      break;
+    }
+    case 0x0006:
+    case 0x0206:
+    case 0x0406: {
+      TRCX& pos = Cell(rcx);
+      TBytes formula;
+      if (id == 0x0006 && !Biff8Cells) {
+        LoadRCX2(pos, body);
+        formula = Biff2FormulaToBiff8(body);
+      } else if (id == 0x0006) {
+        LoadRCX(pos, body);
+        formula = Biff5FormulaToBiff8(body);
+      } else {
+        LoadRCX(pos, body);
+        formula = Biff34FormulaToBiff8(body);
+      }
+      d.LoadIntoSheet(pos, TFormulaRecord::CreateFromBiff8(formula));
+      break;
+    }
+    case 0x0007: d.LoadIntoSheet(TStringRecord::CreateFromText(StrOps::GetBiff5String(false, body, 0, text))); break;
+    case 0x0207: d.LoadIntoSheet(TStringRecord::CreateFromText(StrOps::GetBiff5String(true, body, 0, text))); break;
+    case 0x0021: d.LoadArrayRecordIntoSheet(std::make_unique<TxBaseRecord>(0x0221, ArrayToBiff8(body, 7))); break;
+    case 0x0221: d.LoadArrayRecordIntoSheet(std::make_unique<TxBaseRecord>(0x0221, ArrayToBiff8(body, 8))); break;
+    case 0x0036:
+    case 0x0037: d.LoadTableRecordIntoSheet(std::make_unique<TxBaseRecord>(0x0236, Biff2TableToBiff8(id, body))); break;
+    case 0x0236: d.LoadTableRecordIntoSheet(std::make_unique<TxBaseRecord>(id, std::move(body))); break;
+
+    // ---- rows and columns
+    case 0x0008: {
+      auto head = r.Bytes(0, 8);
+      TBytes row(head.begin(), head.end());
+      row.resize(16, 0);
+      if (r.U8(10) == 1 && body.size() > 17) PutWord(row, 14, r.U16(16) & 0x0FFF);
+      d.LoadIntoSheet(Cell(rcx), std::make_unique<TRowRecord>(row, XFMap));
+      break;
+    }
+    case 0x0208: d.LoadIntoSheet(Cell(rcx), std::make_unique<TRowRecord>(body, XFMap)); break;
+    case 0x0024: {
+      TBytes info(12, 0);
+      PutWord(info, 0, r.U8(0));
+      PutWord(info, 2, r.U8(1));
+      PutWord(info, 4, r.U16(2));
+      info[8] |= 0x02;
+      d.LoadIntoSheet(std::make_unique<TColInfoRecord>(0x007D, std::move(info), XFMap));
+      break;
+    }
+    case 0x007D: {
+      r.Check(0, 10);
+      body[8] |= 0x02;
+      d.LoadIntoSheet(std::make_unique<TColInfoRecord>(id, std::move(body), XFMap));
+      break;
+    }
+    case 0x0020: {
+      // Column formats have no place in the model yet; the record is still checked.
+      const size_t first = r.U16(0), last = r.U16(2);
+      if (last > first) r.Check(4, (last - first) * 3);
+      break;
+    }
+    case 0x0055: d.LoadDefColWidthIntoSheet(body); break;
+    case 0x0099: d.LoadStandardWidthIntoSheet(body); break;
+    case 0x0025: {
+      TBytes h(4, 0);
+      PutWord(h, 2, r.U16(0) & 0x7FFF);
+      d.LoadIntoSheet(std::make_unique<TDefaultRowHeightRecord>(0x0225, std::move(h)));
+      break;
+    }
+    case 0x0225: d.LoadIntoSheet(std::make_unique<TDefaultRowHeightRecord>(id, std::move(body))); break;
+
+    // ---- formats
+    case 0x0043: LoadBiff2XF(body); ++XFCount; break;
+    case 0x0243:
+    case 0x0443:
+    case 0x00E0: {
+      TXFCRCRecord::UpdateCRC(body, XFCRC);
+      ++XFCount;
+      if (id == 0x00E0) d.LoadIntoWorkbook(TXFRecord::CreateBiff5(id, XFMap, Globals.Patterns(), Globals.Borders(), body));
+      else AddXF(id == 0x0243 ? Biff3XF(body) : Biff4XF(body));
+      break;
+    }
+    case 0x0044: NextXF = r.U16(0); break;
+    case 0x0031:
+    case 0x0231: LoadFont(id, body); break;
+    case 0x0032:  // BIFF2 font extension: the FONTCOLOR may still follow
+      LastFont = lastFont;
+      break;
+    case 0x0045:
+      if (lastFont) lastFont->SetColor(&Globals.Fonts(), TExcelColor::FromBiff8ColorIndex(ConvertColor(r.U16(0))));
+      break;
+    case 0x001E:
+    case 0x041E: {
+      const std::u16string def = StrOps::GetBiff5String(false, body, id == 0x041E ? 2 : 0, text);
+      d.LoadIntoWorkbook(std::make_unique<TFormatRecord>(def, FmtPos, RecoveryMode, FileName));
+      ++FmtPos;
+      break;
+    }
+    case 0x0293: d.LoadIntoWorkbook(std::make_unique<TStyleRecord>(id, text, XFMap, body)); break;
+    case 0x0042: GetEncoding(body); break;
+    case 0x0022: d.LoadT1904RecordIntoWorkbook(body); break;
+
+    // ---- windows and palette (the only sheet's stream holds them)
+    case 0x003D: {
+      TBytes w(18, 0);
+      auto head = r.Bytes(0, 8);
+      std::copy(head.begin(), head.end(), w.begin());
+      w[8] = static_cast<uint8_t>((r.U8(8) & 1) | 0x38);
+      PutWord(w, 14, 1);
+      PutWord(w, 16, 600);
+      d.LoadIntoSheet(std::make_unique<TWindow1Record>(id, std::move(w)));
+      break;
+    }
+    case 0x0092: d.LoadIntoSheet(std::make_unique<TPaletteRecord>(id, std::move(body))); break;
+
+    case 0x001A:
+    case 0x001B: d.LoadBaseRecordIntoSheet(std::make_unique<TxBaseRecord>(id, PageBreakToBiff8(body))); break;
+    case 0x000A:
+      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TEOFRecord>(id, std::move(body)));
+      else d.LoadIntoSheet(std::make_unique<TEOFRecord>(id, std::move(body)));
+      break;
+    case 0x0009:
+    case 0x0209:
+    case 0x0409:
+    case 0x0809:
+      // A substream inside the sheet (an embedded chart): the dispatcher steps over it.
+      if (!inGlobals) d.LoadBaseRecordIntoSheet(std::make_unique<TxBaseRecord>(TBOFRecord::RecordId, std::move(body)));
+      break;
+    case 0x002F: XlsMessages::ThrowException(TXlsErr::ErrNotSupportedEncryption);
+    case 0x003C: Invalid();
+    default: break;  // read and dropped
+  }
+  d.SetLastId(id);
+}
+
+void TXls2_4RecordLoader::FinishLoading(TWorkbook&) {
+  Globals.EnsureRequiredRecords(true);
+  Globals.MakeXFUnique();
+}
+
+bool TXls2_4RecordLoader::IsBiff2To4(TStream& stream) {
+  const int64_t start = stream.Position();
+  // Checked on scratch globals, so that a refusal leaves the workbook untouched.
+  TWorkbookGlobals scratch;
+  TXls2_4RecordLoader probe(stream, scratch, nullptr, nullptr);
+  bool ok = false;
+  try {
+    ok = probe.CheckHeader();
+  } catch (...) {
+    stream.SetPosition(start);
+    throw;
+  }
+  stream.SetPosition(start);
+  return ok;
+}
+
+std::unique_ptr<TXls2_4RecordLoader> TXls2_4RecordLoader::CreateForOpen(TStream& stream, TWorkbookGlobals& globals,
+                                                                        std::unique_ptr<TEncryptionData> encryption,
+                                                                        TCoreExcelFile* workbook,
+                                                                        const TXlrEncoding* encoding,
+                                                                        const std::u16string& fileName,
+                                                                        bool recoveryMode) {
+  auto loader =
+      std::make_unique<TXls2_4RecordLoader>(stream, globals, std::move(encryption), workbook, fileName, recoveryMode);
+  if (!loader->CheckHeader()) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  loader->Prepare(encoding);
+  globals.AddBoundSheetFromFile(1, std::make_unique<TBoundSheetRecord>(0, SheetNameFromFile(fileName), 0));
+  return loader;
+}
+
+bool LoadBiff2_4Workbook(TStream& stream, TWorkbook& workbook, TCoreExcelFile* file, const TXlrEncoding* encoding,
+                         const std::u16string& fileName, bool recoveryMode, TProtection* protection) {
+  if (!TXls2_4RecordLoader::IsBiff2To4(stream)) return false;
+  workbook.NewFile();
+  TWorkbookGlobals& globals = workbook.Globals();
+  globals.InitBiff8X();
+  try {
+    auto loader = TXls2_4RecordLoader::CreateForOpen(stream, globals, std::make_unique<TEncryptionData>(protection), file,
+                                                     encoding, fileName, recoveryMode);
+    workbook.LoadFromStream(*loader, protection);
+    loader->FinishLoading(workbook);
+    loader->AfterLoaded();
+  } catch (...) {
+    globals.DestroyBiff8X();
+    throw;
+  }
+  globals.DestroyBiff8X();
+  return true;
+}
+
+}  // namespace xlr

@@ -1,0 +1,397 @@
+#include "xlr/biff/Xls95RecordLoader.h"
+
+#include <algorithm>
+
+#include "xlr/biff/BiffConvert.h"
+#include "xlr/biff/RecordDispatcher.h"
+#include "xlr/core/SpanReader.h"
+#include "xlr/core/XlrEncoding.h"
+#include "xlr/core/XlrMessages.h"
+#include "xlr/crypt/EncryptionData.h"
+#include "xlr/model/BOFRecord.h"
+#include "xlr/model/Biff8XFMap.h"
+#include "xlr/model/BaseRecord.h"
+#include "xlr/model/BoolErrRecord.h"
+#include "xlr/model/BoundSheet.h"
+#include "xlr/model/ColInfoRecord.h"
+#include "xlr/model/FontRecord.h"
+#include "xlr/model/FormatRecord.h"
+#include "xlr/model/FormulaRecord.h"
+#include "xlr/model/LabelRecord.h"
+#include "xlr/model/MultipleValueRecord.h"
+#include "xlr/model/NumberRecord.h"
+#include "xlr/model/PaletteRecord.h"
+#include "xlr/model/RKRecord.h"
+#include "xlr/model/RecordList.h"
+#include "xlr/model/RowRecord.h"
+#include "xlr/model/StringRecord.h"
+#include "xlr/model/StyleRecord.h"
+#include "xlr/model/Window1Record.h"
+#include "xlr/model/WorkbookGlobals.h"
+#include "xlr/model/XFExtRecord.h"
+#include "xlr/model/XFRecord.h"
+#include "xlr/ole2/Ole2File.h"
+
+namespace xlr {
+
+using namespace biffconvert;
+
+namespace {
+
+[[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
+
+constexpr uint16_t IdBof = 0x0809;
+constexpr uint16_t IdEof = 0x000A;
+
+bool IsContinueId(uint16_t id) {
+  return id == 0x003C || id == 0x043C || id == 0x0812 || id == 0x0875 || id == 0x087F || id == 0x089F;
+}
+
+}  // namespace
+
+TXls95RecordLoader::TXls95RecordLoader(TOle2File& dataStream, TWorkbookGlobals& globals, TXlsBiffVersion xlsBiffVersion,
+                                       std::unique_ptr<TEncryptionData> encryption, TCoreExcelFile* workbook,
+                                       const TXlrEncoding* forcedEncoding, std::u16string fileName, bool recoveryMode)
+    : TBinRecordLoader(&globals.SST(), globals, globals.Biff8XF(), xlsBiffVersion, std::move(encryption), workbook),
+      CodePage(forcedEncoding ? forcedEncoding : TXlrEncoding::GetEncoding(1252)),
+      ForcedEncoding(forcedEncoding != nullptr),
+      FontCodepageCache(globals.Biff8XF(), globals),
+      DataStream(dataStream),
+      Globals(globals),
+      FileName(std::move(fileName)),
+      RecoveryMode(recoveryMode) {}
+
+TXls95RecordLoader::~TXls95RecordLoader() = default;
+
+void TXls95RecordLoader::ReadHeader() {
+  uint8_t h[4];
+  DataStream.Read(h, 4);
+  RecordHeader.Id = static_cast<uint16_t>(h[0] | (h[1] << 8));
+  RecordHeader.Size = static_cast<uint16_t>(h[2] | (h[3] << 8));
+}
+
+bool TXls95RecordLoader::Get_Eof() { return DataStream.NextEof(3); }
+
+void TXls95RecordLoader::SkipRecord() { DataStream.SeekForward(DataStream.Position() + RecordHeader.Size); }
+
+void TXls95RecordLoader::LookAhead() {
+  if (Get_Eof()) {
+    // The stream ends without its EOF: one is made up so the section still closes.
+    RecordHeader.Id = IdEof;
+    RecordHeader.Size = 0;
+  } else {
+    ReadHeader();
+  }
+}
+
+uint16_t TXls95RecordLoader::ProcessHeader(TRCX* rcx) {
+  const uint16_t id = RecordHeader.Id;
+  FBody.resize(RecordHeader.Size);
+  if (!FBody.empty()) DataStream.Read(FBody.data(), FBody.size());
+  if (rcx) {
+    rcx->rRow = FBody.size() >= 3 ? (FBody[0] | (FBody[1] << 8)) : 0;
+    rcx->rCol = 0;
+    rcx->rXF = 0;
+  }
+  LookAhead();
+  // No record this loader keeps needs its continuations (notes and drawing objects are
+  // not read): they are stepped over with it.
+  while (IsContinueId(RecordHeader.Id)) {
+    SkipRecord();
+    LookAhead();
+  }
+  return id;
+}
+
+TRCX& TXls95RecordLoader::LoadRCX(TRCX* rcx) {
+  if (!rcx) Invalid();
+  TSpanReader r(FBody);
+  rcx->rCol = r.U16(2);
+  rcx->rXF = XFMap ? XFMap->GetCellXF2007(r.U16(4)) : r.U16(4);
+  return *rcx;
+}
+
+void TXls95RecordLoader::GetEncoding(std::span<const uint8_t> body) {
+  // After a BIFF8 globals BOF the strings stay BIFF8 strings: the CODEPAGE of such a
+  // stream (1200) describes them, it does not make them 8-bit.
+  if (ForcedEncoding || !CodePage) return;
+  // 367 (ASCII), 0x8000 (Mac Roman) and 0x8001 (Windows Latin 1) are BIFF's own
+  // numbers; the text layer knows them.
+  CodePage = &TXlrEncoding::GetEncodingOrThrow(TSpanReader(body).U16(0));
+}
+
+std::unique_ptr<TBOFRecord> TXls95RecordLoader::LoadBOFRecord() {
+  const uint16_t id = ProcessHeader(nullptr);
+  rdisp->SetLastId(id);
+  if (id != IdBof) return nullptr;
+  TSpanReader r(FBody);
+  if (r.U16(0) == 0x0600 && r.U16(2) == TBOFRecord::TypeGlobals && !ForcedEncoding) CodePage = nullptr;
+  return TBOFRecord::CreateFromBiff5(FBody);
+}
+
+void TXls95RecordLoader::LoadUnsupportedRecord(TMiscRecordList& records, int32_t& level) {
+  const uint16_t id = ProcessHeader(nullptr);
+  if (id == IdEof) {
+    records.Add(std::make_unique<TEOFRecord>(id, TakeBody()));
+    --level;
+  } else if (id == IdBof) {
+    records.Add(TBOFRecord::CreateFromBiff5(FBody));
+    ++level;
+  }
+}
+
+std::unique_ptr<TxBaseRecord> TXls95RecordLoader::LoadxBaseRecord() { XlsMessages::ThrowException(TXlsErr::ErrInternal); }
+
+std::vector<uint8_t> TXls95RecordLoader::GetBiff8RString(std::span<const uint8_t> body, const TXlrEncoding* encoding) {
+  TSpanReader r(body);
+  const size_t length = r.U16(6);
+  const auto bytes = r.Bytes(8, length);
+  const size_t runCount = r.U8(8 + length);
+  r.Check(9 + length, runCount * 2);
+  const std::u16string text = encoding ? encoding->GetString(bytes) : StrOps::UnCompressUnicode(bytes, 0, int32_t(length));
+  std::vector<uint8_t> out(body.begin(), body.begin() + 6);
+  const bool wide = StrOps::IsWide(text);
+  const size_t chars = std::min<size_t>(text.size(), 0xFFFF);
+  PutWord(out, 6, static_cast<uint16_t>(chars));
+  out.push_back(wide ? 1 : 0);
+  for (size_t i = 0; i < chars; ++i) {
+    out.push_back(static_cast<uint8_t>(text[i]));
+    if (wide) out.push_back(static_cast<uint8_t>(text[i] >> 8));
+  }
+  PutWord(out, out.size(), static_cast<uint16_t>(runCount));
+  for (size_t i = 0; i < runCount; ++i) {
+    // Run positions count bytes of the 8-bit text; in a double-byte page a character
+    // may take two, so each position becomes the length of the text decoded before it.
+    const size_t bytePos = std::min<size_t>(r.U8(9 + length + 2 * i), length);
+    size_t charPos = bytePos;
+    if (encoding && bytePos > 0) charPos = encoding->GetString(bytes.first(bytePos)).size();
+    PutWord(out, out.size(), static_cast<uint16_t>(std::min(charPos, chars)));
+    PutWord(out, out.size(), r.U8(10 + length + 2 * i));
+  }
+  return out;
+}
+
+TBiff5Name TXls95RecordLoader::CreateNameRecord(std::span<const uint8_t> body, const TTextDecoder& text) {
+  TSpanReader r(body);
+  TBiff5Name name;
+  name.Options = r.U16(0);
+  name.Key = static_cast<char16_t>(r.U8(2));
+  const size_t nameLength = r.U8(3);
+  const size_t formulaLength = r.U16(4);
+  name.SheetIndex = static_cast<int32_t>(r.U16(8)) - 1;
+  const size_t textLengths[4] = {r.U8(10), r.U8(11), r.U8(12), r.U8(13)};
+  size_t pos = 14;
+  name.Name = StrOps::GetBiff5StringCount(body, pos, nameLength, text);
+  pos += nameLength;
+  if (body.size() > pos) {
+    const auto tokens = r.Bytes(pos, formulaLength);
+    name.Tokens.assign(tokens.begin(), tokens.end());
+    pos += formulaLength;
+  }
+  std::u16string* texts[4] = {&name.Menu, &name.Description, &name.Help, &name.Status};
+  for (int i = 0; i < 4; ++i) {
+    if (textLengths[i] == 0) continue;
+    *texts[i] = StrOps::GetBiff5StringCount(body, pos, textLengths[i], text);
+    pos += textLengths[i];
+  }
+  return name;
+}
+
+void TXls95RecordLoader::LoadKept(uint16_t id, bool inGlobals, std::vector<uint8_t> body) {
+  auto record = std::make_unique<TxBaseRecord>(id, std::move(body));
+  if (inGlobals) rdisp->LoadBaseRecordIntoWorkbook(std::move(record));
+  else rdisp->LoadBaseRecordIntoSheet(std::move(record));
+}
+
+void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
+  const uint16_t id = ProcessHeader(rcx);
+  RecordDispatcher& d = *rdisp;
+  const std::span<const uint8_t> body(FBody);
+  const TTextDecoder text = Decoder(CodePage);
+  TSpanReader r(body);
+  switch (id) {
+    // ---- cells
+    case 0x0201: d.LoadBlankIntoSheet(LoadRCX(rcx)); break;
+    case 0x0203: {
+      TRCX& c = LoadRCX(rcx);
+      d.LoadCellIntoSheet(c, std::make_unique<TNumberRecord>(body));
+      break;
+    }
+    case 0x027E: {
+      TRCX& c = LoadRCX(rcx);
+      d.LoadCellIntoSheet(c, std::make_unique<TRKRecord>(body));
+      break;
+    }
+    case 0x0205: {
+      TRCX& c = LoadRCX(rcx);
+      d.LoadCellIntoSheet(c, std::make_unique<TBoolErrRecord>(body));
+      break;
+    }
+    case 0x0204: {
+      TRCX& c = LoadRCX(rcx);
+      // Without a code page (after a BIFF8 globals BOF) the text is a BIFF8 string.
+      const TTextDecoder cellText = CodePage ? Decoder(FontCodePage(4)) : TTextDecoder();
+      d.LoadIntoSheet(c, std::make_unique<TLabelRecord>(id, StrOps::GetBiff8StringFromBiff5(true, body, 6, cellText)));
+      break;
+    }
+    case 0x00D6: {
+      TRCX& c = LoadRCX(rcx);
+      std::vector<uint8_t> rich = CodePage ? GetBiff8RString(body, FontCodePage(4)) : TakeBody();
+      d.LoadIntoSheet(c, std::make_unique<TRStringRecord>(std::move(rich)));
+      break;
+    }
+    case 0x0006:
+    case 0x0406: {
+      TRCX& c = LoadRCX(rcx);
+      d.LoadIntoSheet(c, TFormulaRecord::CreateFromBiff8(Biff5FormulaToBiff8(body)));
+      break;
+    }
+    case 0x00BD:
+    case 0x00BE: {
+      if (!rcx) Invalid();
+      const size_t cellSize = id == 0x00BD ? 6 : 2;
+      if (body.size() < 6 + cellSize || (body.size() - 6) % cellSize != 0) Invalid();
+      std::unique_ptr<TMultipleValueRecord> mul;
+      if (id == 0x00BD) mul = std::make_unique<TMulRKRecord>(TakeBody(), XFMap);
+      else mul = std::make_unique<TMulBlankRecord>(TakeBody(), XFMap);
+      d.LoadMulCellIntoSheet(*rcx, std::move(mul));
+      break;
+    }
+    case 0x0207: d.LoadIntoSheet(TStringRecord::CreateFromText(StrOps::GetBiff5String(true, body, 0, text))); break;
+    case 0x0021:
+    case 0x0221:
+      r.Check(14, r.U16(12));
+      d.LoadArrayRecordIntoSheet(std::make_unique<TxBaseRecord>(0x0221, ArrayToBiff8(body, 12)));
+      break;
+    case 0x0236: d.LoadTableRecordIntoSheet(std::make_unique<TxBaseRecord>(id, TakeBody())); break;
+    case 0x04BC: {
+      // The shared expression is not converted; only its range is kept.
+      r.Check(10, r.U16(8));
+      std::vector<uint8_t> shared(body.begin(), body.begin() + 8);
+      PutWord(shared, 8, 0);
+      d.LoadTBiff8ShrFmlaRecordIntoSheet(std::make_unique<TxBaseRecord>(id, std::move(shared)));
+      break;
+    }
+
+    // ---- sheet records
+    case 0x0208:
+      if (!rcx) Invalid();
+      d.LoadIntoSheet(*rcx, std::make_unique<TRowRecord>(body, XFMap));
+      break;
+    case 0x007D: {
+      if (inGlobals) break;
+      r.Check(0, 10);
+      std::vector<uint8_t> info = TakeBody();
+      info[8] |= 0x02;
+      d.LoadIntoSheet(std::make_unique<TColInfoRecord>(id, std::move(info), XFMap));
+      break;
+    }
+    case 0x0225:
+      if (!inGlobals) d.LoadIntoSheet(std::make_unique<TDefaultRowHeightRecord>(id, TakeBody()));
+      break;
+    case 0x0055:
+      if (!inGlobals) d.LoadDefColWidthIntoSheet(body);
+      break;
+    case 0x0099:
+      if (!inGlobals) d.LoadStandardWidthIntoSheet(body);
+      break;
+    case 0x001A:
+    case 0x001B: LoadKept(id, inGlobals, PageBreakToBiff8(body)); break;
+    case 0x0014:
+    case 0x0015: LoadKept(id, inGlobals, StrOps::GetBiff8StringFromBiff5(false, body, 0, text)); break;
+    case 0x001C:
+      // Notes become comments, which the reader does not keep; the note is checked.
+      r.Check(0, 6);
+      break;
+
+    // ---- globals records
+    case IdEof:
+      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TEOFRecord>(id, TakeBody()));
+      else d.LoadIntoSheet(std::make_unique<TEOFRecord>(id, TakeBody()));
+      break;
+    case 0x0085: {
+      if (!inGlobals) break;
+      const uint32_t offset = r.U32(0);
+      const uint16_t options = r.U16(4);
+      std::u16string name = StrOps::GetBiff5String(false, body, 6, text);
+      d.LoadIntoWorkbook(std::make_unique<TBoundSheetRecord>(options, std::move(name), offset));
+      break;
+    }
+    case 0x0031:
+      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TFontRecord>(id, text, body));
+      break;
+    case 0x041E:
+      if (!inGlobals) break;
+      if (CodePage) {
+        const std::u16string def = StrOps::GetBiff5String(false, body, 2, text);
+        d.LoadIntoWorkbook(std::make_unique<TFormatRecord>(def, r.U16(0), RecoveryMode, FileName));
+      } else {
+        d.LoadIntoWorkbook(std::make_unique<TFormatRecord>(body));
+      }
+      break;
+    case 0x00E0:
+      if (!inGlobals) break;
+      d.LoadIntoWorkbook(TXFRecord::CreateBiff5(id, XFMap, Globals.Patterns(), Globals.Borders(), body));
+      TXFCRCRecord::UpdateCRC(body, XFCRC);
+      ++XFCount;
+      break;
+    case 0x0293:
+      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TStyleRecord>(id, text, XFMap, body));
+      break;
+    case 0x0892:
+      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TStyleExRecord>(id, TakeBody()));
+      break;
+    case 0x087D:
+      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TXFExtRecord>(id, TakeBody()));
+      break;
+    case 0x087C:
+      if (inGlobals) d.LoadXFCRCIntoWorkbook(body);
+      break;
+    case 0x0042: GetEncoding(body); break;
+    case 0x0022:
+      if (inGlobals) d.LoadT1904RecordIntoWorkbook(body);
+      break;
+    case 0x0060:
+      if (inGlobals) d.LoadTTemplateRecordIntoWorkbook();
+      break;
+    case 0x0018:
+      // Defined names have no place in the model yet; the record is still checked.
+      CreateNameRecord(body, text);
+      break;
+    case 0x003D:
+      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TWindow1Record>(id, TakeBody()));
+      else d.LoadIntoSheet(std::make_unique<TWindow1Record>(id, TakeBody()));
+      break;
+    case 0x0092:
+      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TPaletteRecord>(id, TakeBody()));
+      else d.LoadIntoSheet(std::make_unique<TPaletteRecord>(id, TakeBody()));
+      break;
+    case 0x00DA:
+    case 0x008C:
+      if (inGlobals) d.LoadKeptRecordIntoWorkbook(std::make_unique<TxBaseRecord>(id, TakeBody()));
+      else LoadKept(id, false, TakeBody());
+      break;
+
+    // Settings passed on unchanged, outside the value road.
+    case 0x000C: case 0x000D: case 0x000E: case 0x000F: case 0x0010: case 0x0011: case 0x0012:
+    case 0x0013: case 0x0019: case 0x001D: case 0x0026: case 0x0027: case 0x0028: case 0x0029:
+    case 0x002A: case 0x002B: case 0x0040: case 0x0041: case 0x005F: case 0x0061: case 0x0063:
+    case 0x0080: case 0x0081: case 0x0082: case 0x0083: case 0x0084: case 0x0086: case 0x008D:
+    case 0x00A0: case 0x00A1: case 0x00AB: case 0x00DD: case 0x00E5: case 0x01AF: case 0x01B7:
+    case 0x01BC: case 0x1001:
+      LoadKept(id, inGlobals, TakeBody());
+      break;
+
+    case IdBof:
+      // An embedded chart's substream inside a sheet: the dispatcher steps over it whole.
+      if (!inGlobals) LoadKept(id, false, TakeBody());
+      break;
+
+    case 0x002F: XlsMessages::ThrowException(TXlsErr::ErrNotSupportedEncryption);
+    case 0x003C: Invalid();
+    default: break;  // read and dropped
+  }
+  d.SetLastId(id);
+}
+
+}  // namespace xlr

@@ -1,0 +1,80 @@
+// The workbook object opening the oldest binary files: raw BIFF2-4 worksheets and
+// Excel 5.0/95 "Book" streams.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "xlr/XlsFile.h"
+#include "xlr/biff/OldBiffBuilder.h"
+#include "xlr/core/Utf.h"
+#include "xlr/core/XlrStream.h"
+#include "xlr/model/CellValue.h"
+#include "xlr/ole2/Ole2Builder.h"
+
+using namespace xlr;
+using namespace xlr::test;
+
+namespace {
+
+TBytes Biff2Sheet() {
+  TBiffBuilder b;
+  b.Rec(0x0009, OldBof()).Rec(0x0004, Cell2(0, 0) + Str8("old")).Rec(0x0003, Cell2(1, 1) + LeF64(2.5)).Eof();
+  return b.Bytes();
+}
+
+}  // namespace
+
+TEST(XlsFileOldBiff, RawWorksheetIsNamedAfterItsFile) {
+  const auto dir = std::filesystem::path(QV_BINARY_DIR) / "old-biff";
+  std::filesystem::create_directories(dir);
+  const auto path = dir / "Prices.xls";
+  {
+    const TBytes bytes = Biff2Sheet();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  TXlsFile file;
+  file.Open(Utf8ToUtf16(path.string()));
+  ASSERT_EQ(file.Get_SheetCount(), 1);
+  EXPECT_EQ(file.GetSheetName(1), u"Prices");
+  int32_t xf = 0;
+  EXPECT_EQ(file.GetCellValue(1, 1, xf).AsString().Value(), u"old");
+  EXPECT_EQ(file.GetCellValue(2, 2, xf).AsNumber(), 2.5);
+
+  // A stream that is no file: "Sheet".
+  TMemoryStream stream(Biff2Sheet());
+  TXlsFile fromStream;
+  fromStream.Open(stream);
+  EXPECT_EQ(fromStream.GetSheetName(1), u"Sheet");
+}
+
+TEST(XlsFileOldBiff, Excel95BookStream) {
+  TBiffBuilder b;
+  b.Rec(0x0809, Le16(0x0500) + Le16(0x0005) + Le32(0));
+  b.Rec(0x0085, Le32(0) + Le16(0) + Str8("Feuille"));
+  b.Eof();
+  b.Rec(0x0809, Le16(0x0500) + Le16(0x0010) + Le32(0)).Rec(0x0204, Cell3(0, 0) + Str8("\xE9t\xE9", 2)).Eof();
+  Ole2Builder ole;
+  ole.AddStream(u"Book", b.Bytes());
+  TMemoryStream stream(ole.Build());
+  TXlsFile file;
+  file.Open(stream);
+  EXPECT_EQ(file.GetSheetName(1), u"Feuille");
+  int32_t xf = 0;
+  EXPECT_EQ(file.GetCellValue(1, 1, xf).AsString().Value(), u"\u00E9t\u00E9");
+}
+
+TEST(XlsFileOldBiff, OddFilesOpenOrFailWithANumberedError) {
+  const std::filesystem::path edge = std::filesystem::path(QV_SHARED_DIR) / "corpus/files/edge";
+  for (const char* name : {"edr_Test_git_issue_368_header.xls", "poi_64130.xls"}) {
+    const auto path = edge / name;
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no corpus";
+    TXlsFile file;
+    try {
+      file.Open(Utf8ToUtf16(path.string()));
+      EXPECT_GE(file.Get_SheetCount(), 1) << name;
+    } catch (const EXlrXlsAdapterException&) {
+      // a numbered error is fine
+    }
+  }
+}
