@@ -132,6 +132,8 @@ public:
   bool Get_Dates1904() const { return FDates1904; }
   void SetDates1904(bool v) { FDates1904 = v; }
 
+  // Cells held (slots with a value or a blank).
+  size_t CellCount() const { return FLiveCells; }
   // Slot storage reserved so far (benchmarks).
   size_t AllocatedSlots() const { return FArena.Allocated(); }
   // Bytes the row table holds: page pointers, pages and their slots (tests, benchmarks).
