@@ -296,9 +296,6 @@ void TXlsxCellReader::ReadSheetData() {
       c.FinishTagAndIgnoreChildren();
   });
   FSharedFormulas.clear();
-  // The cells of an array range follow its anchor in the file and replace what is there,
-  // so members are made only where the file gave no cell: the same cells, without
-  // making and dropping a record for each cell the file does give.
   // Ranges do not overlap, so together they span no more cells than the sheet holds and the
   // members to be made: more means overlapping ranges, each walking the same cells again.
   int64_t spanned = 0;
@@ -308,6 +305,9 @@ void TXlsxCellReader::ReadSheetData() {
     spanned += (static_cast<int64_t>(r.Bottom) - r.Top + 1) * (static_cast<int64_t>(r.Right) - r.Left + 1);
     if (spanned > bound) ThrowInvalid();
   }
+  // The cells of an array range follow its anchor in the file and replace what is there,
+  // so members are made only where the file gave no cell: the same cells, without
+  // making and dropping a record for each cell the file does give.
   for (const TPendingArray& array : FPendingArrays) PopulateArrayFormula(array, FMade->ArrayMembers);
   FPendingArrays.clear();
 }
