@@ -56,6 +56,12 @@ TXlsFile::~TXlsFile() = default;
 void TXlsFile::Open(const std::u16string& fileName, TFileFormats format) {
   FActiveFileName.clear();
   TFileStream stream(Utf16ToUtf8(fileName));
+  // The active name is cleared while opening; messages name the file all the same.
+  struct TOpening {
+    std::u16string& Name;
+    ~TOpening() { Name.clear(); }
+  } opening{FOpeningFileName};
+  FOpeningFileName = fileName;
   Open(stream, format);
   FActiveFileName = fileName;
 }
@@ -187,7 +193,7 @@ bool TXlsFile::OpenXlsx(TStream& stream, bool allowOther) {
   auto encryption = std::make_unique<TEncryptionData>(FProtection.get());
   bool strict = false;
   auto reader = std::make_unique<TOpenXmlReader>(stream, strict, true, FRecoveryMode, TExcelFileErrorActions::ErrorOnXlsxMissingPart,
-                                                 FActiveFileName, encryption.get(), allowOther);
+                                                 FOpeningFileName, encryption.get(), allowOther);
   if (reader->NotXlsx()) {
     stream.SetPosition(start);
     return false;

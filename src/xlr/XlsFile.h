@@ -205,6 +205,8 @@ private:
   int32_t FActiveSheet = 0;
   TFileFormats FFileFormatWhenOpened = TFileFormats::Xls;
   bool FStrictOpenXml = false;
+  // The name of the file being opened by name, for messages; empty for other streams.
+  std::u16string FOpeningFileName;
 };
 
 }  // namespace xlr

@@ -378,7 +378,14 @@ std::u16string Convert::ToStringRoundtrip(double value, int provider) {
   return FloatToStrGeneral(value, fs, 17);
 }
 
-int64_t XlrMisc::HexToNumber(std::u16string_view text) { return Convert::ToInt64(u"$" + std::u16string(text)); }
+int64_t XlrMisc::HexToNumber(std::u16string_view text) {
+  // Built by appending: g++ 12 at -O3 sees a false overlap in "$" + text (-Wrestrict).
+  std::u16string hex;
+  hex.reserve(text.size() + 1);
+  hex += u'$';
+  hex += text;
+  return Convert::ToInt64(hex);
+}
 
 bool XlrMisc::TryParse(std::u16string_view text, int64_t& value) { return TryStrToInt64(text, value); }
 

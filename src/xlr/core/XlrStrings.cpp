@@ -266,7 +266,12 @@ std::u16string GuidToStringD(const TGuid& g) {
   return Utf8ToUtf16(buf);
 }
 
-std::u16string GuidToStringB(const TGuid& g) { return u"{" + GuidToStringD(g) + u"}"; }
+std::u16string GuidToStringB(const TGuid& g) {
+  std::u16string s(1, u'{');  // not "{" + text: g++ 12 -O3 warns falsely (-Wrestrict)
+  s += GuidToStringD(g);
+  s += u'}';
+  return s;
+}
 
 bool IsInfinity(double v) { return std::isinf(v); }
 

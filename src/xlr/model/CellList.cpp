@@ -76,7 +76,9 @@ const TCellList::TRowSlot& TCellList::TRowTable::EmptySlot() {
 }
 
 TCellList::TRowSlot& TCellList::TRowTable::operator[](size_t row) {
-  auto& page = FPages[row >> PageBits];
+  auto& group = FGroups[row >> (PageBits + GroupBits)];
+  if (!group) group = std::make_unique<TPage[]>(GroupSize);
+  auto& page = group[(row >> PageBits) & (GroupSize - 1)];
   if (!page) page = std::make_unique<TRowSlot[]>(PageSize);
   return page[row & (PageSize - 1)];
 }
@@ -84,14 +86,47 @@ TCellList::TRowSlot& TCellList::TRowTable::operator[](size_t row) {
 void TCellList::TRowTable::grow(size_t count) {
   if (count <= FCount) return;
   FCount = count;
-  FPages.resize((count + PageSize - 1) >> PageBits);
+  FGroups.resize((count + (PageSize << GroupBits) - 1) >> (PageBits + GroupBits));
 }
 
-void TCellList::TRowTable::pop_back() {
-  if (FCount == 0) return;
-  --FCount;
-  if (TRowSlot* r = Find(FCount)) *r = TRowSlot();
-  FPages.resize((FCount + PageSize - 1) >> PageBits);
+void TCellList::TRowTable::truncate(size_t count) {
+  if (count >= FCount) return;
+  // The written slots left in the page that now ends the table.
+  for (size_t row = count; row < FCount && (row & (PageSize - 1)) != 0; ++row)
+    if (TRowSlot* r = Find(row)) *r = TRowSlot();
+  const size_t pages = (count + PageSize - 1) >> PageBits;
+  const size_t groups = (pages + GroupSize - 1) >> GroupBits;
+  if (groups > 0 && FGroups[groups - 1])
+    for (size_t p = pages & (GroupSize - 1); p != 0 && p < GroupSize; ++p) FGroups[groups - 1][p].reset();
+  FGroups.resize(groups);
+  if (FGroups.capacity() > 2 * groups) FGroups.shrink_to_fit();
+  FCount = count;
+}
+
+size_t TCellList::TRowTable::Bytes() const {
+  size_t n = FGroups.capacity() * sizeof(FGroups[0]);
+  for (const auto& group : FGroups) {
+    if (!group) continue;
+    n += GroupSize * sizeof(TPage);
+    for (size_t p = 0; p < GroupSize; ++p)
+      if (group[p]) n += PageSize * sizeof(TRowSlot);
+  }
+  return n;
+}
+
+size_t TCellList::TRowTable::WrittenEnd(size_t end) const {
+  end = std::min(end, FCount);
+  while (end > 0) {
+    const size_t page = (end - 1) >> PageBits;
+    const auto& group = FGroups[page >> GroupBits];
+    if (!group) {
+      end = (page >> GroupBits) << (PageBits + GroupBits);  // the whole group was never written
+      continue;
+    }
+    if (group[page & (GroupSize - 1)]) return end;
+    end = page << PageBits;
+  }
+  return 0;
 }
 
 void TCellList::TRowTable::erase(size_t row) {
@@ -106,7 +141,7 @@ void TCellList::TRowTable::erase(size_t row) {
 }
 
 void TCellList::TRowTable::clear() {
-  FPages.clear();
+  std::vector<std::unique_ptr<TPage[]>>().swap(FGroups);
   FCount = 0;
 }
 
@@ -125,7 +160,7 @@ TCellList::~TCellList() {
 
 void TCellList::ReleaseSharedStrings() {
   if (!FStrings) return;
-  FRows.ForEach([this](const TRowSlot& r) {
+  FRows.ForEach([this](const TRowSlot& r, size_t) {
     for (uint32_t i = 0; i < r.Count; ++i)
       if (r.Data[i].IsSharedString()) FStrings->ReleaseAt(r.Data[i].Value);
   });
@@ -294,7 +329,7 @@ void TCellList::MaybeCompact() {
   // every row into fresh blocks.
   if (FArena.Waste() < 65536 || FArena.Waste() < FLiveCells) return;
   TCellArena fresh;
-  FRows.ForEach([&](TRowSlot& r) {
+  FRows.ForEach([&](TRowSlot& r, size_t) {
     if (r.Count == 0) { r.Data = nullptr; r.Capacity = 0; return; }
     TCell* d = fresh.Allocate(r.Count);
     std::memcpy(static_cast<void*>(d), r.Data, r.Count * sizeof(TCell));
@@ -455,26 +490,28 @@ std::unique_ptr<TRowRecord> TCellList::CreateDefaultRow() const {
 
 void TCellList::DeleteEmptyRowRecords(int32_t defaultHeight, int32_t defaultFlags,
                                       const std::function<bool(int32_t)>& rowHasNotes) {
-  for (int32_t i = Get_Count() - 1; i >= 0; i--) {
-    if (!FRows.Find(static_cast<size_t>(i))) {  // never written: an empty slot without a ROW record
-      if (i == Get_Count() - 1 && !(rowHasNotes && rowHasNotes(i))) FRows.pop_back();
-      continue;
-    }
-    TRowSlot& r = FRows[static_cast<size_t>(i)];
+  const bool defaultHidden = (defaultFlags & 2) != 0;
+  auto hasNotes = [&](size_t row) { return rowHasNotes && rowHasNotes(static_cast<int32_t>(row)); };
+  auto isDefault = [&](const TRowSlot& r) { return !r.RowRecord || !r.RowRecord->IsModified(defaultHeight, defaultHidden); };
+  // Trailing rows without cells, notes or a ROW record of their own go, in one step: the
+  // row count ends at the last row with content. Pages never written hold no such row.
+  size_t end = FRows.size();
+  for (;;) {
+    if (!rowHasNotes) end = FRows.WrittenEnd(end);
+    if (end == 0) break;
+    const TRowSlot* r = FRows.Find(end - 1);
+    if ((r && (r->Count > 0 || !isDefault(*r))) || hasNotes(end - 1)) break;
+    --end;
+  }
+  FRows.truncate(end);
+  // Below it, rows with cells get a ROW record, and ROW records that say nothing go.
+  FRows.ForEach([&](TRowSlot& r, size_t row) {
     if (r.Count > 0) {
       if (!r.RowRecord) r.RowRecord = CreateDefaultRow();
-      continue;
+    } else if (r.RowRecord && isDefault(r) && !hasNotes(row)) {
+      r.RowRecord.reset();
     }
-    bool hasNotes = rowHasNotes && rowHasNotes(i);
-    if (r.RowRecord && !r.RowRecord->IsModified(defaultHeight, (defaultFlags & 2) != 0) && !hasNotes) {
-      if (i == Get_Count() - 1) FRows.pop_back();
-      else r.RowRecord.reset();
-    } else if (!r.RowRecord && !hasNotes && i == Get_Count() - 1) {
-      // An empty slot left at the end by removed rows goes too: the row count
-      // ends at the last row with content.
-      FRows.pop_back();
-    }
-  }
+  });
   if (ActiveRow >= Get_Count()) ActiveRow = -1;
 }
 
@@ -551,7 +588,7 @@ int32_t TCellList::GetXFFormat(int32_t row, int32_t col, int32_t colIndex) const
 
 int32_t TCellList::Get_ColCount() const {
   int32_t result = 0;
-  FRows.ForEach([&](const TRowSlot& r) {
+  FRows.ForEach([&](const TRowSlot& r, size_t) {
     if (r.Count > 0) result = std::max(result, r.Data[r.Count - 1].Get_Col() + 1);
   });
   return result;

@@ -132,8 +132,12 @@ public:
   bool Get_Dates1904() const { return FDates1904; }
   void SetDates1904(bool v) { FDates1904 = v; }
 
+  // Cells held (slots with a value or a blank).
+  size_t CellCount() const { return FLiveCells; }
   // Slot storage reserved so far (benchmarks).
   size_t AllocatedSlots() const { return FArena.Allocated(); }
+  // Bytes the row table holds: page pointers, pages and their slots (tests, benchmarks).
+  size_t RowTableBytes() const { return FRows.Bytes(); }
 
   int32_t ActiveRow = -1;
 
@@ -145,8 +149,10 @@ private:
     std::unique_ptr<TRowRecord> RowRecord;
   };
 
-  // Row slots by row index, kept in pages made on first write: rows far apart (a cell
-  // in the last row of many sheets) cost a page each, not a slot for every row between.
+  // Row slots by row index, kept in pages made on first write, whose pointers sit in
+  // groups made on first write too: rows far apart (a row at the sheet's end in each of
+  // many sheets) cost a page and a group each, neither a slot nor a pointer for every row
+  // between.
   class TRowTable {
   public:
     size_t size() const { return FCount; }
@@ -156,28 +162,45 @@ private:
       return r ? *r : EmptySlot();
     }
     TRowSlot& operator[](size_t row);
-    // Null when the row's page was never written.
+    // Null when the row's page was never written. row < size().
     TRowSlot* Find(size_t row) const {
-      const auto& page = FPages[row >> PageBits];
+      const auto& group = FGroups[row >> (PageBits + GroupBits)];
+      if (!group) return nullptr;
+      const auto& page = group[(row >> PageBits) & (GroupSize - 1)];
       return page ? &page[row & (PageSize - 1)] : nullptr;
     }
     void grow(size_t count);  // to at least count rows
-    void pop_back();
+    // Drops the rows from count on, all at once, and gives back their pages.
+    void truncate(size_t count);
+    void pop_back() { truncate(FCount > 0 ? FCount - 1 : 0); }
     void erase(size_t row);   // later rows move up
     void clear();
-    // Calls f(slot) for every slot of every written page below size().
+    // The end of the last written page below row `end` (0 when none): the rows from there to
+    // `end` were never written.
+    size_t WrittenEnd(size_t end) const;
+    size_t Bytes() const;
+    // Calls f(slot, row) for every slot of every written page below size().
     template <typename F>
     void ForEach(F&& f) const {
-      for (size_t p = 0; p < FPages.size(); ++p)
-        if (FPages[p])
-          for (size_t i = 0, n = std::min(PageSize, FCount - (p << PageBits)); i < n; ++i) f(FPages[p][i]);
+      for (size_t g = 0; g < FGroups.size(); ++g) {
+        if (!FGroups[g]) continue;
+        for (size_t p = 0; p < GroupSize; ++p) {
+          const size_t first = ((g << GroupBits) + p) << PageBits;
+          if (first >= FCount) return;
+          if (const auto& page = FGroups[g][p])
+            for (size_t i = 0, n = std::min(PageSize, FCount - first); i < n; ++i) f(page[i], first + i);
+        }
+      }
     }
 
   private:
-    static constexpr size_t PageBits = 8;
+    static constexpr size_t PageBits = 6;
     static constexpr size_t PageSize = size_t(1) << PageBits;
+    static constexpr size_t GroupBits = 7;
+    static constexpr size_t GroupSize = size_t(1) << GroupBits;  // pages per group
+    using TPage = std::unique_ptr<TRowSlot[]>;
     static const TRowSlot& EmptySlot();
-    std::vector<std::unique_ptr<TRowSlot[]>> FPages;
+    std::vector<std::unique_ptr<TPage[]>> FGroups;
     size_t FCount = 0;
   };
 

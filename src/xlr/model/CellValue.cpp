@@ -86,7 +86,10 @@ std::u16string dateTimeText(double v, const TFormatSettings& fs) {
     return FloatToStrGeneral(v, fs);
   const auto d = TXlrDateTime::DecodeDateTime(v);
   std::u16string s = formatDateTime(fs.ShortDateFormat, d, fs);
-  if (d.Hour || d.Minute || d.Second) s += u" " + formatDateTime(fs.LongTimeFormat, d, fs);
+  if (d.Hour || d.Minute || d.Second) {
+    s += u' ';
+    s += formatDateTime(fs.LongTimeFormat, d, fs);
+  }
   return s;
 }
 

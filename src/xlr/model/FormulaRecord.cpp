@@ -162,7 +162,9 @@ void TFormulaRecord::GetValue(const ICellList* cellList, const TWState& state, T
         text = u"=#N/A";
       }
     } else if (!Data.Text.empty()) {
-      text = u"=" + Data.Text;
+      text.reserve(Data.Text.str().size() + 1);
+      text += u'=';
+      text += Data.Text.str();
     }
   }
   value = TCellValue(TFormula(std::move(text), FormulaValue, GetSpan(cellList)));

@@ -16,11 +16,33 @@
 
 namespace xlr {
 
+// Formula text that cells share rather than copy: every member of a package's shared
+// formula, and every cell of an array, refers to the one text of its master or anchor.
+class TFormulaText {
+public:
+  TFormulaText() = default;
+  TFormulaText(std::u16string text)
+      : FText(text.empty() ? nullptr : std::make_shared<const std::u16string>(std::move(text))) {}
+  TFormulaText(const char16_t* text) : TFormulaText(std::u16string(text)) {}
+  const std::u16string& str() const { return FText ? *FText : Empty(); }
+  operator const std::u16string&() const { return str(); }
+  bool empty() const { return !FText || FText->empty(); }
+  // Whether both refer to the same text (not merely equal ones).
+  bool SharedWith(const TFormulaText& other) const { return FText && FText == other.FText; }
+
+private:
+  static const std::u16string& Empty() {
+    static const std::u16string empty;
+    return empty;
+  }
+  std::shared_ptr<const std::u16string> FText;
+};
+
 // The opaque expression of a formula.
 struct TFormulaTokens {
   std::vector<uint8_t> Biff8;  // the tokens (n bytes) followed by their extra data
   int32_t Biff8Length = 0;     // n
-  std::u16string Text;         // package formula text, without the leading "="
+  TFormulaText Text;           // package formula text, without the leading "="
   bool IsBiff8() const { return !Biff8.empty(); }
   bool IsEmpty() const { return Biff8.empty() && Text.empty(); }
 };

@@ -181,7 +181,9 @@ std::u16string Uri2ZipFileName(std::u16string_view uri) {
 }
 std::u16string MakeAbsolute(std::u16string_view uri) {
   if (!uri.empty() && uri[0] == u'/') return std::u16string(uri);
-  return u"/" + std::u16string(uri);
+  std::u16string absolute(1, u'/');  // not "/" + text: g++ 12 -O3 warns falsely (-Wrestrict)
+  absolute += uri;
+  return absolute;
 }
 std::u16string GetExtension(std::u16string_view uri) {
   const size_t slash = uri.rfind(u'/');

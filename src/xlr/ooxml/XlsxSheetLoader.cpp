@@ -56,7 +56,7 @@ int32_t ScaledClamped(double value, double scale, int32_t lo, int32_t hi) {
 
 // The tokens by which a formula cell refers to the anchor of its array or data table
 // (the binary formats' tExp / tTbl), so that the model finds the anchor's range.
-TFormulaTokens AnchorTokens(int32_t row, int32_t col, bool isTable, const std::u16string& text) {
+TFormulaTokens AnchorTokens(int32_t row, int32_t col, bool isTable, const TFormulaText& text) {
   TFormulaTokens t;
   if (row <= 0xFFFF) {
     t.Biff8 = {static_cast<uint8_t>(isTable ? 0x02 : 0x01), static_cast<uint8_t>(row & 0xFF),
@@ -296,6 +296,15 @@ void TXlsxCellReader::ReadSheetData() {
       c.FinishTagAndIgnoreChildren();
   });
   FSharedFormulas.clear();
+  // Ranges do not overlap, so together they span no more cells than the sheet holds and the
+  // members to be made: more means overlapping ranges, each walking the same cells again.
+  int64_t spanned = 0;
+  const int64_t bound = static_cast<int64_t>(FCells.CellCount()) + MaxArrayMembersPerWorkbook;
+  for (const TPendingArray& array : FPendingArrays) {
+    const TXlsxRange& r = array.Range;
+    spanned += (static_cast<int64_t>(r.Bottom) - r.Top + 1) * (static_cast<int64_t>(r.Right) - r.Left + 1);
+    if (spanned > bound) ThrowInvalid();
+  }
   // The cells of an array range follow its anchor in the file and replace what is there,
   // so members are made only where the file gave no cell: the same cells, without
   // making and dropping a record for each cell the file does give.
@@ -547,6 +556,7 @@ void TXlsxCellReader::GetFormula(int32_t row, int32_t col) {
   f.Present = true;
   f.HasFormula = false;
   f.Text.clear();
+  f.Expr = TFormulaText();
   f.BaseRow = row;
   f.BaseCol = col;
   f.ArrayRange = TXlsxRange();
@@ -585,13 +595,9 @@ void TXlsxCellReader::GetFormula(int32_t row, int32_t col) {
   if (kind == XlsxNames::shared && si >= 0) {
     auto it = FSharedFormulas.find(si);
     if (it != FSharedFormulas.end()) {
-      // A member: the master's expression, placed relative to the master's cell.
-      TXlsxMadeCells& made = *FMade;
-      made.SharedMembers++;
-      made.SharedTextCopied += static_cast<int64_t>(it->second.Text.size());
-      if (made.SharedTextCopied > SharedFormulaTextFloor + SharedFormulaTextPerMember * made.SharedMembers)
-        ThrowInvalid();
-      f.Text = it->second.Text;
+      // A member: the master's expression (its text itself, not a copy), placed relative
+      // to the master's cell.
+      f.Expr = it->second.Text;
       f.BaseRow = it->second.Row;
       f.BaseCol = it->second.Col;
       f.HasFormula = true;
@@ -607,7 +613,8 @@ void TXlsxCellReader::GetFormula(int32_t row, int32_t col) {
     return;
   }
   f.HasFormula = true;
-  if (kind == XlsxNames::shared && si >= 0) FSharedFormulas[si] = TSharedFmlaData{row, col, f.Text};
+  f.Expr = TFormulaText(f.Text);
+  if (kind == XlsxNames::shared && si >= 0) FSharedFormulas[si] = TSharedFmlaData{row, col, f.Expr};
 }
 
 void TXlsxCellReader::AddFormulaCell(int32_t row, int32_t col, int32_t xf, TCellType type) {
@@ -658,24 +665,20 @@ void TXlsxCellReader::AddFormulaCell(int32_t row, int32_t col, int32_t xf, TCell
   } else if (f.ArrayRange.HasValue) {
     const TFormulaRange range{f.ArrayRange.Top, f.ArrayRange.Bottom, f.ArrayRange.Left, f.ArrayRange.Right};
     TFormulaTokens tokens;
-    tokens.Text = f.Text;
+    tokens.Text = f.Expr;
     record = std::make_unique<TFormulaRecord>(row, col, result, options, std::move(tokens), f.bx, &range);
   } else {
     TFormulaTokens tokens;
-    tokens.Text = f.Text;
+    tokens.Text = f.Expr;
     record = std::make_unique<TFormulaRecord>(row, col, result, options, std::move(tokens), f.bx);
   }
   FCells.AddRecord(std::move(record), row, col, xf);
   if (f.ArrayRange.HasValue || f.TableRange.HasValue) {
     const bool isTable = f.TableRange.HasValue;
     const TXlsxRange& range = isTable ? f.TableRange : f.ArrayRange;
-    const int64_t cells =
-        (static_cast<int64_t>(range.Bottom) - range.Top + 1) * (static_cast<int64_t>(range.Right) - range.Left + 1);
-    // A range over most of the sheet would make billions of cells.
-    if (cells > MaxArrayFormulaCells) ThrowInvalid();
-    if (cells > 1) {
+    if (range.Bottom > range.Top || range.Right > range.Left) {
       FHasMultiCellArrays = true;
-      FPendingArrays.push_back(TPendingArray{row, col, xf, options, isTable, range, f.Text});
+      FPendingArrays.push_back(TPendingArray{row, col, xf, options, isTable, range, f.Expr});
     }
   }
 }
@@ -684,14 +687,11 @@ void TXlsxCellReader::PopulateArrayFormula(const TPendingArray& array, int64_t& 
   // An anchor that a later cell replaced has no members.
   if (!FCells.FormulaAt(array.Row, array.Col)) return;
   const TXlsxRange& range = array.Range;
-  // Members of an anchor below the binary tokens' 16-bit rows carry the formula text.
-  const int64_t cost = 1 + (array.Row > 0xFFFF ? static_cast<int64_t>(array.Text.size()) / 64 : 0);
   int32_t index;
   for (int32_t r = range.Top; r <= range.Bottom; ++r)
     for (int32_t cc = range.Left; cc <= range.Right; ++cc) {
       if ((r == array.Row && cc == array.Col) || FCells.Find(r, cc, index)) continue;
-      made += cost;
-      if (made > MaxArrayMembersPerWorkbook) ThrowInvalid();
+      if (++made > MaxArrayMembersPerWorkbook) ThrowInvalid();
       auto member = std::make_unique<TFormulaRecord>(r, cc, TSingleFormulaValue(), array.OptionFlags,
                                                      AnchorTokens(array.Row, array.Col, array.IsTable, array.Text), false);
       FCells.AddRecord(std::move(member), r, cc, array.XF);

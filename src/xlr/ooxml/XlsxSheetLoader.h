@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "xlr/model/FormulaRecord.h"
 #include "xlr/model/RichString.h"
 #include "xlr/ooxml/OpenXmlReader.h"
 
@@ -16,7 +17,6 @@ class TSheet;
 class TWorkbookGlobals;
 class TCellList;
 class TSST;
-class TFormulaRecord;
 class TCoreExcelFile;
 
 // One string item of the shared-strings part (or an inline string).
@@ -37,17 +37,10 @@ struct TXlsxRange {
   int32_t Top = 0, Left = 0, Bottom = 0, Right = 0;
 };
 
-// Most cells an array or data-table formula may span, and most member cells the reader
-// makes up per workbook for ranges whose cells the file does not give (a member that
-// carries its own copy of the formula text counts once more per 64 characters of it);
-// more would only exhaust memory.
-inline constexpr int64_t MaxArrayFormulaCells = 1048576;
+// Most member cells the reader makes up per workbook for array and data-table ranges
+// whose cells the file does not give (Excel writes them all); more would only exhaust
+// memory. The ranges themselves may span any part of the sheet.
 inline constexpr int64_t MaxArrayMembersPerWorkbook = 262144;
-// Members of a shared formula keep their own copy of the master's text. Over a workbook
-// the copies may hold this many characters, plus this many per member: formulas of the
-// usual length always fit, a long text repeated in many cells cannot fill memory.
-inline constexpr int64_t SharedFormulaTextFloor = int64_t(16) << 20;
-inline constexpr int64_t SharedFormulaTextPerMember = 256;
 
 // Column ranges of a sheet do not overlap, so there are at most as many as columns; many
 // more, overlapping, would each move the column list around.
@@ -55,9 +48,7 @@ inline constexpr int32_t MaxColElementsPerSheet = 16384;
 
 // What the reader makes beyond what the file spells out, counted over a workbook.
 struct TXlsxMadeCells {
-  int64_t ArrayMembers = 0;      // weighted as MaxArrayMembersPerWorkbook says
-  int64_t SharedMembers = 0;
-  int64_t SharedTextCopied = 0;  // characters
+  int64_t ArrayMembers = 0;
 };
 
 class TXlsxCellReader {
@@ -83,12 +74,13 @@ private:
   enum class TCellType { Number, Boolean, Date, Error, SharedString, InlineString, String };
   struct TSharedFmlaData {
     int32_t Row = 0, Col = 0;
-    std::u16string Text;
+    TFormulaText Text;  // the master's, which every member refers to
   };
   struct TFormulaRead {
     bool Present = false;      // an "f" element was met
     bool HasFormula = false;   // it gives the cell a formula
-    std::u16string Text;       // formula text (masters, plain and array formulas)
+    std::u16string Text;       // formula text as read (masters, plain and array formulas)
+    TFormulaText Expr;         // the cell's expression: its own text, or its master's
     int32_t BaseRow = -1, BaseCol = -1;  // where the text was written, for shared members
     bool AlwaysCalc = false, ArrayAlwaysCalc = false, bx = false;
     TXlsxRange ArrayRange, TableRange;
@@ -110,7 +102,7 @@ private:
     uint16_t OptionFlags = 0;
     bool IsTable = false;
     TXlsxRange Range;
-    std::u16string Text;
+    TFormulaText Text;
   };
   void PopulateArrayFormula(const TPendingArray& array, int64_t& made);
   void AddNumber(int32_t row, int32_t col, int32_t xf, double value);

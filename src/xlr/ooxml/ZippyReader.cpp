@@ -28,11 +28,12 @@ constexpr uint32_t kLocalSignature = 0x04034B50;
 constexpr int64_t kEndRecordSize = 22;
 constexpr int64_t kMaxComment = 65535;
 
-// Deflate cannot exceed about 1032:1; real workbooks stay far below a few hundred. What one
-// container may inflate to in total is capped at this multiple of its size (with a floor
-// for tiny packages), so a bomb fails early instead of filling memory or time.
+// One deflate stream cannot expand beyond about 1032:1, so only members that share their
+// compressed data (overlapping entries) can go further. What one container may inflate to in
+// total is capped at that multiple of its size (with a floor for tiny packages), so a bomb
+// fails early instead of filling memory or time, and no honest file is refused.
 #ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-constexpr int64_t kInflateRatio = 256;
+constexpr int64_t kInflateRatio = 1032;
 constexpr int64_t kInflateFloor = int64_t(64) << 20;
 #else
 // Instrumented fuzzing builds run some fifty times slower: a smaller budget keeps what it
@@ -43,6 +44,12 @@ constexpr int64_t kInflateFloor = int64_t(4) << 20;
 
 [[noreturn]] void Fail(const char16_t* text) { throw EXlrException(text); }
 [[noreturn]] void InvalidZip() { Fail(u"Invalid zip file."); }
+// Not a damaged container: one that would give more than any honest one of its size.
+[[noreturn]] void OverBudget() { Fail(u"The package expands beyond what its size allows."); }
+// A deflated member whose data ends (at its compressed size) before it has given what it declares.
+[[noreturn]] void ThrowTruncated(int64_t bytesLeft) {
+  XlsMessages::ThrowException(TXlsErr::ErrEofReached, {bytesLeft});
+}
 
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Get32(const uint8_t* p) {
@@ -168,7 +175,7 @@ size_t TStoredStream::Read(void* buffer, size_t count) {
   FPosition += static_cast<int64_t>(got);
   if (FBudget) {
     FBudget->Used += static_cast<int64_t>(got);
-    if (FBudget->Used > FBudget->Limit) InvalidZip();
+    if (FBudget->Used > FBudget->Limit) OverBudget();
   }
   return got;
 }
@@ -211,12 +218,13 @@ struct TXDecompressStream::TAhead {
   std::deque<std::vector<uint8_t>> In;
   std::vector<std::vector<uint8_t>> SpareIn;  // inflated chunks for reuse
   size_t InQueued = 0;
-  bool InEnd = false;  // the container has no more bytes
+  bool InEnd = false;  // the member has no more compressed bytes
   std::deque<TBlock> Out;
   size_t OutTaken = 0;  // bytes of Out.front() the reader has taken
   std::vector<TBlock> Spare;  // emptied blocks for reuse
   bool Done = false;       // nothing more will come out
   bool Failed = false;     // the data breaks right after the last block
+  bool Truncated = false;  // the compressed data ends right after the last block, unfinished
   bool StreamEnd = false;  // the deflate data ended
   bool Stop = false;
   std::thread Worker;
@@ -226,6 +234,7 @@ struct TXDecompressStream::TAhead {
   // can tell which of its reads a break falls into. limit: the declared bytes to come.
   void Work(z_stream& z, int64_t limit) {
     std::vector<uint8_t> in;
+    bool inEnd = false;
     std::unique_lock<std::mutex> lock(M);
     for (;;) {
       TBlock block;
@@ -238,33 +247,37 @@ struct TXDecompressStream::TAhead {
       const size_t want = static_cast<size_t>(std::min<int64_t>(OutBlock, limit));
       z.next_out = block.Data.data();
       z.avail_out = static_cast<uInt>(want);
-      bool streamEnd = false, failed = false, inEnd = false;
+      bool streamEnd = false, failed = false, truncated = false;
       while (z.avail_out > 0) {
-        if (z.avail_in == 0) {
+        if (z.avail_in == 0 && !inEnd) {
           lock.lock();
           while (In.empty() && !InEnd && !Stop) {
             ReaderWakes.notify_one();
             WorkerWakes.wait(lock);
           }
           if (Stop) return;
-          if (In.empty()) {  // the container ends: what arrived is all there is
+          if (In.empty()) {  // no more input: inflate gives out what it still holds
             lock.unlock();
             inEnd = true;
-            break;
+          } else {
+            if (!in.empty()) SpareIn.push_back(std::move(in));
+            in = std::move(In.front());
+            In.pop_front();
+            InQueued -= in.size();
+            const bool low = InQueued < InTarget / 2;
+            lock.unlock();
+            if (low) ReaderWakes.notify_one();
+            z.next_in = in.data();
+            z.avail_in = static_cast<uInt>(in.size());
           }
-          if (!in.empty()) SpareIn.push_back(std::move(in));
-          in = std::move(In.front());
-          In.pop_front();
-          InQueued -= in.size();
-          const bool low = InQueued < InTarget / 2;
-          lock.unlock();
-          if (low) ReaderWakes.notify_one();
-          z.next_in = in.data();
-          z.avail_in = static_cast<uInt>(in.size());
         }
         const int r = inflate(&z, Z_NO_FLUSH);
         if (r == Z_STREAM_END) {
           streamEnd = true;
+          break;
+        }
+        if (r == Z_BUF_ERROR && z.avail_in == 0 && inEnd) {
+          truncated = true;
           break;
         }
         if ((r != Z_OK && r != Z_BUF_ERROR) || (r == Z_BUF_ERROR && z.avail_in > 0)) {
@@ -276,9 +289,10 @@ struct TXDecompressStream::TAhead {
       limit -= static_cast<int64_t>(block.Size);
       lock.lock();
       if (block.Size > 0) Out.push_back(std::move(block));
-      if (streamEnd || failed || inEnd || limit == 0) {
+      if (streamEnd || failed || truncated || limit == 0) {
         Done = true;
         Failed = failed;
+        Truncated = truncated;
         StreamEnd = streamEnd;
       }
       ReaderWakes.notify_one();
@@ -290,9 +304,11 @@ struct TXDecompressStream::TAhead {
 };
 
 TXDecompressStream::TXDecompressStream(TStream& zipStream, int64_t zipStart, int64_t unCompressedSize,
-                                       std::shared_ptr<TInflateBudget> budget, bool readAhead)
+                                       std::shared_ptr<TInflateBudget> budget, bool readAhead, int64_t compressedSize)
     : FZipStream(zipStream),
       FZipStart(zipStart),
+      FZipEnd(compressedSize >= 0 && compressedSize < zipStream.Size() - zipStart ? zipStart + compressedSize
+                                                                                : zipStream.Size()),
       FStreamPos(zipStart),
       FCompressedLength(unCompressedSize),
       FBudget(std::move(budget)),
@@ -341,7 +357,7 @@ size_t TXDecompressStream::Read(void* buffer, size_t count) {
   FOutPos += static_cast<int64_t>(produced);
   if (FBudget) {
     FBudget->Used += static_cast<int64_t>(produced);
-    if (FBudget->Used > FBudget->Limit) InvalidZip();
+    if (FBudget->Used > FBudget->Limit) OverBudget();
   }
   return produced;
 }
@@ -350,20 +366,32 @@ size_t TXDecompressStream::Inflate(uint8_t* out, size_t count) {
   z_stream& z = FZ->Z;
   z.next_out = out;
   z.avail_out = static_cast<uInt>(count);
+  bool inEnd = false;
   while (z.avail_out > 0) {
-    if (z.avail_in == 0) {
-      if (FZipStream.Position() != FStreamPos) FZipStream.SetPosition(FStreamPos);
-      const size_t n = FZipStream.Read(FBuffer.data(), FBuffer.size());
-      if (n == 0) break;  // the container ends: what arrived is all there is
-      FStreamPos += static_cast<int64_t>(n);
-      z.next_in = FBuffer.data();
-      z.avail_in = static_cast<uInt>(n);
+    if (z.avail_in == 0 && !inEnd) {
+      // Never past the member's compressed data: what follows belongs to the next member.
+      const size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(FBuffer.size()),
+                                                                std::max<int64_t>(0, FZipEnd - FStreamPos)));
+      size_t n = 0;
+      if (want > 0) {
+        if (FZipStream.Position() != FStreamPos) FZipStream.SetPosition(FStreamPos);
+        n = FZipStream.Read(FBuffer.data(), want);
+      }
+      if (n == 0) {
+        inEnd = true;  // inflate still gives out what it holds
+      } else {
+        FStreamPos += static_cast<int64_t>(n);
+        z.next_in = FBuffer.data();
+        z.avail_in = static_cast<uInt>(n);
+      }
     }
     const int r = inflate(&z, Z_NO_FLUSH);
     if (r == Z_STREAM_END) {
       FStreamEnd = true;
       break;
     }
+    if (r == Z_BUF_ERROR && z.avail_in == 0 && inEnd)
+      ThrowTruncated(FCompressedLength - FOutPos - static_cast<int64_t>(count - z.avail_out));
     if (r != Z_OK && r != Z_BUF_ERROR) InvalidZip();
     if (r == Z_BUF_ERROR && z.avail_in > 0) InvalidZip();  // no progress possible
   }
@@ -385,9 +413,12 @@ size_t TXDecompressStream::ReadAhead(uint8_t* out, size_t count) {
         a.SpareIn.pop_back();
       }
       lock.unlock();
-      chunk.resize(TAhead::InChunk);
-      if (FZipStream.Position() != FStreamPos) FZipStream.SetPosition(FStreamPos);
-      const size_t n = FZipStream.Read(chunk.data(), chunk.size());
+      chunk.resize(static_cast<size_t>(std::min<int64_t>(TAhead::InChunk, std::max<int64_t>(0, FZipEnd - FStreamPos))));
+      size_t n = 0;
+      if (!chunk.empty()) {
+        if (FZipStream.Position() != FStreamPos) FZipStream.SetPosition(FStreamPos);
+        n = FZipStream.Read(chunk.data(), chunk.size());
+      }
       FStreamPos += static_cast<int64_t>(n);
       chunk.resize(n);
       lock.lock();
@@ -433,6 +464,10 @@ size_t TXDecompressStream::ReadAhead(uint8_t* out, size_t count) {
       if (a.Failed) {
         lock.unlock();
         InvalidZip();
+      }
+      if (a.Truncated) {
+        lock.unlock();
+        ThrowTruncated(FCompressedLength - FOutPos - static_cast<int64_t>(produced));
       }
       if (a.StreamEnd) FStreamEnd = true;
       break;
@@ -647,9 +682,10 @@ std::unique_ptr<TStream> TZippyReader::GetFile(const TZipFileInfo& info) {
       if (info.CompressedSize > s.Size() - dataStart) InvalidZip();
       return std::make_unique<TStoredStream>(s, dataStart, info.CompressedSize, FBudget);
     case 8:
-      if (info.UnCompressedSize > FBudget->Limit) InvalidZip();
+      if (info.UnCompressedSize > FBudget->Limit) OverBudget();
       return std::make_unique<TXDecompressStream>(s, dataStart, info.UnCompressedSize, FBudget,
-                                                  info.UnCompressedSize >= TXDecompressStream::ReadAheadMinimum);
+                                                  info.UnCompressedSize >= TXDecompressStream::ReadAheadMinimum,
+                                                  info.CompressedSize);
     default:
       Fail(u"Compression mode not supported.");
   }

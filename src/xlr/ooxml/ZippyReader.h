@@ -81,7 +81,9 @@ private:
 struct TZState;
 
 // A deflated member (raw deflate, window bits -15). Size() is the declared uncompressed
-// size; output stops there even if the deflate data goes on.
+// size; output stops there even if the deflate data goes on. Input stops at the member's
+// compressed size (or the container's end, for -1): deflate data that ends there unfinished
+// is a truncated member, XlsErr 13.
 //
 // With readAhead a worker thread inflates ahead of the reader, so that inflating and what
 // the reader does with the bytes overlap. The container is still read on the reader's
@@ -90,7 +92,7 @@ struct TZState;
 class TXDecompressStream final : public TStream {
 public:
   TXDecompressStream(TStream& zipStream, int64_t zipStart, int64_t unCompressedSize,
-                     std::shared_ptr<TInflateBudget> budget, bool readAhead = false);
+                     std::shared_ptr<TInflateBudget> budget, bool readAhead = false, int64_t compressedSize = -1);
   ~TXDecompressStream() override;
   TXDecompressStream(const TXDecompressStream&) = delete;
   TXDecompressStream& operator=(const TXDecompressStream&) = delete;
@@ -111,6 +113,7 @@ private:
   void StopAhead();
   TStream& FZipStream;
   int64_t FZipStart;
+  int64_t FZipEnd;     // the container position where the member's compressed data ends
   int64_t FStreamPos;  // next container byte to feed to inflate
   int64_t FCompressedLength;  // the member's uncompressed size, as the stream reports it
   int64_t FOutPos = 0;

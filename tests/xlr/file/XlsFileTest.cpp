@@ -180,6 +180,33 @@ TEST(XlsFile, OpenByFileName) {
   EXPECT_EQ(other.Get_ActiveFileName(), u"");
 }
 
+TEST(XlsFile, AMissingPartIsNamedWithTheFileOpened) {
+  struct Case {
+    const char* what;
+    XlsxBuilder package;
+    std::string part;
+  };
+  const Case cases[] = {
+      {"sheet part", XlsxBuilder().Sheet("A", "").SheetPart("Gone", ""), "/xl/worksheets/sheet2.xml"},
+      {"content types", XlsxBuilder().Sheet("A", "").WithoutContentTypes(), "[Content_Types].xml"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = WriteTemp("Listino.xlsx", c.package.Build());
+    const std::u16string expected =
+        u"The file \"" + Utf8ToUtf16(path) + u"\" doesn't contain the part \"" + Utf8ToUtf16(c.part) + u"\".";
+    try {
+      TXlsFile xls(Utf8ToUtf16(path));
+      ADD_FAILURE() << c.what << ": no exception";
+    } catch (const EXlrXlsAdapterException& e) {
+      EXPECT_EQ(e.ErrorCode(), TXlsErr::ErrMissingPart) << c.what;
+      EXPECT_EQ(Utf16ToUtf8(e.Message()), Utf16ToUtf8(expected)) << c.what;
+    }
+    // Opened from a stream there is no name to give, and no stale one either.
+    TXlsFile xls;
+    ExpectXlsErr(TXlsErr::ErrMissingPart, [&] { OpenBytes(xls, c.package.Build()); });
+  }
+}
+
 TEST(XlsFile, APackageWithoutSheetsIsInvalid) {
   XlsxBuilder b;
   TXlsFile xls;

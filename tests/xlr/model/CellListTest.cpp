@@ -202,6 +202,29 @@ TEST_F(CellListTest, RowsFarApartReadBackThroughRemovalAndTrimming) {
   EXPECT_EQ(Value(1048575, 0).AsNumber(), 3.0);
 }
 
+TEST_F(CellListTest, ARowAtTheSheetsEndCostsWhatItHoldsAndGoesInOneStep) {
+  // Only a default ROW record in the last row: the table holds a page for it, not
+  // bookkeeping for the million rows before it, and trimming gives everything back.
+  cells.AddRowRecord(1048575, std::make_unique<TRowRecord>(255, true));
+  EXPECT_EQ(cells.Get_Count(), 1048576);
+  EXPECT_LT(cells.RowTableBytes(), 4096u);
+  cells.DeleteEmptyRowRecords(255, 0);
+  EXPECT_EQ(cells.Get_Count(), 0);
+  EXPECT_EQ(cells.RowTableBytes(), 0u);
+
+  // Trimming stops at the last row with content however far below it lies, and at a
+  // row with notes even where nothing was ever written.
+  cells.AddRK(70000, 2, 0, 2);
+  cells.AddRowRecord(900000, std::make_unique<TRowRecord>(255, true));
+  cells.DeleteEmptyRowRecords(255, 0);
+  EXPECT_EQ(cells.Get_Count(), 70001);
+  EXPECT_TRUE(cells.HasRow(70000));
+  TCellList notes(nullptr, nullptr, nullptr, false);
+  notes.AddRowRecord(1048575, std::make_unique<TRowRecord>(255, true));
+  notes.DeleteEmptyRowRecords(255, 0, [](int32_t row) { return row == 500000; });
+  EXPECT_EQ(notes.Get_Count(), 500001);
+}
+
 TEST_F(CellListTest, OnlyARowRecordGivesRowsButNoColumns) {
   cells.AddRowRecord(10, std::make_unique<TRowRecord>(600, false));
   EXPECT_EQ(cells.Get_Count(), 11);

@@ -159,8 +159,8 @@ TEST(XlsxSheet, PositionsOutsideTheSheetAreInvalid) {
 
 TEST(XlsxSheet, MadeUpArrayMembersAreCappedPerWorkbook) {
   // Array ranges whose cells the file leaves out get members made up; their number over
-  // all sheets is capped, and a member that must carry the formula text (an anchor below
-  // row 65536) counts once more per 64 characters of it.
+  // all sheets is capped. A member that must carry the formula text (an anchor below row
+  // 65536) refers to the anchor's text, so a long text costs no more.
   auto arraySheet = [](const std::string& anchor, const std::string& ref, const std::string& text) {
     return "<row r=\"" + anchor.substr(1) + "\"><c r=\"" + anchor + "\"><f t=\"array\" ref=\"" + ref + "\">" + text +
            "</f><v>1</v></c></row>";
@@ -174,26 +174,45 @@ TEST(XlsxSheet, MadeUpArrayMembersAreCappedPerWorkbook) {
   three.Sheet("C", arraySheet("A1", "A1:B2", "1"));
   ExpectCode<EXlrXlsAdapterException>([&] { LoadPackage(three.Build()); }, TXlsErr::ErrExcelInvalid, "three sheets");
 
-  const std::string longText = std::string(6400, '1');  // 2661 members costing 101 each
-  auto far = LoadRows(arraySheet("A70000", "A70000:B71330", "2"));
-  EXPECT_EQ(far->Value(0, 71329, 1).AsFormula().Text(), u"=2");
-  ExpectCode<EXlrXlsAdapterException>([&] { LoadRows(arraySheet("A70000", "A70000:B71330", longText)); },
-                                      TXlsErr::ErrExcelInvalid, "long text");
+  const std::string longText = std::string(6400, '1');
+  auto far = LoadRows(arraySheet("A70000", "A70000:B71330", longText));
+  EXPECT_EQ(far->Value(0, 71329, 1).AsFormula().Text(), u"=" + Utf8ToUtf16(longText));
+  const TCellList& cells = far->Sheet(0).Cells();
+  EXPECT_TRUE(cells.FormulaAt(71329, 1)->GetData().Text.SharedWith(cells.FormulaAt(69999, 0)->GetData().Text));
 }
 
-TEST(XlsxSheet, SharedFormulaTextCopiesAreCappedPerWorkbook) {
-  // Members copy the master's text: usual lengths in any number, a long text in a few
-  // cells, but not a long text in thousands of cells.
-  auto sheet = [](size_t textLength, int members) {
-    std::string rows = "<row r=\"1\"><c r=\"A1\"><f t=\"shared\" si=\"0\" ref=\"A1:A2\">" +
-                       std::string(textLength, '1') + "</f></c></row><row r=\"2\">";
-    for (int i = 0; i < members; ++i) rows += "<c><f t=\"shared\" si=\"0\"/></c>";
-    return rows + "</row>";
-  };
-  auto f = LoadRows(sheet(40, 3000));
-  EXPECT_EQ(f->Value(0, 1, 2999).AsFormula().Text(), u"=" + std::u16string(40, u'1'));
-  EXPECT_TRUE(LoadRows(sheet(8000, 100))->Value(0, 1, 99).IsFormula());
-  ExpectCode<EXlrXlsAdapterException>([&] { LoadRows(sheet(8000, 3000)); }, TXlsErr::ErrExcelInvalid, "long text");
+TEST(XlsxSheet, ArrayRangesSpanAnyPartOfTheSheet) {
+  // An array over two whole columns, whose cells the file gives as Excel writes them
+  // (the reader makes no member for those), reads.
+  std::string rows = "<row><c><f t=\"array\" ref=\"A1:B1048576\">C1:D1048576</f><v>1</v></c><c><v>2</v></c></row>";
+  rows.reserve(rows.size() + 20 * 1048576);
+  for (int i = 1; i < 1048576; ++i) rows += "<row><c/><c/></row>";
+  auto f = LoadRows(rows);
+  const TFormula anchor = f->Value(0, 0, 0).AsFormula();
+  EXPECT_EQ(anchor.Span.RowSpan(), 1048576);
+  EXPECT_EQ(anchor.Span.ColSpan(), 2);
+  EXPECT_EQ(Describe(f->Value(0, 0, 1)), "n:2");
+  EXPECT_EQ(f->Sheet(0).Cells().Get_Count(), 1048576);
+  // Ranges that overlap walk the same cells again and again: more cells spanned than the
+  // sheet holds (and may be made) is a bad sheet, found before any walk.
+  std::string overlapping;
+  for (int i = 0; i < 2000; ++i)
+    overlapping += i < 70 ? "<row><c><f t=\"array\" ref=\"A1:B2000\">1</f><v>1</v></c><c/></row>" : "<row><c/><c/></row>";
+  ExpectCode<EXlrXlsAdapterException>([&] { LoadRows(overlapping); }, TXlsErr::ErrExcelInvalid, "overlapping ranges");
+}
+
+TEST(XlsxSheet, SharedFormulaMembersReferToTheMastersText) {
+  // Members take the master's text itself, not a copy each: a long text over thousands of
+  // members reads, in the memory of one text.
+  const std::string text(8000, '1');
+  std::string rows = "<row r=\"1\"><c r=\"A1\"><f t=\"shared\" si=\"0\" ref=\"A1:A2\">" + text +
+                     "</f></c></row><row r=\"2\">";
+  for (int i = 0; i < 3000; ++i) rows += "<c><f t=\"shared\" si=\"0\"/></c>";
+  auto f = LoadRows(rows + "</row>");
+  EXPECT_EQ(f->Value(0, 1, 2999).AsFormula().Text(), u"=" + Utf8ToUtf16(text));
+  const TCellList& cells = f->Sheet(0).Cells();
+  const TFormulaText& master = cells.FormulaAt(0, 0)->GetData().Text;
+  for (int col : {0, 1500, 2999}) EXPECT_TRUE(cells.FormulaAt(1, col)->GetData().Text.SharedWith(master)) << col;
 }
 
 TEST(XlsxSheet, SharedStringsWithRuns) {

@@ -77,6 +77,10 @@ public:
     FWorkbookContentType = type;
     return *this;
   }
+  XlsxBuilder& WithoutContentTypes() {
+    FContentTypes = false;
+    return *this;
+  }
   XlsxBuilder& Part(const std::string& name, const std::string& data) {
     FExtra[name] = data;
     return *this;
@@ -88,7 +92,8 @@ public:
 
   std::vector<uint8_t> Build() const {
     ZipBuilder z;
-    z.Add("[Content_Types].xml",
+    if (FContentTypes)
+      z.Add("[Content_Types].xml",
           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
           "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
           "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
@@ -136,6 +141,7 @@ private:
   std::string FWorkbookContentType = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
   std::map<std::string, std::string> FExtra;
   bool FStrict = false;
+  bool FContentTypes = true;
 };
 
 }  // namespace xlr::test

@@ -364,18 +364,21 @@ TEST(ZipReader, ConvertsDosDatesClampingImpossibleValues) {
   EXPECT_DOUBLE_EQ(DosDateTimeToDateTime(0, 0), 29221.0);
 }
 
+const char* const kOverBudget = "The package expands beyond what its size allows.";
+
 TEST(ZipReader, StopsInflateBombsQuicklyAndWithLittleMemory) {
   const std::vector<uint8_t> bomb = ZeroBomb(1024);  // 1 GiB of zeros in about 1 MB
   ASSERT_LT(bomb.size(), 2u << 20);
   const uint64_t gig = uint64_t(1) << 30;
   ZipBuilder z;
-  z.AddPacked("honest.bin", bomb, gig, 0, E());
+  z.AddPacked("bomb.bin", bomb, 4 * gig - 2, 0, E());
   z.AddPacked("liar.bin", bomb, gig, 0, E().DeclaringUncompressed(1000));
   Opened o(z.Finish());
   ASSERT_TRUE(o.TryOpen());
   const auto start = std::chrono::steady_clock::now();
-  // Declaring a gigabyte from a megabyte is refused before anything is inflated.
-  EXPECT_EQ(Message([&] { o.Zip.GetFile(u"honest.bin"); }), "Invalid zip file.");
+  // Declaring 4 GiB from 2 MB (beyond what deflate can give) is refused before anything is
+  // inflated, with its own message: the container itself is sound.
+  EXPECT_EQ(Message([&] { o.Zip.GetFile(u"bomb.bin"); }), kOverBudget);
   // A member that declares less than it holds ends at its declared size.
   auto liar = o.Zip.GetFile(u"liar.bin");
   EXPECT_EQ(liar->Size(), 1000);
@@ -400,23 +403,85 @@ TEST(ZipReader, CapsWhatOverlappingEntriesInflateInTotal) {
     }
   };
   drain(u"m0");
-  EXPECT_EQ(Message([&] { drain(u"m1"); drain(u"m2"); drain(u"m3"); }), "Invalid zip file.");
+  EXPECT_EQ(Message([&] { drain(u"m1"); drain(u"m2"); drain(u"m3"); }), kOverBudget);
 }
 
 TEST(ZipReader, CapsWhatOverlappingStoredEntriesReadInTotal) {
-  // The same for a stored member: read under 300 names it would deliver 300 times the
-  // archive, so a sheet listed thousands of times cannot be parsed thousands of times.
-  const std::string data(256 << 10, 'x');
+  // The same for a stored member: read under thousands of names it would deliver thousands
+  // of times the archive. What all reads give stops at what deflate could give from the
+  // archive's size, so a sheet listed thousands of times cannot be parsed thousands of times.
+  const std::string data(100 << 10, 'x');
   ZipBuilder z;
   z.Add("m0", data, E().Stored());
-  for (int i = 1; i < 300; ++i) z.AddAlias(0, "m" + std::to_string(i));
+  for (int i = 1; i < 2400; ++i) z.AddAlias(0, "m" + std::to_string(i));
   Opened o(z.Finish());
   ASSERT_TRUE(o.TryOpen());
+  const int64_t size = o.Stream.Size();
   EXPECT_EQ(ReadAll(*o.Zip.GetFile(u"m0")), data);
+  int64_t total = static_cast<int64_t>(data.size());
+  std::vector<char> buf(64 << 10);
   EXPECT_EQ(Message([&] {
-              for (int i = 1; i < 300; ++i) ReadAll(*o.Zip.GetFile(u"m" + Utf8ToUtf16(std::to_string(i))));
+              for (int i = 1; i < 2400; ++i) {
+                auto s = o.Zip.GetFile(u"m" + Utf8ToUtf16(std::to_string(i)));
+                for (size_t n; (n = s->Read(buf.data(), buf.size())) > 0;) total += static_cast<int64_t>(n);
+              }
             }),
-            "Invalid zip file.");
+            kOverBudget);
+  EXPECT_GT(total, 1000 * size);
+  EXPECT_LE(total, 1032 * size + static_cast<int64_t>(buf.size()));
+}
+
+TEST(ZipReader, ReadsWhatDeflateCanHonestlyGive) {
+  // Highly repetitive sheets inflate several hundred times over; up to what one deflate
+  // stream can give (about 1032:1) they read whole, whatever the total.
+  const std::vector<uint8_t> sheet = ZeroBomb(72);
+  const uint64_t sheetSize = uint64_t(72) << 20;
+  std::string picture(16 << 10, '\0');
+  uint32_t seed = 1;
+  for (char& c : picture) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);
+  ZipBuilder z;
+  z.Add("picture.bin", picture, E().Stored());
+  z.AddPacked("sheet.xml", sheet, sheetSize, 0, E());
+  Opened o(z.Finish());
+  ASSERT_TRUE(o.TryOpen());
+  const int64_t size = o.Stream.Size();
+  const int64_t total = static_cast<int64_t>(sheetSize + picture.size());
+  ASSERT_GT(total, 256 * size);  // more than the old ratio, less than deflate's own
+  ASSERT_LT(total, 1032 * size);
+  EXPECT_EQ(o.Read("picture.bin"), picture);
+  auto s = o.Zip.GetFile(u"sheet.xml");
+  std::vector<char> buf(1 << 20);
+  int64_t got = 0;
+  for (size_t n; (n = s->Read(buf.data(), buf.size())) > 0;) got += static_cast<int64_t>(n);
+  EXPECT_EQ(got, static_cast<int64_t>(sheetSize));
+}
+
+TEST(ZipReader, AMemberCutShortIsTruncatedNotReadIntoTheNextOne) {
+  // A deflated member whose data ends before its end (the rest cut away), followed by
+  // another member: reading stops at the member's compressed size and says it ended early,
+  // whether the member is read directly or ahead on a worker.
+  for (size_t length : {size_t(50000), size_t(3) << 20}) {
+    std::string text;
+    for (uint32_t i = 0; text.size() < length; ++i)
+      text += "<row r=\"" + std::to_string(i) + "\"><c><v>" + std::to_string(i * 7919u % 100003u) + "</v></c></row>";
+    std::vector<uint8_t> packed = test::DeflateRaw(text);
+    packed.resize(packed.size() / 2);
+    ZipBuilder z;
+    z.AddPacked("cut.xml", packed, text.size(), 0, E());
+    z.Add("next.xml", std::string(4000, 'n'), E().Stored());
+    Opened o(z.Finish());
+    ASSERT_TRUE(o.TryOpen());
+    std::string got;
+    const std::string error = Message([&] {
+      auto s = o.Zip.GetFile(u"cut.xml");
+      char buf[4096];
+      for (size_t n; (n = s->Read(buf, sizeof buf)) > 0;) got.append(buf, n);
+    });
+    EXPECT_EQ(error.rfind("End of stream reached with ", 0), 0u) << length << ": " << error;
+    EXPECT_TRUE(got == text.substr(0, got.size())) << length;  // only the member's own bytes
+    EXPECT_GT(got.size(), text.size() / 3) << length;
+    EXPECT_EQ(o.Read("next.xml"), std::string(4000, 'n'));
+  }
 }
 
 TEST(ZipReader, OwnsTheContainerWhenGivenIt) {
@@ -500,7 +565,8 @@ TEST(ZipReader, ReadingAheadGivesTheSameBytesAndErrorsAtTheSameReads) {
   // The cases do reach what they are about.
   EXPECT_EQ(Reading(packed, size, 0x8300, true, int64_t(1) << 40).rfind(std::to_string(size) + " ", 0), 0u);
   EXPECT_NE(Reading(damaged(1000), size, 0x8300, true, int64_t(1) << 40).find("Invalid zip file."), std::string::npos);
-  EXPECT_NE(Reading(packed, size, 0x8300, true, size / 2 + 3).find("Invalid zip file."), std::string::npos);
+  EXPECT_NE(Reading(packed, size, 0x8300, true, size / 2 + 3).find(kOverBudget), std::string::npos);
+  EXPECT_NE(Reading(cut, size, 0x8300, true, int64_t(1) << 40).find("End of stream reached"), std::string::npos);
   // Left unread after a few reads, the worker stops with the stream.
   TMemoryStream s(packed);
   TXDecompressStream early(s, 0, size, nullptr, true);
