@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTableView>
 #include <QTableWidget>
@@ -142,6 +143,12 @@ void TCatalogueUi::Timer2Timer() {
   if (FBusy) return;  // one reading at a time
   FBusy = true;
   F.sbLoad->setEnabled(false);
+  // "Lettura" is usable again however the reading ends, a failure after it included.
+  const auto ready = qScopeGuard([this] {
+    FLoadingLabel->hide();
+    F.sbLoad->setEnabled(true);
+    FBusy = false;
+  });
   FLoadingLabel->move((F.ScreenPanelContainer->width() - FLoadingLabel->width()) / 2,
                       (F.ScreenPanelContainer->height() - FLoadingLabel->height()) / 2);
   FLoadingLabel->show();
@@ -162,12 +169,8 @@ void TCatalogueUi::Timer2Timer() {
     r.Ok = false;
   }
   FLoadingLabel->hide();
-  if (!r.Ok) {
-    // Nothing changed: the grids and the panel stay as they were.
-    F.sbLoad->setEnabled(true);
-    FBusy = false;
-    return;
-  }
+  // Nothing changed on failure: the grids and the panel stay as they were.
+  if (!r.Ok) return;
 
   F.setWindowTitle(QString::fromUtf16(kMainCaption) + QStringLiteral(" - ") + F.FilenameEdit1->text());
   F.EditCodice->clear();
@@ -205,8 +208,6 @@ void TCatalogueUi::Timer2Timer() {
   HideViews();
   RestoreGrid();
   Aggiorna();
-  F.sbLoad->setEnabled(true);
-  FBusy = false;
 }
 
 // ---- The parameter panel ----
@@ -345,7 +346,14 @@ void TCatalogueUi::Imposta() {
     ArLSPV[k] = cardValue;
     FListModels.push_back(model);
 
-    connect(combo, &QComboBox::activated, this, [this, i, combo](int) { SelectItem(i, combo->currentText()); });
+    // Qt also activates an editable list when it loses focus with a text matching another item
+    // than the current one; a pick that repeats the choice in force changes nothing.
+    connect(combo, &QComboBox::activated, this, [this, i, combo](int) {
+      const TFieldControls* f = Panel.Field(i);
+      const QString text = combo->currentText();
+      if (f && f->State == TListState::Chosen && f->Text == text) return;
+      SelectItem(i, text);
+    });
     connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this, i](const QString& t) { SelectItem(i, t); });
 
     if (!l.Placed) continue;
@@ -384,6 +392,9 @@ void TCatalogueUi::SyncField(int col, bool items) {
   QComboBox* combo = ArC[k];
   ++FSyncing;
   if (items) static_cast<TValueListModel*>(combo->model())->Reset();
+  // The current item follows the text, so that leaving the list finds nothing to activate.
+  const int current = f->Text.isEmpty() ? -1 : combo->findText(f->Text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+  if (combo->currentIndex() != current) combo->setCurrentIndex(current);
   if (combo->currentText() != f->Text) combo->setEditText(f->Text);
   combo->setEnabled(f->ListEnabled);
   QColor colour = f->State == TListState::Chosen ? kMoneyGreen
