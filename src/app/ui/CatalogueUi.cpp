@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QStyle>
 #include <QScrollArea>
 #include <QTableView>
 #include <QTableWidget>
@@ -33,6 +34,7 @@
 #include "app/core/catalogue/WorkbookReader.h"
 #include "app/ui/CatalogueModels.h"
 #include "app/ui/Choose.h"
+#include "app/ui/Elide.h"
 #include "app/ui/Main.h"
 #include "app/ui/Range.h"
 #include "app/ui/TabletInput.h"
@@ -263,8 +265,9 @@ void TCatalogueUi::Imposta() {
   if (!Catalogue) return;
   const int cols = View.ColCount();
   auto nameOf = [&](int col) { return col >= 0 && col < cols ? View.DisplayName(col) : QString(); };
-  F.LabelCodice->setText(AltoBasso(nameOf(F.Main.Search1)));
-  F.LabelCodiceOriginale->setText(AltoBasso(nameOf(F.Main.Search2)));
+  // A long name is cut to the width of its search box.
+  SetElidedText(F.LabelCodice, AltoBasso(nameOf(F.Main.Search1)), F.EditCodice->maximumWidth());
+  SetElidedText(F.LabelCodiceOriginale, AltoBasso(nameOf(F.Main.Search2)), F.EditProduttore->maximumWidth());
 
   QFont bold = F.SGConfronto->font();
   bold.setBold(true);
@@ -272,17 +275,27 @@ void TCatalogueUi::Imposta() {
 
   // The panel takes the size its container has with the configuration panel closed.
   const int configHeight = F.PanelDirectory->isVisible() ? F.PanelDirectory->height() : 0;
-  F.ScreenPanel->setGeometry(0, 0, F.ScreenPanelContainer->width(), F.ScreenPanelContainer->height() + configHeight);
+  const QSize area(F.ScreenPanelContainer->width(), F.ScreenPanelContainer->height() + configHeight);
   const TPanelSettings s = Settings();
   const TControlMetrics m = Metrics();
   std::vector<QString> names;
   for (int c = 0; c < cols; ++c) names.push_back(View.DisplayName(c));
-  const TPanelLayout layout =
-      LayoutPanel(names, s, F.ScreenPanel->width(), F.ScreenPanel->height(), F.Main.LabelWidth, m);
+  const int listHeight = QComboBox().sizeHint().height();
+  const auto layOut = [&](int width, int height) {
+    return LayoutPanel(names, s, width, height, F.Main.LabelWidth, m);
+  };
+  int width = area.width();
+  TPanelLayout layout = layOut(width, area.height());
+  // A panel that scrolls one way leaves room for that scroll bar.
+  const int bar = F.ScreenPanelScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   if (s.DisplayMode == TDisplayMode::SideBySide) {
-    F.ScreenPanel->resize(F.ScreenPanel->width(), layout.PanelHeight);
-    F.FormResize();
+    if (layout.PanelHeight > area.height()) layout = layOut(width -= bar, area.height());
+  } else if (PanelExtent(layout, listHeight).Right > width) {
+    layout = layOut(width, area.height() - bar);
   }
+  const TPanelExtent extent = PanelExtent(layout, listHeight);
+  F.ScreenPanel->resize(std::max(width, extent.Right + s.L.xStart),
+                        std::max(layout.PanelHeight, extent.Bottom + s.L.yStart));
   F.Main.LabelWidth = layout.LabelWidth;
   Panel.Build(*Catalogue, s, m, layout);
 

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QScrollArea>
+#include <QStyle>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTableView>
@@ -12,6 +13,7 @@
 #include "app/core/views/Picture.h"
 #include "app/core/views/ProductCard.h"
 #include "app/ui/CatalogueUi.h"
+#include "app/ui/Elide.h"
 #include "app/ui/Main.h"
 #include "app/ui/Pictures.h"
 
@@ -39,8 +41,14 @@ void TfrmMain::PlaceSheetButtons() {
                                kImageSheetWidth, kImageSheetHeight);
   ImageSheet->setGeometry(0, 0, kImageSheetWidth, kImageSheetHeight);
   FitPicture(ImageSheet);
-  // The note line is docked at the bottom.
+  // The note line is docked at the bottom; the grid ends above it and scrolls when it has more.
   PanelNota->setGeometry(0, SheetPanel->height() - kNotaHeight, SheetPanel->width(), kNotaHeight);
+  if (!SGSheetPanel->isHidden())
+    SGSheetPanel->resize(std::max(PanelImageSheet->x() - 20, 0), std::max(CardGridHeight(), 0));
+}
+
+int TfrmMain::CardGridHeight() const {
+  return SheetPanel->height() - 10 - (PanelNota->isHidden() ? 0 : kNotaHeight);
 }
 
 void TfrmMain::SheetPanelResize() { PlaceSheetButtons(); }
@@ -80,11 +88,16 @@ void TfrmMain::MakeSheetPanel_Grid(int row) {
   bool note = false;
   for (const TCardField& f : fields) note = note || IsNoteField(f.Name);
   // The note line lies below the grid, never over its last row.
-  const int gridHeight = SheetPanel->height() - 10 - (note ? kNotaHeight : 0);
-  const TCardGrid card = CardGrid(fields, gridHeight);
+  PanelNota->setHidden(!note);
+  const int gridHeight = CardGridHeight();
+  const int gridWidth = std::max(PanelImageSheet->x() - 20, 0);
+  TCardGrid card = CardGrid(fields, gridHeight);
+  // Pairs of columns beyond the card's width scroll sideways, the bar below the last row.
+  if (card.ColCount / 2 * (kCardNameColumnWidth + kCardValueColumnWidth) > gridWidth)
+    card = CardGrid(fields, gridHeight - SGSheetPanel->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 
   QTableWidget* grid = SGSheetPanel;
-  grid->setGeometry(10, 10, std::max(PanelImageSheet->x() - 20, 0), std::max(gridHeight, 0));
+  grid->setGeometry(10, 10, gridWidth, std::max(gridHeight, 0));
   grid->clear();
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->setSelectionMode(QAbstractItemView::NoSelection);
@@ -113,7 +126,7 @@ void TfrmMain::MakeSheetPanel_Grid(int row) {
 
   if (card.HasNote) {
     LabelNota->setText(card.NoteLabel);
-    LabelData->setText(card.NoteValue);
+    SetElidedText(LabelData, card.NoteValue, std::max(PanelNota->width() - LabelNota->sizeHint().width() - 30, 0));
     PanelNota->show();
   } else {
     PanelNota->hide();
