@@ -19,6 +19,7 @@
 #include <QScopeGuard>
 #include <QStyle>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
@@ -290,6 +291,9 @@ void TCatalogueUi::Imposta() {
   const int bar = F.ScreenPanelScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   if (s.DisplayMode == TDisplayMode::SideBySide) {
     if (layout.PanelHeight > area.height()) layout = layOut(width -= bar, area.height());
+    // The clear label right of a tablet button reaches past the last column: the columns make room.
+    if (const int over = PanelExtent(layout, listHeight).Right + s.L.xStart - width; over > 0)
+      layout = layOut(width - over, area.height());
   } else if (PanelExtent(layout, listHeight).Right > width) {
     layout = layOut(width, area.height() - bar);
   }
@@ -297,6 +301,9 @@ void TCatalogueUi::Imposta() {
   F.ScreenPanel->resize(std::max(width, extent.Right + s.L.xStart),
                         std::max(layout.PanelHeight, extent.Bottom + s.L.yStart));
   F.Main.LabelWidth = layout.LabelWidth;
+  // A new panel is shown from its top left corner.
+  F.ScreenPanelScroll->horizontalScrollBar()->setValue(0);
+  F.ScreenPanelScroll->verticalScrollBar()->setValue(0);
   Panel.Build(*Catalogue, s, m, layout);
 
   for (auto* v : {&ArL, &ArR, &ArX, &ArLSP, &ArLSPV}) v->assign(std::size_t(cols), nullptr);

@@ -474,6 +474,7 @@ void TfrmMain::BuildGridPanel() {
   QFont bold = SG->horizontalHeader()->font();
   bold.setBold(true);
   SG->horizontalHeader()->setFont(bold);
+  SG->horizontalHeader()->setTextElideMode(Qt::ElideRight);
   SG->verticalHeader()->setFont(bold);
   row->addWidget(PanelSGLeft);
   row->addWidget(SG, 1);

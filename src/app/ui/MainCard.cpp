@@ -10,6 +10,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "app/core/views/Picture.h"
 #include "app/core/views/ProductCard.h"
 #include "app/ui/CatalogueUi.h"
@@ -37,9 +39,11 @@ void TfrmMain::PlaceSheetButtons() {
   sbAdd->adjustSize();
   sbExit->move(SheetPanel->width() - sbExit->width() - 10, top);
   sbAdd->move(sbExit->x() - sbAdd->width() - 10, top);
-  PanelImageSheet->setGeometry(SheetPanel->width() - kImageSheetWidth - 5, sbExit->y() + sbExit->height() + 10,
-                               kImageSheetWidth, kImageSheetHeight);
-  ImageSheet->setGeometry(0, 0, kImageSheetWidth, kImageSheetHeight);
+  // The picture is no higher than the card has room for.
+  const int pictureTop = sbExit->y() + sbExit->height() + 10;
+  const int pictureHeight = std::clamp(SheetPanel->height() - pictureTop - 5, 0, kImageSheetHeight);
+  PanelImageSheet->setGeometry(SheetPanel->width() - kImageSheetWidth - 5, pictureTop, kImageSheetWidth, pictureHeight);
+  ImageSheet->setGeometry(0, 0, kImageSheetWidth, pictureHeight);
   FitPicture(ImageSheet);
   // The note line is docked at the bottom; the grid ends above it and scrolls when it has more.
   PanelNota->setGeometry(0, SheetPanel->height() - kNotaHeight, SheetPanel->width(), kNotaHeight);
