@@ -30,6 +30,7 @@ QVariant TGridModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role == Qt::ToolTipRole && orientation == Qt::Horizontal) return FSource.Cells(section, 0);
   if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
   if (orientation == Qt::Horizontal) return FSource.Cells(section, 0);
   return section + 1;

@@ -16,7 +16,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QStyle>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
@@ -32,6 +35,7 @@
 #include "app/core/catalogue/WorkbookReader.h"
 #include "app/ui/CatalogueModels.h"
 #include "app/ui/Choose.h"
+#include "app/ui/Elide.h"
 #include "app/ui/Main.h"
 #include "app/ui/Range.h"
 #include "app/ui/TabletInput.h"
@@ -142,6 +146,12 @@ void TCatalogueUi::Timer2Timer() {
   if (FBusy) return;  // one reading at a time
   FBusy = true;
   F.sbLoad->setEnabled(false);
+  // "Lettura" is usable again however the reading ends, a failure after it included.
+  const auto ready = qScopeGuard([this] {
+    FLoadingLabel->hide();
+    F.sbLoad->setEnabled(true);
+    FBusy = false;
+  });
   FLoadingLabel->move((F.ScreenPanelContainer->width() - FLoadingLabel->width()) / 2,
                       (F.ScreenPanelContainer->height() - FLoadingLabel->height()) / 2);
   FLoadingLabel->show();
@@ -162,12 +172,8 @@ void TCatalogueUi::Timer2Timer() {
     r.Ok = false;
   }
   FLoadingLabel->hide();
-  if (!r.Ok) {
-    // Nothing changed: the grids and the panel stay as they were.
-    F.sbLoad->setEnabled(true);
-    FBusy = false;
-    return;
-  }
+  // Nothing changed on failure: the grids and the panel stay as they were.
+  if (!r.Ok) return;
 
   F.setWindowTitle(QString::fromUtf16(kMainCaption) + QStringLiteral(" - ") + F.FilenameEdit1->text());
   F.EditCodice->clear();
@@ -205,8 +211,6 @@ void TCatalogueUi::Timer2Timer() {
   HideViews();
   RestoreGrid();
   Aggiorna();
-  F.sbLoad->setEnabled(true);
-  FBusy = false;
 }
 
 // ---- The parameter panel ----
@@ -262,8 +266,9 @@ void TCatalogueUi::Imposta() {
   if (!Catalogue) return;
   const int cols = View.ColCount();
   auto nameOf = [&](int col) { return col >= 0 && col < cols ? View.DisplayName(col) : QString(); };
-  F.LabelCodice->setText(AltoBasso(nameOf(F.Main.Search1)));
-  F.LabelCodiceOriginale->setText(AltoBasso(nameOf(F.Main.Search2)));
+  // A long name is cut to the width of its search box.
+  SetElidedText(F.LabelCodice, AltoBasso(nameOf(F.Main.Search1)), F.EditCodice->maximumWidth());
+  SetElidedText(F.LabelCodiceOriginale, AltoBasso(nameOf(F.Main.Search2)), F.EditProduttore->maximumWidth());
 
   QFont bold = F.SGConfronto->font();
   bold.setBold(true);
@@ -271,18 +276,34 @@ void TCatalogueUi::Imposta() {
 
   // The panel takes the size its container has with the configuration panel closed.
   const int configHeight = F.PanelDirectory->isVisible() ? F.PanelDirectory->height() : 0;
-  F.ScreenPanel->setGeometry(0, 0, F.ScreenPanelContainer->width(), F.ScreenPanelContainer->height() + configHeight);
+  const QSize area(F.ScreenPanelContainer->width(), F.ScreenPanelContainer->height() + configHeight);
   const TPanelSettings s = Settings();
   const TControlMetrics m = Metrics();
   std::vector<QString> names;
   for (int c = 0; c < cols; ++c) names.push_back(View.DisplayName(c));
-  const TPanelLayout layout =
-      LayoutPanel(names, s, F.ScreenPanel->width(), F.ScreenPanel->height(), F.Main.LabelWidth, m);
+  const int listHeight = QComboBox().sizeHint().height();
+  const auto layOut = [&](int width, int height) {
+    return LayoutPanel(names, s, width, height, F.Main.LabelWidth, m);
+  };
+  int width = area.width();
+  TPanelLayout layout = layOut(width, area.height());
+  // A panel that scrolls one way leaves room for that scroll bar.
+  const int bar = F.ScreenPanelScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   if (s.DisplayMode == TDisplayMode::SideBySide) {
-    F.ScreenPanel->resize(F.ScreenPanel->width(), layout.PanelHeight);
-    F.FormResize();
+    if (layout.PanelHeight > area.height()) layout = layOut(width -= bar, area.height());
+    // The clear label right of a tablet button reaches past the last column: the columns make room.
+    if (const int over = PanelExtent(layout, listHeight).Right + s.L.xStart - width; over > 0)
+      layout = layOut(width - over, area.height());
+  } else if (PanelExtent(layout, listHeight).Right > width) {
+    layout = layOut(width, area.height() - bar);
   }
+  const TPanelExtent extent = PanelExtent(layout, listHeight);
+  F.ScreenPanel->resize(std::max(width, extent.Right + s.L.xStart),
+                        std::max(layout.PanelHeight, extent.Bottom + s.L.yStart));
   F.Main.LabelWidth = layout.LabelWidth;
+  // A new panel is shown from its top left corner.
+  F.ScreenPanelScroll->horizontalScrollBar()->setValue(0);
+  F.ScreenPanelScroll->verticalScrollBar()->setValue(0);
   Panel.Build(*Catalogue, s, m, layout);
 
   for (auto* v : {&ArL, &ArR, &ArX, &ArLSP, &ArLSPV}) v->assign(std::size_t(cols), nullptr);
@@ -345,7 +366,14 @@ void TCatalogueUi::Imposta() {
     ArLSPV[k] = cardValue;
     FListModels.push_back(model);
 
-    connect(combo, &QComboBox::activated, this, [this, i, combo](int) { SelectItem(i, combo->currentText()); });
+    // Qt also activates an editable list when it loses focus with a text matching another item
+    // than the current one; a pick that repeats the choice in force changes nothing.
+    connect(combo, &QComboBox::activated, this, [this, i, combo](int) {
+      const TFieldControls* f = Panel.Field(i);
+      const QString text = combo->currentText();
+      if (f && f->State == TListState::Chosen && f->Text == text) return;
+      SelectItem(i, text);
+    });
     connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this, i](const QString& t) { SelectItem(i, t); });
 
     if (!l.Placed) continue;
@@ -384,6 +412,9 @@ void TCatalogueUi::SyncField(int col, bool items) {
   QComboBox* combo = ArC[k];
   ++FSyncing;
   if (items) static_cast<TValueListModel*>(combo->model())->Reset();
+  // The current item follows the text, so that leaving the list finds nothing to activate.
+  const int current = f->Text.isEmpty() ? -1 : combo->findText(f->Text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+  if (combo->currentIndex() != current) combo->setCurrentIndex(current);
   if (combo->currentText() != f->Text) combo->setEditText(f->Text);
   combo->setEnabled(f->ListEnabled);
   QColor colour = f->State == TListState::Chosen ? kMoneyGreen

@@ -2,6 +2,7 @@
 
 #include "app/core/Folders.h"
 #include "app/core/StrFun.h"
+#include "app/ui/Elide.h"
 #include "app/ui/RadioGroup.h"
 
 #include <QAction>
@@ -65,6 +66,9 @@ QLineEdit* Edit(QWidget* parent, int width = 0) {
   if (width > 0) e->setFixedWidth(width);
   return e;
 }
+
+constexpr int kSearchEditWidth = 150;
+constexpr int kSearchEditMinWidth = 80;
 
 // The program's mark in the top bar.
 QPixmap LogoPixmap() {
@@ -176,14 +180,30 @@ void TfrmMain::BuildTopBar() {
                        QStyle::SP_FileDialogContentsView);
   sbConfronto = SpeedButton(PanelTop, QStringLiteral("Confronto"), QStringLiteral("Visualizza il modulo di confronto"),
                             QStyle::SP_FileDialogDetailedView);
-  for (auto* b : {sbLoad, sbReload, sbFoto, sbConfronto}) row->addWidget(b);
-  row->addSpacing(16);
+  // Captions under their glyphs keep the bar within the window's smallest width.
+  for (auto* b : {sbLoad, sbReload, sbFoto, sbConfronto}) {
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setMinimumWidth(b->sizeHint().width());
+    row->addWidget(b);
+  }
+  row->addSpacing(12);
 
   // Each pair of radio buttons sits in its own box so the pairs do not exclude each other.
   const auto searchGroup = [this, row](QLabel*& label, const QString& caption, QLineEdit*& edit, QRadioButton*& starts,
                                        QRadioButton*& contains, QToolButton*& search) {
-    label = new QLabel(caption, PanelTop);
-    edit = Edit(PanelTop, 150);
+    // The field's name above its box; the box gives up width before anything is cut.
+    auto* named = new QWidget(PanelTop);
+    auto* column = new QVBoxLayout(named);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    label = new QLabel(caption, named);
+    label->setTextFormat(Qt::PlainText);
+    edit = Edit(named);
+    edit->setMinimumWidth(kSearchEditMinWidth);
+    edit->setMaximumWidth(kSearchEditWidth);
+    edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    column->addWidget(label);
+    column->addWidget(edit);
     auto* box = new QWidget(PanelTop);
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
@@ -196,11 +216,10 @@ void TfrmMain::BuildTopBar() {
     search = SpeedButton(PanelTop, QStringLiteral("Cerca"), {}, QStyle::SP_FileDialogContentsView);
     search->setToolButtonStyle(Qt::ToolButtonIconOnly);
     search->setToolTip(QStringLiteral("Cerca"));
-    row->addWidget(label);
-    row->addWidget(edit);
+    row->addWidget(named, 1);
     row->addWidget(box);
     row->addWidget(search);
-    row->addSpacing(12);
+    row->addSpacing(8);
   };
   searchGroup(LabelCodice, QStringLiteral("Codice"), EditCodice, RB1I, RB1C, sbCercaCodice);
   searchGroup(LabelCodiceOriginale, QStringLiteral("Produttore"), EditProduttore, RB2I, RB2C, sbCercaProduttore);
@@ -220,6 +239,7 @@ void TfrmMain::BuildTopBar() {
   MainPanel->setFixedHeight(30);
   LabelProdottiInConfronto = new QLabel(QStringLiteral("Prodotti nel pannello di confronto:"), MainPanel);
   LabelProdConfronto = new QLabel(MainPanel);
+  LabelProdConfronto->setTextFormat(Qt::PlainText);
   QFont bold = LabelProdConfronto->font();
   bold.setBold(true);
   LabelProdConfronto->setFont(bold);
@@ -229,8 +249,14 @@ void TfrmMain::BuildTopBar() {
   LabelProdottiInConfronto->move(8, 7);
   sbLeft = SpeedButton(MainPanel, QStringLiteral("Prec."), {}, QStyle::SP_ArrowLeft);
   sbRight = SpeedButton(MainPanel, QStringLiteral("Succ."), {}, QStyle::SP_ArrowRight);
+  sbLeft->adjustSize();
+  sbRight->adjustSize();
   sbLeft->hide();
   sbRight->hide();
+  // The strip keeps its room while hidden, so that nothing below it moves when it appears.
+  QSizePolicy keep = MainPanel->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  MainPanel->setSizePolicy(keep);
   MainPanel->installEventFilter(this);
 }
 
@@ -338,7 +364,15 @@ void TfrmMain::BuildViewArea() {
   ScreenPanelContainer = Panel(this, QStringLiteral("ScreenPanelContainer"));
   ScreenPanelContainer->setMinimumHeight(60);
   ScreenPanelContainer->installEventFilter(this);
-  ScreenPanel = Panel(ScreenPanelContainer, QStringLiteral("ScreenPanel"));
+  // The panel is centred while it fits and scrolls, both ways, when it does not.
+  ScreenPanelScroll = new QScrollArea(ScreenPanelContainer);
+  ScreenPanelScroll->setObjectName(QStringLiteral("ScreenPanelScroll"));
+  ScreenPanelScroll->setFrameShape(QFrame::NoFrame);
+  ScreenPanelScroll->setWidgetResizable(false);
+  ScreenPanelScroll->setAlignment(Qt::AlignCenter);
+  ScreenPanelScroll->viewport()->setAutoFillBackground(false);
+  ScreenPanel = Panel(nullptr, QStringLiteral("ScreenPanel"));
+  ScreenPanelScroll->setWidget(ScreenPanel);
 
   PanelImageArticolo = Panel(ScreenPanelContainer, QStringLiteral("PanelImageArticolo"));
   ImageArticolo = new QLabel(PanelImageArticolo);
@@ -351,11 +385,13 @@ void TfrmMain::BuildViewArea() {
     ImageArt[k]->setAlignment(Qt::AlignCenter);
     ImageArt[k]->installEventFilter(this);
     LabelArt[k] = new QLabel(PanelShowArticoli);
+    LabelArt[k]->setTextFormat(Qt::PlainText);
     QFont f = LabelArt[k]->font();
     f.setBold(true);
     f.setPixelSize(16);
     LabelArt[k]->setFont(f);
     LabelCnt[k] = new QLabel(PanelShowArticoli);
+    LabelCnt[k]->setTextFormat(Qt::PlainText);
     LabelCnt[k]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     sbSel[k] = SpeedButton(PanelShowArticoli, QStringLiteral("Aggiungi al confronto"));
     sbScheda[k] = SpeedButton(PanelShowArticoli, QStringLiteral("Scheda"));
@@ -375,12 +411,14 @@ void TfrmMain::BuildViewArea() {
   SGSheetPanel->horizontalHeader()->hide();
   SGSheetPanel->verticalHeader()->hide();
   SGSheetPanel->setShowGrid(false);
-  SGSheetPanel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  SGSheetPanel->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Lines and headers as the card shows them; its fields scroll only when they do not fit.
+  SGSheetPanel->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   PanelNota = Panel(SheetPanel, QStringLiteral("PanelNota"));
   LabelNota = new QLabel(PanelNota);
   LabelNota->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   LabelData = new QLabel(PanelNota);
+  LabelNota->setTextFormat(Qt::PlainText);
+  LabelData->setTextFormat(Qt::PlainText);
   QFont bold = LabelData->font();
   bold.setBold(true);
   LabelData->setFont(bold);
@@ -410,6 +448,8 @@ void TfrmMain::BuildViewArea() {
   }
   SGConfronto = new QTableWidget(SplitterConfronto);
   SGConfronto->setObjectName(QStringLiteral("SGConfronto"));
+  SGConfronto->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  SGConfronto->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   SplitterConfronto->addWidget(PanelImages);
   SplitterConfronto->addWidget(SGConfronto);
   SplitterConfronto->setStretchFactor(1, 1);
@@ -434,6 +474,7 @@ void TfrmMain::BuildGridPanel() {
   QFont bold = SG->horizontalHeader()->font();
   bold.setBold(true);
   SG->horizontalHeader()->setFont(bold);
+  SG->horizontalHeader()->setTextElideMode(Qt::ElideRight);
   SG->verticalHeader()->setFont(bold);
   row->addWidget(PanelSGLeft);
   row->addWidget(SG, 1);
@@ -501,6 +542,7 @@ void TfrmMain::ConnectHandlers() {
   connect(ButtonView1, &QPushButton::clicked, this, [this] { ButtonView1Click(); });
   connect(ViewButton2, &QPushButton::clicked, this, [this] { ViewButton2Click(); });
   connect(Splitter1, &QSplitter::splitterMoved, this, [this] { Splitter1Moved(); });
+  connect(SplitterConfronto, &QSplitter::splitterMoved, this, [this] { ScrollBoxConfrontoResize(); });
   connect(TimerShowSplash, &QTimer::timeout, this, [this] { TimerShowSplashTimer(); });
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
@@ -644,8 +686,8 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Resize) {
     if (watched == ScreenPanelContainer) {
       const QRect all(QPoint(0, 0), ScreenPanelContainer->size());
-      for (QWidget* w : std::initializer_list<QWidget*>{PanelImageArticolo, PanelShowArticoli, SheetPanel,
-                                                        ScrollBoxConfronto})
+      for (QWidget* w : std::initializer_list<QWidget*>{ScreenPanelScroll, PanelImageArticolo, PanelShowArticoli,
+                                                        SheetPanel, ScrollBoxConfronto})
         w->setGeometry(all);
       ImageArticolo->setGeometry(QRect(QPoint(0, 0), PanelImageArticolo->size()));
       FormResize();
@@ -688,9 +730,9 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmMain::FormResize() {
-  const int top = (ScreenPanelContainer->height() - ScreenPanel->height()) / 2;
-  const int left = (ScreenPanelContainer->width() - ScreenPanel->width()) / 2;
-  ScreenPanel->move(left, top);
+  // The scroll area centres the panel; a panel larger than its container starts at the top left.
+  const int top = std::max((ScreenPanelContainer->height() - ScreenPanel->height()) / 2, 0);
+  const int left = std::max((ScreenPanelContainer->width() - ScreenPanel->width()) / 2, 0);
   // The stacked card lies over the parameter panel and reaches to the container's far corner.
   if (Main.DataSheetMode == 2)
     SheetPanel->setGeometry(left, top, ScreenPanelContainer->width() - left, ScreenPanelContainer->height() - top);
@@ -711,10 +753,20 @@ void TfrmMain::MainPanelResize() {
   sbRight->move(sbLeft->x() + sbLeft->width() + 5, sbLeft->y());
   LabelProdConfronto->move(LabelProdottiInConfronto->x() + LabelProdottiInConfronto->sizeHint().width() + 6,
                            LabelProdottiInConfronto->y());
+  // The list ends before the paging buttons, whether they show or not.
+  ElideTo(LabelProdConfronto, sbLeft->x() - 10 - LabelProdConfronto->x());
+  LabelProdConfronto->adjustSize();
 }
 
 void TfrmMain::ScrollBoxConfrontoResize() {
-  PanelConfronto->resize(PanelConfronto->width(), ScrollBoxConfronto->viewport()->height());
+  // One scroll area for the whole comparison: the panel is as high as its box, or higher when
+  // the pictures and every row of the grid need it; the grid itself never scrolls.
+  const int rows = SGConfronto->verticalHeader()->length() + 2 * SGConfronto->frameWidth();
+  const int pictures = SplitterConfronto->sizes().value(0);
+  const int needed = std::max(pictures, PanelImages->minimumHeight()) + SplitterConfronto->handleWidth() + rows;
+  PanelConfronto->setMinimumHeight(needed);
+  if (!ScrollBoxConfronto->widgetResizable())
+    PanelConfronto->resize(PanelConfronto->width(), std::max(ScrollBoxConfronto->viewport()->height(), needed));
 }
 
 void TfrmMain::mnuUscitaClick() { close(); }

@@ -179,6 +179,7 @@ class TfrmMain : public QMainWindow {
   // ---- View area (above the grid) ----
   QSplitter* Splitter1 = nullptr;  // view area | grid panel
   QFrame* ScreenPanelContainer = nullptr;
+  QScrollArea* ScreenPanelScroll = nullptr;  // fills the container; scrolls a panel larger than it
   QFrame* ScreenPanel = nullptr;   // the parameter panel, centred in its container
   QFrame* PanelImageArticolo = nullptr;
   QLabel* ImageArticolo = nullptr;
@@ -373,6 +374,7 @@ class TfrmMain : public QMainWindow {
   void RenderConfronto();
   void ShowProdottiInConfronto();
   void PlaceSheetButtons();
+  int CardGridHeight() const;
 
   bool Shown = false;
   TCatalogueUi* FCatalogueUi = nullptr;  // owned as a child object

@@ -3,15 +3,19 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QScrollArea>
+#include <QStyle>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "app/core/views/Picture.h"
 #include "app/core/views/ProductCard.h"
 #include "app/ui/CatalogueUi.h"
+#include "app/ui/Elide.h"
 #include "app/ui/Main.h"
 #include "app/ui/Pictures.h"
 
@@ -35,12 +39,20 @@ void TfrmMain::PlaceSheetButtons() {
   sbAdd->adjustSize();
   sbExit->move(SheetPanel->width() - sbExit->width() - 10, top);
   sbAdd->move(sbExit->x() - sbAdd->width() - 10, top);
-  PanelImageSheet->setGeometry(SheetPanel->width() - kImageSheetWidth - 5, sbExit->y() + sbExit->height() + 10,
-                               kImageSheetWidth, kImageSheetHeight);
-  ImageSheet->setGeometry(0, 0, kImageSheetWidth, kImageSheetHeight);
+  // The picture is no higher than the card has room for.
+  const int pictureTop = sbExit->y() + sbExit->height() + 10;
+  const int pictureHeight = std::clamp(SheetPanel->height() - pictureTop - 5, 0, kImageSheetHeight);
+  PanelImageSheet->setGeometry(SheetPanel->width() - kImageSheetWidth - 5, pictureTop, kImageSheetWidth, pictureHeight);
+  ImageSheet->setGeometry(0, 0, kImageSheetWidth, pictureHeight);
   FitPicture(ImageSheet);
-  // The note line is docked at the bottom.
+  // The note line is docked at the bottom; the grid ends above it and scrolls when it has more.
   PanelNota->setGeometry(0, SheetPanel->height() - kNotaHeight, SheetPanel->width(), kNotaHeight);
+  if (!SGSheetPanel->isHidden())
+    SGSheetPanel->resize(std::max(PanelImageSheet->x() - 20, 0), std::max(CardGridHeight(), 0));
+}
+
+int TfrmMain::CardGridHeight() const {
+  return SheetPanel->height() - 10 - (PanelNota->isHidden() ? 0 : kNotaHeight);
 }
 
 void TfrmMain::SheetPanelResize() { PlaceSheetButtons(); }
@@ -80,11 +92,16 @@ void TfrmMain::MakeSheetPanel_Grid(int row) {
   bool note = false;
   for (const TCardField& f : fields) note = note || IsNoteField(f.Name);
   // The note line lies below the grid, never over its last row.
-  const int gridHeight = SheetPanel->height() - 10 - (note ? kNotaHeight : 0);
-  const TCardGrid card = CardGrid(fields, gridHeight);
+  PanelNota->setHidden(!note);
+  const int gridHeight = CardGridHeight();
+  const int gridWidth = std::max(PanelImageSheet->x() - 20, 0);
+  TCardGrid card = CardGrid(fields, gridHeight);
+  // Pairs of columns beyond the card's width scroll sideways, the bar below the last row.
+  if (card.ColCount / 2 * (kCardNameColumnWidth + kCardValueColumnWidth) > gridWidth)
+    card = CardGrid(fields, gridHeight - SGSheetPanel->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 
   QTableWidget* grid = SGSheetPanel;
-  grid->setGeometry(10, 10, std::max(PanelImageSheet->x() - 20, 0), std::max(gridHeight, 0));
+  grid->setGeometry(10, 10, gridWidth, std::max(gridHeight, 0));
   grid->clear();
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->setSelectionMode(QAbstractItemView::NoSelection);
@@ -113,7 +130,7 @@ void TfrmMain::MakeSheetPanel_Grid(int row) {
 
   if (card.HasNote) {
     LabelNota->setText(card.NoteLabel);
-    LabelData->setText(card.NoteValue);
+    SetElidedText(LabelData, card.NoteValue, std::max(PanelNota->width() - LabelNota->sizeHint().width() - 30, 0));
     PanelNota->show();
   } else {
     PanelNota->hide();

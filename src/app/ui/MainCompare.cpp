@@ -10,6 +10,7 @@
 
 #include "app/core/views/Picture.h"
 #include "app/ui/CatalogueUi.h"
+#include "app/ui/Elide.h"
 #include "app/ui/Main.h"
 #include "app/ui/Pictures.h"
 
@@ -65,12 +66,12 @@ void TfrmMain::RenderConfronto() {
   SGConfronto->verticalHeader()->setDefaultSectionSize(kConfrontoRowHeight);
   SGConfronto->horizontalHeader()->setDefaultSectionSize(PanelConfronto->width() / TComparison::Columns);
   SGConfronto->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ScrollBoxConfrontoResize();
 }
 
 void TfrmMain::ShowProdottiInConfronto() {
   const bool any = Confronto.HasProducts();
-  LabelProdConfronto->setText(Confronto.ProductList());
-  LabelProdConfronto->adjustSize();
+  SetElidedText(LabelProdConfronto, Confronto.ProductList(), LabelProdConfronto->width());
   LabelProdottiInConfronto->setVisible(any);
   LabelProdConfronto->setVisible(any);
   // MainPanel also carries the photo pages' "Prec." and "Succ.".

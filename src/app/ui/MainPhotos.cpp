@@ -7,6 +7,7 @@
 #include "app/core/views/Picture.h"
 #include "app/core/views/PhotoPages.h"
 #include "app/ui/CatalogueUi.h"
+#include "app/ui/Elide.h"
 #include "app/ui/Main.h"
 #include "app/ui/Pictures.h"
 #include "app/ui/VisualizzatoreFoto.h"
@@ -101,7 +102,7 @@ void TfrmMain::PutImage(int slot, const TPhotoSlot& s) {
   if (!s.HasProduct()) {
     ImageArt[k]->hide();
     ClearPicture(ImageArt[k]);
-    LabelArt[k]->setText(QStringLiteral("-"));
+    SetElidedText(LabelArt[k], QStringLiteral("-"), LabelArt[k]->width());
     LabelCnt[k]->setText(QStringLiteral("-"));
     sbSel[k]->setEnabled(false);
     sbScheda[k]->setEnabled(false);
@@ -113,7 +114,7 @@ void TfrmMain::PutImage(int slot, const TPhotoSlot& s) {
   ProcessMessages();
   Images[k] = ShowProductPicture(ImageArt[k], s.Picture);
   Codes[k] = Images[k].isEmpty() ? std::array<QString, 3>{} : s.Codes;
-  LabelArt[k]->setText(s.Title);
+  SetElidedText(LabelArt[k], s.Title, LabelArt[k]->width());
   sbSel[k]->setEnabled(true);
   sbScheda[k]->setEnabled(true);
   LabelCnt[k]->setText(s.Counter);
@@ -185,10 +186,13 @@ void TfrmMain::PanelShowArticoliResize() {
     sbScheda[i]->adjustSize();
     sbSel[i]->move(left + 5, buttonTop);
     sbScheda[i]->move(sbSel[i]->x() + sbSel[i]->width() + 5, buttonTop);
-    LabelArt[i]->adjustSize();
-    LabelArt[i]->move(sbSel[i]->x() + 2, top);
     LabelCnt[i]->adjustSize();
     LabelCnt[i]->move(left + ImageArt[i]->width() - LabelCnt[i]->width() - 2, top);
+    // A long title ends before the counter.
+    const int titleLeft = sbSel[i]->x() + 2;
+    ElideTo(LabelArt[i], LabelCnt[i]->x() - 6 - titleLeft);
+    LabelArt[i]->adjustSize();
+    LabelArt[i]->move(titleLeft, top);
     LabelArt[i]->raise();
     LabelCnt[i]->raise();
   }

@@ -20,6 +20,7 @@ TfrmRange::TfrmRange(QWidget* parent) : QDialog(parent) {
   ComboA = new QComboBox(this);
   for (QComboBox* c : {ComboDa, ComboA}) {
     c->setEditable(true);
+    c->setCompleter(nullptr);  // a typed bound stays as typed
     c->setMinimumWidth(160);
     c->setInsertPolicy(QComboBox::NoInsert);
     c->setMaxVisibleItems(30);

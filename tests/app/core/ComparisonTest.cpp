@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ViewsFixture.h"
+#include "app/core/catalogue/CatalogueText.h"
 #include "app/core/views/Comparison.h"
 
 using namespace qv;
@@ -69,6 +70,21 @@ TEST(Comparison, DuplicatesGoByProductNotByCode) {
   filtered.Keys = {12};
   EXPECT_EQ(c.Add(t.Texts(), 3, 0).Column, 3);
   EXPECT_EQ(c.Add(filtered.Texts(), 1, 0).Kind, Kind::Duplicate);
+}
+
+TEST(Comparison, ALongCodeIsCutInItsMessagesOnly) {
+  TTextGrid t;
+  const QString code = QString(2400, u'x') + QStringLiteral("\U0001F600");
+  t.Rows = {{"Codice"}, {code}, {"b"}};
+  TComparison c;
+  c.Reset(NamesOf(t));
+  const auto r = c.Add(t.Texts(), 1, 0);
+  EXPECT_EQ(r.Message, QStringLiteral("Il codice ") + QString(99, u'X') + QChar(0x2026) +
+                           QStringLiteral(" è stato inserito nel modulo di confronto."));
+  EXPECT_EQ(c.ProductList(), code.toUpper());  // the grid and the list keep it whole
+  EXPECT_EQ(c.Add(t.Texts(), 1, 0).Message.size(), r.Message.size() + 4);  // "già "
+  EXPECT_EQ(CutText(QStringLiteral("ab\U0001F600"), 3), QStringLiteral("ab") + QChar(0x2026));  // no half character
+  EXPECT_EQ(CutText(QStringLiteral("abc"), 3), QStringLiteral("abc"));
 }
 
 TEST(Comparison, RowsDroppedAndCodesInTheFirstRows) {

@@ -1,7 +1,10 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QDir>
+#include <QKeyEvent>
+#include <QFocusEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +27,7 @@
 #include "app/ui/Choose.h"
 #include "app/ui/Main.h"
 #include "app/ui/RadioGroup.h"
+#include "app/ui/Range.h"
 
 namespace qv::test {
 namespace {
@@ -212,6 +216,97 @@ TEST_F(CatalogueUiTest, WheelNeverChangesAValueList) {
   QCoreApplication::sendEvent(c, &wheel);
   EXPECT_TRUE(c->currentText().isEmpty());
   EXPECT_EQ(Ui().Panel.Field(2)->State, TListState::Free);
+}
+
+// Keys as the user presses them, to a list or its text box.
+void Press(QWidget* w, int key, const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(w, &release);
+}
+void Type(QWidget* w, const QString& text) {
+  for (QChar c : text) Press(w, Qt::Key_unknown, QString(c));
+}
+void LeaveFocus(QWidget* w) {
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+  QCoreApplication::sendEvent(w, &out);
+}
+
+TEST_F(CatalogueUiTest, AChoiceSurvivesFocusLeavingItsList) {
+  for (const bool typed : {false, true}) {
+    SCOPED_TRACE(typed ? "typed" : "picked");
+    Load();
+    W->sbReload->click();
+    QComboBox* maker = Ui().ArC[1];
+    if (typed) {
+      Type(maker->lineEdit(), QStringLiteral("Beta"));
+    } else {
+      Press(maker, Qt::Key_Down);  // Acme
+      Press(maker, Qt::Key_Down);  // Beta
+    }
+    EXPECT_EQ(maker->currentText(), QStringLiteral("Beta"));
+    FireTimer1();
+    ASSERT_EQ(Selected(), 6);
+
+    LeaveFocus(maker);
+    EXPECT_FALSE(W->Timer1->isActive());
+    EXPECT_EQ(Selected(), 6);
+    EXPECT_EQ(Ui().Panel.Field(1)->Text, QStringLiteral("Beta"));
+    // The card from the second row is the second Beta product.
+    W->SG->setCurrentIndex(W->SG->model()->index(1, 0));
+    W->SGDblClick();
+    EXPECT_TRUE(W->SheetPanel->isVisibleTo(W.get()));
+    EXPECT_EQ(W->GridTexts().Cell(0, W->RowSelected), QStringLiteral("P04"));
+    LeaveFocus(maker);
+    EXPECT_TRUE(W->SheetPanel->isVisibleTo(W.get()));
+  }
+}
+
+TEST_F(CatalogueUiTest, RangeBoundsStayAsTyped) {
+  Load();
+  QTimer::singleShot(0, W->frmRange, [this] {
+    QComboBox* from = W->frmRange->ComboDa;
+    QApplication::setActiveWindow(W->frmRange);
+    from->setFocus();
+    from->lineEdit()->selectAll();
+    Type(from->lineEdit(), QStringLiteral("11"));  // "110" is an item
+    LeaveFocus(from);
+    W->frmRange->accept();
+  });
+  Ui().SelectRange(3);
+  EXPECT_EQ(Ui().Panel.Field(3)->Text, QStringLiteral("11<>120"));
+  FireTimer1();
+  EXPECT_EQ(Selected(), 11);  // 20 to 120
+}
+
+// Posted to itself until a new table has been read, then fails: the failure comes from
+// the first pump after the reading, while the window builds the panel and refreshes.
+class FailAfterReading : public QObject {
+ public:
+  FailAfterReading(TCatalogueUi& ui) : Ui(ui), Before(ui.Catalogue.get()) { Post(); }
+  bool event(QEvent* e) override {
+    if (e->type() != QEvent::User) return QObject::event(e);
+    if (Ui.Catalogue.get() == Before) Post();
+    else throw std::runtime_error("failure after reading");
+    return true;
+  }
+
+ private:
+  void Post() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
+  TCatalogueUi& Ui;
+  const TCatalogue* Before;
+};
+
+TEST_F(CatalogueUiTest, LetturaIsUsableAgainAfterAFailureAfterReading) {
+  {
+    FailAfterReading fail(Ui());
+    EXPECT_THROW(W->sbLoadClick(), std::runtime_error);
+  }
+  EXPECT_TRUE(W->sbLoad->isEnabled());
+  EXPECT_FALSE(Ui().Reading());
+  Load();
+  EXPECT_EQ(Selected(), 12);
 }
 
 TEST(CatalogueDialogs, ChooseHoldsAnEntryPerField) {

@@ -1,14 +1,19 @@
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTcpServer>
@@ -381,6 +386,161 @@ TEST_F(ViewsUiTest, ComparisonOfEightProducts) {
   W->AddProdotto();
   EXPECT_EQ(W->SGConfronto->item(0, 1)->text(), QStringLiteral("C01"));
   EXPECT_EQ(W->SGConfronto->item(0, 2)->text(), QString());
+}
+
+// A table of `fields` fields ("Campo 0" ...; field 1 is a note), each product a value in each.
+Sheet Wide(int fields, int products) {
+  Sheet s(std::size_t(products + 1));
+  for (int c = 0; c < fields; ++c) {
+    s[0].push_back(c == 1 ? QStringLiteral("Note") : QStringLiteral("Campo %1").arg(c));
+    for (int r = 1; r <= products; ++r) s[std::size_t(r)].push_back(QStringLiteral("v%1-%2").arg(c).arg(r));
+  }
+  return s;
+}
+
+// Whether `w` lies wholly inside the viewport of `area`.
+bool InView(QAbstractScrollArea* area, QWidget* w, QRect rect = {}) {
+  if (rect.isNull()) rect = w->rect();
+  const QRect r(w->mapTo(area->viewport(), rect.topLeft()), rect.size());
+  return area->viewport()->rect().contains(r);
+}
+
+// Scrolls `area` as a user would to bring `w` and a little room around it into sight.
+void Reveal(QScrollArea* area, QWidget* w) {
+  const QRect r(w->mapTo(area->widget(), QPoint(0, 0)), w->size());
+  area->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 20, r.height() / 2 + 20);
+}
+
+TEST_F(ViewsUiTest, EveryFieldOfAWidePanelScrollsIntoView) {
+  Data = Wide(101, 3);
+  W->resize(1024, 728);
+  for (int mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    W->Main.DisplayMode = mode;
+    W->Main.UseLayoutOfDisplayMode();
+    W->mnuConfig->trigger();  // open: the top row is not cut
+    Settle();
+    Read();
+    Settle();
+    TCatalogueUi& ui = W->CatalogueUi();
+    QScrollArea* area = W->ScreenPanelScroll;
+    EXPECT_TRUE(InView(area, ui.ArL[0]));
+    W->mnuConfig->trigger();
+    Settle();
+    EXPECT_TRUE(area->verticalScrollBar()->isVisible() || area->horizontalScrollBar()->isVisible());
+    for (int i = 0; i < 101; ++i) {
+      Reveal(area, ui.ArC[std::size_t(i)]);
+      EXPECT_TRUE(InView(area, ui.ArC[std::size_t(i)])) << i;
+      EXPECT_TRUE(InView(area, ui.ArL[std::size_t(i)])) << i;
+    }
+    // Side by side the panel scrolls only down; nothing lies past its right edge.
+    const QRect panel = W->ScreenPanel->rect();
+    for (QWidget* c : W->ScreenPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      EXPECT_TRUE(panel.contains(c->geometry())) << c->metaObject()->className();
+    if (mode == 1) {
+      EXPECT_LE(W->ScreenPanel->width(), area->viewport()->width());
+    }
+  }
+}
+
+TEST_F(ViewsUiTest, TheCardAndTheComparisonReachTheirLastField) {
+  Data = Wide(60, 3);  // 59 fields on the card, the note on its own line
+  W->resize(1024, 728);
+  Read();
+  W->SG->setCurrentIndex(W->SG->model()->index(1, 0));
+  W->SGDblClick();
+  Settle();
+  QTableWidget* card = W->SGSheetPanel;
+  ASSERT_TRUE(card->isVisible());
+  const QList<QTableWidgetItem*> last = card->findItems(QStringLiteral("V59-2"), Qt::MatchExactly);
+  ASSERT_EQ(last.size(), 1);
+  card->scrollToItem(last[0]);
+  EXPECT_TRUE(card->viewport()->rect().contains(card->visualItemRect(last[0])));
+  EXPECT_EQ(last[0]->toolTip(), QStringLiteral("V59-2"));  // a cut value shows whole
+  // With the configuration panel open the note line stays below the fields.
+  W->mnuConfig->trigger();
+  Settle();
+  EXPECT_TRUE(W->PanelNota->isVisible());
+  EXPECT_FALSE(W->PanelNota->geometry().intersects(card->geometry()));
+  EXPECT_TRUE(W->SheetPanel->rect().contains(card->geometry()));
+  W->mnuConfig->trigger();
+  Settle();
+
+  // "Aggiungi al confronto" is where it was after the first addition.
+  const QPoint before = W->sbAdd->mapTo(W.get(), QPoint(0, 0));
+  W->sbAdd->click();
+  Settle();
+  EXPECT_EQ(Fake.Msg.Shown.size(), 1);
+  EXPECT_TRUE(W->MainPanel->isVisible());
+  EXPECT_EQ(W->sbAdd->mapTo(W.get(), QPoint(0, 0)), before);
+
+  W->RowSelected = 3;
+  W->AddProdotto();
+  W->sbConfronto->click();
+  Settle();
+  QTableWidget* grid = W->SGConfronto;
+  QScrollArea* box = W->ScrollBoxConfronto;
+  ASSERT_EQ(grid->rowCount(), 60);
+  // One scroll area with both bars in sight; the grid has none of its own.
+  EXPECT_TRUE(box->verticalScrollBar()->isVisible());
+  EXPECT_TRUE(box->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(grid->verticalScrollBar()->isVisible());
+  EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+  const QRect lastRow = grid->visualRect(grid->model()->index(59, 2));
+  EXPECT_TRUE(grid->viewport()->rect().contains(lastRow));
+  const QPoint centre = grid->viewport()->mapTo(W->PanelConfronto, lastRow.center());
+  box->ensureVisible(centre.x(), centre.y(), lastRow.width(), lastRow.height());
+  EXPECT_TRUE(InView(box, grid->viewport(), lastRow));
+  EXPECT_EQ(grid->item(59, 2)->text(), QStringLiteral("v59-3"));
+}
+
+TEST_F(ViewsUiTest, LongTitlesAreCutWithTheWholeTextInATooltip) {
+  const QString title = QStringLiteral("Titolo lunghissimo ").repeated(22).left(400);
+  for (int r = 1; r <= 8; ++r) Data[std::size_t(r)][2] = title + QString::number(r);  // the first title field
+  W->resize(1024, 728);
+  Read();
+  W->sbFoto->click();
+  Settle();
+  QLabel* t = W->LabelArt[1];
+  EXPECT_TRUE(t->text().endsWith(QChar(0x2026)));
+  EXPECT_EQ(t->toolTip(), title + u'1');
+  EXPECT_LT(t->geometry().right(), W->LabelCnt[1]->geometry().left());
+
+  for (int k = 1; k <= 6; ++k) W->sbSel[k]->click();
+  Settle();
+  // The strip's list ends before "Prec.".
+  QLabel* list = W->LabelProdConfronto;
+  EXPECT_TRUE(list->text().endsWith(QChar(0x2026)));
+  EXPECT_TRUE(list->toolTip().startsWith(title.toUpper() + QStringLiteral("1, ")));
+  EXPECT_TRUE(list->toolTip().endsWith(title.toUpper() + u'6'));
+  EXPECT_LT(list->geometry().right(), W->sbLeft->geometry().left());
+  // The message box cuts the code.
+  EXPECT_LT(Fake.Msg.Shown.back().size(), 200);
+}
+
+TEST_F(ViewsUiTest, TheTopBarFitsTheSmallestWindow) {
+  W->resize(1024, 728);
+  Read();
+  W->btnSblocca->show();
+  Settle();
+  ASSERT_EQ(W->width(), 1024);
+  std::vector<QWidget*> shown;
+  for (QWidget* w : W->PanelTop->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (w->isVisible()) shown.push_back(w);
+  ASSERT_GE(shown.size(), 10u);
+  for (QWidget* a : shown) {
+    EXPECT_GE(a->width(), a->minimumSizeHint().width()) << a->metaObject()->className();
+    EXPECT_LE(a->geometry().right(), W->PanelTop->width());
+    for (QWidget* b : shown)
+      if (a != b) {
+        EXPECT_FALSE(a->geometry().intersects(b->geometry()));
+      }
+  }
+  // Nothing is cut inside the search groups either.
+  for (QWidget* w : {static_cast<QWidget*>(W->EditCodice), static_cast<QWidget*>(W->RB1I),
+                     static_cast<QWidget*>(W->RB2C), static_cast<QWidget*>(W->LabelCodiceOriginale)})
+    EXPECT_GE(w->width(), w->minimumSizeHint().width());
+  EXPECT_GE(W->sbConfronto->width(), W->sbConfronto->sizeHint().width());
 }
 
 TEST_F(ViewsUiTest, UpdateRepliesFromTheMenuAndAtStartUp) {

@@ -1,6 +1,7 @@
 #include "app/core/catalogue/CatalogueText.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -106,6 +107,13 @@ QString AltoBasso(const QString& name) {
   QString t = TrimText(name);
   if (t.startsWith(u'!') || t.startsWith(u'#')) t.remove(0, 1);
   return t;
+}
+
+QString CutText(const QString& s, int maxChars) {
+  if (s.size() <= maxChars) return s;
+  qsizetype keep = std::max(maxChars - 1, 0);
+  if (keep > 0 && s.at(keep - 1).isHighSurrogate()) --keep;  // never half a character
+  return s.left(keep) + QChar(0x2026);
 }
 
 }  // namespace qv

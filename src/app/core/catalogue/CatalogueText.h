@@ -28,6 +28,9 @@ bool IsNumberText(const QString& s);
 // "!"/"#"-free caption of a field name (trimmed).
 QString AltoBasso(const QString& name);
 
+// At most maxChars characters: a longer text keeps its start and ends in "…".
+QString CutText(const QString& s, int maxChars);
+
 // Upper case as the filters compare texts.
 inline QString UpperText(const QString& s) { return s.toUpper(); }
 

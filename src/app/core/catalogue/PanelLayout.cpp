@@ -84,4 +84,14 @@ TPanelLayout LayoutPanel(const std::vector<QString>& names, const TPanelSettings
   return out;
 }
 
+TPanelExtent PanelExtent(const TPanelLayout& layout, int listHeight) {
+  TPanelExtent e;
+  for (const TFieldLayout& f : layout.Fields) {
+    if (!f.Placed) continue;
+    for (const TBox& b : {f.Label, f.List, f.Range, f.Clear, f.Tablet}) e.Right = std::max(e.Right, b.Left + b.Width);
+    e.Bottom = std::max({e.Bottom, f.List.Top + listHeight, f.Tablet.Top + (f.Tablet.Width ? kTabletButtonHeight : 0)});
+  }
+  return e;
+}
+
 }  // namespace qv

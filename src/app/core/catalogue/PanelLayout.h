@@ -61,6 +61,12 @@ int SideBySideLabelWidth(int panelWidth, const TPanelSettings& s);
 // Height the side-by-side mode gives the panel for n placed fields.
 int SideBySidePanelHeight(int placedFields, const TPanelSettings& s);
 
+// How far the placed controls reach, lists `listHeight` high.
+struct TPanelExtent {
+  int Right = 0, Bottom = 0;
+};
+TPanelExtent PanelExtent(const TPanelLayout& layout, int listHeight);
+
 // Lays out the fields named in `names` (the grid's name row: "#" and "!" still there).
 TPanelLayout LayoutPanel(const std::vector<QString>& names, const TPanelSettings& s, int panelWidth,
                          int panelHeight, int previousLabelWidth, const TControlMetrics& m);

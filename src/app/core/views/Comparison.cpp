@@ -7,6 +7,8 @@
 namespace qv {
 
 namespace {
+// A code in a message box is cut, so that the box keeps a size a user can read.
+constexpr int kMessageCodeChars = 100;
 bool NoValue(const QString& cell) {
   const QString t = TrimText(cell);
   return t.isEmpty() || t == QStringLiteral("-");
@@ -47,13 +49,13 @@ TComparison::TAddResult TComparison::Add(const TGridTexts& grid, int row, int th
   }
   if (j == 0) {
     r.Kind = TAddKind::Full;
-    r.Message = QStringLiteral("Il codice ") + r.Code +
+    r.Message = QStringLiteral("Il codice ") + CutText(r.Code, kMessageCodeChars) +
                 QStringLiteral(" non può essere inserito perché il modulo di confronto è completo.");
     return r;
   }
   if (present) {
     r.Kind = TAddKind::Duplicate;
-    r.Message = QStringLiteral("Il codice ") + r.Code + QStringLiteral(" è già stato inserito nel modulo di confronto.");
+    r.Message = QStringLiteral("Il codice ") + CutText(r.Code, kMessageCodeChars) + QStringLiteral(" è già stato inserito nel modulo di confronto.");
     return r;
   }
 
@@ -75,7 +77,7 @@ TComparison::TAddResult TComparison::Add(const TGridTexts& grid, int row, int th
 
   r.Kind = TAddKind::Added;
   r.Column = j;
-  r.Message = QStringLiteral("Il codice ") + r.Code + QStringLiteral(" è stato inserito nel modulo di confronto.");
+  r.Message = QStringLiteral("Il codice ") + CutText(r.Code, kMessageCodeChars) + QStringLiteral(" è stato inserito nel modulo di confronto.");
   return r;
 }
 
