@@ -39,7 +39,7 @@ TEST(SSTTest, StringsAcrossContinueWithEightAndSixteenBitSegments) {
   table.Load(*sst);
   ASSERT_EQ(table.IndexCount(), 3);
   EXPECT_EQ(table.IndexEntry(0)->Text(), u"abcd\u0100f");
-  EXPECT_EQ(table.IndexEntry(0)->Data().CharSize(), 2);  // marked 16-bit
+  EXPECT_EQ(table.IndexEntry(0)->CharSize(), 2);  // marked 16-bit
   EXPECT_EQ(table.IndexEntry(1)->Text(), u"xyz");
   TCellValue v;
   TFonts fonts;
@@ -55,7 +55,7 @@ TEST(SSTTest, FarEastAndRunBytesAreSkippedAndKept) {
   TSST table;
   table.Load(*sst);
   ASSERT_EQ(table.IndexCount(), 2);
-  EXPECT_EQ(table.IndexEntry(0)->Data().FarEastDataLen, 3u);
+  EXPECT_EQ(table.IndexEntry(0)->FarEastData().size(), 3u);
   EXPECT_EQ(table.IndexEntry(1)->Text(), u"b");
 }
 
@@ -74,7 +74,7 @@ TEST(SSTTest, DuplicatesShareAnEntryAndAttachCountsReferences) {
   // The same text stored 16-bit is another entry.
   auto wide = Chain<TSSTRecord>(0x00FC, {SstHeader(1, 1).str16(u"same", true).b});
   table.Load(*wide);
-  EXPECT_EQ(table.IndexEntry(0)->Data().CharSize(), 2);
+  EXPECT_EQ(table.IndexEntry(0)->CharSize(), 2);
 }
 
 TEST(SSTTest, AttachOutsideTheTableIsInvalid) {
