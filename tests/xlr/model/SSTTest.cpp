@@ -181,3 +181,37 @@ TEST(SSTTest, ManyStringsKeepTheirIndexesAndReferencesAsTheTableGrows) {
   }
   EXPECT_EQ(table.IndexEntry(4001)->Refs(), 0);
 }
+
+TEST(SSTTest, WidthAndMergingAtEveryPositionOfTheText) {
+  // The width and the hash are read four characters at a time: a character above 255 (or a
+  // difference) anywhere, in a full group or in the tail, must count.
+  for (size_t length = 1; length <= 9; ++length) {
+    for (size_t at = 0; at < length; ++at) {
+      SCOPED_TRACE(testing::Message() << length << " " << at);
+      TSST table;
+      std::u16string narrow(length, u'a'), wide(length, u'a'), other(length, u'a'), accent(length, u'a');
+      wide[at] = u'\u0100';
+      other[at] = u'b';
+      accent[at] = u'\u00E9';
+      for (const std::u16string& t : {narrow, wide, other, accent, narrow}) table.LoadXml(nullptr, TRichString(t));
+      EXPECT_EQ(table.Get_Count(), 4);
+      EXPECT_EQ(table.IndexEntry(0), table.IndexEntry(4));
+      EXPECT_EQ(table.IndexEntry(1)->Text(), wide);
+      EXPECT_EQ(table.IndexEntry(0)->CharSize(), 1);
+      EXPECT_EQ(table.IndexEntry(1)->CharSize(), 2);
+      EXPECT_EQ(table.IndexEntry(2)->CharSize(), 1);
+      EXPECT_EQ(table.IndexEntry(3)->CharSize(), 1);
+    }
+  }
+}
+
+TEST(SSTTest, ReservingBelievesCountsOnlyAsFarAsThePartHoldsThem) {
+  TSST table;
+  // Four billion strings claimed by a part of 64 bytes: no room is made for them.
+  table.ReserveXml(int64_t(4) << 30, int64_t(4) << 30, 64);
+  table.LoadXml(nullptr, TRichString(u"a"));
+  table.ReserveXml(-1, -1, -1);
+  table.LoadXml(nullptr, TRichString(u"a"));
+  EXPECT_EQ(table.IndexCount(), 2);
+  EXPECT_EQ(table.Get_Count(), 1);
+}
