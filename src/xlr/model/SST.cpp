@@ -37,12 +37,14 @@ struct TSST::TBlock {
 template <class T>
 const T* TSST::TArena<T>::Copy(const T* data, size_t count) {
   if (count == 0) return nullptr;
+  FLastAlone = false;
   if (count > FLeft) {
     if (count > kArenaChunk / 4) {
       // A long one alone, so that the current chunk goes on being filled.
       auto own = std::make_unique_for_overwrite<T[]>(count);
       std::memcpy(own.get(), data, count * sizeof(T));
       FChunks.push_back(std::move(own));
+      FLastAlone = true;
       return FChunks.back().get();
     }
     FChunks.push_back(std::make_unique_for_overwrite<T[]>(kArenaChunk));
@@ -57,10 +59,24 @@ const T* TSST::TArena<T>::Copy(const T* data, size_t count) {
 }
 
 template <class T>
+void TSST::TArena<T>::Undo(const T* p, size_t count) {
+  if (count == 0) return;
+  if (FLastAlone) {
+    FChunks.pop_back();
+  } else {
+    FPos -= count;
+    FLeft += count;
+  }
+  FLastAlone = false;
+  (void)p;
+}
+
+template <class T>
 void TSST::TArena<T>::Clear() {
   FChunks.clear();
   FPos = nullptr;
   FLeft = 0;
+  FLastAlone = false;
 }
 
 TSST::TSST() = default;
@@ -74,6 +90,7 @@ TSSTEntry* TSST::Entry(uint32_t position) const {
 int32_t& TSST::Refs(uint32_t position) const { return FBlocks[position / BlockSize]->RefCounts[position % BlockSize]; }
 
 void TSST::ClearEntries() {
+  FHasPending = false;
   FBlocks.clear();
   FCount = 0;
   FTexts.Clear();
@@ -114,34 +131,73 @@ TSST::TKey TSST::MakeKey(std::u16string_view text, std::span<const uint8_t> runB
   return key;
 }
 
-uint32_t TSST::Intern(const TKey& key) {
-  if ((size_t(FCount) + 1) * 2 > FLookup.size()) GrowLookup(FLookup.empty() ? 64 : FLookup.size() * 2);
+uint32_t TSST::Find(const TKey& key, size_t& slot) const {
   const size_t mask = FLookup.size() - 1;
   size_t i = key.Hash & mask;
   const uint32_t farEast = static_cast<uint32_t>(key.Extra.size() - key.RichLength);
   for (; FLookup[i].Entry != 0; i = (i + 1) & mask) {
-    const TLookupSlot& slot = FLookup[i];
-    if (slot.Hash != key.Hash) continue;
-    const TSSTEntry& e = *Entry(slot.Entry - 1);
+    const TLookupSlot& s = FLookup[i];
+    if (s.Hash != key.Hash) continue;
+    const TSSTEntry& e = *Entry(s.Entry - 1);
     if (e.FOptionFlags == key.OptionFlags && e.Text() == key.Text && e.FRichLength == key.RichLength &&
         e.FFarEastLength == farEast && std::equal(key.Extra.begin(), key.Extra.end(), e.FExtra))
-      return slot.Entry - 1;
+      return s.Entry - 1;
   }
-  if (FCount == UINT32_MAX - 1) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  slot = i;
+  return NoEntry;
+}
+
+uint32_t TSST::Insert(const TKey& key, size_t slot, const char16_t* text) {
+  if (FCount == NoEntry - 1) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   const uint32_t position = FCount;
   if (position % BlockSize == 0) {
     FBlocks.push_back(std::unique_ptr<TBlock>(new TBlock));
     std::fill_n(FBlocks.back()->RefCounts, BlockSize, 0);
   }
   TBlock& block = *FBlocks.back();
-  const char16_t* text = key.Text.empty() ? kEmptyText : FTexts.Copy(key.Text.data(), key.Text.size());
   const uint8_t* extra = FBytes.Copy(key.Extra.data(), key.Extra.size());
   new (reinterpret_cast<TSSTEntry*>(block.Storage) + position % BlockSize)
-      TSSTEntry(text, static_cast<uint32_t>(key.Text.size()), extra, key.RichLength, farEast, key.OptionFlags, key.Hash,
+      TSSTEntry(text, static_cast<uint32_t>(key.Text.size()), extra, key.RichLength,
+                static_cast<uint32_t>(key.Extra.size() - key.RichLength), key.OptionFlags, key.Hash,
                 &block.RefCounts[position % BlockSize]);
   ++FCount;
-  FLookup[i] = TLookupSlot{key.Hash, position + 1};
+  FLookup[slot] = TLookupSlot{key.Hash, position + 1};
   return position;
+}
+
+uint32_t TSST::Intern(const TKey& key) {
+  FinishXml();
+  MakeRoom();
+  size_t slot = 0;
+  const uint32_t found = Find(key, slot);
+  if (found != NoEntry) return found;
+  return Insert(key, slot, key.Text.empty() ? kEmptyText : FTexts.Copy(key.Text.data(), key.Text.size()));
+}
+
+void TSST::LoadXmlAhead(std::u16string_view text) {
+  TKey key = MakeKey(text, {});
+  FinishXml();
+  MakeRoom();
+  // Ask for the slot now; it is looked at when the next item comes.
+  __builtin_prefetch(&FLookup[key.Hash & (FLookup.size() - 1)]);
+  if (!key.Text.empty()) key.Text = std::u16string_view(FTexts.Copy(text.data(), text.size()), text.size());
+  if (!FIndexData) FIndexData = std::make_unique<std::vector<uint32_t>>();
+  FPending = key;
+  FHasPending = true;
+}
+
+void TSST::FinishXml() {
+  if (!FHasPending) return;
+  FHasPending = false;
+  const TKey& key = FPending;
+  size_t slot = 0;
+  uint32_t position = Find(key, slot);
+  if (position != NoEntry) {
+    FTexts.Undo(key.Text.data(), key.Text.size());
+  } else {
+    position = Insert(key, slot, key.Text.empty() ? kEmptyText : key.Text.data());
+  }
+  FIndexData->push_back(position);
 }
 
 void TSST::Load(const TSSTRecord& sstRecord) {

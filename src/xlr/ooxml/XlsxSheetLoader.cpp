@@ -148,6 +148,16 @@ int64_t CountAttribute(std::u16string_view text) {
 
 void TXlsxRecordLoader::ReadSST() {
   if (!SST || !DataStream.SelectSST()) return;
+  try {
+    ReadSSTItems();
+  } catch (...) {
+    SST->DropPendingXml();
+    throw;
+  }
+  SST->FinishXml();
+}
+
+void TXlsxRecordLoader::ReadSSTItems() {
   DataStream.NextTag();
   TxSSTRecord record;
   while (!DataStream.Eof()) {
@@ -166,11 +176,11 @@ void TXlsxRecordLoader::ReadSST() {
         DataStream.FinishTagAndIgnoreChildren();
         return;
       }
-      // The usual <si><t>text</t></si>: the table reads the text where the XML reader
-      // decoded it and copies it only when it is new.
+      // The usual <si><t>text</t></si>: the table takes the text where the XML reader
+      // decoded it.
       std::u16string_view plain;
       if (DataStream.TryReadTextChild(u't', plain)) {
-        SST->LoadXml(xls, plain, {});
+        SST->LoadXmlAhead(plain);
         DataStream.NextTag();
         return;
       }

@@ -215,3 +215,28 @@ TEST(SSTTest, ReservingBelievesCountsOnlyAsFarAsThePartHoldsThem) {
   EXPECT_EQ(table.IndexCount(), 2);
   EXPECT_EQ(table.Get_Count(), 1);
 }
+
+TEST(SSTTest, ItemsReadAheadKeepTheirOrderAndGiveBackRepeatedTexts) {
+  TSST table;
+  const std::u16string longText(9000, u'\u4E2D'), longOther(9000, u'x');
+  // (text, read ahead); repeats give their copy back, and what is copied next must not
+  // disturb the entries before.
+  const std::pair<std::u16string, bool> items[] = {
+      {u"xy", true},    {u"a", true},       {u"a", true},      {longText, true}, {longText, true}, {u"", true},
+      {u"", true},      {u"zw", false},     {u"zw", true},     {longOther, true}, {u"a", false},   {u"tail", true},
+  };
+  for (const auto& [text, ahead] : items) {
+    if (ahead) table.LoadXmlAhead(text);
+    else table.LoadXml(nullptr, TRichString(text));
+  }
+  table.FinishXml();
+  ASSERT_EQ(table.IndexCount(), static_cast<int32_t>(std::size(items)));
+  EXPECT_EQ(table.Get_Count(), 7);
+  for (size_t i = 0; i < std::size(items); ++i) EXPECT_EQ(table.IndexEntry(int32_t(i))->Text(), items[i].first) << i;
+  EXPECT_EQ(table.IndexEntry(1), table.IndexEntry(2));
+  EXPECT_EQ(table.IndexEntry(1), table.IndexEntry(10));
+  EXPECT_EQ(table.IndexEntry(3), table.IndexEntry(4));
+  EXPECT_EQ(table.IndexEntry(5), table.IndexEntry(6));
+  EXPECT_EQ(table.IndexEntry(7), table.IndexEntry(8));
+  EXPECT_EQ(table.IndexEntry(3)->CharSize(), 2);
+}
