@@ -14,6 +14,7 @@
 #include "xlr/core/CodePage437.h"
 #include "xlr/core/Utf.h"
 #include "xlr/core/XlrMessages.h"
+#include "xlr/ooxml/Inflater.h"
 #include "xlr/ooxml/OrdinalCase.h"
 
 namespace xlr {
@@ -190,7 +191,7 @@ int64_t TStoredStream::Seek(int64_t offset, int origin) {
 // ---- TXDecompressStream -----------------------------------------------------------------
 
 struct TZState {
-  z_stream Z{};
+  TInflater Z;
 };
 
 // The read-ahead worker and what it shares with the reader. The reader moves compressed
@@ -224,8 +225,9 @@ struct TXDecompressStream::TAhead {
   // The loop of TXDecompressStream::Inflate, with compressed bytes from the queue and the
   // output in blocks. A block ends early only where the data ends or breaks, so the reader
   // can tell which of its reads a break falls into. limit: the declared bytes to come.
-  void Work(z_stream& z, int64_t limit) {
+  void Work(TInflater& z, int64_t limit) {
     std::vector<uint8_t> in;
+    bool inEnd = false;
     std::unique_lock<std::mutex> lock(M);
     for (;;) {
       TBlock block;
@@ -238,33 +240,37 @@ struct TXDecompressStream::TAhead {
       const size_t want = static_cast<size_t>(std::min<int64_t>(OutBlock, limit));
       z.next_out = block.Data.data();
       z.avail_out = static_cast<uInt>(want);
-      bool streamEnd = false, failed = false, inEnd = false;
+      bool streamEnd = false, failed = false, drained = false;
       while (z.avail_out > 0) {
-        if (z.avail_in == 0) {
+        if (z.avail_in == 0 && !inEnd) {
           lock.lock();
           while (In.empty() && !InEnd && !Stop) {
             ReaderWakes.notify_one();
             WorkerWakes.wait(lock);
           }
           if (Stop) return;
-          if (In.empty()) {  // the container ends: what arrived is all there is
+          if (In.empty()) {  // no more input: inflate gives out what it still holds
             lock.unlock();
             inEnd = true;
-            break;
+          } else {
+            if (!in.empty()) SpareIn.push_back(std::move(in));
+            in = std::move(In.front());
+            In.pop_front();
+            InQueued -= in.size();
+            const bool low = InQueued < InTarget / 2;
+            lock.unlock();
+            if (low) ReaderWakes.notify_one();
+            z.next_in = in.data();
+            z.avail_in = static_cast<uInt>(in.size());
           }
-          if (!in.empty()) SpareIn.push_back(std::move(in));
-          in = std::move(In.front());
-          In.pop_front();
-          InQueued -= in.size();
-          const bool low = InQueued < InTarget / 2;
-          lock.unlock();
-          if (low) ReaderWakes.notify_one();
-          z.next_in = in.data();
-          z.avail_in = static_cast<uInt>(in.size());
         }
-        const int r = inflate(&z, Z_NO_FLUSH);
+        const int r = z.Inflate();
         if (r == Z_STREAM_END) {
           streamEnd = true;
+          break;
+        }
+        if (r == Z_BUF_ERROR && z.avail_in == 0 && inEnd) {  // the container ends: all is given out
+          drained = true;
           break;
         }
         if ((r != Z_OK && r != Z_BUF_ERROR) || (r == Z_BUF_ERROR && z.avail_in > 0)) {
@@ -276,7 +282,7 @@ struct TXDecompressStream::TAhead {
       limit -= static_cast<int64_t>(block.Size);
       lock.lock();
       if (block.Size > 0) Out.push_back(std::move(block));
-      if (streamEnd || failed || inEnd || limit == 0) {
+      if (streamEnd || failed || drained || limit == 0) {
         Done = true;
         Failed = failed;
         StreamEnd = streamEnd;
@@ -299,12 +305,10 @@ TXDecompressStream::TXDecompressStream(TStream& zipStream, int64_t zipStart, int
       FZ(std::make_unique<TZState>()),
       FReadAhead(readAhead) {
   if (!readAhead) FBuffer.resize(256 * 1024);
-  if (inflateInit2(&FZ->Z, -15) != Z_OK) Fail(u"Invalid zip file.");
 }
 
 TXDecompressStream::~TXDecompressStream() {
   StopAhead();
-  inflateEnd(&FZ->Z);
 }
 
 void TXDecompressStream::StopAhead() {
@@ -323,9 +327,7 @@ void TXDecompressStream::Restart() {
   StopAhead();
   FReadAhead = false;
   if (FBuffer.empty()) FBuffer.resize(256 * 1024);
-  inflateReset(&FZ->Z);
-  FZ->Z.avail_in = 0;
-  FZ->Z.next_in = nullptr;
+  FZ->Z.Reset();
   FStreamPos = FZipStart;
   FOutPos = 0;
   FStreamEnd = false;
@@ -347,23 +349,28 @@ size_t TXDecompressStream::Read(void* buffer, size_t count) {
 }
 
 size_t TXDecompressStream::Inflate(uint8_t* out, size_t count) {
-  z_stream& z = FZ->Z;
+  TInflater& z = FZ->Z;
   z.next_out = out;
   z.avail_out = static_cast<uInt>(count);
+  bool inEnd = false;
   while (z.avail_out > 0) {
-    if (z.avail_in == 0) {
+    if (z.avail_in == 0 && !inEnd) {
       if (FZipStream.Position() != FStreamPos) FZipStream.SetPosition(FStreamPos);
       const size_t n = FZipStream.Read(FBuffer.data(), FBuffer.size());
-      if (n == 0) break;  // the container ends: what arrived is all there is
-      FStreamPos += static_cast<int64_t>(n);
-      z.next_in = FBuffer.data();
-      z.avail_in = static_cast<uInt>(n);
+      if (n == 0) {
+        inEnd = true;  // inflate still gives out what it holds
+      } else {
+        FStreamPos += static_cast<int64_t>(n);
+        z.next_in = FBuffer.data();
+        z.avail_in = static_cast<uInt>(n);
+      }
     }
-    const int r = inflate(&z, Z_NO_FLUSH);
+    const int r = z.Inflate();
     if (r == Z_STREAM_END) {
       FStreamEnd = true;
       break;
     }
+    if (r == Z_BUF_ERROR && z.avail_in == 0 && inEnd) break;  // the container ends: all is given out
     if (r != Z_OK && r != Z_BUF_ERROR) InvalidZip();
     if (r == Z_BUF_ERROR && z.avail_in > 0) InvalidZip();  // no progress possible
   }
@@ -400,7 +407,7 @@ size_t TXDecompressStream::ReadAhead(uint8_t* out, size_t count) {
       a.WorkerWakes.notify_one();
     }
     if (starting && !a.Worker.joinable()) {
-      z_stream* z = &FZ->Z;
+      TInflater* z = &FZ->Z;
       const int64_t limit = FCompressedLength - FOutPos;
       try {
         a.Worker = std::thread([&a, z, limit] { a.Work(*z, limit); });
