@@ -13,12 +13,14 @@
 
 namespace xlr {
 
+#ifdef XLR_HAVE_ISAL
 namespace {
 // ISA-L inflates into a buffer of its own and the caller is served from it: where the
 // output stops (and where broken data is noticed) then follows from the data alone, not
 // from how much each caller asks for at a time.
 constexpr unsigned kFastBuffer = 64 * 1024;
 }  // namespace
+#endif
 
 struct TInflater::TState {
   bool Fast = false;
