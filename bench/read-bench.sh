@@ -1,41 +1,101 @@
 #!/usr/bin/env bash
-# Read benchmark: times xlr-dump on a 100,000 x 20 .xlsx against zlib alone and the
-# peers a user could pick here (npm "xlsx", openpyxl read-only), and prints the ratios.
+# Read benchmark: xlr-dump against zlib alone (the floor: inflating every member, nothing
+# else) and the peers a user could pick here (npm "xlsx", openpyxl read-only), on two files:
+#   big.xlsx  100,000 x 20, numbers and a few thousand distinct strings (make_big_xlsx.py)
+#   sst.xlsx  20,000 x 60, about a million shared strings, 900,000 distinct (make_sst_xlsx.py)
+# Every reader runs once per round, readers alternating, ROUNDS rounds (at least 5); the
+# figures are medians of wall time, CPU time (user + system) and peak memory. xlr-dump
+# frees the workbook before it ends (--free), as a program using the library pays it, and
+# runs a second time pinned to one core (taskset -c 0).
 # usage: bench/read-bench.sh [BUILD_DIR]   (default: build)
+# env:   ROUNDS=5  PEERS=1 (0 skips npm xlsx and openpyxl)  SCALING=1 (0 skips 300,000 x 20)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
+ROUNDS=${ROUNDS:-5}
+PEERS=${PEERS:-1}
+SCALING=${SCALING:-1}
+[ "$ROUNDS" -ge 5 ] || { echo "ROUNDS must be at least 5" >&2; exit 2; }
 cmake --build "$BUILD" -j8 --target xlr-dump inflate-only >/dev/null
 OUT="$BUILD/bench"
 mkdir -p "$OUT"
-FILE="$OUT/big.xlsx"
-[ -f "$FILE" ] || /usr/bin/python3 bench/make_big_xlsx.py "$FILE"
-if [ ! -d "$OUT/node_modules/xlsx" ]; then
+[ -f "$OUT/big.xlsx" ] || /usr/bin/python3 bench/make_big_xlsx.py "$OUT/big.xlsx"
+[ -f "$OUT/sst.xlsx" ] || /usr/bin/python3 bench/make_sst_xlsx.py "$OUT/sst.xlsx"
+if [ "$SCALING" = 1 ] && [ ! -f "$OUT/big300k.xlsx" ]; then
+  /usr/bin/python3 bench/make_big_xlsx.py "$OUT/big300k.xlsx" 300000
+fi
+if [ "$PEERS" = 1 ] && [ ! -d "$OUT/node_modules/xlsx" ]; then
   npm install --prefix "$OUT" --no-audit --no-fund xlsx@0.18.5 >/dev/null 2>&1 || echo "(npm xlsx not available)"
 fi
+XLR="$BUILD/tools/xlr-dump"
+FLOOR="$BUILD/bench/inflate-only"
 
-# Prints "seconds peakKB" of the best of N runs.
-measure() {
-  local n=$1; shift
-  local best="" bestmem=0
-  for _ in $(seq "$n"); do
-    local t
-    /usr/bin/time -f "%e %M" -o "$OUT/time.txt" "$@" >/dev/null 2>/dev/null
-    t=$(tail -1 "$OUT/time.txt")
-    local s=${t% *} m=${t#* }
-    if [ -z "$best" ] || awk "BEGIN{exit !($s < $best)}"; then best=$s; bestmem=$m; fi
-  done
-  echo "$best $bestmem"
+# A reader: "label|command"; the file goes last.
+readers=("zlib floor|$FLOOR" "xlr-dump|$XLR --free" "xlr-dump 1 core|taskset -c 0 $XLR --free")
+if [ "$PEERS" = 1 ]; then
+  [ -d "$OUT/node_modules/xlsx" ] && readers+=("npm xlsx|env NODE_PATH=$OUT/node_modules node bench/peer_xlsx.js")
+  readers+=("openpyxl read-only|/usr/bin/python3 bench/peer_openpyxl.py")
+fi
+
+median() { sort -g | awk '{a[NR]=$1} END{print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
+
+# Runs one reader once; appends "wall cpu peakKB" to its result file.
+run_once() {
+  local cmd=$1 file=$2 res=$3
+  # shellcheck disable=SC2086
+  if ! /usr/bin/time -f "%e %U %S %M" -o "$OUT/time.txt" $cmd "$file" >/dev/null 2>"$OUT/err.txt"; then
+    echo "failed: $cmd $file" >&2
+    cat "$OUT/err.txt" >&2
+    exit 1
+  fi
+  tail -1 "$OUT/time.txt" | awk '{printf "%s %.2f %s\n", $1, $2 + $3, $4}' >>"$res"
 }
 
-read -r t_inf m_inf < <(measure 3 "$BUILD/bench/inflate-only" "$FILE")
-read -r t_xlr m_xlr < <(measure 3 "$BUILD/tools/xlr-dump" "$FILE")
-printf "%-22s %8s s %8s MB\n" "zlib inflate only" "$t_inf" "$((m_inf / 1024))"
-printf "%-22s %8s s %8s MB   %.2fx inflate\n" "xlr-dump" "$t_xlr" "$((m_xlr / 1024))" "$(awk "BEGIN{print $t_xlr/$t_inf}")"
-if [ -d "$OUT/node_modules/xlsx" ]; then
-  read -r t_js m_js < <(measure 1 env NODE_PATH="$OUT/node_modules" node bench/peer_xlsx.js "$FILE")
-  printf "%-22s %8s s %8s MB   xlr-dump is %.1fx faster, uses %.1f%% of its memory\n" "npm xlsx" "$t_js" "$((m_js / 1024))" \
-    "$(awk "BEGIN{print $t_js/$t_xlr}")" "$(awk "BEGIN{print 100*$m_xlr/$m_js}")"
+# Medians "wall cpu peakMB" of a result file.
+medians() {
+  local w c m
+  w=$(awk '{print $1}' "$1" | median)
+  c=$(awk '{print $2}' "$1" | median)
+  m=$(awk '{print $3}' "$1" | median)
+  echo "$w $c $((${m%.*} / 1024))"
+}
+
+echo "machine: $(nproc) cores; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+for name in big sst; do
+  file="$OUT/$name.xlsx"
+  rm -f "$OUT"/res.*
+  for ((round = 0; round < ROUNDS; ++round)); do
+    for i in "${!readers[@]}"; do
+      run_once "${readers[$i]#*|}" "$file" "$OUT/res.$i"
+    done
+  done
+  echo
+  echo "$name.xlsx ($(du -h "$file" | cut -f1)), medians of $ROUNDS alternating rounds, load now $(cut -d' ' -f1-3 /proc/loadavg)"
+  printf "%-20s %8s %8s %8s   %s\n" reader "wall s" "cpu s" "peak MB" "ratios"
+  read -r fw fc _ < <(medians "$OUT/res.0")
+  read -r xw xc _ < <(medians "$OUT/res.1")
+  for i in "${!readers[@]}"; do
+    read -r w c m < <(medians "$OUT/res.$i")
+    label=${readers[$i]%%|*}
+    case $label in
+      "zlib floor") ratio="" ;;
+      xlr-dump*) ratio=$(awk "BEGIN{printf \"%.2fx floor wall, %.2fx floor cpu\", $w/$fw, $c/$fc}") ;;
+      *) ratio=$(awk "BEGIN{printf \"xlr-dump is %.1fx faster (wall), %.1fx less cpu\", $w/$xw, $c/$xc}") ;;
+    esac
+    printf "%-20s %8s %8s %8s   %s\n" "$label" "$w" "$c" "$m" "$ratio"
+  done
+done
+
+if [ "$SCALING" = 1 ]; then
+  rm -f "$OUT"/res.*
+  for ((round = 0; round < ROUNDS; ++round)); do
+    run_once "$XLR --free" "$OUT/big.xlsx" "$OUT/res.small"
+    run_once "$XLR --free" "$OUT/big300k.xlsx" "$OUT/res.large"
+  done
+  read -r sw sc sm < <(medians "$OUT/res.small")
+  read -r lw lc lm < <(medians "$OUT/res.large")
+  echo
+  echo "scaling, xlr-dump 100,000 x 20 against 300,000 x 20 (medians of $ROUNDS), load now $(cut -d' ' -f1-3 /proc/loadavg)"
+  printf "  wall %s s -> %s s (%.2fx)   cpu %s s -> %s s (%.2fx)   peak %s MB -> %s MB\n" \
+    "$sw" "$lw" "$(awk "BEGIN{print $lw/$sw}")" "$sc" "$lc" "$(awk "BEGIN{print $lc/$sc}")" "$sm" "$lm"
 fi
-read -r t_py m_py < <(measure 1 /usr/bin/python3 bench/peer_openpyxl.py "$FILE")
-printf "%-22s %8s s %8s MB   xlr-dump is %.1fx faster\n" "openpyxl read-only" "$t_py" "$((m_py / 1024))" "$(awk "BEGIN{print $t_py/$t_xlr}")"

@@ -1,7 +1,7 @@
 # Sourced by run.sh and test.sh: installs the Debian 12 packages the project needs.
 QV_PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  zlib1g-dev libssl-dev
+  zlib1g-dev libisal-dev libssl-dev
   qt6-base-dev qt6-image-formats-plugins libqt6network6 libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core

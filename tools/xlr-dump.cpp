@@ -1,7 +1,10 @@
 // xlr-dump: writes the cells of a workbook as tab-separated lines, one per cell, so
 // that our reading can be compared with what other readers see in the same file.
 //
-//   xlr-dump [--password PASSWORD] FILE
+//   xlr-dump [--password PASSWORD] [--free] FILE
+//
+// --free frees the workbook before the process ends, as a program using the library
+// pays it (without it the system takes the memory back at exit).
 //
 // workbook <sheets> <active>; then per sheet: sheet <n> <name>, and its cells in row
 // order: <A1> <n|s|b|e> <value> [F]. Only cells with a value are written.
@@ -337,17 +340,20 @@ void dumpCell(const TShort& column, const TShort& row, const TCellValue& v) {
 int main(int argc, char** argv) {
   std::string password;
   bool hasPassword = false;
+  bool freeWorkbook = XLR_DUMP_SANITIZED != 0;
   const char* file = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--password") == 0 && i + 1 < argc) {
       password = argv[++i];
       hasPassword = true;
+    } else if (std::strcmp(argv[i], "--free") == 0) {
+      freeWorkbook = true;
     } else {
       file = argv[i];
     }
   }
   if (!file) {
-    std::fprintf(stderr, "usage: xlr-dump [--password PASSWORD] FILE\n");
+    std::fprintf(stderr, "usage: xlr-dump [--password PASSWORD] [--free] FILE\n");
     return 2;
   }
   try {
@@ -381,14 +387,14 @@ int main(int argc, char** argv) {
         out.FlushIfLarge();
       }
     }
-#if !XLR_DUMP_SANITIZED
-    // Everything is written: the process ends here, and the system takes the workbook's
-    // memory back at once instead of it being freed piece by piece (as compilers do).
-    // Sanitizer builds tear it down, so that leaks still show.
+    // Everything is written: unless asked to free the workbook, the process ends here and
+    // the system takes its memory back at once. Sanitizer builds always tear it down, so
+    // that leaks still show.
     out.Flush();
-    std::fflush(stdout);
-    std::_Exit(0);
-#endif
+    if (!freeWorkbook) {
+      std::fflush(stdout);
+      std::_Exit(0);
+    }
   } catch (const EXlrException& e) {
     out.Clear();
     out.Put("error\t");

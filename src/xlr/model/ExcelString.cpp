@@ -10,11 +10,6 @@
 
 namespace xlr {
 
-uint32_t TExcelString::HashText(const std::u16string& text) {
-  size_t h = std::hash<std::u16string_view>{}(text);
-  return static_cast<uint32_t>(h ^ (h >> 32));
-}
-
 TExcelString TExcelString::Create(TStrLenLength lenWidth, const TxBaseRecord*& record, size_t& position, bool keepExtra) {
   TExcelString s;
   s.StrLenLength = lenWidth;

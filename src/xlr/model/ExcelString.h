@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace xlr {
@@ -64,7 +66,39 @@ struct TExcelString {
   // XlsErr 15 when an 8-bit string holds a character above 255.
   void CopyToPtr(std::vector<uint8_t>& bytes, size_t position, bool withLength) const;
 
-  static uint32_t HashText(const std::u16string& text);
+  static uint32_t HashText(std::u16string_view text) {
+    bool wide;
+    return HashText(text, wide);
+  }
+  // The hash of a text and, from the same pass, whether a character is above 255.
+  static uint32_t HashText(std::u16string_view text, bool& wide) {
+    constexpr uint64_t K = 0x9E3779B97F4A7C15ull;
+    const char16_t* p = text.data();
+    const size_t n = text.size();
+    uint64_t h = n * K, seen = 0;
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+      uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      seen |= w;
+      h = (h ^ w) * K;
+      h ^= h >> 29;
+    }
+    if (i < n) {
+      uint64_t w = 0;
+      std::memcpy(&w, p + i, (n - i) * 2);
+      seen |= w;
+      h = (h ^ w) * K;
+      h ^= h >> 29;
+    }
+    wide = (seen & 0xFF00FF00FF00FF00ull) != 0;
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return static_cast<uint32_t>(h);
+  }
 };
 
 }  // namespace xlr

@@ -58,8 +58,8 @@ public:
   bool IsEmpty() const { return FValue.empty() && FRTFRuns.empty(); }
   void Clear() { FValue.clear(); FRTFRuns.clear(); }
   // A plain text in place of the content, in the storage already there.
-  void AssignPlain(const std::u16string& value) {
-    FValue = value;
+  void AssignPlain(std::u16string_view value) {
+    FValue.assign(value);
     FRTFRuns.clear();
   }
   TRichString Clone() const { return *this; }

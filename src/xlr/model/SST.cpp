@@ -2,27 +2,104 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
+#include <new>
 
 #include "xlr/core/SpanReader.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/model/CellValue.h"
+#include "xlr/model/ExcelString.h"
 #include "xlr/model/RichString.h"
 
 namespace xlr {
 
 uint32_t TSSTRecord::Get_Count() const { return TSpanReader(Data).U32(4); }
 
+namespace {
+// Texts and run bytes go into chunks of this many elements; a larger one gets its own.
+constexpr size_t kArenaChunk = 32 * 1024;
+// However many strings a part announces, no more than this many are made room for before
+// they are seen; past it the table grows as they come.
+constexpr int64_t kMaxReserve = int64_t(1) << 20;
+// The fewest bytes of a shared-strings part that can hold one more distinct string
+// ("<si><t>x</t></si>" and a line break).
+constexpr int64_t kMinItemBytes = 16;
+const char16_t kEmptyText[1] = {0};
+}  // namespace
+
+struct TSST::TBlock {
+  // Entries are made in place; they own nothing, so the block is freed without running
+  // their destructors.
+  alignas(TSSTEntry) unsigned char Storage[BlockSize * sizeof(TSSTEntry)];
+  int32_t RefCounts[BlockSize];
+};
+
+template <class T>
+const T* TSST::TArena<T>::Copy(const T* data, size_t count) {
+  if (count == 0) return nullptr;
+  FLastAlone = false;
+  if (count > FLeft) {
+    if (count > kArenaChunk / 4) {
+      // A long one alone, so that the current chunk goes on being filled.
+      auto own = std::make_unique_for_overwrite<T[]>(count);
+      std::memcpy(own.get(), data, count * sizeof(T));
+      FChunks.push_back(std::move(own));
+      FLastAlone = true;
+      return FChunks.back().get();
+    }
+    FChunks.push_back(std::make_unique_for_overwrite<T[]>(kArenaChunk));
+    FPos = FChunks.back().get();
+    FLeft = kArenaChunk;
+  }
+  T* out = FPos;
+  std::memcpy(out, data, count * sizeof(T));
+  FPos += count;
+  FLeft -= count;
+  return out;
+}
+
+template <class T>
+void TSST::TArena<T>::Undo(const T* p, size_t count) {
+  if (count == 0) return;
+  if (FLastAlone) {
+    FChunks.pop_back();
+  } else {
+    FPos -= count;
+    FLeft += count;
+  }
+  FLastAlone = false;
+  (void)p;
+}
+
+template <class T>
+void TSST::TArena<T>::Clear() {
+  FChunks.clear();
+  FPos = nullptr;
+  FLeft = 0;
+  FLastAlone = false;
+}
+
 TSST::TSST() = default;
 TSST::~TSST() = default;
 
-void TSST::ClearEntries() {
-  FEntries.clear();
-  FLookup.clear();
-  FRefBlocks.clear();
+TSSTEntry* TSST::Entry(uint32_t position) const {
+  TBlock& block = *FBlocks[position / BlockSize];
+  return std::launder(reinterpret_cast<TSSTEntry*>(block.Storage) + position % BlockSize);
 }
 
-void TSST::GrowLookup() {
-  std::vector<TLookupSlot> grown(FLookup.empty() ? 64 : FLookup.size() * 2);
+int32_t& TSST::Refs(uint32_t position) const { return FBlocks[position / BlockSize]->RefCounts[position % BlockSize]; }
+
+void TSST::ClearEntries() {
+  FHasPending = false;
+  FBlocks.clear();
+  FCount = 0;
+  FTexts.Clear();
+  FBytes.Clear();
+  FLookup.clear();
+}
+
+void TSST::GrowLookup(size_t slots) {
+  std::vector<TLookupSlot> grown(slots);
   const size_t mask = grown.size() - 1;
   for (const TLookupSlot& slot : FLookup) {
     if (slot.Entry == 0) continue;
@@ -33,23 +110,94 @@ void TSST::GrowLookup() {
   FLookup.swap(grown);
 }
 
-uint32_t TSST::Intern(std::unique_ptr<TSSTEntry> entry) {
-  if ((FEntries.size() + 1) * 2 > FLookup.size()) GrowLookup();
-  const uint32_t hash = entry->GetHashCode();
-  const size_t mask = FLookup.size() - 1;
-  size_t i = hash & mask;
-  for (; FLookup[i].Entry != 0; i = (i + 1) & mask) {
-    const TLookupSlot& slot = FLookup[i];
-    if (slot.Hash == hash && FEntries[slot.Entry - 1]->Equals(*entry)) return slot.Entry - 1;
+bool TSSTEntry::Equals(const TSSTEntry& o) const {
+  return FHash == o.FHash && FOptionFlags == o.FOptionFlags && FLength == o.FLength && FRichLength == o.FRichLength &&
+         FFarEastLength == o.FFarEastLength && Text() == o.Text() &&
+         std::equal(FExtra, FExtra + FRichLength + FFarEastLength, o.FExtra);
+}
+
+TSST::TKey TSST::MakeKey(std::u16string_view text, std::span<const uint8_t> runBytes) {
+  TKey key;
+  bool wide = false;
+  key.Hash = TExcelString::HashText(text, wide);
+  key.Text = text;
+  key.OptionFlags = wide ? 1 : 0;
+  const size_t runs = runBytes.size() / 4 * 4;
+  if (runs > 0) {
+    key.OptionFlags |= 8;
+    key.Extra = runBytes.first(runs);
+    key.RichLength = static_cast<uint32_t>(runs);
   }
-  const auto position = static_cast<uint32_t>(FEntries.size());
-  if (position % RefBlockSize == 0) FRefBlocks.push_back(std::make_unique<TEntryRef[]>(RefBlockSize));
-  TEntryRef& ref = EntryRef(position);
-  ref.Entry = entry.get();
-  entry->MoveRefsTo(&ref.Refs);
-  FEntries.push_back(std::move(entry));
-  FLookup[i] = TLookupSlot{hash, position + 1};
+  return key;
+}
+
+uint32_t TSST::Find(const TKey& key, size_t& slot) const {
+  const size_t mask = FLookup.size() - 1;
+  size_t i = key.Hash & mask;
+  const uint32_t farEast = static_cast<uint32_t>(key.Extra.size() - key.RichLength);
+  for (; FLookup[i].Entry != 0; i = (i + 1) & mask) {
+    const TLookupSlot& s = FLookup[i];
+    if (s.Hash != key.Hash) continue;
+    const TSSTEntry& e = *Entry(s.Entry - 1);
+    if (e.FOptionFlags == key.OptionFlags && e.Text() == key.Text && e.FRichLength == key.RichLength &&
+        e.FFarEastLength == farEast && std::equal(key.Extra.begin(), key.Extra.end(), e.FExtra))
+      return s.Entry - 1;
+  }
+  slot = i;
+  return NoEntry;
+}
+
+uint32_t TSST::Insert(const TKey& key, size_t slot, const char16_t* text) {
+  if (FCount == NoEntry - 1) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  const uint32_t position = FCount;
+  if (position % BlockSize == 0) {
+    FBlocks.push_back(std::unique_ptr<TBlock>(new TBlock));
+    std::fill_n(FBlocks.back()->RefCounts, BlockSize, 0);
+  }
+  TBlock& block = *FBlocks.back();
+  const uint8_t* extra = FBytes.Copy(key.Extra.data(), key.Extra.size());
+  new (reinterpret_cast<TSSTEntry*>(block.Storage) + position % BlockSize)
+      TSSTEntry(text, static_cast<uint32_t>(key.Text.size()), extra, key.RichLength,
+                static_cast<uint32_t>(key.Extra.size() - key.RichLength), key.OptionFlags, key.Hash,
+                &block.RefCounts[position % BlockSize]);
+  ++FCount;
+  FLookup[slot] = TLookupSlot{key.Hash, position + 1};
   return position;
+}
+
+uint32_t TSST::Intern(const TKey& key) {
+  FinishXml();
+  MakeRoom();
+  size_t slot = 0;
+  const uint32_t found = Find(key, slot);
+  if (found != NoEntry) return found;
+  return Insert(key, slot, key.Text.empty() ? kEmptyText : FTexts.Copy(key.Text.data(), key.Text.size()));
+}
+
+void TSST::LoadXmlAhead(std::u16string_view text) {
+  TKey key = MakeKey(text, {});
+  FinishXml();
+  MakeRoom();
+  // Ask for the slot now; it is looked at when the next item comes.
+  __builtin_prefetch(&FLookup[key.Hash & (FLookup.size() - 1)]);
+  if (!key.Text.empty()) key.Text = std::u16string_view(FTexts.Copy(text.data(), text.size()), text.size());
+  if (!FIndexData) FIndexData = std::make_unique<std::vector<uint32_t>>();
+  FPending = key;
+  FHasPending = true;
+}
+
+void TSST::FinishXml() {
+  if (!FHasPending) return;
+  FHasPending = false;
+  const TKey& key = FPending;
+  size_t slot = 0;
+  uint32_t position = Find(key, slot);
+  if (position != NoEntry) {
+    FTexts.Undo(key.Text.data(), key.Text.size());
+  } else {
+    position = Insert(key, slot, key.Text.empty() ? kEmptyText : key.Text.data());
+  }
+  FIndexData->push_back(position);
 }
 
 void TSST::Load(const TSSTRecord& sstRecord) {
@@ -61,75 +209,89 @@ void TSST::Load(const TSSTRecord& sstRecord) {
   for (const TxBaseRecord* r = &sstRecord; r; r = r->ContinueRec.get()) bytes += r->Data.size();
   size_t reserve = std::min<size_t>(sstRecord.Get_Count(), bytes / 3);
   FIndexData->reserve(reserve);
-  FEntries.reserve(reserve);
 
   const TxBaseRecord* record = &sstRecord;
   size_t position = 8;
   TSpanReader(sstRecord.Data).Check(0, 8);
   for (;;) {
     if (!record->ContinueRec && position >= record->Data.size()) break;
-    auto entry = std::make_unique<TSSTEntry>(record, position);
-    FIndexData->push_back(Intern(std::move(entry)));
+    const TExcelString s = TExcelString::Create(TStrLenLength::is16bits, record, position, true);
+    TKey key;
+    key.Text = s.Data;
+    key.Extra = s.Extra;
+    key.RichLength = static_cast<uint32_t>(s.RichTextFormats().size());
+    key.OptionFlags = s.OptionFlags;
+    key.Hash = s.Hash;
+    FIndexData->push_back(Intern(key));
   }
+}
+
+void TSST::ReserveXml(int64_t count, int64_t unique, int64_t partBytes) {
+  const int64_t fits = std::max<int64_t>(partBytes, 0) / kMinItemBytes;
+  const int64_t items = std::clamp<int64_t>(std::min(count, fits), 0, kMaxReserve);
+  const int64_t distinct = std::clamp<int64_t>(std::min({unique, count, fits}), 0, kMaxReserve);
+  if (!FIndexData) FIndexData = std::make_unique<std::vector<uint32_t>>();
+  FIndexData->reserve(FIndexData->size() + static_cast<size_t>(items));
+  const size_t slots = std::bit_ceil(static_cast<size_t>(FCount + distinct) * 2);
+  if (slots > FLookup.size()) GrowLookup(slots);
 }
 
 void TSST::LoadXml(TCoreExcelFile* file, const TRichString& item) { LoadXml(file, item.Value(), item.GetRuns()); }
 
-void TSST::LoadXml(TCoreExcelFile* file, const std::u16string& text, std::span<const TRTFRun> runs) {
+void TSST::LoadXml(TCoreExcelFile* file, std::u16string_view text, std::span<const TRTFRun> runs) {
   if (!FIndexData) FIndexData = std::make_unique<std::vector<uint32_t>>();
-  auto entry =
-      std::make_unique<TSSTEntry>(TExcelString::Create(file, TStrLenLength::is16bits, text, runs, false));
-  FIndexData->push_back(Intern(std::move(entry)));
+  std::vector<uint8_t> runBytes;
+  if (!runs.empty() && file) runBytes = TRTFRun_ToRawByteArray(*file, runs);
+  FIndexData->push_back(Intern(MakeKey(text, runBytes)));
 }
 
 uint32_t TSST::AttachPosition(int64_t index) {
   if (!FIndexData || index < 0 || index >= static_cast<int64_t>(FIndexData->size()))
     XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   const uint32_t position = (*FIndexData)[static_cast<size_t>(index)];
-  ++EntryRef(position).Refs;
+  ++Refs(position);
   return position;
 }
 
 TSlotRecordPtr TSST::AttachToSST(int64_t index) {
-  if (!FIndexData || index < 0 || index >= static_cast<int64_t>(FIndexData->size()))
-    XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
-  TEntryRef& ref = EntryRef((*FIndexData)[static_cast<size_t>(index)]);
-  ++ref.Refs;
-  return TSlotRecordPtr(ref.Entry);
+  const uint32_t position = AttachPosition(index);
+  return TSlotRecordPtr(Entry(position));
+}
+
+TSlotRecordPtr TSST::AddKey(const TKey& key) {
+  const uint32_t position = Intern(key);
+  ++Refs(position);
+  return TSlotRecordPtr(Entry(position));
 }
 
 TSlotRecordPtr TSST::AddString(const TRichString& s, TCoreExcelFile* file) {
   return AddString(file, s.Value(), s.GetRuns());
 }
 
-TSlotRecordPtr TSST::AddString(TCoreExcelFile* file, const std::u16string& text, std::span<const TRTFRun> runs) {
-  TSSTEntry* e =
-      FEntries[Intern(std::make_unique<TSSTEntry>(TExcelString::Create(file, TStrLenLength::is16bits, text, runs, false)))]
-          .get();
-  e->AddRef();
-  return TSlotRecordPtr(e);
+TSlotRecordPtr TSST::AddString(TCoreExcelFile* file, std::u16string_view text, std::span<const TRTFRun> runs) {
+  std::vector<uint8_t> runBytes;
+  if (!runs.empty() && file) runBytes = TRTFRun_ToRawByteArray(*file, runs);
+  return AddKey(MakeKey(text, runBytes));
 }
 
-TSlotRecordPtr TSST::AddStringRaw(const std::u16string& text, std::vector<uint8_t> runBytes) {
-  TSSTEntry* e = FEntries[Intern(std::make_unique<TSSTEntry>(TExcelString::CreateRaw(text, std::move(runBytes))))].get();
-  e->AddRef();
-  return TSlotRecordPtr(e);
+TSlotRecordPtr TSST::AddStringRaw(std::u16string_view text, std::span<const uint8_t> runBytes) {
+  return AddKey(MakeKey(text, runBytes));
 }
 
 TSSTEntry* TSST::IndexEntry(int32_t index) const {
   if (!FIndexData || index < 0 || index >= static_cast<int32_t>(FIndexData->size())) return nullptr;
-  return FEntries[(*FIndexData)[static_cast<size_t>(index)]].get();
+  return Entry((*FIndexData)[static_cast<size_t>(index)]);
 }
 
 // ---------------------------------------------------------------- entry
 
 void TSSTEntry::GetValue(const ICellList* cellList, const TWState&, TCellValue& value) const {
-  auto rt = FData.RichTextFormats();
+  auto rt = RichTextFormats();
   if (rt.empty() || !cellList) {
-    // value = TCellValue(TRichString(FData.Data)), without building a whole value to move over.
+    // value = TCellValue(TRichString(Text())), without building a whole value to move over.
     value.FValueType = TCellValueType::StringValue;
     value.FNumber = 0;
-    value.FString.AssignPlain(FData.Data);
+    value.FString.AssignPlain(Text());
     TSingleFormulaValue& result = value.FFormulaResult;
     if (result.FValueType != TFormulaValueType::Empty || std::bit_cast<uint64_t>(result.FNumber) != 0 ||
         !result.FString.empty())
@@ -141,7 +303,7 @@ void TSSTEntry::GetValue(const ICellList* cellList, const TWState&, TCellValue& 
   runs.reserve(rt.size() / 4);
   for (size_t i = 0; i + 4 <= rt.size(); i += 4)
     runs.emplace_back(rt[i] | (rt[i + 1] << 8), cellList->GetFont(rt[i + 2] | (rt[i + 3] << 8)));
-  value = TCellValue(TRichString::CreateWithoutCopy(FData.Data, std::move(runs)));
+  value = TCellValue(TRichString::CreateWithoutCopy(std::u16string(Text()), std::move(runs)));
 }
 
 }  // namespace xlr

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "xlr/model/BaseRecord.h"
@@ -36,9 +37,22 @@ public:
   // Reads every string of the SST record and its continuations into the table
   // and the index list.
   void Load(const TSSTRecord& sstRecord);
-  // One shared-string item of a package, in file order.
+  // Makes room, once, for the strings a shared-strings part announces: count items, of
+  // which unique distinct, in a part of partBytes bytes. The counts are only believed as
+  // far as the part's size could hold them.
+  void ReserveXml(int64_t count, int64_t unique, int64_t partBytes);
+  // One shared-string item of a package, in file order. The text is copied into the table
+  // only when it is new.
   void LoadXml(TCoreExcelFile* file, const TRichString& item);
-  void LoadXml(TCoreExcelFile* file, const std::u16string& text, std::span<const TRTFRun> runs);
+  void LoadXml(TCoreExcelFile* file, std::u16string_view text, std::span<const TRTFRun> runs);
+  // The same for a plain item, looked up in the table only when the next item comes (or at
+  // FinishXml), so that fetching its place in the table overlaps reading the next one. The
+  // text is copied at once, into the place it keeps when it is new.
+  void LoadXmlAhead(std::u16string_view text);
+  // Files the item LoadXmlAhead left pending (adding any other string does too); due
+  // before the index list is used.
+  void FinishXml();
+  void DropPendingXml() noexcept { FHasPending = false; }
   // The entry of a file string index, with one more reference (a slot reference), in
   // constant time and without touching the entry. XlsErr 4 without an index list or for
   // an index outside it.
@@ -46,45 +60,87 @@ public:
   // The same by position: the entry's position in the table, with one more reference.
   uint32_t AttachPosition(int64_t index);
   // The entry at a position AttachPosition gave, and the release of that reference.
-  TSSTEntry* EntryAt(uint32_t position) const { return EntryRef(position).Entry; }
-  void ReleaseAt(uint32_t position) { --EntryRef(position).Refs; }
+  TSSTEntry* EntryAt(uint32_t position) const { return Entry(position); }
+  void ReleaseAt(uint32_t position) { --Refs(position); }
   // Adds a string (or finds the equal one); the result holds one reference.
   TSlotRecordPtr AddString(const TRichString& s, TCoreExcelFile* file = nullptr);
-  TSlotRecordPtr AddString(TCoreExcelFile* file, const std::u16string& text, std::span<const TRTFRun> runs);
+  TSlotRecordPtr AddString(TCoreExcelFile* file, std::u16string_view text, std::span<const TRTFRun> runs);
   // A string with packed BIFF8 run bytes (RSTRING).
-  TSlotRecordPtr AddStringRaw(const std::u16string& text, std::vector<uint8_t> runBytes);
-  void ClearIndexData() { FIndexData.reset(); }
+  TSlotRecordPtr AddStringRaw(std::u16string_view text, std::span<const uint8_t> runBytes);
+  void ClearIndexData() {
+    FHasPending = false;
+    FIndexData.reset();
+  }
 
-  int32_t Get_Count() const { return static_cast<int32_t>(FEntries.size()); }
+  int32_t Get_Count() const { return static_cast<int32_t>(FCount); }
   bool HasIndexData() const { return FIndexData != nullptr; }
   int32_t IndexCount() const { return FIndexData ? static_cast<int32_t>(FIndexData->size()) : 0; }
   // The entry of a file index without taking a reference (nullptr outside).
   TSSTEntry* IndexEntry(int32_t index) const;
 
 private:
-  // Position in FEntries of the equal entry already in the table, or of the new one added.
-  uint32_t Intern(std::unique_ptr<TSSTEntry> entry);
-  void GrowLookup();
-  void ClearEntries();
-  struct TEntryRef {
-    TSSTEntry* Entry = nullptr;
-    int32_t Refs = 0;
+  // What identifies a string: the entry it would make.
+  struct TKey {
+    std::u16string_view Text;
+    std::span<const uint8_t> Extra;  // run bytes, then far-east bytes
+    uint32_t RichLength = 0;
+    uint8_t OptionFlags = 0;
+    uint32_t Hash = 0;
   };
-  TEntryRef& EntryRef(uint32_t position) const { return FRefBlocks[position / RefBlockSize][position % RefBlockSize]; }
+  // A key for a text and packed run bytes; the text is read once for its hash and width.
+  static TKey MakeKey(std::u16string_view text, std::span<const uint8_t> runBytes);
+  // Position of the equal entry already in the table, or of the new one made from the key.
+  uint32_t Intern(const TKey& key);
+  // Position of the entry equal to key, or NoEntry with slot at the free slot where it goes.
+  static constexpr uint32_t NoEntry = UINT32_MAX;
+  uint32_t Find(const TKey& key, size_t& slot) const;
+  // Makes the entry of key at a free slot; text is its copy in the arena.
+  uint32_t Insert(const TKey& key, size_t slot, const char16_t* text);
+  void MakeRoom() {
+    if ((size_t(FCount) + 1) * 2 > FLookup.size()) GrowLookup(FLookup.empty() ? 64 : FLookup.size() * 2);
+  }
+  TSlotRecordPtr AddKey(const TKey& key);
+  void GrowLookup(size_t slots);
+  void ClearEntries();
 
-  std::vector<std::unique_ptr<TSSTEntry>> FEntries;
-  // Open addressing over FEntries by hash: each slot holds an entry's hash and its
+  // Entries are made in blocks that never move, each with the reference counts of its
+  // entries side by side: giving a cell its string reads and counts there only.
+  static constexpr uint32_t BlockSize = 1024;
+  struct TBlock;
+  TSSTEntry* Entry(uint32_t position) const;
+  int32_t& Refs(uint32_t position) const;
+  std::vector<std::unique_ptr<TBlock>> FBlocks;
+  uint32_t FCount = 0;
+
+  // Texts and run bytes of the entries, packed in large chunks freed with the table.
+  template <class T>
+  class TArena {
+  public:
+    const T* Copy(const T* data, size_t count);
+    // Gives back the last copy made (count elements at p).
+    void Undo(const T* p, size_t count);
+    void Clear();
+
+  private:
+    std::vector<std::unique_ptr<T[]>> FChunks;
+    T* FPos = nullptr;
+    size_t FLeft = 0;
+    bool FLastAlone = false;  // the last copy has a chunk of its own
+  };
+  TArena<char16_t> FTexts;
+  TArena<uint8_t> FBytes;
+
+  // Open addressing over the entries by hash: each slot holds an entry's hash and its
   // position + 1 (0 for a free slot). A power of two long, at most half full.
   struct TLookupSlot {
     uint32_t Hash = 0;
     uint32_t Entry = 0;
   };
   std::vector<TLookupSlot> FLookup;
-  // Each entry with its reference count, side by side in blocks that never move: giving a
-  // cell its string reads and counts here only.
-  static constexpr uint32_t RefBlockSize = 1024;
-  std::vector<std::unique_ptr<TEntryRef[]>> FRefBlocks;
-  std::unique_ptr<std::vector<uint32_t>> FIndexData;  // positions in FEntries
+  std::unique_ptr<std::vector<uint32_t>> FIndexData;  // positions of the entries
+  // The item LoadXmlAhead left: its key, its text already in the arena.
+  TKey FPending;
+  bool FHasPending = false;
 };
 
 }  // namespace xlr

@@ -90,6 +90,9 @@ public:
   std::u16string GetRelationshipType(std::u16string_view id);
   bool HasPart() const { return xlReader != nullptr; }
   const std::u16string& CurrentPartUri() const;
+  // The size the current part's stream declares (0 without a part); the stream never
+  // gives more.
+  int64_t CurrentPartSize() const { return FCurrentPart ? FCurrentPart->GetStream().Size() : 0; }
 
   // ---- walking ----
   bool NextTag();

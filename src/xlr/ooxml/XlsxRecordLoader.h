@@ -68,6 +68,7 @@ public:
 
 private:
   void ReadActualWorkbook(TWorkbookGlobals& globals);
+  void ReadSSTItems();
   void ReadBookViews(TWorkbookGlobals& globals);
   void ReadSheets(TWorkbookGlobals& globals);
   void ReadWorkbookPr(TWorkbookGlobals& globals);

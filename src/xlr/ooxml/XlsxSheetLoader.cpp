@@ -132,8 +132,32 @@ void LoadRichStringFromXml(TOpenXmlReader& cursor, TRichString& result) {
   result = TRichString(std::move(record.Text), record.RTFRuns);
 }
 
+namespace {
+// A count the shared-strings part announces: only a hint, so anything but plain digits
+// is no count at all.
+int64_t CountAttribute(std::u16string_view text) {
+  int64_t n = 0;
+  if (text.empty() || text.size() > 12) return 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return 0;
+    n = n * 10 + (c - u'0');
+  }
+  return n;
+}
+}  // namespace
+
 void TXlsxRecordLoader::ReadSST() {
   if (!SST || !DataStream.SelectSST()) return;
+  try {
+    ReadSSTItems();
+  } catch (...) {
+    SST->DropPendingXml();
+    throw;
+  }
+  SST->FinishXml();
+}
+
+void TXlsxRecordLoader::ReadSSTItems() {
   DataStream.NextTag();
   TxSSTRecord record;
   while (!DataStream.Eof()) {
@@ -145,9 +169,19 @@ void TXlsxRecordLoader::ReadSST() {
       DataStream.FinishTagAndIgnoreChildren();
       continue;
     }
+    SST->ReserveXml(CountAttribute(DataStream.GetAttribute(u"count")),
+                    CountAttribute(DataStream.GetAttribute(u"uniqueCount")), DataStream.CurrentPartSize());
     ForEachChild(DataStream, [&] {
       if (SwitchString(DataStream.RecordName()) != SwitchString(u"si")) {
         DataStream.FinishTagAndIgnoreChildren();
+        return;
+      }
+      // The usual <si><t>text</t></si>: the table takes the text where the XML reader
+      // decoded it.
+      std::u16string_view plain;
+      if (DataStream.TryReadTextChild(u't', plain)) {
+        SST->LoadXmlAhead(plain);
+        DataStream.NextTag();
         return;
       }
       TxSSTRecord::LoadFromXml(DataStream, record);

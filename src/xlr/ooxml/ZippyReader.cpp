@@ -14,6 +14,7 @@
 #include "xlr/core/CodePage437.h"
 #include "xlr/core/Utf.h"
 #include "xlr/core/XlrMessages.h"
+#include "xlr/ooxml/Inflater.h"
 #include "xlr/ooxml/OrdinalCase.h"
 
 namespace xlr {
@@ -197,7 +198,7 @@ int64_t TStoredStream::Seek(int64_t offset, int origin) {
 // ---- TXDecompressStream -----------------------------------------------------------------
 
 struct TZState {
-  z_stream Z{};
+  TInflater Z;
 };
 
 // The read-ahead worker and what it shares with the reader. The reader moves compressed
@@ -232,7 +233,7 @@ struct TXDecompressStream::TAhead {
   // The loop of TXDecompressStream::Inflate, with compressed bytes from the queue and the
   // output in blocks. A block ends early only where the data ends or breaks, so the reader
   // can tell which of its reads a break falls into. limit: the declared bytes to come.
-  void Work(z_stream& z, int64_t limit) {
+  void Work(TInflater& z, int64_t limit) {
     std::vector<uint8_t> in;
     bool inEnd = false;
     std::unique_lock<std::mutex> lock(M);
@@ -271,7 +272,7 @@ struct TXDecompressStream::TAhead {
             z.avail_in = static_cast<uInt>(in.size());
           }
         }
-        const int r = inflate(&z, Z_NO_FLUSH);
+        const int r = z.Inflate();
         if (r == Z_STREAM_END) {
           streamEnd = true;
           break;
@@ -315,12 +316,10 @@ TXDecompressStream::TXDecompressStream(TStream& zipStream, int64_t zipStart, int
       FZ(std::make_unique<TZState>()),
       FReadAhead(readAhead) {
   if (!readAhead) FBuffer.resize(256 * 1024);
-  if (inflateInit2(&FZ->Z, -15) != Z_OK) Fail(u"Invalid zip file.");
 }
 
 TXDecompressStream::~TXDecompressStream() {
   StopAhead();
-  inflateEnd(&FZ->Z);
 }
 
 void TXDecompressStream::StopAhead() {
@@ -339,9 +338,7 @@ void TXDecompressStream::Restart() {
   StopAhead();
   FReadAhead = false;
   if (FBuffer.empty()) FBuffer.resize(256 * 1024);
-  inflateReset(&FZ->Z);
-  FZ->Z.avail_in = 0;
-  FZ->Z.next_in = nullptr;
+  FZ->Z.Reset();
   FStreamPos = FZipStart;
   FOutPos = 0;
   FStreamEnd = false;
@@ -363,7 +360,7 @@ size_t TXDecompressStream::Read(void* buffer, size_t count) {
 }
 
 size_t TXDecompressStream::Inflate(uint8_t* out, size_t count) {
-  z_stream& z = FZ->Z;
+  TInflater& z = FZ->Z;
   z.next_out = out;
   z.avail_out = static_cast<uInt>(count);
   bool inEnd = false;
@@ -385,7 +382,7 @@ size_t TXDecompressStream::Inflate(uint8_t* out, size_t count) {
         z.avail_in = static_cast<uInt>(n);
       }
     }
-    const int r = inflate(&z, Z_NO_FLUSH);
+    const int r = z.Inflate();
     if (r == Z_STREAM_END) {
       FStreamEnd = true;
       break;
@@ -431,7 +428,7 @@ size_t TXDecompressStream::ReadAhead(uint8_t* out, size_t count) {
       a.WorkerWakes.notify_one();
     }
     if (starting && !a.Worker.joinable()) {
-      z_stream* z = &FZ->Z;
+      TInflater* z = &FZ->Z;
       const int64_t limit = FCompressedLength - FOutPos;
       try {
         a.Worker = std::thread([&a, z, limit] { a.Work(*z, limit); });

@@ -39,7 +39,7 @@ TEST(SSTTest, StringsAcrossContinueWithEightAndSixteenBitSegments) {
   table.Load(*sst);
   ASSERT_EQ(table.IndexCount(), 3);
   EXPECT_EQ(table.IndexEntry(0)->Text(), u"abcd\u0100f");
-  EXPECT_EQ(table.IndexEntry(0)->Data().CharSize(), 2);  // marked 16-bit
+  EXPECT_EQ(table.IndexEntry(0)->CharSize(), 2);  // marked 16-bit
   EXPECT_EQ(table.IndexEntry(1)->Text(), u"xyz");
   TCellValue v;
   TFonts fonts;
@@ -55,7 +55,7 @@ TEST(SSTTest, FarEastAndRunBytesAreSkippedAndKept) {
   TSST table;
   table.Load(*sst);
   ASSERT_EQ(table.IndexCount(), 2);
-  EXPECT_EQ(table.IndexEntry(0)->Data().FarEastDataLen, 3u);
+  EXPECT_EQ(table.IndexEntry(0)->FarEastData().size(), 3u);
   EXPECT_EQ(table.IndexEntry(1)->Text(), u"b");
 }
 
@@ -74,7 +74,7 @@ TEST(SSTTest, DuplicatesShareAnEntryAndAttachCountsReferences) {
   // The same text stored 16-bit is another entry.
   auto wide = Chain<TSSTRecord>(0x00FC, {SstHeader(1, 1).str16(u"same", true).b});
   table.Load(*wide);
-  EXPECT_EQ(table.IndexEntry(0)->Data().CharSize(), 2);
+  EXPECT_EQ(table.IndexEntry(0)->CharSize(), 2);
 }
 
 TEST(SSTTest, AttachOutsideTheTableIsInvalid) {
@@ -180,4 +180,63 @@ TEST(SSTTest, ManyStringsKeepTheirIndexesAndReferencesAsTheTableGrows) {
     EXPECT_EQ(table.IndexEntry(4000)->Refs(), 1);
   }
   EXPECT_EQ(table.IndexEntry(4001)->Refs(), 0);
+}
+
+TEST(SSTTest, WidthAndMergingAtEveryPositionOfTheText) {
+  // The width and the hash are read four characters at a time: a character above 255 (or a
+  // difference) anywhere, in a full group or in the tail, must count.
+  for (size_t length = 1; length <= 9; ++length) {
+    for (size_t at = 0; at < length; ++at) {
+      SCOPED_TRACE(testing::Message() << length << " " << at);
+      TSST table;
+      std::u16string narrow(length, u'a'), wide(length, u'a'), other(length, u'a'), accent(length, u'a');
+      wide[at] = u'\u0100';
+      other[at] = u'b';
+      accent[at] = u'\u00E9';
+      for (const std::u16string& t : {narrow, wide, other, accent, narrow}) table.LoadXml(nullptr, TRichString(t));
+      EXPECT_EQ(table.Get_Count(), 4);
+      EXPECT_EQ(table.IndexEntry(0), table.IndexEntry(4));
+      EXPECT_EQ(table.IndexEntry(1)->Text(), wide);
+      EXPECT_EQ(table.IndexEntry(0)->CharSize(), 1);
+      EXPECT_EQ(table.IndexEntry(1)->CharSize(), 2);
+      EXPECT_EQ(table.IndexEntry(2)->CharSize(), 1);
+      EXPECT_EQ(table.IndexEntry(3)->CharSize(), 1);
+    }
+  }
+}
+
+TEST(SSTTest, ReservingBelievesCountsOnlyAsFarAsThePartHoldsThem) {
+  TSST table;
+  // Four billion strings claimed by a part of 64 bytes: no room is made for them.
+  table.ReserveXml(int64_t(4) << 30, int64_t(4) << 30, 64);
+  table.LoadXml(nullptr, TRichString(u"a"));
+  table.ReserveXml(-1, -1, -1);
+  table.LoadXml(nullptr, TRichString(u"a"));
+  EXPECT_EQ(table.IndexCount(), 2);
+  EXPECT_EQ(table.Get_Count(), 1);
+}
+
+TEST(SSTTest, ItemsReadAheadKeepTheirOrderAndGiveBackRepeatedTexts) {
+  TSST table;
+  const std::u16string longText(9000, u'\u4E2D'), longOther(9000, u'x');
+  // (text, read ahead); repeats give their copy back, and what is copied next must not
+  // disturb the entries before.
+  const std::pair<std::u16string, bool> items[] = {
+      {u"xy", true},    {u"a", true},       {u"a", true},      {longText, true}, {longText, true}, {u"", true},
+      {u"", true},      {u"zw", false},     {u"zw", true},     {longOther, true}, {u"a", false},   {u"tail", true},
+  };
+  for (const auto& [text, ahead] : items) {
+    if (ahead) table.LoadXmlAhead(text);
+    else table.LoadXml(nullptr, TRichString(text));
+  }
+  table.FinishXml();
+  ASSERT_EQ(table.IndexCount(), static_cast<int32_t>(std::size(items)));
+  EXPECT_EQ(table.Get_Count(), 7);
+  for (size_t i = 0; i < std::size(items); ++i) EXPECT_EQ(table.IndexEntry(int32_t(i))->Text(), items[i].first) << i;
+  EXPECT_EQ(table.IndexEntry(1), table.IndexEntry(2));
+  EXPECT_EQ(table.IndexEntry(1), table.IndexEntry(10));
+  EXPECT_EQ(table.IndexEntry(3), table.IndexEntry(4));
+  EXPECT_EQ(table.IndexEntry(5), table.IndexEntry(6));
+  EXPECT_EQ(table.IndexEntry(7), table.IndexEntry(8));
+  EXPECT_EQ(table.IndexEntry(3)->CharSize(), 2);
 }

@@ -242,6 +242,23 @@ TEST(XlsxSheet, SharedStringsWithRuns) {
   EXPECT_EQ(Describe(f->Value(0, 0, 0)), "s:a");
 }
 
+TEST(XlsxSheet, SharedStringCountsAreOnlyHints) {
+  // Counts far above what the part holds, or not numbers at all: the items read are what count.
+  for (const char* counts : {"count=\"4294967295\" uniqueCount=\"99999999999\"", "count=\"x\" uniqueCount=\"-3\"",
+                             "uniqueCount=\"1\""}) {
+    SCOPED_TRACE(counts);
+    XlsxBuilder b;
+    b.Sheet("S", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+                 "<c r=\"C1\" t=\"s\"><v>2</v></c></row>");
+    b.SharedStringsXml(std::string("<sst xmlns=\"") + b.Main() + "\" " + counts +
+                       "><si><t>caf\xC3\xA9</t></si><si><t>\xE4\xB8\xAD</t></si><si><t>caf\xC3\xA9</t></si></sst>");
+    auto f = LoadPackage(b.Build());
+    EXPECT_EQ(Describe(f->Value(0, 0, 0)), "s:caf\xC3\xA9");
+    EXPECT_EQ(Describe(f->Value(0, 0, 1)), "s:\xE4\xB8\xAD");
+    EXPECT_EQ(Describe(f->Value(0, 0, 2)), "s:caf\xC3\xA9");
+  }
+}
+
 TEST(XlsxSheet, SharedArrayAndTableFormulas) {
   auto f = LoadRows(
       "<row r=\"2\"><c r=\"B2\"><f t=\"shared\" ref=\"B2:B4\" si=\"0\">A2*2</f><v>2</v></c></row>"

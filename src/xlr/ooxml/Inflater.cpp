@@ -1,0 +1,125 @@
+#include "xlr/ooxml/Inflater.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+#ifdef XLR_HAVE_ISAL
+#include <isa-l/igzip_lib.h>
+#endif
+
+#include "xlr/core/XlrMessages.h"
+
+namespace xlr {
+
+#ifdef XLR_HAVE_ISAL
+namespace {
+// ISA-L inflates into a buffer of its own and the caller is served from it: where the
+// output stops (and where broken data is noticed) then follows from the data alone, not
+// from how much each caller asks for at a time.
+constexpr unsigned kFastBuffer = 64 * 1024;
+}  // namespace
+#endif
+
+struct TInflater::TState {
+  bool Fast = false;
+  z_stream Z{};
+#ifdef XLR_HAVE_ISAL
+  std::unique_ptr<inflate_state> Isal;
+  std::unique_ptr<uint8_t[]> Out;
+  unsigned OutPos = 0, OutLen = 0;
+  int After = Z_OK;  // what comes once Out is given out: Z_STREAM_END, Z_DATA_ERROR or more
+#endif
+};
+
+TInflater::TInflater(TEngine engine) : FState(std::make_unique<TState>()) {
+#ifdef XLR_HAVE_ISAL
+  if (engine == TEngine::Fast) {
+    FState->Fast = true;
+    FState->Isal = std::make_unique<inflate_state>();
+    FState->Out = std::make_unique_for_overwrite<uint8_t[]>(kFastBuffer);
+    isal_inflate_init(FState->Isal.get());
+    FState->Isal->crc_flag = ISAL_DEFLATE;
+    return;
+  }
+#else
+  (void)engine;
+#endif
+  if (inflateInit2(&FState->Z, -15) != Z_OK) throw EXlrException(u"Invalid zip file.");
+}
+
+TInflater::~TInflater() {
+  if (!FState->Fast) inflateEnd(&FState->Z);
+}
+
+void TInflater::Reset() {
+  next_in = nullptr;
+  avail_in = 0;
+#ifdef XLR_HAVE_ISAL
+  if (FState->Fast) {
+    isal_inflate_reset(FState->Isal.get());
+    FState->Isal->crc_flag = ISAL_DEFLATE;
+    FState->OutPos = FState->OutLen = 0;
+    FState->After = Z_OK;
+    return;
+  }
+#endif
+  inflateReset(&FState->Z);
+}
+
+int TInflater::Inflate() {
+#ifdef XLR_HAVE_ISAL
+  if (FState->Fast) {
+    TState& t = *FState;
+    inflate_state& s = *t.Isal;
+    const unsigned inBefore = avail_in;
+    unsigned given = 0;
+    for (;;) {
+      if (t.OutPos < t.OutLen) {
+        const unsigned n = std::min(avail_out, t.OutLen - t.OutPos);
+        std::memcpy(next_out, t.Out.get() + t.OutPos, n);
+        next_out += n;
+        avail_out -= n;
+        t.OutPos += n;
+        given += n;
+        if (avail_out == 0) break;
+        continue;
+      }
+      if (t.After != Z_OK) break;
+      s.next_in = next_in;
+      s.avail_in = avail_in;
+      s.next_out = t.Out.get();
+      s.avail_out = kFastBuffer;
+      const int r = isal_inflate(&s);
+      next_in = s.next_in;
+      avail_in = s.avail_in;
+      t.OutPos = 0;
+      t.OutLen = kFastBuffer - s.avail_out;
+      if (r != ISAL_DECOMP_OK) t.After = Z_DATA_ERROR;
+      else if (s.block_state == ISAL_BLOCK_FINISH) t.After = Z_STREAM_END;
+      else if (t.OutLen == 0) break;  // more input needed
+    }
+    if (t.OutPos == t.OutLen && t.After == Z_STREAM_END) return Z_STREAM_END;
+    // Broken data is reported by a call that gives nothing, after every byte before it.
+    if (given > 0 || avail_in != inBefore) return Z_OK;
+    return t.OutPos == t.OutLen && t.After == Z_DATA_ERROR ? Z_DATA_ERROR : Z_BUF_ERROR;
+  }
+#endif
+  z_stream& z = FState->Z;
+  z.next_in = next_in;
+  z.avail_in = avail_in;
+  z.next_out = next_out;
+  z.avail_out = avail_out;
+  int r = inflate(&z, Z_NO_FLUSH);
+  next_in = z.next_in;
+  avail_in = z.avail_in;
+  next_out = z.next_out;
+  avail_out = z.avail_out;
+  // Whatever else zlib reports (a need for a dictionary, which raw deflate never asks for
+  // honestly; broken state) is broken data to the reader.
+  if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR) r = Z_DATA_ERROR;
+  return r;
+}
+
+}  // namespace xlr
