@@ -10,6 +10,7 @@
 #include "xlr/model/BoundSheet.h"
 #include "xlr/model/CellList.h"
 #include "xlr/model/CellValue.h"
+#include "xlr/model/FormulaRecord.h"
 #include "xlr/model/RecordList.h"
 #include "xlr/model/SST.h"
 #include "xlr/model/Sheet.h"
@@ -137,6 +138,22 @@ TEST(XlsRecordLoader, LabelSstTakesTheEntryOfItsIndex) {
     past.Rec(0x00FD, LabelSst(0, 0, index)).Eof();
     ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(past); }, std::to_string(index));
   }
+}
+
+TEST(XlsRecordLoader, FormulaTakesTheArrayAfterItAndItsStringResult) {
+  // The ARRAY record is loaded while the FORMULA is being filed; the STRING after it,
+  // continued in a CONTINUE record, is the formula's result.
+  TBiffBuilder b = OneSheet();
+  b.FormulaStringResult(0, 0).Rec(0x0221, Le16(0) + Le16(0) + TBytes{0, 0} + TBytes(6, 0) + Le16(3) + TBytes{0x1E, 1, 0});
+  b.Rec(0x0207, Le16(5) + TBytes{0} + TBytes{'a', 'r'}).Rec(0x003C, TBytes{0} + TBytes{'r', 'a', 'y'});
+  b.Number(0, 1, 2).Eof();
+  auto wb = Load(b);
+  EXPECT_EQ(wb.Value(0, 0, 0).AsFormula().FormulaResult().FString, u"array");
+  const TFormulaRecord* f = wb.Workbook->Sheets()[0].Cells().FormulaAt(0, 0);
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(f->Get_ArrayRecord(), nullptr);
+  EXPECT_EQ(f->Get_ArrayRecord()->Id, 0x0221);
+  EXPECT_EQ(wb.Value(0, 0, 1).AsNumber(), 2);
 }
 
 TEST(XlsRecordLoader, ShortBodiesAreInvalid) {
