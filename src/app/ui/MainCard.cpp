@@ -61,7 +61,7 @@ void TfrmMain::SheetPanelResize() { PlaceSheetButtons(); }
 static void CardPicture(TfrmMain& f, const TGridTexts& g, int row) {
   const TViewFields fields = f.ViewFields();
   const TPictureChoice choice = ChoosePicture(f.Main.MediaDir, PictureValue(g, row, fields), f.WorkDir);
-  if (!choice.Real) {
+  if (!f.PictureFolderExists() || !choice.Real) {
     f.PanelImageSheet->hide();
     return;
   }
@@ -69,7 +69,7 @@ static void CardPicture(TfrmMain& f, const TGridTexts& g, int row) {
   const QImage image = ReadPicture(choice.File);
   if (image.isNull()) {
     f.PanelImageSheet->hide();
-    f.Messaggio(QStringLiteral("Immagine non leggibile: ") + choice.File);
+    f.ReportUnreadablePicture(choice.File);
     return;
   }
   SetPicture(f.ImageSheet, image);
