@@ -448,7 +448,16 @@ void TCatalogueUi::SyncAll(bool items) {
 }
 
 void TCatalogueUi::ApplyHiddenColumns() {
-  for (int c = 0; c < View.ColCount(); ++c) F.SG->setColumnHidden(c, View.ColumnHidden(c));
+  // Every reset of the grid's model brings the columns back to their first width; a column is
+  // at least as wide as its name, which the header would otherwise cut without an ellipsis.
+  QHeaderView* header = F.SG->horizontalHeader();
+  const QFontMetrics names(header->font());
+  const int base = header->defaultSectionSize();
+  for (int c = 0; c < View.ColCount(); ++c) {
+    const bool hidden = View.ColumnHidden(c);
+    F.SG->setColumnHidden(c, hidden);
+    if (!hidden) header->resizeSection(c, std::max(base, names.horizontalAdvance(View.Cells(c, 0)) + 16));
+  }
 }
 
 void TCatalogueUi::StartTimer1() {

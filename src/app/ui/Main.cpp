@@ -201,7 +201,6 @@ void TfrmMain::BuildTopBar() {
     edit = Edit(named);
     edit->setMinimumWidth(kSearchEditMinWidth);
     edit->setMaximumWidth(kSearchEditWidth);
-    edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addWidget(label);
     column->addWidget(edit);
     auto* box = new QWidget(PanelTop);
@@ -216,7 +215,7 @@ void TfrmMain::BuildTopBar() {
     search = SpeedButton(PanelTop, QStringLiteral("Cerca"), {}, QStyle::SP_FileDialogContentsView);
     search->setToolButtonStyle(Qt::ToolButtonIconOnly);
     search->setToolTip(QStringLiteral("Cerca"));
-    row->addWidget(named, 1);
+    row->addWidget(named);
     row->addWidget(box);
     row->addWidget(search);
     row->addSpacing(8);
