@@ -351,8 +351,8 @@ void TCatalogueUi::Imposta() {
         else TabletLoadItems(i);
       });
     }
-    auto* cardName = new QLabel(F.SheetPanel);
-    auto* cardValue = new QLabel(F.SheetPanel);
+    auto* cardName = new QLabel(F.SheetPanelLabels);
+    auto* cardValue = new QLabel(F.SheetPanelLabels);
     for (QLabel* c : {cardName, cardValue}) {
       c->setTextFormat(Qt::PlainText);
       c->hide();

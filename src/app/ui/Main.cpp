@@ -405,6 +405,15 @@ void TfrmMain::BuildViewArea() {
   ImageSheet = new QLabel(PanelImageSheet);
   ImageSheet->setAlignment(Qt::AlignCenter);
   ImageSheet->installEventFilter(this);
+  SheetPanelScroll = new QScrollArea(SheetPanel);
+  SheetPanelScroll->setObjectName(QStringLiteral("SheetPanelScroll"));
+  SheetPanelScroll->setFrameShape(QFrame::NoFrame);
+  SheetPanelScroll->setWidgetResizable(false);
+  SheetPanelScroll->viewport()->setAutoFillBackground(false);
+  SheetPanelLabels = new QWidget;
+  SheetPanelScroll->setWidget(SheetPanelLabels);
+  SheetPanelLabels->setAutoFillBackground(false);
+  SheetPanelScroll->hide();
   SGSheetPanel = new QTableWidget(SheetPanel);
   SGSheetPanel->setObjectName(QStringLiteral("SGSheetPanel"));
   SGSheetPanel->horizontalHeader()->hide();

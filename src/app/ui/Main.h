@@ -198,6 +198,9 @@ class TfrmMain : public QMainWindow {
   QFrame* PanelImageSheet = nullptr;
   QLabel* ImageSheet = nullptr;
   QTableWidget* SGSheetPanel = nullptr;
+  // The stacked labels (ArLSP, ArLSPV) lie on SheetPanelLabels, which scrolls left of the picture.
+  QScrollArea* SheetPanelScroll = nullptr;
+  QWidget* SheetPanelLabels = nullptr;
   QFrame* PanelNota = nullptr;
   QLabel* LabelNota = nullptr;
   QLabel* LabelData = nullptr;

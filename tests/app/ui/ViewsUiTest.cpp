@@ -505,6 +505,21 @@ TEST_F(ViewsUiTest, TheCardAndTheComparisonReachTheirLastField) {
   EXPECT_TRUE(W->MainPanel->isVisible());
   EXPECT_EQ(W->sbAdd->mapTo(W.get(), QPoint(0, 0)), before);
 
+  // Stacked labels: left of the buttons and the picture, the last one in reach.
+  W->Main.DataSheetMode = 2;
+  W->SGDblClick();
+  Settle();
+  QScrollArea* labels = W->SheetPanelScroll;
+  ASSERT_TRUE(labels->isVisible());
+  EXPECT_LT(labels->geometry().right(), W->sbAdd->x());
+  EXPECT_LT(labels->geometry().right(), W->PanelImageSheet->x());
+  QLabel* lastValue = W->CatalogueUi().ArLSPV[59];
+  ASSERT_TRUE(lastValue->isVisibleTo(labels));
+  Reveal(labels, lastValue);
+  EXPECT_TRUE(InView(labels, lastValue));
+  EXPECT_EQ(lastValue->text(), QStringLiteral("V59-2"));
+  W->sbExit->click();
+
   W->RowSelected = 3;
   W->AddProdotto();
   W->sbConfronto->click();
