@@ -292,8 +292,11 @@ void TCatalogueUi::Imposta() {
   if (s.DisplayMode == TDisplayMode::SideBySide) {
     if (layout.PanelHeight > area.height()) layout = layOut(width -= bar, area.height());
     // The clear label right of a tablet button reaches past the last column: the columns make room.
-    if (const int over = PanelExtent(layout, listHeight).Right + s.L.xStart - width; over > 0)
-      layout = layOut(width - over, area.height());
+    for (int room = width, tries = 0; tries < 4; ++tries) {
+      const int over = PanelExtent(layout, listHeight).Right + s.L.xStart - width;
+      if (over <= 0) break;
+      layout = layOut(room -= over, area.height());
+    }
   } else if (PanelExtent(layout, listHeight).Right > width) {
     layout = layOut(width, area.height() - bar);
   }

@@ -443,8 +443,17 @@ void Reveal(QScrollArea* area, QWidget* w) {
 }
 
 TEST_F(ViewsUiTest, EveryFieldOfAWidePanelScrollsIntoView) {
-  Data = Wide(101, 3);
+  // A panel that fits does not scroll, though it was built with the configuration panel open.
   W->resize(1024, 728);
+  W->mnuConfig->trigger();
+  Settle();
+  Read();
+  W->mnuConfig->trigger();
+  Settle();
+  EXPECT_FALSE(W->ScreenPanelScroll->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(W->ScreenPanelScroll->verticalScrollBar()->isVisible());
+
+  Data = Wide(101, 3);
   for (int mode : {1, 2}) {
     SCOPED_TRACE(mode);
     W->Main.DisplayMode = mode;
@@ -565,8 +574,12 @@ TEST_F(ViewsUiTest, LongTitlesAreCutWithTheWholeTextInATooltip) {
 }
 
 TEST_F(ViewsUiTest, TheTopBarFitsTheSmallestWindow) {
+  const QString maker = QStringLiteral("Produttore o distributore autorizzato per l'Italia");
+  Data[0][1] = maker;  // named above the code box
   W->resize(1024, 728);
   Read();
+  EXPECT_TRUE(W->LabelCodice->text().endsWith(QChar(0x2026)));
+  EXPECT_EQ(W->LabelCodice->toolTip(), maker);
   W->btnSblocca->show();
   Settle();
   ASSERT_EQ(W->width(), 1024);
