@@ -2,9 +2,10 @@
 QV_PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   zlib1g-dev libssl-dev
-  qt6-base-dev qt6-image-formats-plugins libqt6network6 libgl-dev qt6-translations-l10n
+  qt6-base-dev qt6-image-formats-plugins libqt6network6 libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
+  qt6-translations-l10n
   python3 python3-xlsxwriter python3-openpyxl python3-pil
 )
 
