@@ -1,4 +1,6 @@
 // Quorvantil: a catalogue browser for product tables kept in workbooks.
+#include <QLibraryInfo>
+
 #include "app/platform/Application.h"
 #include "app/platform/QtPlatform.h"
 #include "app/ui/AppWindows.h"
@@ -6,9 +8,12 @@
 
 int main(int argc, char** argv) {
   qv::TQvApplication app(argc, argv);
+  // No display name: Qt would append it to every caption.
   QApplication::setApplicationName(QStringLiteral("Quorvantil"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Quorvantil"));
   QApplication::setOrganizationName(QStringLiteral("Kemvo"));
+  const std::unique_ptr<QTranslator> qtTexts =
+      qv::LoadQtTranslation(QLocale::system(), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+  if (qtTexts) QCoreApplication::installTranslator(qtTexts.get());
   qv::TQtPlatform platform;
   const std::unique_ptr<qv::TfrmMain> frmMain = qv::CreateApplicationWindows(platform.Services());
   frmMain->show();

@@ -34,4 +34,14 @@ bool TQvApplication::notify(QObject* receiver, QEvent* event) {
   return false;
 }
 
+std::unique_ptr<QTranslator> LoadQtTranslation(const QLocale& locale, const QString& folder) {
+  auto t = std::make_unique<QTranslator>();
+  const QString catalogue = QStringLiteral("qtbase");
+  // English is the language Qt is written in, not a translation of it.
+  const bool english = locale.language() == QLocale::English || locale.language() == QLocale::C;
+  if (!english && t->load(locale, catalogue, QStringLiteral("_"), folder)) return t;
+  if (t->load(catalogue + QStringLiteral("_it"), folder)) return t;
+  return nullptr;
+}
+
 }  // namespace qv

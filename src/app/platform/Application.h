@@ -4,6 +4,10 @@
 #pragma once
 
 #include <QApplication>
+#include <QLocale>
+#include <QTranslator>
+
+#include <memory>
 
 namespace qv {
 
@@ -14,5 +18,10 @@ class TQvApplication : public QApplication {
   TQvApplication(int& argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// Qt's own texts (message box buttons, file dialogs) from the translations in `folder`:
+// in the locale's language where Qt has it, else in Italian, the language of the window.
+// Null when neither can be loaded.
+std::unique_ptr<QTranslator> LoadQtTranslation(const QLocale& locale, const QString& folder);
 
 }  // namespace qv

@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "app/core/StrFun.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -89,7 +91,8 @@ std::optional<QString> RunDialog(const TFileDialogOptions& o, QFileDialog::Accep
   dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   dialog.setDefaultSuffix(DefaultSuffix(o.DefaultExt));
-  if (!o.FileName.isEmpty()) dialog.selectFile(o.FileName);
+  // Within a given folder only the name is selected, so the dialog stays in that folder.
+  if (!o.FileName.isEmpty()) dialog.selectFile(o.InitialDir.isEmpty() ? o.FileName : ExtractFileName(o.FileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return QDir::toNativeSeparators(dialog.selectedFiles().first());
 }

@@ -292,8 +292,11 @@ void TCatalogueUi::Imposta() {
   if (s.DisplayMode == TDisplayMode::SideBySide) {
     if (layout.PanelHeight > area.height()) layout = layOut(width -= bar, area.height());
     // The clear label right of a tablet button reaches past the last column: the columns make room.
-    if (const int over = PanelExtent(layout, listHeight).Right + s.L.xStart - width; over > 0)
-      layout = layOut(width - over, area.height());
+    for (int room = width, tries = 0; tries < 4; ++tries) {
+      const int over = PanelExtent(layout, listHeight).Right + s.L.xStart - width;
+      if (over <= 0) break;
+      layout = layOut(room -= over, area.height());
+    }
   } else if (PanelExtent(layout, listHeight).Right > width) {
     layout = layOut(width, area.height() - bar);
   }
@@ -351,8 +354,8 @@ void TCatalogueUi::Imposta() {
         else TabletLoadItems(i);
       });
     }
-    auto* cardName = new QLabel(F.SheetPanel);
-    auto* cardValue = new QLabel(F.SheetPanel);
+    auto* cardName = new QLabel(F.SheetPanelLabels);
+    auto* cardValue = new QLabel(F.SheetPanelLabels);
     for (QLabel* c : {cardName, cardValue}) {
       c->setTextFormat(Qt::PlainText);
       c->hide();
@@ -448,7 +451,16 @@ void TCatalogueUi::SyncAll(bool items) {
 }
 
 void TCatalogueUi::ApplyHiddenColumns() {
-  for (int c = 0; c < View.ColCount(); ++c) F.SG->setColumnHidden(c, View.ColumnHidden(c));
+  // Every reset of the grid's model brings the columns back to their first width; a column is
+  // at least as wide as its name, which the header would otherwise cut without an ellipsis.
+  QHeaderView* header = F.SG->horizontalHeader();
+  const QFontMetrics names(header->font());
+  const int base = header->defaultSectionSize();
+  for (int c = 0; c < View.ColCount(); ++c) {
+    const bool hidden = View.ColumnHidden(c);
+    F.SG->setColumnHidden(c, hidden);
+    if (!hidden) header->resizeSection(c, std::max(base, names.horizontalAdvance(View.Cells(c, 0)) + 16));
+  }
 }
 
 void TCatalogueUi::StartTimer1() {

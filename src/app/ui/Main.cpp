@@ -201,7 +201,6 @@ void TfrmMain::BuildTopBar() {
     edit = Edit(named);
     edit->setMinimumWidth(kSearchEditMinWidth);
     edit->setMaximumWidth(kSearchEditWidth);
-    edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addWidget(label);
     column->addWidget(edit);
     auto* box = new QWidget(PanelTop);
@@ -216,7 +215,7 @@ void TfrmMain::BuildTopBar() {
     search = SpeedButton(PanelTop, QStringLiteral("Cerca"), {}, QStyle::SP_FileDialogContentsView);
     search->setToolButtonStyle(Qt::ToolButtonIconOnly);
     search->setToolTip(QStringLiteral("Cerca"));
-    row->addWidget(named, 1);
+    row->addWidget(named);
     row->addWidget(box);
     row->addWidget(search);
     row->addSpacing(8);
@@ -406,6 +405,15 @@ void TfrmMain::BuildViewArea() {
   ImageSheet = new QLabel(PanelImageSheet);
   ImageSheet->setAlignment(Qt::AlignCenter);
   ImageSheet->installEventFilter(this);
+  SheetPanelScroll = new QScrollArea(SheetPanel);
+  SheetPanelScroll->setObjectName(QStringLiteral("SheetPanelScroll"));
+  SheetPanelScroll->setFrameShape(QFrame::NoFrame);
+  SheetPanelScroll->setWidgetResizable(false);
+  SheetPanelScroll->viewport()->setAutoFillBackground(false);
+  SheetPanelLabels = new QWidget;
+  SheetPanelScroll->setWidget(SheetPanelLabels);
+  SheetPanelLabels->setAutoFillBackground(false);
+  SheetPanelScroll->hide();
   SGSheetPanel = new QTableWidget(SheetPanel);
   SGSheetPanel->setObjectName(QStringLiteral("SGSheetPanel"));
   SGSheetPanel->horizontalHeader()->hide();

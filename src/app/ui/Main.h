@@ -198,6 +198,9 @@ class TfrmMain : public QMainWindow {
   QFrame* PanelImageSheet = nullptr;
   QLabel* ImageSheet = nullptr;
   QTableWidget* SGSheetPanel = nullptr;
+  // The stacked labels (ArLSP, ArLSPV) lie on SheetPanelLabels, which scrolls left of the picture.
+  QScrollArea* SheetPanelScroll = nullptr;
+  QWidget* SheetPanelLabels = nullptr;
   QFrame* PanelNota = nullptr;
   QLabel* LabelNota = nullptr;
   QLabel* LabelData = nullptr;
@@ -301,6 +304,10 @@ class TfrmMain : public QMainWindow {
   // Shows a product's picture on a label: its own, else "NoImg.jpg", else a built-in
   // placeholder. Gives the file when the product's own picture is shown, else empty.
   QString ShowProductPicture(QLabel* label, const QString& pictureValue);
+  // False, and said once in the log, when the picture folder does not exist.
+  bool PictureFolderExists();
+  // An unreadable picture goes into the log once.
+  void ReportUnreadablePicture(const QString& file);
   void MakeSheetPanel(int row);
   void MakeSheetPanel_Grid(int row);
   void MakeSheetPanel_Panel(int row);

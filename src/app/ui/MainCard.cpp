@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QLabel>
 #include <QStatusBar>
@@ -49,6 +50,8 @@ void TfrmMain::PlaceSheetButtons() {
   PanelNota->setGeometry(0, SheetPanel->height() - kNotaHeight, SheetPanel->width(), kNotaHeight);
   if (!SGSheetPanel->isHidden())
     SGSheetPanel->resize(std::max(PanelImageSheet->x() - 20, 0), std::max(CardGridHeight(), 0));
+  // The stacked labels keep left of the picture and the buttons, and scroll when they reach further.
+  SheetPanelScroll->setGeometry(0, 0, std::max(PanelImageSheet->x() - 10, 0), SheetPanel->height());
 }
 
 int TfrmMain::CardGridHeight() const {
@@ -61,7 +64,7 @@ void TfrmMain::SheetPanelResize() { PlaceSheetButtons(); }
 static void CardPicture(TfrmMain& f, const TGridTexts& g, int row) {
   const TViewFields fields = f.ViewFields();
   const TPictureChoice choice = ChoosePicture(f.Main.MediaDir, PictureValue(g, row, fields), f.WorkDir);
-  if (!choice.Real) {
+  if (!f.PictureFolderExists() || !choice.Real) {
     f.PanelImageSheet->hide();
     return;
   }
@@ -69,7 +72,7 @@ static void CardPicture(TfrmMain& f, const TGridTexts& g, int row) {
   const QImage image = ReadPicture(choice.File);
   if (image.isNull()) {
     f.PanelImageSheet->hide();
-    f.Messaggio(QStringLiteral("Immagine non leggibile: ") + choice.File);
+    f.ReportUnreadablePicture(choice.File);
     return;
   }
   SetPicture(f.ImageSheet, image);
@@ -81,6 +84,7 @@ static void CardPicture(TfrmMain& f, const TGridTexts& g, int row) {
 void TfrmMain::MakeSheetPanel_Grid(int row) {
   const TGridTexts g = GridTexts();
   RowSelected = row;
+  SheetPanelScroll->hide();
   SheetPanel->setGeometry(QRect(QPoint(0, 0), ScreenPanelContainer->size()));
   PlaceSheetButtons();
   for (QLabel* l : CatalogueUi().ArLSP)
@@ -164,6 +168,7 @@ void TfrmMain::MakeSheetPanel_Panel(int row) {
   bold.setBold(true);
   in.NameHeight = QFontMetrics(SheetPanel->font()).height();
 
+  QRect reach;
   for (const TCardLabel& l : CardPanelLayout(CardFields(g, row), in)) {
     const std::size_t i = std::size_t(l.Field);
     if (i >= ui.ArLSP.size() || !ui.ArLSP[i] || !ui.ArLSPV[i]) continue;
@@ -178,7 +183,12 @@ void TfrmMain::MakeSheetPanel_Panel(int row) {
     value->move(l.Note ? name->x() + name->width() + 10 : l.ValueLeft, l.ValueTop);
     name->show();
     value->show();
+    reach |= name->geometry() | value->geometry();
   }
+  SheetPanelLabels->resize(reach.right() + 1 + in.xStart, reach.bottom() + 1 + 5);
+  SheetPanelScroll->horizontalScrollBar()->setValue(0);
+  SheetPanelScroll->verticalScrollBar()->setValue(0);
+  SheetPanelScroll->show();
   CardPicture(*this, g, row);
 }
 

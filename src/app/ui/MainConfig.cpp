@@ -1,10 +1,12 @@
 // The configuration panel and the configuration file.
 #include "app/core/Folders.h"
 #include "app/core/StrFun.h"
+#include "app/core/catalogue/CatalogueText.h"
 #include "app/ui/Main.h"
 #include "app/ui/RadioGroup.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -165,13 +167,26 @@ void TfrmMain::btnRipristinaSovrappostaClick() { RestoreLayoutDefaults(Sovrappos
 
 void TfrmMain::btnRipristinaAffiancataClick() { RestoreLayoutDefaults(AffiancataEdits(), kAffiancataDefaults); }
 
+// The folder "Sfoglia" opens in: that of the named file where it is found (a relative name
+// also next to the program), else that of the name when it exists, else the program's. Never
+// empty, or the dialog would open wherever a dialog was last.
+static QString BrowseFolder(const QString& fileName, const QString& workDir) {
+  const QString found = ResolvePath(fileName, workDir);
+  if (!TrimText(fileName).isEmpty() && QFileInfo::exists(found)) return QFileInfo(found).absolutePath();
+  QString name = fileName;
+  name.replace(u'\\', u'/');
+  if (QDir::isRelativePath(name)) name = Slash(workDir) + name;
+  const QString folder = ExtractFileDir(name);
+  return !TrimText(fileName).isEmpty() && QFileInfo(folder).isDir() ? QFileInfo(folder).absoluteFilePath() : workDir;
+}
+
 void TfrmMain::Button1Click() {
-  QString folder = ExtractFileDir(ResolvePath(FilenameEdit1->text(), WorkDir));
+  QString folder = BrowseFolder(FilenameEdit1->text(), WorkDir);
   SelectFile(FilenameEdit1, folder, false, LabelFile1->text(), kTableFilter, QStringLiteral("txt"));
 }
 
 void TfrmMain::Button2Click() {
-  QString folder = ExtractFileDir(ResolvePath(FilenameEdit2->text(), WorkDir));
+  QString folder = BrowseFolder(FilenameEdit2->text(), WorkDir);
   SelectFile(FilenameEdit2, folder, false, LabelFile2->text(), kTableFilter, QStringLiteral("txt"));
 }
 

@@ -1,9 +1,11 @@
 // Photo pages of six products and the picture viewer.
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QScrollArea>
 #include <QToolButton>
 
+#include "app/core/StrFun.h"
 #include "app/core/views/Picture.h"
 #include "app/core/views/PhotoPages.h"
 #include "app/ui/CatalogueUi.h"
@@ -26,13 +28,31 @@ TGridTexts TfrmMain::GridTexts() {
 
 TViewFields TfrmMain::ViewFields() const { return {Main.MediaIndex, Main.TheCode1, Main.TheCode2}; }
 
+void TfrmMain::ReportUnreadablePicture(const QString& file) {
+  if (FReportedPictures.contains(file)) return;
+  FReportedPictures.insert(file);
+  Messaggio(QStringLiteral("Immagine non leggibile: ") + file);
+}
+
+bool TfrmMain::PictureFolderExists() {
+  if (QFileInfo(ResolvePath(Main.MediaDir, WorkDir)).isDir()) return true;
+  const QString key = QStringLiteral("folder:") + Main.MediaDir;
+  if (!FReportedPictures.contains(key)) {
+    FReportedPictures.insert(key);
+    Messaggio(QStringLiteral("La cartella delle immagini [") + Main.MediaDir +
+              QStringLiteral("] non esiste: i prodotti sono mostrati senza immagine."));
+  }
+  return false;
+}
+
 QString TfrmMain::ShowProductPicture(QLabel* label, const QString& pictureValue) {
+  // Without the folder, one line in the log says so instead of one per picture.
+  if (!PictureFolderExists()) {
+    SetPicture(label, PlaceholderPicture());
+    return {};
+  }
   const TPictureChoice choice = ChoosePicture(Main.MediaDir, pictureValue, WorkDir);
-  const auto report = [this](const QString& file) {
-    if (FReportedPictures.contains(file)) return;
-    FReportedPictures.insert(file);
-    Messaggio(QStringLiteral("Immagine non leggibile: ") + file);
-  };
+  const auto report = [this](const QString& file) { ReportUnreadablePicture(file); };
   if (choice.Real) {
     const QImage own = ReadPicture(choice.File);
     if (!own.isNull()) {

@@ -286,6 +286,25 @@ TEST_F(MainWindowTest, PanelToggleBrowseAndView) {
   EXPECT_EQ(w.FilenameEdit2->text(), QStringLiteral("regole.xlsx"));
   EXPECT_EQ(folder, QStringLiteral("/a/b"));
 
+  // "Sfoglia" opens in the folder of the edit's name: where a relative name is found next
+  // to the program, the program's folder when the name's folder does not exist.
+  QDir().mkpath(Fake.Folders.Program + QStringLiteral("/listini"));
+  QFile(Fake.Folders.Program + QStringLiteral("/listini/a.xlsx")).open(QIODevice::WriteOnly);
+  Fake.Dialogs.NextOpen.reset();
+  const QString program = QFileInfo(Fake.Folders.Program).absoluteFilePath();
+  const std::vector<std::pair<QString, QString>> folders = {
+      {QStringLiteral("listini/a.xlsx"), program + QStringLiteral("/listini")},
+      {QStringLiteral("listini\\nuovo.xlsx"), program + QStringLiteral("/listini")},
+      {QStringLiteral("manca/b.xlsx"), Fake.Folders.Program},
+      {QString(), Fake.Folders.Program},
+      {Fake.Folders.Program + QStringLiteral("/listini/c.xlsx"), program + QStringLiteral("/listini")}};
+  for (const auto& [name, folder] : folders) {
+    w.FilenameEdit1->setText(name);
+    w.Button1->click();
+    EXPECT_EQ(Fake.Dialogs.LastOptions.InitialDir, folder) << name.toStdString();
+    EXPECT_EQ(Fake.Dialogs.LastOptions.FileName, name);
+  }
+
   // "...": only an existing file is opened, found next to the program when relative.
   QDir().mkpath(Fake.Folders.Program);
   QFile table(Fake.Folders.Program + QStringLiteral("/t.xlsx"));

@@ -6,6 +6,8 @@
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,10 +26,14 @@
 
 #include "FakePlatform.h"
 #include "FakeWorkbook.h"
+#include "app/platform/Application.h"
 #include "app/ui/AppWindows.h"
 #include "app/ui/CatalogueUi.h"
 #include "app/ui/Main.h"
 #include "app/ui/Splash.h"
+#include "app/ui/TabletInput.h"
+#include "app/ui/Choose.h"
+#include "app/ui/Range.h"
 #include "app/ui/VisualizzatoreFoto.h"
 
 namespace qv::test {
@@ -241,6 +247,31 @@ TEST_F(ViewsUiTest, MissingEmptyAndBrokenPictures) {
   }
   EXPECT_EQ(W->LabelArt[6]->text(), QStringLiteral("Prodotto 6"));
   EXPECT_TRUE(Reddish(Shows(W->ImageArt[5])));
+
+  // The undecodable picture is in the log once, however often the card shows it.
+  const auto lines = [this](const QString& part) {
+    int n = 0;
+    for (int i = 0; i < W->Memo->count(); ++i) n += W->Memo->item(i)->text().contains(part);
+    return n;
+  };
+  W->sbExit3->click();
+  for (int i = 0; i < 2; ++i) {
+    W->SG->setCurrentIndex(W->SG->model()->index(3, 0));
+    W->SGDblClick();
+  }
+  EXPECT_EQ(lines(QStringLiteral("rotta.jpg")), 1);
+
+  // Without the picture folder: one line that says so, pictures and card without pictures.
+  ASSERT_TRUE(QDir(Dir + QStringLiteral("/foto")).rename(Dir + QStringLiteral("/foto"), Dir + QStringLiteral("/altro")));
+  const int before = W->Memo->count();
+  W->sbFoto->click();
+  W->sbRight->click();
+  W->SG->setCurrentIndex(W->SG->model()->index(0, 0));
+  W->SGDblClick();
+  W->SGDblClick();
+  EXPECT_EQ(W->Memo->count(), before + 1);
+  EXPECT_EQ(lines(QStringLiteral("La cartella delle immagini [") + W->Main.MediaDir + QStringLiteral("] non esiste")), 1);
+  EXPECT_FALSE(W->PanelImageSheet->isVisible());
 }
 
 TEST_F(ViewsUiTest, ViewerWindowsAreFreedWhenClosed) {
@@ -412,8 +443,17 @@ void Reveal(QScrollArea* area, QWidget* w) {
 }
 
 TEST_F(ViewsUiTest, EveryFieldOfAWidePanelScrollsIntoView) {
-  Data = Wide(101, 3);
+  // A panel that fits does not scroll, though it was built with the configuration panel open.
   W->resize(1024, 728);
+  W->mnuConfig->trigger();
+  Settle();
+  Read();
+  W->mnuConfig->trigger();
+  Settle();
+  EXPECT_FALSE(W->ScreenPanelScroll->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(W->ScreenPanelScroll->verticalScrollBar()->isVisible());
+
+  Data = Wide(101, 3);
   for (int mode : {1, 2}) {
     SCOPED_TRACE(mode);
     W->Main.DisplayMode = mode;
@@ -474,6 +514,21 @@ TEST_F(ViewsUiTest, TheCardAndTheComparisonReachTheirLastField) {
   EXPECT_TRUE(W->MainPanel->isVisible());
   EXPECT_EQ(W->sbAdd->mapTo(W.get(), QPoint(0, 0)), before);
 
+  // Stacked labels: left of the buttons and the picture, the last one in reach.
+  W->Main.DataSheetMode = 2;
+  W->SGDblClick();
+  Settle();
+  QScrollArea* labels = W->SheetPanelScroll;
+  ASSERT_TRUE(labels->isVisible());
+  EXPECT_LT(labels->geometry().right(), W->sbAdd->x());
+  EXPECT_LT(labels->geometry().right(), W->PanelImageSheet->x());
+  QLabel* lastValue = W->CatalogueUi().ArLSPV[59];
+  ASSERT_TRUE(lastValue->isVisibleTo(labels));
+  Reveal(labels, lastValue);
+  EXPECT_TRUE(InView(labels, lastValue));
+  EXPECT_EQ(lastValue->text(), QStringLiteral("V59-2"));
+  W->sbExit->click();
+
   W->RowSelected = 3;
   W->AddProdotto();
   W->sbConfronto->click();
@@ -519,8 +574,12 @@ TEST_F(ViewsUiTest, LongTitlesAreCutWithTheWholeTextInATooltip) {
 }
 
 TEST_F(ViewsUiTest, TheTopBarFitsTheSmallestWindow) {
+  const QString maker = QStringLiteral("Produttore o distributore autorizzato per l'Italia");
+  Data[0][1] = maker;  // named above the code box
   W->resize(1024, 728);
   Read();
+  EXPECT_TRUE(W->LabelCodice->text().endsWith(QChar(0x2026)));
+  EXPECT_EQ(W->LabelCodice->toolTip(), maker);
   W->btnSblocca->show();
   Settle();
   ASSERT_EQ(W->width(), 1024);
@@ -541,6 +600,43 @@ TEST_F(ViewsUiTest, TheTopBarFitsTheSmallestWindow) {
                      static_cast<QWidget*>(W->RB2C), static_cast<QWidget*>(W->LabelCodiceOriginale)})
     EXPECT_GE(w->width(), w->minimumSizeHint().width());
   EXPECT_GE(W->sbConfronto->width(), W->sbConfronto->sizeHint().width());
+}
+
+TEST_F(ViewsUiTest, CaptionsAndQtsOwnTexts) {
+  const QString main = QStringLiteral("Quorvantil 32 bit - Zelkrona - v2.0.0");
+  Read();
+  W->sbFoto->click();
+  Settle();
+  W->ImageArtClick(1);
+  ASSERT_EQ(Viewers().size(), 1u);
+  const std::vector<std::pair<QWidget*, QString>> captions = {
+      {W.get(), main + QStringLiteral(" - Example.xlsx")},
+      {W->frmRange, QStringLiteral("Impostazione del range di ricerca")},
+      {W->frmChoose, QStringLiteral("Impostazione parametri di ricerca")},
+      {W->frmTabletInput, main},
+      {Viewers()[0], main},
+      {W->frmSplash, QString()}};
+  for (const auto& [window, caption] : captions) EXPECT_EQ(window->windowTitle(), caption);
+
+  // Qt's buttons and dialogs speak Italian unless Qt speaks the user's language.
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  const std::vector<std::pair<QLocale, QString>> languages = {
+      {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("it")},
+      {QLocale::c(), QStringLiteral("it")},
+      {QLocale(QLocale::Italian, QLocale::Switzerland), QStringLiteral("it")},
+      {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("de")},
+      {QLocale(QLocale::Swahili, QLocale::Kenya), QStringLiteral("it")}};
+  for (const auto& [locale, language] : languages) {
+    const std::unique_ptr<QTranslator> t = LoadQtTranslation(locale, folder);
+    ASSERT_TRUE(t) << locale.name().toStdString();
+    EXPECT_EQ(t->language().left(2), language) << locale.name().toStdString();
+  }
+  const std::unique_ptr<QTranslator> it = LoadQtTranslation(QLocale(QLocale::English), folder);
+  QCoreApplication::installTranslator(it.get());
+  QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+  EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove(u'&'), QStringLiteral("Sì"));
+  QCoreApplication::removeTranslator(it.get());
+  EXPECT_EQ(LoadQtTranslation(QLocale(QLocale::German), QStringLiteral("/nessuna/cartella")), nullptr);
 }
 
 TEST_F(ViewsUiTest, UpdateRepliesFromTheMenuAndAtStartUp) {
