@@ -11,9 +11,7 @@ set(QV_CORPUS_REFUSED "xlsx-enc/edr_agile_AES128_MD5_CBC_pwd_password.xlsx"
     "xlsx-enc/edr_agile_DESede_SHA384_CBC_pwd_password.xlsx")
 set(QV_CORPUS_REFUSED_TEXT "This encryption method is not currently supported by Xlr.")
 # Files whose decrypted package the package reader cannot read yet, with the reason.
-set(QV_CORPUS_DISABLED "xlsx-enc/edr_strict_agile_AES256_SHA512_CBC_pwd_password.xlsx")
-# (Its relationships are transitional but its parts are Strict: the namespace set is
-# chosen by the relationship type, so no sheet is found.)
+set(QV_CORPUS_DISABLED)
 if(TARGET xlr-dump AND Python3_FOUND AND EXISTS ${QV_CORPUS_MANIFEST})
   # Semicolons and square brackets in the notes would split or join CMake list elements:
   # they are replaced before the lines and columns are split.
