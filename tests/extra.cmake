@@ -17,9 +17,7 @@ set(QV_CORPUS_REFUSED "xlsx-enc/edr_agile_AES128_MD5_CBC_pwd_password.xlsx"
     "xls-enc/poi_60284.xls")
 set(QV_CORPUS_REFUSED_TEXT "This encryption method is not currently supported by Xlr.")
 # Files whose decrypted package the package reader cannot read yet, with the reason.
-set(QV_CORPUS_DISABLED "xlsx-enc/edr_strict_agile_AES256_SHA512_CBC_pwd_password.xlsx")
-# (Its relationships are transitional but its parts are Strict: the namespace set is
-# chosen by the relationship type, so no sheet is found.)
+set(QV_CORPUS_DISABLED)
 if(TARGET xlr-dump AND Python3_FOUND AND EXISTS ${QV_CORPUS_MANIFEST})
   # Semicolons and square brackets in the notes would split or join CMake list elements:
   # they are replaced before the lines and columns are split.

@@ -22,6 +22,13 @@ constexpr std::u16string_view AlternateContentName = u"AlternateContent";
 
 [[noreturn]] void ThrowInvalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
 
+// The same relationship type in the other vocabulary (transitional <-> strict), or empty.
+std::u16string OtherVocabulary(std::u16string_view relationshipType) {
+  std::u16string other = TOpenXmlNamespaces::TransitionalToStrict(relationshipType);
+  if (other.empty()) other = TOpenXmlNamespaces::StrictToTransitional(relationshipType);
+  return other;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -141,6 +148,7 @@ bool TOpenXmlReader::OpenPart(const std::u16string& partName, std::u16string_vie
 void TOpenXmlReader::SelectWorkbook(bool& macroEnabled, bool& isTemplate) {
   macroEnabled = false;
   isTemplate = false;
+  if (xlPackage) TakeVocabularyOfWorkbook();
   if (!OpenPart(workbookUri, OpenXmlNamespaces->MainNamespace)) return;
   const std::u16string& contentType = FCurrentPart->ContentType();
   macroEnabled = contentType == TOpenXmlContentTypes::MacroEnabledWorkbook ||
@@ -149,10 +157,44 @@ void TOpenXmlReader::SelectWorkbook(bool& macroEnabled, bool& isTemplate) {
       contentType == TOpenXmlContentTypes::Template || contentType == TOpenXmlContentTypes::MacroEnabledTemplate;
 }
 
+// Packages exist whose relationships use one vocabulary and whose parts the other (a
+// transitional officeDocument relationship to a strict workbook, or the reverse). The
+// parts' names are what the loader matches, so the table follows the workbook's root
+// element; relationship types are looked up in either vocabulary.
+void TOpenXmlReader::TakeVocabularyOfWorkbook() {
+  const std::unique_ptr<TPackagePartReader> part = xlPackage->GetPart(workbookUri);
+  if (!part) return;  // reported when the part is opened
+  TXmlReader root(part->GetStream());
+  if (!root.Read()) return;
+  const std::u16string& ns = root.NamespaceURI();
+  if (ns == OpenXmlNamespaces->MainNamespace) return;
+  const TOpenXmlNamespaces& other = TOpenXmlNamespaces::GetNamespaces(!OpenXmlNamespaces->IsStrict);
+  if (ns == other.MainNamespace) OpenXmlNamespaces = &other;
+}
+
+std::vector<TRelationship> TOpenXmlReader::RelationshipsByType(std::u16string_view partName,
+                                                               std::u16string_view relationshipType) {
+  std::vector<TRelationship> rels = xlPackage->GetRelationshipsByType(partName, relationshipType);
+  if (rels.empty()) {
+    const std::u16string other = OtherVocabulary(relationshipType);
+    if (!other.empty()) rels = xlPackage->GetRelationshipsByType(partName, other);
+  }
+  return rels;
+}
+
+std::u16string TOpenXmlReader::PackageRelationshipByType(std::u16string_view relationshipType) {
+  std::u16string target = xlPackage->GetRelationshipByType(relationshipType);
+  if (target.empty()) {
+    const std::u16string other = OtherVocabulary(relationshipType);
+    if (!other.empty()) target = xlPackage->GetRelationshipByType(other);
+  }
+  return target;
+}
+
 bool TOpenXmlReader::SelectWorkbookPart(std::u16string_view relationshipType, std::u16string_view defaultNamespace) {
   FreeCurrent();
   if (!xlPackage) return false;
-  const std::vector<TRelationship> rels = xlPackage->GetRelationshipsByType(workbookUri, relationshipType);
+  const std::vector<TRelationship> rels = RelationshipsByType(workbookUri, relationshipType);
   if (rels.empty()) return false;
   return OpenPart(ResolvePartUri(workbookUri, rels.front().Target), defaultNamespace);
 }
@@ -185,7 +227,7 @@ bool TOpenXmlReader::SelectMasterPartFromType(std::u16string_view relationshipTy
                                               std::u16string_view defaultNamespace) {
   FreeCurrent();
   if (!xlPackage) return false;
-  const std::u16string partName = xlPackage->GetRelationshipByType(relationshipType);
+  const std::u16string partName = PackageRelationshipByType(relationshipType);
   if (partName.empty()) return false;
   return OpenPart(partName, defaultNamespace);
 }
@@ -223,19 +265,19 @@ bool TOpenXmlReader::SelectFromCurrentPartAndPush(std::u16string_view relationsh
 }
 
 bool TOpenXmlReader::HasWorkbookPart(std::u16string_view relationshipType) {
-  return xlPackage && !xlPackage->GetRelationshipsByType(workbookUri, relationshipType).empty();
+  return xlPackage && !RelationshipsByType(workbookUri, relationshipType).empty();
 }
 
 std::vector<std::u16string> TOpenXmlReader::GetUrisForCurrentPartRelationship(std::u16string_view relationshipType) {
   std::vector<std::u16string> result;
   if (!FCurrentPart) return result;
-  for (const TRelationship& rel : FCurrentPart->GetRelationshipsByType(relationshipType))
+  for (const TRelationship& rel : RelationshipsByType(FCurrentPart->Uri(), relationshipType))
     result.push_back(ResolvePartUri(FCurrentPart->Uri(), rel.Target));
   return result;
 }
 
 std::u16string TOpenXmlReader::GetUriForRelationship(std::u16string_view relationshipType) {
-  return xlPackage ? xlPackage->GetRelationshipByType(relationshipType) : std::u16string();
+  return xlPackage ? PackageRelationshipByType(relationshipType) : std::u16string();
 }
 
 std::u16string TOpenXmlReader::GetExternalLink(std::u16string_view id) {

@@ -179,6 +179,10 @@ private:
   void FreeCurrent();
   bool OpenPart(const std::u16string& partName, std::u16string_view defaultNamespace);
   void MissingPart(const std::u16string& partName);
+  void TakeVocabularyOfWorkbook();
+  // As asked, else in the other vocabulary.
+  std::vector<TRelationship> RelationshipsByType(std::u16string_view partName, std::u16string_view relationshipType);
+  std::u16string PackageRelationshipByType(std::u16string_view relationshipType);
   bool ReadRaw();
   bool Settle();
   bool IsMcElement();

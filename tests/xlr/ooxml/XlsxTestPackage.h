@@ -69,8 +69,11 @@ public:
     FSharedStrings = xml;
     return *this;
   }
-  XlsxBuilder& Strict() {
-    FStrict = true;
+  XlsxBuilder& Strict() { return Vocabularies(true, true); }
+  // Relationship types and part namespaces from different vocabularies, as some writers do.
+  XlsxBuilder& Vocabularies(bool strictRelationships, bool strictParts) {
+    FStrictRelationships = strictRelationships;
+    FStrict = strictParts;
     return *this;
   }
   XlsxBuilder& WorkbookContentType(const std::string& type) {
@@ -88,7 +91,7 @@ public:
 
   std::string Main() const { return FStrict ? StrictMainNs : MainNs; }
   std::string Rel() const { return FStrict ? StrictRelNs : RelNs; }
-  std::string RelType(const std::string& kind) const { return std::string(FStrict ? StrictRelTypeBase : RelTypeBase) + kind; }
+  std::string RelType(const std::string& kind) const { return std::string(FStrictRelationships ? StrictRelTypeBase : RelTypeBase) + kind; }
 
   std::vector<uint8_t> Build() const {
     ZipBuilder z;
@@ -142,6 +145,7 @@ private:
   std::map<std::string, std::string> FExtra;
   bool FStrict = false;
   bool FContentTypes = true;
+  bool FStrictRelationships = false;
 };
 
 }  // namespace xlr::test

@@ -122,6 +122,33 @@ TEST(XlsxWorkbook, TemplatesAndMacroWorkbooksByContentType) {
   EXPECT_TRUE(f->Globals().FIsXltTemplate);
 }
 
+// Some writers give a strict package transitional relationships (or the reverse): the
+// parts' names and the relationship types then come from different vocabularies.
+TEST(XlsxWorkbook, RelationshipsAndPartsInDifferentVocabularies) {
+  for (const bool strictRelationships : {false, true}) {
+    for (const bool strictParts : {false, true}) {
+      SCOPED_TRACE(std::string("strict relationships ") + (strictRelationships ? "yes" : "no") + ", strict parts " +
+                   (strictParts ? "yes" : "no"));
+      XlsxBuilder b;
+      b.Vocabularies(strictRelationships, strictParts);
+      b.Sheet("A", "").Sheet("B", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>2.5</v></c></row>", "",
+                           "state=\"hidden\"");
+      b.SharedStrings("<si><t>shared</t></si>");
+      b.StyleSheet("<fonts><font><sz val=\"9\"/><name val=\"Mixed\"/></font></fonts><cellXfs><xf/></cellXfs>");
+      auto f = LoadPackage(b.Build());
+      const TWorkbookGlobals& g = f->Globals();
+      ASSERT_EQ(g.Get_SheetCount(), 2);
+      EXPECT_EQ(g.GetSheetName(1), u"B");
+      EXPECT_EQ(g.GetSheetVisible(1), TXlsSheetVisible::Hidden);
+      const TCellValue a1 = f->Value(1, 0, 0);
+      ASSERT_EQ(a1.ValueType(), TCellValueType::StringValue);
+      EXPECT_EQ(a1.AsString().Value(), u"shared");
+      EXPECT_EQ(f->Value(1, 0, 1).AsNumber(), 2.5);
+      EXPECT_EQ(g.Fonts().GetFont(0).FName, u"Mixed");
+    }
+  }
+}
+
 TEST(XlsxStyles, FontsAndTheirNumbering) {
   std::string fonts = "<fonts>";
   for (int i = 0; i < 8; ++i) fonts += "<font><sz val=\"" + std::to_string(10 + i) + "\"/><name val=\"F" +
