@@ -13,15 +13,19 @@ shared=${QV_SHARED:-../shared}
 [ -d "$build/seeds/enc" ] || /usr/bin/python3 fuzz/make_seeds.py "$shared" "$build/seeds"
 work=$build/fuzz-work/$target
 mkdir -p "$work/corpus" "$work/artifacts"
+dict=fuzz/package.dict
 case $target in
   fuzz-xml) seeds=("$build/seeds/xml") maxlen=65536 ;;
   fuzz-biff8) seeds=("$shared/corpus/files/biff8" "$shared/corpus/files/xls-enc" fuzz/regressions) maxlen=300000 ;;
   fuzz-open-password) seeds=("$build/seeds/enc") maxlen=300000 ;;
+  fuzz-crypt)
+    [ -d "$build/seeds/crypt" ] || "$build/fuzz/make-crypt-seeds" "$shared" "$build/seeds/crypt"
+    seeds=("$build/seeds/crypt") maxlen=65536 dict=fuzz/crypt.dict ;;
   *) seeds=("$build/seeds/pkg" "$build/seeds/raw" fuzz/regressions) maxlen=300000 ;;
 esac
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 exec "$build/fuzz/$target" -fork="$procs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
   -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 \
-  -max_len="$maxlen" -dict=fuzz/package.dict -print_final_stats=1 \
+  -max_len="$maxlen" -dict="$dict" -print_final_stats=1 \
   -artifact_prefix="$work/artifacts/" "$work/corpus" "${seeds[@]}"

@@ -3,7 +3,7 @@
 const path = require('path');
 const fs = require('fs');
 const [moduleDir, input, output, password, type] = process.argv.slice(2);
-const officeCrypto = require(path.join(moduleDir, 'officecrypto-tool'));
+const officeCrypto = require(path.resolve(moduleDir, 'officecrypto-tool'));
 const options = {password};
 if (type === 'standard') options.type = 'standard';
 fs.writeFileSync(output, officeCrypto.encrypt(fs.readFileSync(input), options));

@@ -13,6 +13,13 @@ namespace xlr {
 
 namespace {
 
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+// Each fuzz input must stay fast: spin counts the formats allow would time out.
+constexpr int32_t SpinCountLimit = 10000;
+#else
+constexpr int32_t SpinCountLimit = EncryptedDocReader::MaxSpinCount;
+#endif
+
 [[noreturn]] void NotSupported() { XlsMessages::ThrowException(TXlsErr::ErrNotSupportedEncryption); }
 [[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
 
@@ -148,7 +155,7 @@ std::unique_ptr<TStream> ReadAgileEncryptionInfo(TOle2File& ole, std::unique_ptr
   TEncryptionParameters passwordParameters = TEncryptionParameters::Create();
   TAgileEncryptionKey passwordKey;
   passwordKey.SpinCount = IntAttribute(xml, u"spinCount");
-  if (passwordKey.SpinCount < 0 || passwordKey.SpinCount > EncryptedDocReader::MaxSpinCount) NotSupported();
+  if (passwordKey.SpinCount < 0 || passwordKey.SpinCount > SpinCountLimit) NotSupported();
   ReadCipherAttributes(xml, passwordParameters, passwordKey);
   TAgileEncryptionVerifier verifier;
   verifier.EncryptedVerifierHashInput =
