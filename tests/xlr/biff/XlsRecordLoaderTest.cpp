@@ -10,6 +10,7 @@
 #include "xlr/model/BoundSheet.h"
 #include "xlr/model/CellList.h"
 #include "xlr/model/CellValue.h"
+#include "xlr/model/FormulaRecord.h"
 #include "xlr/model/RecordList.h"
 #include "xlr/model/SST.h"
 #include "xlr/model/Sheet.h"
@@ -139,6 +140,22 @@ TEST(XlsRecordLoader, LabelSstTakesTheEntryOfItsIndex) {
   }
 }
 
+TEST(XlsRecordLoader, FormulaTakesTheArrayAfterItAndItsStringResult) {
+  // The ARRAY record is loaded while the FORMULA is being filed; the STRING after it,
+  // continued in a CONTINUE record, is the formula's result.
+  TBiffBuilder b = OneSheet();
+  b.FormulaStringResult(0, 0).Rec(0x0221, Le16(0) + Le16(0) + TBytes{0, 0} + TBytes(6, 0) + Le16(3) + TBytes{0x1E, 1, 0});
+  b.Rec(0x0207, Le16(5) + TBytes{0} + TBytes{'a', 'r'}).Rec(0x003C, TBytes{0} + TBytes{'r', 'a', 'y'});
+  b.Number(0, 1, 2).Eof();
+  auto wb = Load(b);
+  EXPECT_EQ(wb.Value(0, 0, 0).AsFormula().FormulaResult().FString, u"array");
+  const TFormulaRecord* f = wb.Workbook->Sheets()[0].Cells().FormulaAt(0, 0);
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(f->Get_ArrayRecord(), nullptr);
+  EXPECT_EQ(f->Get_ArrayRecord()->Id, 0x0221);
+  EXPECT_EQ(wb.Value(0, 0, 1).AsNumber(), 2);
+}
+
 TEST(XlsRecordLoader, ShortBodiesAreInvalid) {
   struct Case {
     const char* what;
@@ -261,11 +278,18 @@ TBytes Encrypt(const TBytes& stream) {
 TEST(XlsRecordLoader, BodiesAfterFilePassAreDecrypted) {
   TBiffBuilder plain;
   plain.Bof(0x05).Rec(0x002F, Le16(1) + Le16(1) + Le16(1) + TBytes(48, 0)).Rec(0x00E1, Le16(0x04B0));
-  plain.BoundSheet(u"Secret").Eof().Bof(0x10).Number(1, 1, 42.25).Label(1, 2, u"hid").Eof();
+  plain.Rec(0x0085, Le32(0x01020304) + TBytes{0, 0} + XlString(u"Secret", 1));
+  plain.Eof().Bof(0x10).Number(1, 1, 42.25).Label(1, 2, u"hid").Eof();
   TBiffBuilder encrypted;
   encrypted.Raw(Encrypt(plain.Bytes()));
   auto wb = Load(encrypted, [](const TFilePassRecord&, const std::u16string&) { return std::make_unique<TPositionXor>(); });
+  // The sheet's stream offset and the INTERFACEHDR body were stored in the clear.
   EXPECT_EQ(wb.Workbook->Globals().GetSheetName(0), u"Secret");
+  EXPECT_EQ(wb.Workbook->Globals().BoundSheets().BoundSheets()[0].GetOffset(), 0x01020304);
+  const auto& kept = wb.Workbook->Globals().FutureRecords();
+  ASSERT_EQ(kept.Count(), 1);
+  EXPECT_EQ(kept[0]->Get_GetId(), 0x00E1);
+  EXPECT_EQ(dynamic_cast<TxBaseRecord*>(kept[0])->Data, Le16(0x04B0));
   EXPECT_EQ(wb.Value(0, 1, 1).AsNumber(), 42.25);
   EXPECT_EQ(wb.Value(0, 1, 2).AsString(), u"hid");
 
