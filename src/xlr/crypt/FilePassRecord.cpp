@@ -5,6 +5,7 @@
 #include "xlr/core/SpanReader.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/crypt/RC4EncryptionEngine.h"
+#include "xlr/crypt/StrongEncryption.h"
 #include "xlr/crypt/XorEncryption.h"
 
 namespace xlr {
@@ -45,9 +46,15 @@ std::unique_ptr<TEncryptionEngine> TFilePassRecord::CreateEncryptionEngine(const
       };
       return std::make_unique<TStandardEncryption>(block16(6), block16(22), block16(38));
     }
-    case TEncryptionType::Strong:
+    case TEncryptionType::Strong: {
       CheckStrongHeader();
-      break;
+      const size_t h = r.U32(10) & 0xFFFF;
+      auto bytes = [&](size_t at, size_t count) {
+        const auto b = r.Bytes(at, count);
+        return std::vector<uint8_t>(b.begin(), b.end());
+      };
+      return std::make_unique<TStrongEncryption>(r.U16(30), bytes(18 + h, 16), bytes(34 + h, 16), bytes(54 + h, 20));
+    }
   }
   XlsMessages::ThrowException(TXlsErr::ErrNotSupportedEncryption);
 }

@@ -22,9 +22,9 @@ public:
   // XorEncryption when IsPxl or the word at 0 is 0; Standard when the word at 2 is 1;
   // Strong otherwise. XlsErr 4 for a body too short to tell.
   TEncryptionType Get_EncryptionType() const;
-  // A new engine for this record; the password is used by the XOR engine only. RC4
-  // CryptoAPI headers other than RC4 + SHA-1 are XlsErr 54, as is any engine this
-  // build does not have.
+  // A new engine for this record (XOR, RC4 with MD5 or RC4 CryptoAPI); the password is
+  // used by the XOR engine only. RC4 CryptoAPI headers other than RC4 + SHA-1 are
+  // XlsErr 54; a body too short for its engine is XlsErr 4.
   std::unique_ptr<TEncryptionEngine> CreateEncryptionEngine(const std::u16string& password) const;
   // XlsErr 54 unless the CryptoAPI header says RC4 with SHA-1, salt 16 and hash 20.
   void CheckStrongHeader() const;

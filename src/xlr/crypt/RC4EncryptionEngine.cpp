@@ -17,7 +17,7 @@ void TRC4EncryptionEngine::Decode(std::span<const uint8_t> data, size_t start, i
 
 void TRC4EncryptionEngine::SkipBytes(int64_t streamPosition) {
   const int64_t b = streamPosition / BlockSize;
-  // Going back within a block needs the block's keystream from its start again.
+  // Another block, or a step back within this one, needs the block's keystream afresh.
   if (b == Block && streamPosition >= LastStreamPos) {
     RC4.Encrypt(nullptr, 0, static_cast<size_t>(streamPosition - LastStreamPos));
     return;

@@ -27,7 +27,8 @@ public:
 protected:
   // Re-keys RC4 for one block.
   virtual void MakeKey(uint32_t block, std::span<const uint8_t> digest) = 0;
-  // Puts the keystream at streamPosition: within the block keyed last, forward only.
+  // Puts the keystream at streamPosition: skips forward within the block keyed last,
+  // else keys streamPosition's block and skips to it.
   void SkipBytes(int64_t streamPosition);
   // Forget the block, so the next Decode keys afresh.
   void ResetBlock() { Block = -1; }

@@ -293,6 +293,6 @@ TEST(XlsRecordLoader, BodiesAfterFilePassAreDecrypted) {
   EXPECT_EQ(wb.Value(0, 1, 1).AsNumber(), 42.25);
   EXPECT_EQ(wb.Value(0, 1, 2).AsString(), u"hid");
 
-  // Without an engine for it, the encryption is one this reader does not support.
-  ExpectXlsErr(TXlsErr::ErrNotSupportedEncryption, [&] { Load(encrypted); });
+  // The record's own engine (RC4 with MD5, made-up verifier) takes no password.
+  ExpectXlsErr(TXlsErr::ErrInvalidPassword, [&] { Load(encrypted); });
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CryptoTestUtil.h"
 #include "xlr/crypt/FilePassRecord.h"
 
 using namespace xlr;
@@ -179,11 +180,6 @@ TEST(FilePass, BodyTooShortForItsEngineIsDamaged) {
 
 // Real FILEPASS bodies: the right password leaves an engine, a wrong one is XlsErr 52.
 TEST(FilePass, WrongPasswordIsRefusedByEveryEngine) {
-  auto hex = [](std::string_view s) {
-    TBytes b;
-    for (size_t i = 0; i + 1 < s.size(); i += 2) b.push_back(static_cast<uint8_t>(std::stoi(std::string(s.substr(i, 2)), nullptr, 16)));
-    return b;
-  };
   struct Case {
     const char* what;
     const char* body;
@@ -200,7 +196,7 @@ TEST(FilePass, WrongPasswordIsRefusedByEveryEngine) {
       TEncryptionData encryption(&protection);
       const bool right = given == c.password;
       try {
-        LoadFilePassRecord(encryption, TFilePassRecord(0x2F, hex(c.body)));
+        LoadFilePassRecord(encryption, TFilePassRecord(0x2F, xlr::test::Hex(c.body)));
         EXPECT_TRUE(right) << c.what;
         EXPECT_NE(encryption.Engine, nullptr);
       } catch (const EXlrXlsAdapterException& e) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CryptoTestUtil.h"
 #include <map>
 #include <string_view>
 
@@ -9,16 +10,11 @@
 #include "xlr/crypt/XlrRC4.h"
 
 using namespace xlr;
+using xlr::test::Hex;
 
 namespace {
 
 using TBytes = std::vector<uint8_t>;
-
-TBytes Hex(std::string_view s) {
-  TBytes b;
-  for (size_t i = 0; i + 1 < s.size(); i += 2) b.push_back(static_cast<uint8_t>(std::stoi(std::string(s.substr(i, 2)), nullptr, 16)));
-  return b;
-}
 
 TBytes Keystream(const TBytes& key, size_t skip, size_t count) {
   TXlrRC4 rc4;
@@ -186,4 +182,26 @@ TEST(StandardEncryption, ChecksPasswordsOfRealFiles) {
     EXPECT_EQ(e.ErrorCode(), TXlsErr::ErrPasswordTooLong);
   }
   EXPECT_TRUE(engine->CheckHash(u"password"));
+}
+
+// The FILEPASS body of a real 40-bit RC4 CryptoAPI file (Base Cryptographic Provider),
+// password "password", with its key size changed.
+TEST(StrongEncryption, KeySizeOutsideFortyTo128BitsCountsAsForty) {
+  const TBytes body = Hex(
+      "010002000200040000007600000004000000000000000168000004800000280000000100000060052202000000004d006900630072006f00"
+      "73006f0066007400200042006100730065002000430072007900700074006f0067007200610070006800690063002000500072006f0076"
+      "0069006400650072002000760031002e0030000000100000003c167edfaf24e4b07e8da676efe25b8390881eb1de098fd6723f651a743f"
+      "494414000000959ff92038bca768b454fd7636c282c66478ff40");
+  struct Case {
+    uint16_t bits;
+    bool opens;
+  } cases[] = {{40, true}, {0, true}, {39, true}, {129, true}, {0xFFFF, true}, {48, false}, {128, false}};
+  for (const auto& c : cases) {
+    TBytes changed = body;
+    changed[30] = static_cast<uint8_t>(c.bits);
+    changed[31] = static_cast<uint8_t>(c.bits >> 8);
+    TFilePassRecord filePass(0x2F, changed);
+    ASSERT_EQ(filePass.Get_EncryptionType(), TEncryptionType::Strong);
+    EXPECT_EQ(filePass.CreateEncryptionEngine(u"")->CheckHash(u"password"), c.opens) << c.bits;
+  }
 }

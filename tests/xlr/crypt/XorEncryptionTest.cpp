@@ -1,19 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "CryptoTestUtil.h"
 #include "xlr/crypt/FilePassRecord.h"
 #include "xlr/crypt/XorEncryption.h"
 
 using namespace xlr;
+using xlr::test::Hex;
 
 namespace {
 
 using TBytes = std::vector<uint8_t>;
-
-TBytes Hex(std::string_view s) {
-  TBytes b;
-  for (size_t i = 0; i + 1 < s.size(); i += 2) b.push_back(static_cast<uint8_t>(std::stoi(std::string(s.substr(i, 2)), nullptr, 16)));
-  return b;
-}
 
 uint8_t Rotr2(uint8_t v) { return static_cast<uint8_t>((v >> 2) | (v << 6)); }
 
