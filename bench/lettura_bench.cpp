@@ -2,8 +2,8 @@
 // worker thread and event pump, the grids and the panel filled) and the same load headless
 // (the load procedure on the calling thread), in alternating rounds.
 // Prints per side the median wall and CPU seconds, and the window/headless ratio.
-// usage: lettura-bench CATALOGUE.xlsx [ROUNDS]   (run with a display, e.g. under xvfb-run,
-//        or QT_QPA_PLATFORM=offscreen)
+// usage: lettura-bench CATALOGUE.xlsx [ROUNDS [window|headless]]   (run with a display,
+//        e.g. under xvfb-run, or QT_QPA_PLATFORM=offscreen; one side alone is for profiling)
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "../tests/app/ui/FakePlatform.h"
@@ -70,7 +71,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const QString file = QString::fromLocal8Bit(argv[1]);
-  const int rounds = argc > 2 ? std::max(5, std::atoi(argv[2])) : 5;
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  const std::string only = argc > 3 ? argv[3] : "";
   const QString dir = QDir::tempPath() + QStringLiteral("/lettura-bench");
   test::TFakePlatform fake;
   fake.Folders.Roaming = dir + QStringLiteral("/config");
@@ -83,13 +85,13 @@ int main(int argc, char** argv) {
   TTimes window, headless;
   size_t rows = 0;
   for (int round = 0; round < rounds; ++round) {
-    Time(window, [&] {
+    if (only != "headless") Time(window, [&] {
       w->FilenameEdit1->setText(file);
       w->FilenameEdit2->clear();
       w->sbLoad->click();
       QApplication::processEvents();  // the grids painted
     });
-    Time(headless, [&] {
+    if (only != "window") Time(headless, [&] {
       TInlineHost host;
       TLoadInput in;
       in.DataFile = file;
@@ -98,6 +100,11 @@ int main(int argc, char** argv) {
     });
   }
   if (!fake.Msg.Shown.isEmpty()) std::fprintf(stderr, "window said: %s\n", qPrintable(fake.Msg.Shown.join(u'\n')));
+  if (!only.empty()) {
+    const TTimes& t = only == "window" ? window : headless;
+    std::printf("%s only: wall %.2f s  cpu %.2f s\n", only.c_str(), TTimes::Median(t.Wall), TTimes::Median(t.Cpu));
+    return 0;
+  }
   const double ww = TTimes::Median(window.Wall), wc = TTimes::Median(window.Cpu);
   const double hw = TTimes::Median(headless.Wall), hc = TTimes::Median(headless.Cpu);
   std::printf("%zu products, medians of %d alternating rounds\n", rows, rounds);

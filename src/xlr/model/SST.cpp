@@ -37,14 +37,12 @@ struct TSST::TBlock {
 template <class T>
 const T* TSST::TArena<T>::Copy(const T* data, size_t count) {
   if (count == 0) return nullptr;
-  FLastAlone = false;
   if (count > FLeft) {
     if (count > kArenaChunk / 4) {
       // A long one alone, so that the current chunk goes on being filled.
       auto own = std::make_unique_for_overwrite<T[]>(count);
       std::memcpy(own.get(), data, count * sizeof(T));
       FChunks.push_back(std::move(own));
-      FLastAlone = true;
       return FChunks.back().get();
     }
     FChunks.push_back(std::make_unique_for_overwrite<T[]>(kArenaChunk));
@@ -59,24 +57,10 @@ const T* TSST::TArena<T>::Copy(const T* data, size_t count) {
 }
 
 template <class T>
-void TSST::TArena<T>::Undo(const T* p, size_t count) {
-  if (count == 0) return;
-  if (FLastAlone) {
-    FChunks.pop_back();
-  } else {
-    FPos -= count;
-    FLeft += count;
-  }
-  FLastAlone = false;
-  (void)p;
-}
-
-template <class T>
 void TSST::TArena<T>::Clear() {
   FChunks.clear();
   FPos = nullptr;
   FLeft = 0;
-  FLastAlone = false;
 }
 
 TSST::TSST() = default;
@@ -90,7 +74,7 @@ TSSTEntry* TSST::Entry(uint32_t position) const {
 int32_t& TSST::Refs(uint32_t position) const { return FBlocks[position / BlockSize]->RefCounts[position % BlockSize]; }
 
 void TSST::ClearEntries() {
-  FHasPending = false;
+  FPendingCount = 0;
   FBlocks.clear();
   FCount = 0;
   FTexts.Clear();
@@ -147,7 +131,7 @@ uint32_t TSST::Find(const TKey& key, size_t& slot) const {
   return NoEntry;
 }
 
-uint32_t TSST::Insert(const TKey& key, size_t slot, const char16_t* text) {
+uint32_t TSST::Insert(const TKey& key, size_t slot) {
   if (FCount == NoEntry - 1) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   const uint32_t position = FCount;
   if (position % BlockSize == 0) {
@@ -155,6 +139,7 @@ uint32_t TSST::Insert(const TKey& key, size_t slot, const char16_t* text) {
     std::fill_n(FBlocks.back()->RefCounts, BlockSize, 0);
   }
   TBlock& block = *FBlocks.back();
+  const char16_t* text = key.Text.empty() ? kEmptyText : FTexts.Copy(key.Text.data(), key.Text.size());
   const uint8_t* extra = FBytes.Copy(key.Extra.data(), key.Extra.size());
   new (reinterpret_cast<TSSTEntry*>(block.Storage) + position % BlockSize)
       TSSTEntry(text, static_cast<uint32_t>(key.Text.size()), extra, key.RichLength,
@@ -170,34 +155,29 @@ uint32_t TSST::Intern(const TKey& key) {
   MakeRoom();
   size_t slot = 0;
   const uint32_t found = Find(key, slot);
-  if (found != NoEntry) return found;
-  return Insert(key, slot, key.Text.empty() ? kEmptyText : FTexts.Copy(key.Text.data(), key.Text.size()));
+  return found != NoEntry ? found : Insert(key, slot);
 }
 
 void TSST::LoadXmlAhead(std::u16string_view text) {
-  TKey key = MakeKey(text, {});
-  FinishXml();
-  MakeRoom();
-  // Ask for the slot now; it is looked at when the next item comes.
-  __builtin_prefetch(&FLookup[key.Hash & (FLookup.size() - 1)]);
-  if (!key.Text.empty()) key.Text = std::u16string_view(FTexts.Copy(text.data(), text.size()), text.size());
+  if (FPendingCount == PendingDepth) FinishXml();
   if (!FIndexData) FIndexData = std::make_unique<std::vector<uint32_t>>();
-  FPending = key;
-  FHasPending = true;
+  MakeRoom();
+  TKey& key = FPending[FPendingCount++];
+  key = MakeKey(text, {});
+  // Ask for the slot now; it is looked at a few items later.
+  __builtin_prefetch(&FLookup[key.Hash & (FLookup.size() - 1)]);
 }
 
 void TSST::FinishXml() {
-  if (!FHasPending) return;
-  FHasPending = false;
-  const TKey& key = FPending;
-  size_t slot = 0;
-  uint32_t position = Find(key, slot);
-  if (position != NoEntry) {
-    FTexts.Undo(key.Text.data(), key.Text.size());
-  } else {
-    position = Insert(key, slot, key.Text.empty() ? kEmptyText : key.Text.data());
+  const size_t count = FPendingCount;
+  FPendingCount = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const TKey& key = FPending[i];
+    MakeRoom();
+    size_t slot = 0;
+    const uint32_t found = Find(key, slot);
+    FIndexData->push_back(found != NoEntry ? found : Insert(key, slot));
   }
-  FIndexData->push_back(position);
 }
 
 void TSST::Load(const TSSTRecord& sstRecord) {

@@ -45,14 +45,14 @@ public:
   // only when it is new.
   void LoadXml(TCoreExcelFile* file, const TRichString& item);
   void LoadXml(TCoreExcelFile* file, std::u16string_view text, std::span<const TRTFRun> runs);
-  // The same for a plain item, looked up in the table only when the next item comes (or at
-  // FinishXml), so that fetching its place in the table overlaps reading the next one. The
-  // text is copied at once, into the place it keeps when it is new.
+  // The same for a plain item, looked up in the table a few items later (or at FinishXml),
+  // so that fetching its place in the table overlaps reading the next ones. The text must
+  // stay as it is until then; it is copied into the table only when it is new.
   void LoadXmlAhead(std::u16string_view text);
-  // Files the item LoadXmlAhead left pending (adding any other string does too); due
-  // before the index list is used.
+  // Files the items LoadXmlAhead left pending (adding any other string does too); due
+  // before their texts change and before the index list is used.
   void FinishXml();
-  void DropPendingXml() noexcept { FHasPending = false; }
+  void DropPendingXml() noexcept { FPendingCount = 0; }
   // The entry of a file string index, with one more reference (a slot reference), in
   // constant time and without touching the entry. XlsErr 4 without an index list or for
   // an index outside it.
@@ -68,7 +68,7 @@ public:
   // A string with packed BIFF8 run bytes (RSTRING).
   TSlotRecordPtr AddStringRaw(std::u16string_view text, std::span<const uint8_t> runBytes);
   void ClearIndexData() {
-    FHasPending = false;
+    FPendingCount = 0;
     FIndexData.reset();
   }
 
@@ -94,8 +94,8 @@ private:
   // Position of the entry equal to key, or NoEntry with slot at the free slot where it goes.
   static constexpr uint32_t NoEntry = UINT32_MAX;
   uint32_t Find(const TKey& key, size_t& slot) const;
-  // Makes the entry of key at a free slot; text is its copy in the arena.
-  uint32_t Insert(const TKey& key, size_t slot, const char16_t* text);
+  // Makes the entry of key at a free slot, its text copied into the arena.
+  uint32_t Insert(const TKey& key, size_t slot);
   void MakeRoom() {
     if ((size_t(FCount) + 1) * 2 > FLookup.size()) GrowLookup(FLookup.empty() ? 64 : FLookup.size() * 2);
   }
@@ -117,15 +117,12 @@ private:
   class TArena {
   public:
     const T* Copy(const T* data, size_t count);
-    // Gives back the last copy made (count elements at p).
-    void Undo(const T* p, size_t count);
     void Clear();
 
   private:
     std::vector<std::unique_ptr<T[]>> FChunks;
     T* FPos = nullptr;
     size_t FLeft = 0;
-    bool FLastAlone = false;  // the last copy has a chunk of its own
   };
   TArena<char16_t> FTexts;
   TArena<uint8_t> FBytes;
@@ -138,9 +135,10 @@ private:
   };
   std::vector<TLookupSlot> FLookup;
   std::unique_ptr<std::vector<uint32_t>> FIndexData;  // positions of the entries
-  // The item LoadXmlAhead left: its key, its text already in the arena.
-  TKey FPending;
-  bool FHasPending = false;
+  // The items LoadXmlAhead left, oldest first.
+  static constexpr size_t PendingDepth = 8;
+  TKey FPending[PendingDepth];
+  size_t FPendingCount = 0;
 };
 
 }  // namespace xlr

@@ -105,6 +105,10 @@ public:
   bool TryReadTextChild(char16_t child, std::u16string_view& text) {
     return xlReader && !FEof && xlReader->TryReadTextChild(child, text);
   }
+  // Such a text lasts until the part's decoded block is refilled: f is called before that.
+  void SetBeforeFill(std::function<void()> f) {
+    if (xlReader) xlReader->SetBeforeFill(std::move(f));
+  }
   bool Eof() const;
   // The current start tag closes itself.
   bool IsSimpleTag() const { return xlReader && !xlReader->AtEndElement() && xlReader->IsEmptyElement(); }

@@ -148,13 +148,17 @@ int64_t CountAttribute(std::u16string_view text) {
 
 void TXlsxRecordLoader::ReadSST() {
   if (!SST || !DataStream.SelectSST()) return;
+  // Plain items are filed a few at a time, before the block their texts are in is refilled.
+  DataStream.SetBeforeFill([this] { SST->FinishXml(); });
   try {
     ReadSSTItems();
   } catch (...) {
     SST->DropPendingXml();
+    DataStream.SetBeforeFill(nullptr);
     throw;
   }
   SST->FinishXml();
+  DataStream.SetBeforeFill(nullptr);
 }
 
 void TXlsxRecordLoader::ReadSSTItems() {
@@ -176,7 +180,7 @@ void TXlsxRecordLoader::ReadSSTItems() {
         DataStream.FinishTagAndIgnoreChildren();
         return;
       }
-      // The usual <si><t>text</t></si>: the table takes the text where the XML reader
+      // The usual <si><t>text</t></si>: the table looks at the text where the XML reader
       // decoded it.
       std::u16string_view plain;
       if (DataStream.TryReadTextChild(u't', plain)) {

@@ -97,6 +97,9 @@ public:
   // text, and the reader stands on the element's end tag, as if read node by node. False,
   // with nothing moved, for anything else.
   bool TryReadTextChild(char16_t child, std::u16string_view& text);
+  // Texts such a fast path gives are views of the decoded block: f is called before the
+  // block is refilled.
+  void SetBeforeFill(std::function<void()> f) { FReader->SetBeforeFill(std::move(f)); }
 
   // Passes over the current element's content to its end tag, then Read.
   void Skip();

@@ -83,6 +83,7 @@ std::u16string TXmlStreamReader::NextString(size_t count) {
 }
 
 bool TXmlStreamReader::Fill() {
+  if (FBeforeFill) FBeforeFill();
   const bool more = Decode();
   Buffer[BuffLen] = 0;
   return more;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,9 @@ public:
   void SetCur(const char16_t* p) { BuffPos = static_cast<size_t>(p - Buffer.data()); }
   // Decodes the next block; false when the input is exhausted. Invalidates Cur()/End().
   bool Fill();
+  // Called before a refill overwrites the decoded characters, so that whoever keeps views
+  // of them can use them while they last.
+  void SetBeforeFill(std::function<void()> f) { FBeforeFill = std::move(f); }
 
   [[noreturn]] static void ThrowEof();
 
@@ -78,6 +82,7 @@ private:
   size_t BuffPos = 1;
   size_t BuffLen = 1;
   bool EofReached = false;
+  std::function<void()> FBeforeFill;
 };
 
 }  // namespace xlr

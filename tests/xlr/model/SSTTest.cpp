@@ -216,11 +216,11 @@ TEST(SSTTest, ReservingBelievesCountsOnlyAsFarAsThePartHoldsThem) {
   EXPECT_EQ(table.Get_Count(), 1);
 }
 
-TEST(SSTTest, ItemsReadAheadKeepTheirOrderAndGiveBackRepeatedTexts) {
+TEST(SSTTest, ItemsReadAheadKeepTheirOrderAndMerge) {
   TSST table;
   const std::u16string longText(9000, u'\u4E2D'), longOther(9000, u'x');
-  // (text, read ahead); repeats give their copy back, and what is copied next must not
-  // disturb the entries before.
+  // (text, read ahead): more items than are kept pending, repeats among them and with
+  // items added at once.
   const std::pair<std::u16string, bool> items[] = {
       {u"xy", true},    {u"a", true},       {u"a", true},      {longText, true}, {longText, true}, {u"", true},
       {u"", true},      {u"zw", false},     {u"zw", true},     {longOther, true}, {u"a", false},   {u"tail", true},

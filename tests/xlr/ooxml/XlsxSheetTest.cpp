@@ -5,6 +5,7 @@
 
 #include "XlsxTestLoad.h"
 #include "XlsxTestPackage.h"
+#include "xlr/core/CellAddress.h"
 #include "xlr/core/Utf.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/model/ColInfo.h"
@@ -257,6 +258,32 @@ TEST(XlsxSheet, SharedStringCountsAreOnlyHints) {
     EXPECT_EQ(Describe(f->Value(0, 0, 1)), "s:\xE4\xB8\xAD");
     EXPECT_EQ(Describe(f->Value(0, 0, 2)), "s:caf\xC3\xA9");
   }
+}
+
+TEST(XlsxSheet, ManySharedStringsAcrossDecodedBlocks) {
+  // Some 250 KB of items: the table looks at plain texts where they were decoded, so every
+  // block refill must come after the items read from it are filed. Every item is checked.
+  auto text = [](int i) { return "item " + std::to_string(i % 3000) + (i % 7 ? " caf\xC3\xA9" : " \xE4\xB8\xAD"); };
+  const int rows = 9, cols = 1000;
+  std::string si, sheet;
+  for (int i = 0; i < rows * cols; ++i) si += "<si><t>" + text(i) + "</t></si>";
+  si += "<si><r><t>rich</t></r></si>";
+  for (int r = 0; r < rows; ++r) {
+    sheet += "<row r=\"" + std::to_string(r + 1) + "\">";
+    for (int c = 0; c < cols; ++c)
+      sheet += "<c r=\"" + Utf16ToUtf8(TCellAddress::EncodeColumn(c + 1)) + std::to_string(r + 1) + "\" t=\"s\"><v>" +
+               std::to_string(r * cols + c) + "</v></c>";
+    sheet += "</row>";
+  }
+  sheet += "<row r=\"10\"><c r=\"A10\" t=\"s\"><v>9000</v></c></row>";
+  auto f = LoadRows(sheet, "", si);
+  int wrong = 0;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c)
+      if (Describe(f->Value(0, r, c)) != "s:" + text(r * cols + c) && ++wrong < 5)
+        ADD_FAILURE() << r << " " << c << " " << Describe(f->Value(0, r, c));
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(Describe(f->Value(0, 9, 0)), "s:rich");
 }
 
 TEST(XlsxSheet, SharedArrayAndTableFormulas) {
