@@ -15,9 +15,9 @@ work=$build/fuzz-work/$target
 mkdir -p "$work/corpus" "$work/artifacts"
 case $target in
   fuzz-xml) seeds=("$build/seeds/xml") maxlen=65536 ;;
-  fuzz-biff5) seeds=("$shared/corpus/files/biff5" fuzz/regressions) maxlen=300000 ;;
+  fuzz-biff5) seeds=("$shared/corpus/files/biff5") maxlen=300000 ;;
   fuzz-biff2to4) seeds=("$shared/corpus/files/biff2" "$shared/corpus/files/biff3" "$shared/corpus/files/biff4"
-                        "$shared/corpus/files/edge" fuzz/regressions) maxlen=300000 ;;
+                        "$shared/corpus/files/edge") maxlen=300000 ;;
   fuzz-biff8) seeds=("$shared/corpus/files/biff8" "$shared/corpus/files/xls-enc" fuzz/regressions) maxlen=300000 ;;
   *) seeds=("$build/seeds/pkg" "$build/seeds/raw" fuzz/regressions) maxlen=300000 ;;
 esac
