@@ -17,9 +17,9 @@ dict=(-dict=fuzz/package.dict)
 case $target in
   fuzz-xml) seeds=("$build/seeds/xml") maxlen=65536 ;;
   fuzz-open-xls) seeds=("$build/seeds/xls" fuzz/regressions) maxlen=400000 dict=() ;;
-  fuzz-biff5) seeds=("$shared/corpus/files/biff5" fuzz/regressions) maxlen=300000 ;;
+  fuzz-biff5) seeds=("$shared/corpus/files/biff5") maxlen=300000 ;;
   fuzz-biff2to4) seeds=("$shared/corpus/files/biff2" "$shared/corpus/files/biff3" "$shared/corpus/files/biff4"
-                        "$shared/corpus/files/edge" fuzz/regressions) maxlen=300000 ;;
+                        "$shared/corpus/files/edge") maxlen=300000 ;;
   fuzz-biff8) seeds=("$shared/corpus/files/biff8" "$shared/corpus/files/xls-enc" fuzz/regressions) maxlen=300000 ;;
   fuzz-crypt)
     [ -d "$build/seeds/crypt" ] || "$build/fuzz/make-crypt-seeds" "$shared" "$build/seeds/crypt"
