@@ -26,10 +26,9 @@ echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 # run NAME CMD...: one timed run, its "wall cpu peakKB" appended to $OUT/xb-NAME.txt.
 run() {
   local name=$1; shift
-  if ! /usr/bin/time -f "%e %U %S %M" -o "$OUT/xb-time.txt" "$@" >/dev/null 2>"$OUT/xb-err.txt"; then
+  if ! /usr/bin/python3 bench/xb_time.py "$@" >>"$OUT/xb-$name.txt" 2>"$OUT/xb-err.txt"; then
     echo "$name failed:"; cat "$OUT/xb-err.txt"; exit 1
   fi
-  tail -1 "$OUT/xb-time.txt" | awk '{printf "%s %.3f %s\n", $1, $2 + $3, $4}' >>"$OUT/xb-$name.txt"
 }
 
 # median NAME COLUMN: the median of one column of the runs.
@@ -66,7 +65,7 @@ bench_file() {
       'BEGIN{printf "  xlr-dump vs npm xlsx: %.1fx faster (wall), %.1fx (CPU)\n", a/b, ca/cb}'
   fi
   awk -v a="$w_x" -v b="$(median floor 1)" -v ca="$c_x" -v cb="$(median floor 2)" \
-    'BEGIN{printf "  xlr-dump vs floor:  %.1fx the floor (wall), %.1fx (CPU)   target <= 3x\n", a/b, (cb > 0 ? ca/cb : 0)}'
+    'BEGIN{printf "  xlr-dump vs floor:  %.1fx the floor (wall), %.1fx (CPU)   target <= 3x\n", a/b, ca/cb}'
   awk -v m="$m_x" -v s="$size_kb" \
     'BEGIN{printf "  xlr-dump peak memory: %.1f MB; limit 3 x file + 30 MB = %.1f MB\n", m/1024, (3*s + 30*1024)/1024}'
 }

@@ -184,7 +184,8 @@ private:
   bool OpenBiff8(TOle2File& ole2);            // "Workbook", or "Book" starting as BIFF8
   bool OpenBiff57(TOle2File& ole2);           // "Book" of Excel 5/95
   bool OpenBiff2To4(TStream& stream);         // a raw record stream, no container
-  // "EncryptionInfo" with "EncryptedPackage": a password-protected package.
+  // "EncryptionInfo" with "EncryptedPackage": a password-protected package (the
+  // container arrives with "EncryptedPackage" selected; stream is the caller's input).
   bool OpenEncryptedPackage(TOle2File& ole2, TStream& stream);
   // The selected stream starts with the BOF of BIFF8 workbook globals (position kept).
   static bool GetBOF97(TOle2File& ole2);

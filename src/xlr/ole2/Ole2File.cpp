@@ -126,6 +126,7 @@ std::unique_ptr<TOle2Directory> TOle2File::FindDirWithPath(std::u16string_view p
 
 bool TOle2File::SelectStream(std::u16string_view name, bool allowMissing) {
   DIR.reset();
+  FFastLength = 0;
   std::unique_ptr<TOle2Directory> found =
       !name.empty() && name[0] == u'\0' ? FindDirWithPath(name) : FindDir(name);
   if (!found) {
@@ -152,7 +153,7 @@ void TOle2File::SeekForward(int64_t position) {
   if (position > FStreamPos) Read(nullptr, static_cast<size_t>(position - FStreamPos));
 }
 
-void TOle2File::Read(void* buffer, size_t count) {
+void TOle2File::ReadChained(void* buffer, size_t count) {
   if (count == 0 || !DIR) return;
   const int64_t size = DIR->ulSize;
   if (count > static_cast<uint64_t>(size - FStreamPos)) {
@@ -160,6 +161,7 @@ void TOle2File::Read(void* buffer, size_t count) {
     XlsMessages::ThrowException(TXlsErr::ErrEofReached, {static_cast<int64_t>(missing)});
   }
   const int64_t startPos = FStreamPos;
+  FFastLength = 0;
   try {
     if (size < static_cast<int64_t>(FHeader->ulMiniSectorCutoff))
       ReadMini(static_cast<uint8_t*>(buffer), count);
@@ -179,9 +181,14 @@ void TOle2File::ReadBig(uint8_t* buffer, size_t count) {
   uint32_t s = FFat->FindSector(static_cast<uint64_t>(FStreamPos) >> shift, DIR->SectStart());
   size_t done = 0;
   for (;;) {
+    FFastLength = 0;  // a failed load leaves the buffer half overwritten
     SectorBuffer->Load(s);
     const uint32_t offset = static_cast<uint32_t>(FStreamPos & (sectorSize - 1));
     const size_t n = std::min<size_t>(sectorSize - offset, count - done);
+    // What of this sector belongs to the stream, for the reads that follow.
+    FFastStart = static_cast<uint64_t>(FStreamPos) - offset;
+    FFastLength = std::min<uint64_t>(sectorSize, static_cast<uint64_t>(DIR->ulSize) - FFastStart);
+    FFastBufferOffset = 0;
     if (buffer) std::memcpy(buffer + done, SectorBuffer->Bytes() + offset, n);
     done += n;
     FStreamPos += static_cast<int64_t>(n);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,7 +35,16 @@ public:
 
   // Reads count bytes at the position into buffer, or skips them when buffer is null.
   // Past the end: XlsErr 13 with the missing byte count, the position unchanged.
-  void Read(void* buffer, size_t count);
+  void Read(void* buffer, size_t count) {
+    // Most reads (record headers and bodies) lie inside the sector read last.
+    const uint64_t offset = static_cast<uint64_t>(FStreamPos) - FFastStart;
+    if (offset < FFastLength && count <= FFastLength - offset) {
+      if (buffer && count) std::memcpy(buffer, SectorBuffer->Bytes() + FFastBufferOffset + offset, count);
+      FStreamPos += static_cast<int64_t>(count);
+      return;
+    }
+    ReadChained(buffer, count);
+  }
   // True when at most count bytes remain.
   bool NextEof(int64_t count) const { return FStreamPos + count >= Length(); }
   // Forward to an absolute position by skipping; backwards is XlsErr 4.
@@ -60,6 +70,7 @@ private:
   void WalkDirectory(Visit&& visit);
   std::unique_ptr<TOle2Directory> FindDir(std::u16string_view name);
   std::unique_ptr<TOle2Directory> FindDirWithPath(std::u16string_view path);
+  void ReadChained(void* buffer, size_t count);
   void ReadMini(uint8_t* buffer, size_t count);
   void ReadBig(uint8_t* buffer, size_t count);
 
@@ -71,6 +82,11 @@ private:
   std::unique_ptr<TOle2Directory> ROOT;
   std::unique_ptr<TOle2Directory> DIR;
   int64_t FStreamPos = 0;
+  // The stream bytes FFastStart .. + FFastLength that the sector buffer holds from
+  // FFastBufferOffset on (a length of 0 when it holds none of the selected stream's).
+  uint64_t FFastStart = 0;
+  uint64_t FFastLength = 0;
+  size_t FFastBufferOffset = 0;
   bool FNotOleDoc = false;
 };
 

@@ -4,6 +4,7 @@
 #include "xlr/XlsFile.h"
 #include "xlr/core/Utf.h"
 #include "xlr/core/XlrStream.h"
+#include "xlr/biff/BiffBuilder.h"
 #include "xlr/ole2/Ole2Builder.h"
 
 using namespace xlr;
@@ -67,4 +68,34 @@ TEST(XlsFileBinary, ContainersWithoutWorkbookStreams) {
   auto damaged = other;
   Ole2Builder::SetHeader(damaged, Ole2Builder::HdrCsectFat, 0x80000000);
   EXPECT_EQ(OpenError(damaged), int(TXlsErr::ErrExcelInvalid));
+}
+
+TEST(XlsFileBinary, WorkbookOrBookStream) {
+  auto book = [](double v) {
+    xlr::test::TBiffBuilder b;
+    b.Bof(0x05).BoundSheet(u"Dati").Eof().Bof(0x10).Number(0, 0, v).Eof();
+    return b.Bytes();
+  };
+  auto open = [](const std::vector<uint8_t>& bytes) {
+    auto xls = std::make_unique<TXlsFile>();
+    TMemoryStream s(bytes);
+    xls->Open(s);
+    return xls;
+  };
+  // A "Book" stream that starts with the BOF of BIFF8 globals is read as BIFF8.
+  {
+    Ole2Builder c;
+    c.AddStream(u"Book", book(1.5));
+    auto xls = open(c.Build());
+    EXPECT_EQ(xls->GetSheetName(1), u"Dati");
+    EXPECT_EQ(xls->GetCellValue(1, 1).AsNumber(), 1.5);
+    EXPECT_EQ(xls->Get_FileFormatWhenOpened(), TFileFormats::Xls);
+  }
+  // "Workbook" goes before "Book", whichever comes first in the directory.
+  {
+    Ole2Builder c;
+    c.AddStream(u"Book", book(1.5));
+    c.AddStream(u"WORKBOOK", book(2.5));
+    EXPECT_EQ(open(c.Build())->GetCellValue(1, 1).AsNumber(), 2.5);
+  }
 }

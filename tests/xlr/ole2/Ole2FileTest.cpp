@@ -372,3 +372,28 @@ TEST(Ole2File, ShortLastSectorReadsZeros) {
   EXPECT_TRUE(std::equal(data.begin(), data.begin() + 9 * 512 + 100, got.begin()));
   EXPECT_TRUE(std::all_of(got.begin() + 9 * 512 + 100, got.end(), [](uint8_t v) { return v == 0; }));
 }
+
+TEST(Ole2File, AFailedReadKeepsThePositionAndTheBytesBeforeIt) {
+  // The chain breaks after the stream's second sector: a read across the break fails
+  // without moving, and the bytes before it still read right, however they are reached.
+  Ole2Builder b;
+  const auto data = Pattern(5000, 6);
+  const int sid = b.AddStream(u"Data", data);
+  auto bytes = b.Build();
+  b.SetFat(bytes, b.StartOf(sid) + 1, 0x00FFFFF0);
+  TMemoryStream s(bytes);
+  TOle2File f(s);
+  f.SelectStream(u"Data");
+  std::vector<uint8_t> buf(1024);
+  f.Read(buf.data(), 1000);
+  ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { f.Read(buf.data(), 100); });
+  EXPECT_EQ(f.Position(), 1000);
+  f.Read(buf.data(), 24);
+  EXPECT_TRUE(std::equal(buf.begin(), buf.begin() + 24, data.begin() + 1000));
+  f.SetPosition(510);
+  f.Read(buf.data(), 4);  // across the first two sectors
+  EXPECT_TRUE(std::equal(buf.begin(), buf.begin() + 4, data.begin() + 510));
+  f.SetPosition(3);
+  f.Read(buf.data(), 2);  // back inside the first sector
+  EXPECT_TRUE(std::equal(buf.begin(), buf.begin() + 2, data.begin() + 3));
+}
