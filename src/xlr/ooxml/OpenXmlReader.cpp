@@ -16,8 +16,6 @@ namespace xlr {
 
 namespace {
 
-constexpr std::u16string_view ContentTypesPart = u"[Content_Types].xml";
-
 constexpr std::u16string_view AlternateContentName = u"AlternateContent";
 
 [[noreturn]] void ThrowInvalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
@@ -82,8 +80,8 @@ TOpenXmlReader::TOpenXmlReader(TStream& stream, bool& isStrict, bool throwWhenNo
   }
   xlPackage = std::make_unique<TPackageReader>(*source);
   // Without it no part has a content type: say so rather than fail on the first look-up.
-  if (!xlPackage->PartExists(ContentTypesPart))
-    XlsMessages::ThrowException(TXlsErr::ErrMissingPart, {FMainFileName, std::u16string(ContentTypesPart)});
+  if (const std::u16string contentTypes = u"[Content_Types].xml"; !xlPackage->PartExists(contentTypes))
+    XlsMessages::ThrowException(TXlsErr::ErrMissingPart, {FMainFileName, contentTypes});
   const TOpenXmlNamespaces& transitional = TOpenXmlNamespaces::GetNamespaces(false);
   workbookUri = xlPackage->GetRelationshipByType(transitional.documentRelationshipType);
   if (workbookUri.empty()) {

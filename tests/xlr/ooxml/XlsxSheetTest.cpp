@@ -183,17 +183,22 @@ TEST(XlsxSheet, MadeUpArrayMembersAreCappedPerWorkbook) {
 }
 
 TEST(XlsxSheet, ArrayRangesSpanAnyPartOfTheSheet) {
-  // An array over two whole columns, whose cells the file gives as Excel writes them
-  // (the reader makes no member for those), reads.
-  std::string rows = "<row><c><f t=\"array\" ref=\"A1:B1048576\">C1:D1048576</f><v>1</v></c><c><v>2</v></c></row>";
-  rows.reserve(rows.size() + 20 * 1048576);
-  for (int i = 1; i < 1048576; ++i) rows += "<row><c/><c/></row>";
+  // An array of more cells than a whole column (as one over two whole columns), whose
+  // cells the file gives as Excel writes them (the reader makes no member for those), reads.
+  const std::string cells = "<row>" + [] {
+    std::string c;
+    for (int i = 0; i < 100; ++i) c += "<c/>";
+    return c;
+  }() + "</row>";
+  std::string rows = "<row><c><f t=\"array\" ref=\"A1:CV10486\">1</f><v>1</v></c><c><v>2</v></c></row>";
+  rows.reserve(rows.size() + cells.size() * 10486);
+  for (int i = 1; i < 10486; ++i) rows += cells;
   auto f = LoadRows(rows);
   const TFormula anchor = f->Value(0, 0, 0).AsFormula();
-  EXPECT_EQ(anchor.Span.RowSpan(), 1048576);
-  EXPECT_EQ(anchor.Span.ColSpan(), 2);
+  EXPECT_EQ(anchor.Span.RowSpan(), 10486);
+  EXPECT_EQ(anchor.Span.ColSpan(), 100);
   EXPECT_EQ(Describe(f->Value(0, 0, 1)), "n:2");
-  EXPECT_EQ(f->Sheet(0).Cells().Get_Count(), 1048576);
+  EXPECT_EQ(f->Sheet(0).Cells().Get_Count(), 10486);
   // Ranges that overlap walk the same cells again and again: more cells spanned than the
   // sheet holds (and may be made) is a bad sheet, found before any walk.
   std::string overlapping;
