@@ -163,7 +163,7 @@ bool TXlsFile::OpenBiff8(TOle2File& ole2) {
 bool TXlsFile::OpenBiff57(TOle2File& ole2) {
   LoadBinaryWorkbook([&](TWorkbookGlobals& globals, std::unique_ptr<TEncryptionData> encryption) {
     return std::make_unique<TXls95RecordLoader>(ole2, globals, FXlsBiffVersion, std::move(encryption), this, nullptr,
-                                                FActiveFileName, FRecoveryMode);
+                                                FOpeningFileName, FRecoveryMode);
   });
   return true;
 }
