@@ -23,6 +23,7 @@
 #include "../tests/app/ui/FakePlatform.h"
 #include "app/core/catalogue/LoadProcedure.h"
 #include "app/core/catalogue/WorkbookReader.h"
+#include "app/platform/VectorState.h"
 #include "app/ui/AppWindows.h"
 #include "app/ui/CatalogueUi.h"
 #include "app/ui/Main.h"
@@ -125,6 +126,9 @@ int main(int argc, char** argv) {
       });
       continue;
     }
+    // The window's painting leaves the vector registers in a state that slows this thread
+    // down (see VectorState.h): the headless side starts clean, as a program without a window.
+    ClearUpperVectorState();
     if (only != "window") Time(headless, [&] {
       TInlineHost host;
       host.OnThread = only == "thread";
@@ -142,7 +146,8 @@ int main(int argc, char** argv) {
   if (!fake.Msg.Shown.isEmpty()) std::fprintf(stderr, "window said: %s\n", qPrintable(fake.Msg.Shown.join(u'\n')));
   if (!only.empty()) {
     const TTimes& t = only == "headless" || only == "thread" ? headless : window;
-    std::printf("%s only: wall %.2f s  cpu %.2f s\n", only.c_str(), TTimes::Median(t.Wall), TTimes::Median(t.Cpu));
+    std::printf("%s only: wall %.2f s  cpu %.2f s  (%.2f s on the calling thread)\n", only.c_str(), TTimes::Median(t.Wall),
+                TTimes::Median(t.Cpu), TTimes::Median(t.Main));
     return 0;
   }
   const double ww = TTimes::Median(window.Wall), wc = TTimes::Median(window.Cpu);

@@ -32,6 +32,7 @@
 #include "app/core/catalogue/WorkbookReader.h"
 #include "app/ui/CatalogueModels.h"
 #include "app/ui/Choose.h"
+#include "app/platform/VectorState.h"
 #include "app/ui/Main.h"
 #include "app/ui/Range.h"
 #include "app/ui/TabletInput.h"
@@ -114,6 +115,7 @@ void TCatalogueUi::RunLong(const std::function<void()>& work, TReadProgress& pro
   std::exception_ptr failure;
   std::atomic<bool> done{false};
   std::thread worker([&] {
+    ClearUpperVectorState();  // inherited from the window's thread, it would halve the reading speed
     try {
       work();
     } catch (...) {
