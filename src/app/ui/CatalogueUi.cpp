@@ -35,6 +35,7 @@
 #include "app/core/catalogue/WorkbookReader.h"
 #include "app/ui/CatalogueModels.h"
 #include "app/ui/Choose.h"
+#include "app/platform/VectorState.h"
 #include "app/ui/Elide.h"
 #include "app/ui/Main.h"
 #include "app/ui/Range.h"
@@ -118,6 +119,7 @@ void TCatalogueUi::RunLong(const std::function<void()>& work, TReadProgress& pro
   std::exception_ptr failure;
   std::atomic<bool> done{false};
   std::thread worker([&] {
+    ClearUpperVectorState();  // inherited from the window's thread, it would halve the reading speed
     try {
       work();
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "app/core/Folders.h"
 #include "app/core/StrFun.h"
+#include "app/platform/VectorState.h"
 #include "app/ui/Elide.h"
 #include "app/ui/RadioGroup.h"
 
@@ -779,6 +780,9 @@ void TfrmMain::ScrollBoxConfrontoResize() {
 
 void TfrmMain::mnuUscitaClick() { close(); }
 
-void TfrmMain::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+void TfrmMain::ProcessMessages() {
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  ClearUpperVectorState();  // what painting left would slow down what this thread does next
+}
 
 }  // namespace qv
