@@ -18,7 +18,7 @@ cmake --build build-asan -j"$JOBS"
 
 # The reader's tests under ThreadSanitizer (its read-ahead worker is its only thread); the
 # application is left out, so that this stays a few minutes.
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TSAN=ON -DQV_BUILD_APP=OFF \
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TSAN=ON -DQV_BUILD_APP=OFF -DQV_WERROR=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build build-tsan -j"$JOBS"
 for t in build-tsan/tests/test_xlr_*; do
