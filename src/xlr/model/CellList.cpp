@@ -249,6 +249,13 @@ void TCellList::ReadValue(const TCell& cell, const TWState& state, TCellValue& v
   else value.ClearValue();
 }
 
+void TCellList::PrefetchSlot(const TCell& cell, bool text) const {
+  if (!cell.IsSharedString() || !FStrings) return;
+  const TSSTEntry* entry = FStrings->EntryAt(cell.Value);
+  if (text) __builtin_prefetch(entry->Text().data());
+  else __builtin_prefetch(entry);
+}
+
 uint32_t TCellList::StoreNumber(double value) {
   uint32_t index;
   if (!FFreeNumbers.empty()) {
