@@ -387,9 +387,8 @@ int32_t TXlsFile::GetCellValueIndexed(int32_t sheet, int32_t row, int32_t index,
   }
   const TCell& cell = rowCells[size_t(index - 1)];
   xf = cell.Get_XF();
-  // Reading a row cell by cell: the next slots' strings are fetched meanwhile.
-  if (size_t(index) < rowCells.size()) cells.PrefetchSlot(rowCells[size_t(index)], true);
-  if (size_t(index) + 1 < rowCells.size()) cells.PrefetchSlot(rowCells[size_t(index) + 1], false);
+  // A row read cell by cell from its first: its strings are fetched together.
+  if (index == 1) cells.PrefetchRow(row - 1);
   cells.GetSlotValue(cell, value, TWState{});
   return cell.Get_Col() + 1;
 }

@@ -249,11 +249,12 @@ void TCellList::ReadValue(const TCell& cell, const TWState& state, TCellValue& v
   else value.ClearValue();
 }
 
-void TCellList::PrefetchSlot(const TCell& cell, bool text) const {
-  if (!cell.IsSharedString() || !FStrings) return;
-  const TSSTEntry* entry = FStrings->EntryAt(cell.Value);
-  if (text) __builtin_prefetch(entry->Text().data());
-  else __builtin_prefetch(entry);
+void TCellList::PrefetchRow(int32_t row) const {
+  if (!FStrings) return;
+  for (const TCell& cell : Cells(row))
+    if (cell.IsSharedString()) __builtin_prefetch(FStrings->EntryAt(cell.Value)->Text().data());
+  for (const TCell& cell : Cells(row + 1))
+    if (cell.IsSharedString()) __builtin_prefetch(FStrings->EntryAt(cell.Value));
 }
 
 uint32_t TCellList::StoreNumber(double value) {
