@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,13 +39,14 @@ using namespace xlr;
 
 namespace {
 
-// The output, written to stdout in blocks of about a megabyte. Writers ask for room
-// first and then fill it through a plain pointer.
+// The output, written to stdout in blocks of about 64 KB: a buffer that small is made
+// and first touched in no time, and stays in the cache. Writers ask for room first and
+// then fill it through a plain pointer.
 class TOut {
 public:
-  TOut() : FBuf(FlushAt + 4096), FPos(FBuf.data()), FEnd(FBuf.data() + FBuf.size()) {}
+  TOut() : FSize(FlushAt + 4096), FBuf(std::make_unique_for_overwrite<char[]>(FSize)), FPos(FBuf.get()) {}
   char* Room(size_t n) {
-    if (static_cast<size_t>(FEnd - FPos) < n) Grow(n);
+    if (static_cast<size_t>(FBuf.get() + FSize - FPos) < n) Grow(n);
     return FPos;
   }
   void Done(char* end) { FPos = end; }
@@ -53,26 +55,29 @@ public:
     std::memcpy(Room(s.size()), s.data(), s.size());
     FPos += s.size();
   }
-  void Clear() { FPos = FBuf.data(); }
+  void Clear() { FPos = FBuf.get(); }
   void FlushIfLarge() {
-    if (static_cast<size_t>(FPos - FBuf.data()) > FlushAt) Flush();
+    if (static_cast<size_t>(FPos - FBuf.get()) > FlushAt) Flush();
   }
   void Flush() {
-    std::fwrite(FBuf.data(), 1, static_cast<size_t>(FPos - FBuf.data()), stdout);
-    FPos = FBuf.data();
+    std::fwrite(FBuf.get(), 1, static_cast<size_t>(FPos - FBuf.get()), stdout);
+    FPos = FBuf.get();
   }
 
 private:
   void Grow(size_t n) {
-    const size_t len = static_cast<size_t>(FPos - FBuf.data());
-    FBuf.resize(len + n + 4096);
-    FPos = FBuf.data() + len;
-    FEnd = FBuf.data() + FBuf.size();
+    const size_t len = static_cast<size_t>(FPos - FBuf.get());
+    const size_t size = len + n + 4096;
+    auto grown = std::make_unique_for_overwrite<char[]>(size);
+    std::memcpy(grown.get(), FBuf.get(), len);
+    FBuf = std::move(grown);
+    FSize = size;
+    FPos = FBuf.get() + len;
   }
-  static constexpr size_t FlushAt = 1 << 20;
-  std::vector<char> FBuf;
+  static constexpr size_t FlushAt = 64 * 1024;
+  size_t FSize;
+  std::unique_ptr<char[]> FBuf;
   char* FPos;
-  char* FEnd;
 };
 
 TOut out;
@@ -246,20 +251,19 @@ struct TShort {
   size_t Len = 0;
 };
 
-// "A".."XFD" by 1-based column, made once.
+// "A".."XFD" by 1-based column, each made when first asked for (the table costs nothing
+// until then).
 const TShort& columnName(int32_t col) {
-  static std::vector<TShort> names;
-  if (names.empty()) {
-    names.resize(16385);
-    for (int32_t c = 1; c <= 16384; ++c) {
-      char buf[4];
-      int n = 0;
-      for (int32_t v = c; v > 0; v = (v - 1) / 26) buf[n++] = static_cast<char>('A' + (v - 1) % 26);
-      TShort& name = names[static_cast<size_t>(c)];
-      while (n > 0) name.Text[name.Len++] = buf[--n];
-    }
+  static TShort names[16385];
+  if (col < 1 || col > 16384) return names[0];
+  TShort& name = names[static_cast<size_t>(col)];
+  if (name.Len == 0) {
+    char buf[4];
+    int n = 0;
+    for (int32_t v = col; v > 0; v = (v - 1) / 26) buf[n++] = static_cast<char>('A' + (v - 1) % 26);
+    while (n > 0) name.Text[name.Len++] = buf[--n];
   }
-  return names[col < 1 || col > 16384 ? 0 : static_cast<size_t>(col)];
+  return name;
 }
 
 // The start of a cell line: its reference, a TAB, the type letter and a TAB.
