@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "xlr/core/XlrMessages.h"
+#include "xlr/model/Biff8XFMap.h"
 #include "xlr/model/BlankRecord.h"
 #include "xlr/model/CellValue.h"
 #include "xlr/model/RKRecord.h"
@@ -456,6 +457,21 @@ void TCellList::AddNumber(int32_t row, int32_t col, int32_t xf, double value) {
 
 void TCellList::AddMultipleCells(std::unique_ptr<TMultipleValueRecord> multiRecord, int32_t row) {
   CheckRow(row);
+  if (multiRecord->Id == 0x00BD && multiRecord->CurrentCol == 0) {
+    // MULRK, the usual record of a row of numbers: its cells (XF, RK; 6 bytes each) read
+    // in place, as ExtractOne would give them.
+    const std::vector<uint8_t>& d = multiRecord->Data;
+    const TBiff8XFMap* xfMap = multiRecord->XFMap;
+    for (size_t p = 4; p + 6 < d.size(); p += 6) {
+      const int32_t col = (d[2] | (d[3] << 8)) + static_cast<int32_t>((p - 4) / 6);
+      const uint16_t xf = static_cast<uint16_t>(d[p] | (d[p + 1] << 8));
+      const uint32_t rk = static_cast<uint32_t>(d[p + 2]) | (static_cast<uint32_t>(d[p + 3]) << 8) |
+                          (static_cast<uint32_t>(d[p + 4]) << 16) | (static_cast<uint32_t>(d[p + 5]) << 24);
+      CheckCol(col);
+      AddToRow(row, TCell::CreateRK(col, xfMap ? xfMap->GetCellXF2007(xf) : xf, rk), false);
+    }
+    return;
+  }
   while (!multiRecord->Eof()) {
     int32_t col, xf;
     uint32_t rk;
