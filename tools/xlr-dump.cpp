@@ -86,6 +86,24 @@ TOut out;
 void putEscaped(std::u16string_view s) {
   char* p = out.Room(s.size() * 3);
   for (size_t i = 0; i < s.size(); ++i) {
+    // Four usual characters at a time: each below 0x80, from 0x20 on, and no backslash.
+    // The tests may refuse a group that would pass (a borrow between characters), never
+    // pass one that would not.
+    while (std::endian::native == std::endian::little && i + 4 <= s.size()) {
+      uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      constexpr uint64_t Ones = 0x0001000100010001ull, Highs = 0x8000800080008000ull;
+      const uint64_t slash = w ^ (Ones * '\\');
+      if ((w & (Ones * 0xFF80)) != 0 || ((w - Ones * 0x20) & Highs) != 0 || ((slash - Ones) & ~slash & Highs) != 0)
+        break;
+      p[0] = static_cast<char>(w);
+      p[1] = static_cast<char>(w >> 16);
+      p[2] = static_cast<char>(w >> 32);
+      p[3] = static_cast<char>(w >> 48);
+      p += 4;
+      i += 4;
+    }
+    if (i == s.size()) break;
     uint32_t cp = s[i];
     if (cp >= 0x20 && cp < 0x80 && cp != '\\') {  // the usual character: as it is
       *p++ = static_cast<char>(cp);
@@ -236,8 +254,19 @@ bool putShortDecimal(double d) {
 
 void putNumber(double d) {
   if (putShortDecimal(d)) return;
+  // The general conversion is slow, and a column often repeats one value (a timestamp, a
+  // constant): the last one it made is kept.
+  static uint64_t lastBits = 0;
+  static char lastText[32];
+  static size_t lastLength = 0;
   char* p = out.Room(32);
-  out.Done(std::to_chars(p, p + 32, d).ptr);
+  const uint64_t bits = std::bit_cast<uint64_t>(d);
+  if (lastLength == 0 || bits != lastBits) {
+    lastLength = static_cast<size_t>(std::to_chars(lastText, lastText + sizeof lastText, d).ptr - lastText);
+    lastBits = bits;
+  }
+  std::memcpy(p, lastText, lastLength);
+  out.Done(p + lastLength);
 }
 
 void putInt(int64_t v) {
