@@ -96,10 +96,10 @@ void putEscaped(std::u16string_view s) {
       const uint64_t slash = w ^ (Ones * '\\');
       if ((w & (Ones * 0xFF80)) != 0 || ((w - Ones * 0x20) & Highs) != 0 || ((slash - Ones) & ~slash & Highs) != 0)
         break;
-      p[0] = static_cast<char>(w);
-      p[1] = static_cast<char>(w >> 16);
-      p[2] = static_cast<char>(w >> 32);
-      p[3] = static_cast<char>(w >> 48);
+      // The low bytes side by side (the high ones are zero here).
+      const uint64_t pairs = w | (w >> 8);
+      const uint32_t four = static_cast<uint32_t>((pairs & 0xFFFF) | ((pairs >> 16) & 0xFFFF0000u));
+      std::memcpy(p, &four, 4);
       p += 4;
       i += 4;
     }
