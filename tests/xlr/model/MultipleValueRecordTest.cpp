@@ -57,7 +57,7 @@ TEST(MultipleValueRecordTest, CellListTakesTheCellsExtractOneGives) {
   // Whole and cut bodies: the row gets exactly the cells, columns, XFs and RK values that
   // draining the record one cell at a time gives.
   TBody full = TBody().u16(5).u16(7);
-  for (uint32_t i = 0; i < 5; ++i) full.u16(10 + i).u32((i + 1) << 2 | 2);
+  for (uint32_t i = 0; i < 5; ++i) full.u16(10 + i / 2).u32((i + 1) << 2 | 2);  // XFs 10, 10, 11, 11, 12
   full.u16(11);
   for (size_t cut : {size_t(0), size_t(1), size_t(3), size_t(6), size_t(7), size_t(20)}) {
     SCOPED_TRACE(cut);
