@@ -303,6 +303,11 @@ uint32_t TSST::AttachPosition(int64_t index) {
   return position;
 }
 
+void TSST::PrefetchRefs(int64_t index) const {
+  if (FIndexData && index >= 0 && index < static_cast<int64_t>(FIndexData->size()))
+    __builtin_prefetch(&Refs((*FIndexData)[static_cast<size_t>(index)]));
+}
+
 TSlotRecordPtr TSST::AttachToSST(int64_t index) {
   const uint32_t position = AttachPosition(index);
   return TSlotRecordPtr(Entry(position));

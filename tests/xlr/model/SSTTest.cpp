@@ -111,8 +111,13 @@ TEST(SSTTest, ManyStringsOverSeveralRecordsKeepOrderAndMerge) {
     }
   }
   TSST table;
+  table.PrefetchRefs(0);  // no index list yet: nothing to ask for
   table.Load(*Chain<TSSTRecord>(0x00FC, parts));
   ASSERT_EQ(table.IndexCount(), 60);
+  for (int64_t i : {int64_t(-1), int64_t(0), int64_t(59), int64_t(60), int64_t(1) << 40}) {
+    table.PrefetchIndex(i);
+    table.PrefetchRefs(i);
+  }
   std::map<TItem, TSSTEntry*> first;
   for (size_t i = 0; i < items.size(); ++i) {
     SCOPED_TRACE(i);
