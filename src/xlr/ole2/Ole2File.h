@@ -46,6 +46,12 @@ public:
     }
     ReadChained(buffer, count);
   }
+  // The next count bytes of the stream, when they lie in what was read last (nothing is
+  // read and the position stays), else null. Valid until the next read.
+  const uint8_t* Peek(size_t count) const {
+    const uint64_t offset = static_cast<uint64_t>(FStreamPos) - FFastStart;
+    return offset < FFastLength && count <= FFastLength - offset ? FRun.data() + offset : nullptr;
+  }
   // True when at most count bytes remain.
   bool NextEof(int64_t count) const { return FStreamPos + count >= Length(); }
   // Forward to an absolute position by skipping; backwards is XlsErr 4.

@@ -394,6 +394,16 @@ TEST(Ole2File, ChainsOutOfFileOrderReadRight) {
     }
     f.Read(got.data() + at, got.size() - at);
     EXPECT_TRUE(got == data);
+    // Peeking gives what was read last, without reading or moving.
+    f.SetPosition(int64_t(sector) * 2 + 3);
+    EXPECT_EQ(f.Peek(4), nullptr);  // the last read held the stream's end
+    uint8_t one;
+    f.Read(&one, 1);
+    const uint8_t* ahead = f.Peek(5);
+    ASSERT_NE(ahead, nullptr);
+    EXPECT_TRUE(std::equal(ahead, ahead + 5, data.begin() + std::ptrdiff_t(sector) * 2 + 4));
+    EXPECT_EQ(f.Position(), int64_t(sector) * 2 + 4);
+    EXPECT_EQ(f.Peek(size_t(f.Length())), nullptr);
     for (size_t pos : {size_t(3) * sector - 2, size_t(150) * sector + 9, size_t(251) * sector - 1}) {
       f.SetPosition(int64_t(pos));
       uint8_t two[2];
