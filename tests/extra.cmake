@@ -99,3 +99,12 @@ if(TARGET test_app_core AND EXISTS /usr/bin/python3)
   add_dependencies(test_app_core sample-xls)
   target_compile_definitions(test_app_core PRIVATE QV_SAMPLE_XLS_DIR="${QV_SAMPLE_XLS_DIR}")
 endif()
+
+# xlr-dump's texts and numbers, on a small workbook written with Debian's python3-xlwt
+# (which only the system's Python sees).
+if(TARGET xlr-dump AND EXISTS /usr/bin/python3)
+  add_test(NAME dump-text
+    COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/dump/check_dump_text.py
+      $<TARGET_FILE:xlr-dump> ${CMAKE_BINARY_DIR}/dump-text)
+  set_tests_properties(dump-text PROPERTIES TIMEOUT 120)
+endif()

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,13 +39,14 @@ using namespace xlr;
 
 namespace {
 
-// The output, written to stdout in blocks of about a megabyte. Writers ask for room
-// first and then fill it through a plain pointer.
+// The output, written to stdout in blocks of about 64 KB: a buffer that small is made
+// and first touched in no time, and stays in the cache. Writers ask for room first and
+// then fill it through a plain pointer.
 class TOut {
 public:
-  TOut() : FBuf(FlushAt + 4096), FPos(FBuf.data()), FEnd(FBuf.data() + FBuf.size()) {}
+  TOut() : FSize(FlushAt + 4096), FBuf(std::make_unique_for_overwrite<char[]>(FSize)), FPos(FBuf.get()) {}
   char* Room(size_t n) {
-    if (static_cast<size_t>(FEnd - FPos) < n) Grow(n);
+    if (static_cast<size_t>(FBuf.get() + FSize - FPos) < n) Grow(n);
     return FPos;
   }
   void Done(char* end) { FPos = end; }
@@ -53,26 +55,29 @@ public:
     std::memcpy(Room(s.size()), s.data(), s.size());
     FPos += s.size();
   }
-  void Clear() { FPos = FBuf.data(); }
+  void Clear() { FPos = FBuf.get(); }
   void FlushIfLarge() {
-    if (static_cast<size_t>(FPos - FBuf.data()) > FlushAt) Flush();
+    if (static_cast<size_t>(FPos - FBuf.get()) > FlushAt) Flush();
   }
   void Flush() {
-    std::fwrite(FBuf.data(), 1, static_cast<size_t>(FPos - FBuf.data()), stdout);
-    FPos = FBuf.data();
+    std::fwrite(FBuf.get(), 1, static_cast<size_t>(FPos - FBuf.get()), stdout);
+    FPos = FBuf.get();
   }
 
 private:
   void Grow(size_t n) {
-    const size_t len = static_cast<size_t>(FPos - FBuf.data());
-    FBuf.resize(len + n + 4096);
-    FPos = FBuf.data() + len;
-    FEnd = FBuf.data() + FBuf.size();
+    const size_t len = static_cast<size_t>(FPos - FBuf.get());
+    const size_t size = len + n + 4096;
+    auto grown = std::make_unique_for_overwrite<char[]>(size);
+    std::memcpy(grown.get(), FBuf.get(), len);
+    FBuf = std::move(grown);
+    FSize = size;
+    FPos = FBuf.get() + len;
   }
-  static constexpr size_t FlushAt = 1 << 20;
-  std::vector<char> FBuf;
+  static constexpr size_t FlushAt = 64 * 1024;
+  size_t FSize;
+  std::unique_ptr<char[]> FBuf;
   char* FPos;
-  char* FEnd;
 };
 
 TOut out;
@@ -81,6 +86,24 @@ TOut out;
 void putEscaped(std::u16string_view s) {
   char* p = out.Room(s.size() * 3);
   for (size_t i = 0; i < s.size(); ++i) {
+    // Four usual characters at a time: each below 0x80, from 0x20 on, and no backslash.
+    // The tests may refuse a group that would pass (a borrow between characters), never
+    // pass one that would not.
+    while (std::endian::native == std::endian::little && i + 4 <= s.size()) {
+      uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      constexpr uint64_t Ones = 0x0001000100010001ull, Highs = 0x8000800080008000ull;
+      const uint64_t slash = w ^ (Ones * '\\');
+      if ((w & (Ones * 0xFF80)) != 0 || ((w - Ones * 0x20) & Highs) != 0 || ((slash - Ones) & ~slash & Highs) != 0)
+        break;
+      // The low bytes side by side (the high ones are zero here).
+      const uint64_t pairs = w | (w >> 8);
+      const uint32_t four = static_cast<uint32_t>((pairs & 0xFFFF) | ((pairs >> 16) & 0xFFFF0000u));
+      std::memcpy(p, &four, 4);
+      p += 4;
+      i += 4;
+    }
+    if (i == s.size()) break;
     uint32_t cp = s[i];
     if (cp >= 0x20 && cp < 0x80 && cp != '\\') {  // the usual character: as it is
       *p++ = static_cast<char>(cp);
@@ -231,8 +254,19 @@ bool putShortDecimal(double d) {
 
 void putNumber(double d) {
   if (putShortDecimal(d)) return;
+  // The general conversion is slow, and a column often repeats one value (a timestamp, a
+  // constant): the last one it made is kept.
+  static uint64_t lastBits = 0;
+  static char lastText[32];
+  static size_t lastLength = 0;
   char* p = out.Room(32);
-  out.Done(std::to_chars(p, p + 32, d).ptr);
+  const uint64_t bits = std::bit_cast<uint64_t>(d);
+  if (lastLength == 0 || bits != lastBits) {
+    lastLength = static_cast<size_t>(std::to_chars(lastText, lastText + sizeof lastText, d).ptr - lastText);
+    lastBits = bits;
+  }
+  std::memcpy(p, lastText, lastLength);
+  out.Done(p + lastLength);
 }
 
 void putInt(int64_t v) {
@@ -246,20 +280,19 @@ struct TShort {
   size_t Len = 0;
 };
 
-// "A".."XFD" by 1-based column, made once.
+// "A".."XFD" by 1-based column, each made when first asked for (the table costs nothing
+// until then).
 const TShort& columnName(int32_t col) {
-  static std::vector<TShort> names;
-  if (names.empty()) {
-    names.resize(16385);
-    for (int32_t c = 1; c <= 16384; ++c) {
-      char buf[4];
-      int n = 0;
-      for (int32_t v = c; v > 0; v = (v - 1) / 26) buf[n++] = static_cast<char>('A' + (v - 1) % 26);
-      TShort& name = names[static_cast<size_t>(c)];
-      while (n > 0) name.Text[name.Len++] = buf[--n];
-    }
+  static TShort names[16385];
+  if (col < 1 || col > 16384) return names[0];
+  TShort& name = names[static_cast<size_t>(col)];
+  if (name.Len == 0) {
+    char buf[4];
+    int n = 0;
+    for (int32_t v = col; v > 0; v = (v - 1) / 26) buf[n++] = static_cast<char>('A' + (v - 1) % 26);
+    while (n > 0) name.Text[name.Len++] = buf[--n];
   }
-  return names[col < 1 || col > 16384 ? 0 : static_cast<size_t>(col)];
+  return name;
 }
 
 // The start of a cell line: its reference, a TAB, the type letter and a TAB.

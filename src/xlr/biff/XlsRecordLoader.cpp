@@ -175,6 +175,25 @@ void TXlsRecordLoader::LoadUnnamed(uint16_t id, bool inGlobals) {
   else rdisp->LoadBaseRecordIntoSheet(std::move(record));
 }
 
+void TXlsRecordLoader::PrefetchSharedStrings(const TSST& sst) const {
+  // Runs of LABELSST records are common (a row of texts): the string table is large and
+  // its places far apart, so what the next two will touch is asked for now, from their
+  // bodies where the compound file already holds them. The index slot of the one after
+  // next first, the reference count of the next (its slot asked for a record ago) then.
+  constexpr size_t Body = 10;
+  if (Encryption->Engine || RecordHeader.Id != 0x00FD || RecordHeader.Size < Body) return;
+  const size_t size = RecordHeader.Size;
+  auto index = [](const uint8_t* p) {
+    return static_cast<int64_t>(p[6] | (p[7] << 8) | (p[8] << 16) | (static_cast<uint32_t>(p[9]) << 24));
+  };
+  if (const uint8_t* next = DataStream.Peek(size + TRecordHeader::Len + Body)) {
+    const uint8_t* after = next + size;
+    if ((after[0] | (after[1] << 8)) == 0x00FD && static_cast<size_t>(after[2] | (after[3] << 8)) >= Body)
+      sst.PrefetchIndex(index(after + TRecordHeader::Len));
+  }
+  if (const uint8_t* next = DataStream.Peek(size)) sst.PrefetchRefs(index(next));
+}
+
 void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
   const uint16_t id = ProcessHeader(rcx);
   RecordDispatcher& d = *rdisp;
@@ -195,6 +214,7 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
     }
     case 0x00FD: {
       TRCX& c = LoadRCX(rcx);
+      PrefetchSharedStrings(d.Globals.SST());
       d.LoadSharedStringIntoSheet(c, TSpanReader(body).U32(6));
       break;
     }

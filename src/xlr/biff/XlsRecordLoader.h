@@ -60,6 +60,7 @@ private:
   // The body as a record's own copy.
   std::vector<uint8_t> TakeBody() { return std::vector<uint8_t>(FBody.begin(), FBody.end()); }
   void LoadUnnamed(uint16_t id, bool inGlobals);
+  void PrefetchSharedStrings(const TSST& sst) const;
   void LoadFilePass();
 
   std::vector<uint8_t> FBody;

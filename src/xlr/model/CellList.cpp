@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "xlr/core/XlrMessages.h"
+#include "xlr/model/Biff8XFMap.h"
 #include "xlr/model/BlankRecord.h"
 #include "xlr/model/CellValue.h"
 #include "xlr/model/RKRecord.h"
@@ -249,6 +250,14 @@ void TCellList::ReadValue(const TCell& cell, const TWState& state, TCellValue& v
   else value.ClearValue();
 }
 
+void TCellList::PrefetchRow(int32_t row) const {
+  if (!FStrings) return;
+  for (const TCell& cell : Cells(row))
+    if (cell.IsSharedString()) __builtin_prefetch(FStrings->EntryAt(cell.Value)->Text().data());
+  for (const TCell& cell : Cells(row + 1))
+    if (cell.IsSharedString()) __builtin_prefetch(FStrings->EntryAt(cell.Value));
+}
+
 uint32_t TCellList::StoreNumber(double value) {
   uint32_t index;
   if (!FFreeNumbers.empty()) {
@@ -448,6 +457,36 @@ void TCellList::AddNumber(int32_t row, int32_t col, int32_t xf, double value) {
 
 void TCellList::AddMultipleCells(std::unique_ptr<TMultipleValueRecord> multiRecord, int32_t row) {
   CheckRow(row);
+  if (multiRecord->Id == 0x00BD && multiRecord->CurrentCol == 0) {
+    // MULRK, the usual record of a row of numbers: its cells (XF, RK; 6 bytes each) read
+    // in place, as ExtractOne would give them.
+    // Neighbouring cells mostly share their XF: its mapping is kept. The row, once
+    // found, takes cells that fit behind its last one directly.
+    const std::vector<uint8_t>& d = multiRecord->Data;
+    const TBiff8XFMap* xfMap = multiRecord->XFMap;
+    int32_t lastXF = -1, lastMapped = 0;
+    TRowSlot* r = nullptr;
+    for (size_t p = 4; p + 6 < d.size(); p += 6) {
+      const int32_t col = (d[2] | (d[3] << 8)) + static_cast<int32_t>((p - 4) / 6);
+      const int32_t xf = d[p] | (d[p + 1] << 8);
+      if (xf != lastXF) {
+        lastXF = xf;
+        lastMapped = xfMap ? xfMap->GetCellXF2007(xf) : xf;
+      }
+      const uint32_t rk = static_cast<uint32_t>(d[p + 2]) | (static_cast<uint32_t>(d[p + 3]) << 8) |
+                          (static_cast<uint32_t>(d[p + 4]) << 16) | (static_cast<uint32_t>(d[p + 5]) << 24);
+      CheckCol(col);
+      const TCell cell = TCell::CreateRK(col, lastMapped, rk);
+      if (r && r->Count > 0 && r->Count < r->Capacity && r->Data[r->Count - 1].Get_Col() < col) {
+        r->Data[r->Count++] = cell;
+        FLiveCells++;
+        continue;
+      }
+      AddToRow(row, cell, false);
+      r = row == ActiveRow ? FRows.Find(static_cast<size_t>(row)) : nullptr;
+    }
+    return;
+  }
   while (!multiRecord->Eof()) {
     int32_t col, xf;
     uint32_t rk;

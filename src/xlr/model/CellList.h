@@ -124,6 +124,11 @@ public:
   int32_t GetXFFormat(int32_t row, int32_t col, int32_t colIndex) const;
   // The value of a slot taken from Cells(), as GetValue gives it, without the look-up.
   void GetSlotValue(const TCell& cell, TCellValue& value, const TWState& state) const { ReadValue(cell, state, value); }
+  // Asks the memory for what reading the values of a row will touch: the characters of
+  // its shared strings, and the entries of the next row's (their characters come when
+  // that row is read). Strings spread over a large table are then fetched together, a
+  // row ahead, instead of one after the other.
+  void PrefetchRow(int32_t row) const;
   // Largest (last column + 1) over rows with cells; blanks count, ROW records do not.
   int32_t Get_ColCount() const;
   int32_t RowOptions(int32_t row) const;

@@ -189,12 +189,81 @@ void TSST::Load(const TSSTRecord& sstRecord) {
   for (const TxBaseRecord* r = &sstRecord; r; r = r->ContinueRec.get()) bytes += r->Data.size();
   size_t reserve = std::min<size_t>(sstRecord.Get_Count(), bytes / 3);
   FIndexData->reserve(reserve);
+  // The look-up is made large enough once instead of growing through every power of two.
+  const size_t slots = std::bit_ceil(std::max<size_t>(std::min<size_t>(reserve, kMaxReserve) * 2, 64));
+  if (slots > FLookup.size()) GrowLookup(slots);
+
+  // Strings that lie whole inside one record are read straight from its bytes, a few at a
+  // time: their look-up slots are asked for while the next ones are read, and they are
+  // filed together. Their texts wait in one buffer until then. A string that crosses into
+  // a continuation goes the general way.
+  constexpr size_t Batch = 8;
+  TKey keys[Batch];
+  size_t starts[Batch];
+  size_t pending = 0;
+  std::u16string texts;
+  auto fileAll = [&] {
+    for (size_t i = 0; i < pending; ++i) {
+      TKey& key = keys[i];
+      key.Text = std::u16string_view(texts).substr(starts[i], key.Text.size());
+      MakeRoom();
+      size_t slot = 0;
+      const uint32_t found = Find(key, slot);
+      FIndexData->push_back(found != NoEntry ? found : Insert(key, slot));
+    }
+    pending = 0;
+    texts.clear();
+  };
 
   const TxBaseRecord* record = &sstRecord;
   size_t position = 8;
   TSpanReader(sstRecord.Data).Check(0, 8);
   for (;;) {
-    if (!record->ContinueRec && position >= record->Data.size()) break;
+    const std::vector<uint8_t>& data = record->Data;
+    if (!record->ContinueRec && position >= data.size()) break;
+    if (position + 3 <= data.size()) {
+      const uint8_t* p = data.data() + position;
+      const size_t count = p[0] | (p[1] << 8);
+      const uint8_t flags = p[2];
+      size_t head = 3;
+      uint64_t runBytes = 0, farEast = 0;
+      bool whole = true;
+      if (flags & 8) {
+        whole = position + head + 2 <= data.size();
+        if (whole) runBytes = 4 * static_cast<uint64_t>(p[head] | (p[head + 1] << 8));
+        head += 2;
+      }
+      if ((flags & 4) && whole) {
+        whole = position + head + 4 <= data.size();
+        if (whole) farEast = TSpanReader(data).U32(position + head);
+        head += 4;
+      }
+      const size_t width = (flags & 1) ? 2 : 1;
+      const uint64_t charsEnd = position + head + count * width;
+      if (whole && charsEnd + runBytes + farEast <= data.size()) {
+        const size_t start = texts.size();
+        texts.resize(start + count);
+        char16_t* out = texts.data() + start;
+        const uint8_t* chars = p + head;
+        if (width == 2) {
+          for (size_t i = 0; i < count; ++i) out[i] = static_cast<char16_t>(chars[2 * i] | (chars[2 * i + 1] << 8));
+        } else {
+          for (size_t i = 0; i < count; ++i) out[i] = chars[i];
+        }
+        TKey& key = keys[pending];
+        key.Text = std::u16string_view(out, count);  // only its length counts until filed
+        key.Extra = std::span<const uint8_t>(data.data() + charsEnd, static_cast<size_t>(runBytes + farEast));
+        key.RichLength = static_cast<uint32_t>(runBytes);
+        key.OptionFlags = flags;
+        key.Hash = TExcelString::HashText(key.Text);
+        __builtin_prefetch(&FLookup[key.Hash & (FLookup.size() - 1)]);
+        starts[pending] = start;
+        position = static_cast<size_t>(charsEnd + runBytes + farEast);
+        if (++pending == Batch) fileAll();
+        continue;
+      }
+    }
+    fileAll();
     const TExcelString s = TExcelString::Create(TStrLenLength::is16bits, record, position, true);
     TKey key;
     key.Text = s.Data;
@@ -204,6 +273,7 @@ void TSST::Load(const TSSTRecord& sstRecord) {
     key.Hash = s.Hash;
     FIndexData->push_back(Intern(key));
   }
+  fileAll();
 }
 
 void TSST::ReserveXml(int64_t count, int64_t unique, int64_t partBytes) {
@@ -231,6 +301,11 @@ uint32_t TSST::AttachPosition(int64_t index) {
   const uint32_t position = (*FIndexData)[static_cast<size_t>(index)];
   ++Refs(position);
   return position;
+}
+
+void TSST::PrefetchRefs(int64_t index) const {
+  if (FIndexData && index >= 0 && index < static_cast<int64_t>(FIndexData->size()))
+    __builtin_prefetch(&Refs((*FIndexData)[static_cast<size_t>(index)]));
 }
 
 TSlotRecordPtr TSST::AttachToSST(int64_t index) {

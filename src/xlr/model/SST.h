@@ -59,6 +59,14 @@ public:
   TSlotRecordPtr AttachToSST(int64_t index);
   // The same by position: the entry's position in the table, with one more reference.
   uint32_t AttachPosition(int64_t index);
+  // Ask the memory, ahead of AttachPosition, for what it will touch: the index list's
+  // slot of a file index, and (that slot read) the entry's reference count. Indexes
+  // outside the list are let be.
+  void PrefetchIndex(int64_t index) const {
+    if (FIndexData && index >= 0 && index < static_cast<int64_t>(FIndexData->size()))
+      __builtin_prefetch(FIndexData->data() + index);
+  }
+  void PrefetchRefs(int64_t index) const;
   // The entry at a position AttachPosition gave, and the release of that reference.
   TSSTEntry* EntryAt(uint32_t position) const { return Entry(position); }
   void ReleaseAt(uint32_t position) { --Refs(position); }

@@ -179,21 +179,33 @@ void TOle2File::ReadBig(uint8_t* buffer, size_t count) {
   // No stream can reach past the sectors the FAT describes; a longer one goes round a loop.
   if (static_cast<uint64_t>(FStreamPos + int64_t(count) - 1) >> shift >= FFat->Count()) ThrowInvalid();
   uint32_t s = FFat->FindSector(static_cast<uint64_t>(FStreamPos) >> shift, DIR->SectStart());
+  if (FRun.size() < std::max<size_t>(RunBytes, sectorSize)) FRun.resize(std::max<size_t>(RunBytes, sectorSize));
+  const uint32_t maxRun = static_cast<uint32_t>(FRun.size() >> shift);
+  const TPoisonedNodes* poisoned = FFat->PoisonedNodes();
   size_t done = 0;
   for (;;) {
     FFastLength = 0;  // a failed load leaves the buffer half overwritten
-    SectorBuffer->Load(s);
-    const uint32_t offset = static_cast<uint32_t>(FStreamPos & (sectorSize - 1));
-    const size_t n = std::min<size_t>(sectorSize - offset, count - done);
-    // What of this sector belongs to the stream, for the reads that follow.
-    FFastStart = static_cast<uint64_t>(FStreamPos) - offset;
-    FFastLength = std::min<uint64_t>(sectorSize, static_cast<uint64_t>(DIR->ulSize) - FFastStart);
-    FFastBufferOffset = 0;
-    if (buffer) std::memcpy(buffer + done, SectorBuffer->Bytes() + offset, n);
+    const uint64_t sectorStart = static_cast<uint64_t>(FStreamPos) & ~static_cast<uint64_t>(sectorSize - 1);
+    // The sectors that come next in the chain and also next in the file, as far as the
+    // stream goes, are read with this one. Only plain successors count, so that a chain the
+    // checked walk would refuse is still refused when it gets there.
+    const uint64_t streamSectors = (static_cast<uint64_t>(DIR->ulSize) - sectorStart + sectorSize - 1) >> shift;
+    const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(streamSectors, maxRun));
+    uint32_t run = 1;
+    for (uint32_t t = s; run < want; ++run, ++t) {
+      if (t >= FFat->Count() || (*FFat)[t] != t + 1 || (poisoned && poisoned->count(t))) break;
+    }
+    const uint32_t got = FHeader->ReadSectors(FStream, s, run, FRun.data());
+    const uint32_t offset = static_cast<uint32_t>(static_cast<uint64_t>(FStreamPos) - sectorStart);
+    // What of these sectors belongs to the stream, for the reads that follow.
+    FFastStart = sectorStart;
+    FFastLength = std::min<uint64_t>(static_cast<uint64_t>(got) << shift, static_cast<uint64_t>(DIR->ulSize) - sectorStart);
+    const size_t n = std::min<size_t>(FFastLength - offset, count - done);
+    if (buffer) std::memcpy(buffer + done, FRun.data() + offset, n);
     done += n;
     FStreamPos += static_cast<int64_t>(n);
     if (done == count) break;
-    s = FFat->GetNextSector(s);
+    s = FFat->GetNextSector(s + got - 1);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "xlr/core/XlrStream.h"
 #include "xlr/ole2/Ole2Directory.h"
@@ -39,11 +40,17 @@ public:
     // Most reads (record headers and bodies) lie inside the sector read last.
     const uint64_t offset = static_cast<uint64_t>(FStreamPos) - FFastStart;
     if (offset < FFastLength && count <= FFastLength - offset) {
-      if (buffer && count) std::memcpy(buffer, SectorBuffer->Bytes() + FFastBufferOffset + offset, count);
+      if (buffer && count) std::memcpy(buffer, FRun.data() + offset, count);
       FStreamPos += static_cast<int64_t>(count);
       return;
     }
     ReadChained(buffer, count);
+  }
+  // The next count bytes of the stream, when they lie in what was read last (nothing is
+  // read and the position stays), else null. Valid until the next read.
+  const uint8_t* Peek(size_t count) const {
+    const uint64_t offset = static_cast<uint64_t>(FStreamPos) - FFastStart;
+    return offset < FFastLength && count <= FFastLength - offset ? FRun.data() + offset : nullptr;
   }
   // True when at most count bytes remain.
   bool NextEof(int64_t count) const { return FStreamPos + count >= Length(); }
@@ -74,6 +81,8 @@ private:
   void ReadMini(uint8_t* buffer, size_t count);
   void ReadBig(uint8_t* buffer, size_t count);
 
+  // The most read at once from a regular stream.
+  static constexpr size_t RunBytes = 64 * 1024;
   TBufferedReadStream FStream;
   std::unique_ptr<TOle2Header> FHeader;
   std::unique_ptr<TOle2FAT> FFat;
@@ -82,11 +91,12 @@ private:
   std::unique_ptr<TOle2Directory> ROOT;
   std::unique_ptr<TOle2Directory> DIR;
   int64_t FStreamPos = 0;
-  // The stream bytes FFastStart .. + FFastLength that the sector buffer holds from
-  // FFastBufferOffset on (a length of 0 when it holds none of the selected stream's).
+  // The sectors of a regular stream last read, one run of them that follow each other in
+  // the file, read at once: the stream bytes FFastStart .. + FFastLength (a length of 0
+  // when it holds none of the selected stream's).
+  std::vector<uint8_t> FRun;
   uint64_t FFastStart = 0;
   uint64_t FFastLength = 0;
-  size_t FFastBufferOffset = 0;
   bool FNotOleDoc = false;
 };
 

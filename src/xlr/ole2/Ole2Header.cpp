@@ -34,18 +34,26 @@ TOle2Header::TOle2Header(TStream& stream) {
 }
 
 void TOle2Header::ReadSector(TStream& stream, uint32_t sector, uint8_t* dest) const {
-  if (sector >= FFileSectors) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
-  const int64_t pos = SectToStPos(sector);
+  ReadSectors(stream, sector, 1, dest);
+}
+
+uint32_t TOle2Header::ReadSectors(TStream& stream, uint32_t first, uint32_t count, uint8_t* dest) const {
+  if (first >= FFileSectors) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  count = std::min(count, FFileSectors - first);
+  const size_t want = static_cast<size_t>(count) * SectorSize;
+  const int64_t pos = SectToStPos(first);
   if (stream.Position() != pos) stream.SetPosition(pos);
   size_t got = 0;
-  while (got < SectorSize) {
-    const size_t n = stream.Read(dest + got, SectorSize - got);
+  while (got < want) {
+    const size_t n = stream.Read(dest + got, want - got);
     if (n == 0) break;
     got += n;
   }
   if (got == 0) throw EXlrReadError(TXlrMessages::GetString(TXlrErr::ErrEofReached, {int64_t(SectorSize)}));
-  // Never leave bytes of an earlier sector behind a short one.
-  std::memset(dest + got, 0, SectorSize - got);
+  const uint32_t held = static_cast<uint32_t>((got + SectorSize - 1) / SectorSize);
+  // Never leave bytes of an earlier read behind a short one.
+  std::memset(dest + got, 0, static_cast<size_t>(held) * SectorSize - got);
+  return held;
 }
 
 }  // namespace xlr

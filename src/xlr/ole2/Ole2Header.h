@@ -53,6 +53,11 @@ public:
   // Reads sector s whole into dest (SectorSize bytes). A sector the input does not hold
   // is XlsErr 4; the part of a last sector that the input cuts short reads as zeros.
   void ReadSector(TStream& stream, uint32_t sector, uint8_t* dest) const;
+  // Reads count sectors from first on, as they lie in the input, into dest (count x
+  // SectorSize bytes) and returns how many it holds: those past the input's end are left
+  // out, the part of a last one cut short reads as zeros. A first sector the input does
+  // not hold is XlsErr 4.
+  uint32_t ReadSectors(TStream& stream, uint32_t first, uint32_t count, uint8_t* dest) const;
 
 private:
   uint16_t U16(size_t off) const { return static_cast<uint16_t>(Data[off] | (Data[off + 1] << 8)); }

@@ -49,6 +49,30 @@ TEST(MultipleValueRecordTest, CellListDrainsMulRK) {
   // A first column that puts cells past the sheet is invalid.
   EXPECT_THROW(cells.AddMultipleCells(std::make_unique<TMulBlankRecord>(TBody().u16(0).u16(16383).u16(0).u16(0).u16(0).b, nullptr), 0),
                EXlrXlsAdapterException);
+  EXPECT_THROW(cells.AddMultipleCells(std::make_unique<TMulRKRecord>(TBody().u16(0).u16(16383).u16(1).u32(6).u16(2).u32(7).u16(0).b, nullptr), 0),
+               EXlrXlsAdapterException);
+}
+
+TEST(MultipleValueRecordTest, CellListTakesTheCellsExtractOneGives) {
+  // Whole and cut bodies: the row gets exactly the cells, columns, XFs and RK values that
+  // draining the record one cell at a time gives.
+  TBody full = TBody().u16(5).u16(7);
+  for (uint32_t i = 0; i < 5; ++i) full.u16(10 + i / 2).u32((i + 1) << 2 | 2);  // XFs 10, 10, 11, 11, 12
+  full.u16(11);
+  for (size_t cut : {size_t(0), size_t(1), size_t(3), size_t(6), size_t(7), size_t(20)}) {
+    SCOPED_TRACE(cut);
+    std::vector<uint8_t> body(full.b.begin(), full.b.end() - static_cast<std::ptrdiff_t>(cut));
+    std::vector<TCell> expected;
+    for (TMulRKRecord r(body, nullptr); !r.Eof();) expected.push_back(r.ExtractOneRecord());
+    TCellList cells(nullptr, nullptr, nullptr, false);
+    cells.AddMultipleCells(std::make_unique<TMulRKRecord>(body, nullptr), 5);
+    const auto row = cells.Cells(5);
+    ASSERT_EQ(row.size(), expected.size());
+    for (size_t i = 0; i < row.size(); ++i) {
+      EXPECT_EQ(row[i].ColAndXF, expected[i].ColAndXF);
+      EXPECT_EQ(row[i].Value, expected[i].Value);
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 
 #include "BiffBodyBuilder.h"
 #include "xlr/model/CellValue.h"
@@ -75,6 +76,58 @@ TEST(SSTTest, DuplicatesShareAnEntryAndAttachCountsReferences) {
   auto wide = Chain<TSSTRecord>(0x00FC, {SstHeader(1, 1).str16(u"same", true).b});
   table.Load(*wide);
   EXPECT_EQ(table.IndexEntry(0)->CharSize(), 2);
+}
+
+TEST(SSTTest, ManyStringsOverSeveralRecordsKeepOrderAndMerge) {
+  // Strings of both widths, some with a run, over three records: the first ends exactly
+  // between two strings, the second in the middle of one. Some texts repeat, near and far.
+  struct TItem {
+    std::u16string Text;
+    bool Wide, Rich;
+    bool operator<(const TItem& o) const { return std::tie(Text, Wide, Rich) < std::tie(o.Text, o.Wide, o.Rich); }
+  };
+  std::vector<TItem> items;
+  for (int i = 0; i < 60; ++i) {
+    const std::string s = i % 3 == 0 ? "r" + std::to_string(i % 7) : "u" + std::to_string(i);
+    const bool wide = i % 5 == 0;
+    items.push_back({std::u16string(s.begin(), s.end()) + (wide ? u"\u0100" : u""), wide, i % 11 == 0});
+  }
+  std::vector<std::vector<uint8_t>> parts(1, SstHeader(60, 60).b);
+  for (size_t i = 0; i < items.size(); ++i) {
+    const TItem& it = items[i];
+    TBody one;
+    one.u16(static_cast<uint32_t>(it.Text.size())).u8((it.Wide ? 1 : 0) | (it.Rich ? 8 : 0));
+    if (it.Rich) one.u16(1);
+    it.Wide ? one.chars16(it.Text) : one.chars8(it.Text);
+    if (it.Rich) one.u16(0).u16(3);
+    if (i == 25) parts.emplace_back();
+    if (i == 52) {
+      // "u52": the continuation comes after "u5" and restates the 8-bit width.
+      parts.back().insert(parts.back().end(), one.b.begin(), one.b.begin() + 5);
+      parts.push_back(TBody().u8(0).b);
+      parts.back().insert(parts.back().end(), one.b.begin() + 5, one.b.end());
+    } else {
+      parts.back().insert(parts.back().end(), one.b.begin(), one.b.end());
+    }
+  }
+  TSST table;
+  table.PrefetchRefs(0);  // no index list yet: nothing to ask for
+  table.Load(*Chain<TSSTRecord>(0x00FC, parts));
+  ASSERT_EQ(table.IndexCount(), 60);
+  for (int64_t i : {int64_t(-1), int64_t(0), int64_t(59), int64_t(60), int64_t(1) << 40}) {
+    table.PrefetchIndex(i);
+    table.PrefetchRefs(i);
+  }
+  std::map<TItem, TSSTEntry*> first;
+  for (size_t i = 0; i < items.size(); ++i) {
+    SCOPED_TRACE(i);
+    TSSTEntry* e = table.IndexEntry(static_cast<int32_t>(i));
+    EXPECT_EQ(e->Text(), items[i].Text);
+    EXPECT_EQ(e->CharSize(), items[i].Wide ? 2 : 1);
+    EXPECT_EQ(e->RichTextFormats().size(), items[i].Rich ? 4u : 0u);
+    EXPECT_EQ(first.emplace(items[i], e).first->second, e);
+  }
+  EXPECT_EQ(table.Get_Count(), static_cast<int32_t>(first.size()));
 }
 
 TEST(SSTTest, AttachOutsideTheTableIsInvalid) {

@@ -358,6 +358,61 @@ TEST(Ole2File, DamagedContainersFail) {
   }
 }
 
+TEST(Ole2File, ChainsOutOfFileOrderReadRight) {
+  // A long stream whose chain runs forward, jumps back, goes backwards for a while and
+  // ends on a stretch in file order: every piece, read in pieces of any size, is the
+  // stream's own, with both sector sizes.
+  for (int shift : {9, 12}) {
+    SCOPED_TRACE(shift);
+    const size_t sector = size_t(1) << shift;
+    Ole2Builder b(shift);
+    const uint32_t count = 300;
+    const auto data = Pattern(count * sector - 77, 5);
+    const int sid = b.AddStream(u"Data", data);
+    auto bytes = b.Build();
+    const uint32_t first = b.StartOf(sid);
+    // Chain position i lies in sector first + order[i].
+    std::vector<uint32_t> order(count);
+    std::iota(order.begin(), order.end(), 0u);
+    std::swap(order[3], order[250]);
+    std::reverse(order.begin() + 100, order.begin() + 180);
+    const std::vector<uint8_t> original = bytes;
+    for (uint32_t i = 0; i < count; ++i) {
+      std::copy_n(original.begin() + std::ptrdiff_t(b.SectorOffset(first + i)), sector,
+                  bytes.begin() + std::ptrdiff_t(b.SectorOffset(first + order[i])));
+      b.SetFat(bytes, first + order[i], i + 1 < count ? first + order[i + 1] : 0xFFFFFFFEu);
+    }
+    b.SetDir(bytes, sid, 116, first + order[0]);
+    TMemoryStream s(bytes);
+    TOle2File f(s);
+    f.SelectStream(u"Data");
+    std::vector<uint8_t> got(data.size());
+    size_t at = 0;
+    for (size_t piece : {size_t(1), size_t(4), sector - 5, size_t(3000), size_t(70000), size_t(513)}) {
+      f.Read(got.data() + at, piece);
+      at += piece;
+    }
+    f.Read(got.data() + at, got.size() - at);
+    EXPECT_TRUE(got == data);
+    // Peeking gives what was read last, without reading or moving.
+    f.SetPosition(int64_t(sector) * 2 + 3);
+    EXPECT_EQ(f.Peek(4), nullptr);  // the last read held the stream's end
+    uint8_t one;
+    f.Read(&one, 1);
+    const uint8_t* ahead = f.Peek(5);
+    ASSERT_NE(ahead, nullptr);
+    EXPECT_TRUE(std::equal(ahead, ahead + 5, data.begin() + std::ptrdiff_t(sector) * 2 + 4));
+    EXPECT_EQ(f.Position(), int64_t(sector) * 2 + 4);
+    EXPECT_EQ(f.Peek(size_t(f.Length())), nullptr);
+    for (size_t pos : {size_t(3) * sector - 2, size_t(150) * sector + 9, size_t(251) * sector - 1}) {
+      f.SetPosition(int64_t(pos));
+      uint8_t two[2];
+      f.Read(two, 2);
+      EXPECT_TRUE(two[0] == data[pos] && two[1] == data[pos + 1]) << pos;
+    }
+  }
+}
+
 TEST(Ole2File, ShortLastSectorReadsZeros) {
   // The file ends 100 bytes into the stream's second sector: those bytes are read, the
   // rest are zeros, never the first sector's bytes again.
