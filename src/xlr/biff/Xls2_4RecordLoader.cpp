@@ -427,9 +427,10 @@ void TXls2_4RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
 
     // ---- rows and columns
     case 0x0008: {
+      // The BIFF2 ROW head, widened to the 16 bytes of the later ROW (the rest zero).
       auto head = r.Bytes(0, 8);
-      TBytes row(head.begin(), head.end());
-      row.resize(16, 0);
+      TBytes row(16, 0);
+      std::copy(head.begin(), head.end(), row.begin());
       if (r.U8(10) == 1 && body.size() > 17) PutWord(row, 14, r.U16(16) & 0x0FFF);
       d.LoadIntoSheet(Cell(rcx), std::make_unique<TRowRecord>(row, XFMap));
       break;
