@@ -1,4 +1,5 @@
 // The frame shared by the binary record loaders (declared in model/RecordLoader.h).
+#include "xlr/biff/Ole2RecordLoader.h"
 #include "xlr/biff/RecordDispatcher.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/crypt/EncryptionData.h"
@@ -48,5 +49,12 @@ void TBinRecordLoader::SetWorkbookLoader(TWorkbookLoader* workbookLoader) { rdis
 void TBinRecordLoader::PushCurrentSheet(TSheet* sheet) { rdisp->PushCurrentSheet(sheet); }
 void TBinRecordLoader::PopCurrentSheet() { rdisp->PopCurrentSheet(); }
 void TBinRecordLoader::EndReadingConditionalFormats() { rdisp->EndReadingConditionalFormats(); }
+
+TOle2RecordLoader::TOle2RecordLoader(TOle2File& dataStream, TWorkbookGlobals& globals, TXlsBiffVersion xlsBiffVersion,
+                                     std::unique_ptr<TEncryptionData> encryption, TCoreExcelFile* workbook)
+    : TBinRecordLoader(&globals.SST(), globals, globals.Biff8XF(), xlsBiffVersion, std::move(encryption), workbook),
+      DataStream(dataStream) {}
+
+TOle2RecordLoader::~TOle2RecordLoader() = default;
 
 }  // namespace xlr
