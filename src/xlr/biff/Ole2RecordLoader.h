@@ -69,6 +69,8 @@ protected:
     if (XFMap) rcx->rXF = XFMap->GetCellXF2007(rcx->rXF);
     return *rcx;
   }
+  // A MULRK (id 0x00BD) or MULBLANK record from the body just read, into the sheet.
+  void LoadMulCells(uint16_t id, TRCX* rcx);
   // The body as a record's own copy.
   std::vector<uint8_t> TakeBody() { return std::vector<uint8_t>(FBody.begin(), FBody.end()); }
 

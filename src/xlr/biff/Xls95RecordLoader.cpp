@@ -18,7 +18,6 @@
 #include "xlr/model/FormatRecord.h"
 #include "xlr/model/FormulaRecord.h"
 #include "xlr/model/LabelRecord.h"
-#include "xlr/model/MultipleValueRecord.h"
 #include "xlr/model/NumberRecord.h"
 #include "xlr/model/PaletteRecord.h"
 #include "xlr/model/RKRecord.h"
@@ -208,16 +207,7 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       break;
     }
     case 0x00BD:
-    case 0x00BE: {
-      if (!rcx) Invalid();
-      const size_t cellSize = id == 0x00BD ? 6 : 2;
-      if (body.size() < 6 + cellSize || (body.size() - 6) % cellSize != 0) Invalid();
-      std::unique_ptr<TMultipleValueRecord> mul;
-      if (id == 0x00BD) mul = std::make_unique<TMulRKRecord>(TakeBody(), XFMap);
-      else mul = std::make_unique<TMulBlankRecord>(TakeBody(), XFMap);
-      d.LoadMulCellIntoSheet(*rcx, std::move(mul));
-      break;
-    }
+    case 0x00BE: LoadMulCells(id, rcx); break;
     case 0x0207: d.LoadIntoSheet(TStringRecord::CreateFromText(StrOps::GetBiff5String(true, body, 0, text))); break;
     case 0x0021:
     case 0x0221:

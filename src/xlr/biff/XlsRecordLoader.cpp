@@ -14,7 +14,6 @@
 #include "xlr/model/FormatRecord.h"
 #include "xlr/model/FormulaRecord.h"
 #include "xlr/model/LabelRecord.h"
-#include "xlr/model/MultipleValueRecord.h"
 #include "xlr/model/PaletteRecord.h"
 #include "xlr/model/RecordList.h"
 #include "xlr/model/RowRecord.h"
@@ -206,18 +205,7 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       break;
     }
     case 0x00BD:
-    case 0x00BE: {
-      if (!rcx) Invalid();
-      // Row, first column, then whole cells (6 bytes for MULRK, 2 for MULBLANK) and the
-      // last column: a body of any other length is damaged.
-      const size_t cellSize = id == 0x00BD ? 6 : 2;
-      if (body.size() < 6 + cellSize || (body.size() - 6) % cellSize != 0) Invalid();
-      std::unique_ptr<TMultipleValueRecord> mul;
-      if (id == 0x00BD) mul = std::make_unique<TMulRKRecord>(TakeBody(), XFMap);
-      else mul = std::make_unique<TMulBlankRecord>(TakeBody(), XFMap);
-      d.LoadMulCellIntoSheet(*rcx, std::move(mul));
-      break;
-    }
+    case 0x00BE: LoadMulCells(id, rcx); break;
     case 0x0207: d.LoadIntoSheet(std::make_unique<TStringRecord>(id, FChain, TakeBody())); break;
     case 0x0021:
     case 0x0221: d.LoadArrayRecordIntoSheet(std::make_unique<TxBaseRecord>(id, FChain, TakeBody())); break;
