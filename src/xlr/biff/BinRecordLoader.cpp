@@ -1,8 +1,10 @@
 // The frame shared by the binary record loaders (declared in model/RecordLoader.h).
+#include "xlr/biff/Ole2RecordLoader.h"
 #include "xlr/biff/RecordDispatcher.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/crypt/EncryptionData.h"
 #include "xlr/model/BaseRecord.h"
+#include "xlr/model/MultipleValueRecord.h"
 #include "xlr/model/RecordLoader.h"
 #include "xlr/model/WorkbookGlobals.h"
 
@@ -48,5 +50,25 @@ void TBinRecordLoader::SetWorkbookLoader(TWorkbookLoader* workbookLoader) { rdis
 void TBinRecordLoader::PushCurrentSheet(TSheet* sheet) { rdisp->PushCurrentSheet(sheet); }
 void TBinRecordLoader::PopCurrentSheet() { rdisp->PopCurrentSheet(); }
 void TBinRecordLoader::EndReadingConditionalFormats() { rdisp->EndReadingConditionalFormats(); }
+
+TOle2RecordLoader::TOle2RecordLoader(TOle2File& dataStream, TWorkbookGlobals& globals, TXlsBiffVersion xlsBiffVersion,
+                                     std::unique_ptr<TEncryptionData> encryption, TCoreExcelFile* workbook)
+    : TBinRecordLoader(&globals.SST(), globals, globals.Biff8XF(), xlsBiffVersion, std::move(encryption), workbook),
+      DataStream(dataStream) {}
+
+TOle2RecordLoader::~TOle2RecordLoader() = default;
+
+void TOle2RecordLoader::LoadMulCells(uint16_t id, TRCX* rcx) {
+  if (!rcx) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  // Row, first column, then whole cells (6 bytes for MULRK, 2 for MULBLANK) and the
+  // last column: a body of any other length is damaged.
+  const size_t cellSize = id == 0x00BD ? 6 : 2;
+  if (FBody.size() < 6 + cellSize || (FBody.size() - 6) % cellSize != 0)
+    XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  std::unique_ptr<TMultipleValueRecord> mul;
+  if (id == 0x00BD) mul = std::make_unique<TMulRKRecord>(TakeBody(), XFMap);
+  else mul = std::make_unique<TMulBlankRecord>(TakeBody(), XFMap);
+  rdisp->LoadMulCellIntoSheet(*rcx, std::move(mul));
+}
 
 }  // namespace xlr

@@ -18,7 +18,6 @@
 #include "xlr/model/FormatRecord.h"
 #include "xlr/model/FormulaRecord.h"
 #include "xlr/model/LabelRecord.h"
-#include "xlr/model/MultipleValueRecord.h"
 #include "xlr/model/NumberRecord.h"
 #include "xlr/model/PaletteRecord.h"
 #include "xlr/model/RKRecord.h"
@@ -41,58 +40,27 @@ namespace {
 [[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
 
 constexpr uint16_t IdBof = 0x0809;
-constexpr uint16_t IdEof = 0x000A;
-
-bool IsContinueId(uint16_t id) {
-  return id == 0x003C || id == 0x043C || id == 0x0812 || id == 0x0875 || id == 0x087F || id == 0x089F;
-}
 
 }  // namespace
 
 TXls95RecordLoader::TXls95RecordLoader(TOle2File& dataStream, TWorkbookGlobals& globals, TXlsBiffVersion xlsBiffVersion,
                                        std::unique_ptr<TEncryptionData> encryption, TCoreExcelFile* workbook,
                                        const TXlrEncoding* forcedEncoding, std::u16string fileName, bool recoveryMode)
-    : TBinRecordLoader(&globals.SST(), globals, globals.Biff8XF(), xlsBiffVersion, std::move(encryption), workbook),
+    : TOle2RecordLoader(dataStream, globals, xlsBiffVersion, std::move(encryption), workbook),
       CodePage(forcedEncoding ? forcedEncoding : TXlrEncoding::GetEncoding(1252)),
       ForcedEncoding(forcedEncoding != nullptr),
       FontCodepageCache(globals.Biff8XF(), globals),
-      DataStream(dataStream),
       Globals(globals),
       FileName(std::move(fileName)),
       RecoveryMode(recoveryMode) {}
 
 TXls95RecordLoader::~TXls95RecordLoader() = default;
 
-void TXls95RecordLoader::ReadHeader() {
-  uint8_t h[4];
-  DataStream.Read(h, 4);
-  RecordHeader.Id = static_cast<uint16_t>(h[0] | (h[1] << 8));
-  RecordHeader.Size = static_cast<uint16_t>(h[2] | (h[3] << 8));
-}
-
-bool TXls95RecordLoader::Get_Eof() { return DataStream.NextEof(3); }
-
-void TXls95RecordLoader::SkipRecord() { DataStream.SeekForward(DataStream.Position() + RecordHeader.Size); }
-
-void TXls95RecordLoader::LookAhead() {
-  if (Get_Eof()) {
-    // The stream ends without its EOF: one is made up so the section still closes.
-    RecordHeader.Id = IdEof;
-    RecordHeader.Size = 0;
-  } else {
-    ReadHeader();
-  }
-}
-
 uint16_t TXls95RecordLoader::ProcessHeader(TRCX* rcx) {
   const uint16_t id = RecordHeader.Id;
   FBody.resize(RecordHeader.Size);
   if (!FBody.empty()) DataStream.Read(FBody.data(), FBody.size());
-  if (rcx) {
-    rcx->rRow = FBody.size() >= 3 ? (FBody[0] | (FBody[1] << 8)) : 0;
-    rcx->rCol = 0;
-    rcx->rXF = 0;
-  }
+  StartRCX(rcx);
   LookAhead();
   // No record this loader keeps needs its continuations (notes and drawing objects are
   // not read): they are stepped over with it.
@@ -101,14 +69,6 @@ uint16_t TXls95RecordLoader::ProcessHeader(TRCX* rcx) {
     LookAhead();
   }
   return id;
-}
-
-TRCX& TXls95RecordLoader::LoadRCX(TRCX* rcx) {
-  if (!rcx) Invalid();
-  TSpanReader r(FBody);
-  rcx->rCol = r.U16(2);
-  rcx->rXF = XFMap ? XFMap->GetCellXF2007(r.U16(4)) : r.U16(4);
-  return *rcx;
 }
 
 void TXls95RecordLoader::GetEncoding(std::span<const uint8_t> body) {
@@ -247,16 +207,7 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       break;
     }
     case 0x00BD:
-    case 0x00BE: {
-      if (!rcx) Invalid();
-      const size_t cellSize = id == 0x00BD ? 6 : 2;
-      if (body.size() < 6 + cellSize || (body.size() - 6) % cellSize != 0) Invalid();
-      std::unique_ptr<TMultipleValueRecord> mul;
-      if (id == 0x00BD) mul = std::make_unique<TMulRKRecord>(TakeBody(), XFMap);
-      else mul = std::make_unique<TMulBlankRecord>(TakeBody(), XFMap);
-      d.LoadMulCellIntoSheet(*rcx, std::move(mul));
-      break;
-    }
+    case 0x00BE: LoadMulCells(id, rcx); break;
     case 0x0207: d.LoadIntoSheet(TStringRecord::CreateFromText(StrOps::GetBiff5String(true, body, 0, text))); break;
     case 0x0021:
     case 0x0221:

@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "xlr/biff/FontCodepageCache.h"
-#include "xlr/model/RecordLoader.h"
+#include "xlr/biff/Ole2RecordLoader.h"
 #include "xlr/model/StrOps.h"
 
 namespace xlr {
 
-class TOle2File;
 class TXlrEncoding;
 
 // A BIFF5 NAME record as read; the model has no defined names yet, so the loader only
@@ -30,7 +29,7 @@ struct TBiff5Name {
   std::u16string Menu, Description, Help, Status;
 };
 
-class TXls95RecordLoader : public TBinRecordLoader {
+class TXls95RecordLoader : public TOle2RecordLoader {
 public:
   // forcedEncoding: the caller's encoding, which CODEPAGE records and BIFF8 globals BOFs
   // do not change; null for Windows 1252 until a CODEPAGE record says otherwise.
@@ -43,11 +42,8 @@ public:
   TGridSize Get_GridSize() const override { return TGridSize::Grid95; }
   void LoadRecord(TRCX* rcx, bool inGlobals) override;
   void LoadUnsupportedRecord(TMiscRecordList& records, int32_t& level) override;
-  void SkipRecord() override;
-  void ReadHeader() override;
   std::unique_ptr<TxBaseRecord> LoadxBaseRecord() override;
   std::unique_ptr<TBOFRecord> LoadBOFRecord() override;
-  bool Get_Eof() override;
 
   // BIFF5 bodies in their BIFF8 form (exposed for tests).
   // RSTRING: the text decoded in encoding, the runs moved to the characters they
@@ -62,19 +58,14 @@ public:
 
 private:
   uint16_t ProcessHeader(TRCX* rcx);
-  void LookAhead();
-  TRCX& LoadRCX(TRCX* rcx);
   void GetEncoding(std::span<const uint8_t> body);
   const TXlrEncoding* FontCodePage(size_t offset) { return FontCodepageCache.FontCodePage(FBody, offset, CodePage); }
-  std::vector<uint8_t> TakeBody() { return std::vector<uint8_t>(FBody.begin(), FBody.end()); }
   // Records kept opaque with the section they belong to.
   void LoadKept(uint16_t id, bool inGlobals, std::vector<uint8_t> body);
 
-  TOle2File& DataStream;
   TWorkbookGlobals& Globals;
   std::u16string FileName;
   bool RecoveryMode;
-  std::vector<uint8_t> FBody;
 };
 
 }  // namespace xlr

@@ -14,7 +14,6 @@
 #include "xlr/model/FormatRecord.h"
 #include "xlr/model/FormulaRecord.h"
 #include "xlr/model/LabelRecord.h"
-#include "xlr/model/MultipleValueRecord.h"
 #include "xlr/model/PaletteRecord.h"
 #include "xlr/model/RecordList.h"
 #include "xlr/model/RowRecord.h"
@@ -34,7 +33,6 @@ namespace {
 [[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
 
 constexpr uint16_t IdBof = 0x0809;
-constexpr uint16_t IdEof = 0x000A;
 constexpr uint16_t IdBoundSheet = 0x0085;
 constexpr uint16_t IdInterfaceHdr = 0x00E1;
 
@@ -42,33 +40,11 @@ constexpr uint16_t IdInterfaceHdr = 0x00E1;
 
 TXlsRecordLoader::TXlsRecordLoader(TOle2File& dataStream, TWorkbookGlobals& globals, TXlsBiffVersion xlsBiffVersion,
                                    std::unique_ptr<TEncryptionData> encryption, TCoreExcelFile* workbook)
-    : TBinRecordLoader(&globals.SST(), globals, globals.Biff8XF(), xlsBiffVersion, std::move(encryption), workbook),
-      DataStream(dataStream),
+    : TOle2RecordLoader(dataStream, globals, xlsBiffVersion, std::move(encryption), workbook),
       BorderList(globals.Borders()),
       PatternList(globals.Patterns()) {}
 
 TXlsRecordLoader::~TXlsRecordLoader() = default;
-
-void TXlsRecordLoader::ReadHeader() {
-  uint8_t h[TRecordHeader::Len];
-  DataStream.Read(h, TRecordHeader::Len);
-  RecordHeader.Id = static_cast<uint16_t>(h[0] | (h[1] << 8));
-  RecordHeader.Size = static_cast<uint16_t>(h[2] | (h[3] << 8));
-}
-
-bool TXlsRecordLoader::Get_Eof() { return DataStream.NextEof(3); }
-
-void TXlsRecordLoader::SkipRecord() { DataStream.SeekForward(DataStream.Position() + RecordHeader.Size); }
-
-void TXlsRecordLoader::LookAhead() {
-  if (Get_Eof()) {
-    // The stream ends without its EOF: one is made up so the section still closes.
-    RecordHeader.Id = IdEof;
-    RecordHeader.Size = 0;
-  } else {
-    ReadHeader();
-  }
-}
 
 void TXlsRecordLoader::ReadBody(std::vector<uint8_t>& body, bool boundSheet) {
   const uint16_t id = RecordHeader.Id;
@@ -109,24 +85,10 @@ uint16_t TXlsRecordLoader::ProcessHeader(TRCX* rcx) {
   const uint16_t id = RecordHeader.Id;
   FChain.reset();
   ReadBody(FBody, id == IdBoundSheet);
-  if (rcx) {
-    rcx->rRow = FBody.size() >= 3 ? TSpanReader(FBody).U16(0) : 0;
-    rcx->rCol = 0;
-    rcx->rXF = 0;
-  }
+  StartRCX(rcx);
   LookAhead();
   if (IsContinueId(RecordHeader.Id)) LoadContinues();
   return id;
-}
-
-TRCX& TXlsRecordLoader::LoadRCX(TRCX* rcx) {
-  // Cell records belong in a sheet; one met in the globals has nowhere to go.
-  if (!rcx) Invalid();
-  TSpanReader r(FBody);
-  rcx->rCol = r.U16(2);
-  rcx->rXF = r.U16(4);
-  if (XFMap) rcx->rXF = XFMap->GetCellXF2007(rcx->rXF);
-  return *rcx;
 }
 
 std::unique_ptr<TBOFRecord> TXlsRecordLoader::LoadBOFRecord() {
@@ -243,18 +205,7 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       break;
     }
     case 0x00BD:
-    case 0x00BE: {
-      if (!rcx) Invalid();
-      // Row, first column, then whole cells (6 bytes for MULRK, 2 for MULBLANK) and the
-      // last column: a body of any other length is damaged.
-      const size_t cellSize = id == 0x00BD ? 6 : 2;
-      if (body.size() < 6 + cellSize || (body.size() - 6) % cellSize != 0) Invalid();
-      std::unique_ptr<TMultipleValueRecord> mul;
-      if (id == 0x00BD) mul = std::make_unique<TMulRKRecord>(TakeBody(), XFMap);
-      else mul = std::make_unique<TMulBlankRecord>(TakeBody(), XFMap);
-      d.LoadMulCellIntoSheet(*rcx, std::move(mul));
-      break;
-    }
+    case 0x00BE: LoadMulCells(id, rcx); break;
     case 0x0207: d.LoadIntoSheet(std::make_unique<TStringRecord>(id, FChain, TakeBody())); break;
     case 0x0021:
     case 0x0221: d.LoadArrayRecordIntoSheet(std::make_unique<TxBaseRecord>(id, FChain, TakeBody())); break;

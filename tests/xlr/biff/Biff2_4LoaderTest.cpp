@@ -4,6 +4,8 @@
 #include <optional>
 
 #include "OldBiffBuilder.h"
+#include "WorkbookCells.h"
+#include "xlr/ExpectXlsErr.h"
 #include "xlr/biff/Xls2_4RecordLoader.h"
 #include "xlr/core/XlrEncoding.h"
 #include "xlr/core/XlrStream.h"
@@ -34,29 +36,11 @@ std::unique_ptr<TWorkbook> Load(const TBiffBuilder& b, const TXlrEncoding* force
   return wb;
 }
 
-template <class F>
-void ExpectXlsErr(TXlsErr code, F&& f, const char* what = "") {
-  try {
-    f();
-    ADD_FAILURE() << "no exception: " << what;
-  } catch (const EXlrXlsAdapterException& e) {
-    EXPECT_EQ(e.ErrorCode(), code) << what;
-  }
-}
-
+// A worksheet file has the one sheet.
 TCellValue Value(const TWorkbook& wb, int row, int col, int32_t* xf = nullptr) {
-  TCellValue v;
-  int32_t x = -1;
-  wb.Sheets()[0].Cells().GetValue(row, col, -1, v, x, TWState{});
-  if (xf) *xf = x;
-  return v;
+  return xlr::test::Value(wb, 0, row, col, xf);
 }
-
-std::u16string Text(const TWorkbook& wb, int row, int col) {
-  TCellValue v = Value(wb, row, col);
-  if (v.IsFormula()) return v.FFormulaResult.FString;
-  return v.IsString() ? v.AsString().Value() : u"<not a string>";
-}
+std::u16string Text(const TWorkbook& wb, int row, int col) { return xlr::test::Text(wb, 0, row, col); }
 
 TBiffBuilder Biff2() {
   TBiffBuilder b;

@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "OldBiffBuilder.h"
+#include "WorkbookCells.h"
+#include "xlr/ExpectXlsErr.h"
 #include "xlr/biff/Xls95RecordLoader.h"
 #include "xlr/core/XlrEncoding.h"
 #include "xlr/core/XlrStream.h"
@@ -42,29 +44,6 @@ std::unique_ptr<TWorkbook> Load(const TBiffBuilder& b, const TXlrEncoding* force
   if (inspect) inspect(loader);
   g.DestroyBiff8X();
   return wb;
-}
-
-template <class F>
-void ExpectXlsErr(TXlsErr code, F&& f, const char* what = "") {
-  try {
-    f();
-    ADD_FAILURE() << "no exception: " << what;
-  } catch (const EXlrXlsAdapterException& e) {
-    EXPECT_EQ(e.ErrorCode(), code) << what;
-  }
-}
-
-TCellValue Value(const TWorkbook& wb, int sheet, int row, int col) {
-  TCellValue v;
-  int32_t xf = -1;
-  wb.Sheets()[sheet].Cells().GetValue(row, col, -1, v, xf, TWState{});
-  return v;
-}
-
-std::u16string Text(const TWorkbook& wb, int sheet, int row, int col) {
-  TCellValue v = Value(wb, sheet, row, col);
-  if (v.IsFormula()) return v.FFormulaResult.FString;
-  return v.IsString() ? v.AsString().Value() : u"<not a string>";
 }
 
 // BIFF5 FONT: height, options, colour, weight, escapement, underline, family, charset.

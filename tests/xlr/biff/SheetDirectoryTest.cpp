@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BiffBuilder.h"
+#include "xlr/ExpectXlsErr.h"
 #include "xlr/model/BOFRecord.h"
 #include "xlr/model/BoundSheet.h"
 #include "xlr/model/Window1Record.h"
@@ -9,16 +10,6 @@ using namespace xlr;
 using namespace xlr::test;
 
 namespace {
-
-template <class F>
-void ExpectXlsErr(TXlsErr code, F&& f, const char* what = "") {
-  try {
-    f();
-    ADD_FAILURE() << "no exception: " << what;
-  } catch (const EXlrXlsAdapterException& e) {
-    EXPECT_EQ(e.ErrorCode(), code) << what;
-  }
-}
 
 std::unique_ptr<TBoundSheetRecord> Sheet(const std::u16string& name) {
   return std::make_unique<TBoundSheetRecord>(0, name, 0);

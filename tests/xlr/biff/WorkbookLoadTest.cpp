@@ -4,6 +4,8 @@
 
 #include "BiffBuilder.h"
 #include "TestRecordLoader.h"
+#include "WorkbookCells.h"
+#include "xlr/ExpectXlsErr.h"
 #include "xlr/crypt/EncryptionData.h"
 #include "xlr/model/CellList.h"
 #include "xlr/model/CellValue.h"
@@ -29,23 +31,6 @@ std::unique_ptr<TWorkbook> Load(const TBiffBuilder& b, TProtection* protection =
   wb->LoadFromStream(loader, protection);
   wb->Globals().DestroyBiff8X();
   return wb;
-}
-
-template <class F>
-void ExpectXlsErr(TXlsErr code, F&& f, const char* what = "") {
-  try {
-    f();
-    ADD_FAILURE() << "no exception: " << what;
-  } catch (const EXlrXlsAdapterException& e) {
-    EXPECT_EQ(e.ErrorCode(), code) << what;
-  }
-}
-
-TCellValue Value(const TWorkbook& wb, int sheet, int row, int col) {
-  TCellValue v;
-  int32_t xf = -1;
-  wb.Sheets()[sheet].Cells().GetValue(row, col, -1, v, xf, TWState{});
-  return v;
 }
 
 // Globals naming the given sheets, then nothing else.

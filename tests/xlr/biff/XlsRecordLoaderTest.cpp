@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BiffBuilder.h"
+#include "xlr/ExpectXlsErr.h"
 #include "xlr/ole2/Ole2Builder.h"
 #include "xlr/biff/XlsRecordLoader.h"
 #include "xlr/core/XlrStream.h"
@@ -53,16 +54,6 @@ TLoaded Load(const TBiffBuilder& b, TEncryptionEngineFactory engines = {}) {
   }
   g.DestroyBiff8X();
   return r;
-}
-
-template <class F>
-void ExpectXlsErr(TXlsErr code, F&& f, const std::string& what = "") {
-  try {
-    f();
-    ADD_FAILURE() << "no exception: " << what;
-  } catch (const EXlrXlsAdapterException& e) {
-    EXPECT_EQ(e.ErrorCode(), code) << what;
-  }
 }
 
 // Globals with one sheet "S" and a string table, then the sheet's BOF.

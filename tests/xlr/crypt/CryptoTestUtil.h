@@ -1,10 +1,14 @@
-// Hex helpers for the crypto tests.
+// Hex helpers and password set-up for the crypto tests.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "xlr/crypt/EncryptionData.h"
 
 namespace xlr::test {
 
@@ -37,5 +41,18 @@ inline std::string ToHex(const std::vector<uint8_t>& bytes) {
 }
 
 inline std::vector<uint8_t> TextBytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+// The passwords of an open: `given` is set before it and, with `handler`, a handler
+// answers `answer`; it counts its calls in `calls` and is asked with no password filled in.
+inline void SetOpenPasswords(TProtection& protection, const std::u16string& given, bool handler,
+                             const std::u16string& answer, int& calls) {
+  protection.Set_OpenPassword(given);
+  if (!handler) return;
+  protection.OnPassword = [&calls, answer](TOnPasswordEventArgs& args) {
+    ++calls;
+    EXPECT_TRUE(args.Password.empty());
+    args.Password = answer;
+  };
+}
 
 }  // namespace xlr::test

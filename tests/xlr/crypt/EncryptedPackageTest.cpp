@@ -344,15 +344,8 @@ TEST(EncryptedPackage, PasswordOrder) {
   };
   for (const Case& c : cases) {
     TProtection protection;
-    protection.Set_OpenPassword(c.given);
     int calls = 0;
-    if (c.handler) {
-      protection.OnPassword = [&](TOnPasswordEventArgs& args) {
-        ++calls;
-        EXPECT_TRUE(args.Password.empty());
-        args.Password = c.answer;
-      };
-    }
+    xlr::test::SetOpenPasswords(protection, c.given, c.handler, c.answer, calls);
     TMemoryStream file(c.package->Build(plain));
     TEncryptionData encryption(&protection);
     std::unique_ptr<TStream> s;

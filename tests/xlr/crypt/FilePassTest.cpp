@@ -134,14 +134,8 @@ TEST(FilePass, PasswordOrderGivenThenHandlerOnceThenFail) {
   };
   for (const auto& c : cases) {
     TProtection protection;
-    protection.Set_OpenPassword(c.given);
     int calls = 0;
-    if (c.handler) {
-      protection.OnPassword = [&](TOnPasswordEventArgs& args) {
-        ++calls;
-        args.Password = c.handlerAnswer;
-      };
-    }
+    xlr::test::SetOpenPasswords(protection, c.given, c.handler, c.handlerAnswer, calls);
     TEncryptionData encryption(&protection);
     TFilePassRecord filePass(0x2F, {1, 0, 1, 0, 1, 0});
     auto factory = [&](const TFilePassRecord&, const std::u16string&) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "CryptoTestUtil.h"
+#include "xlr/ExpectXlsErr.h"
 #include "xlr/crypt/FilePassRecord.h"
 #include "xlr/crypt/XorEncryption.h"
 
 using namespace xlr;
+using xlr::test::ExpectXlsErr;
 using xlr::test::Hex;
 
 namespace {
@@ -12,16 +14,6 @@ namespace {
 using TBytes = std::vector<uint8_t>;
 
 uint8_t Rotr2(uint8_t v) { return static_cast<uint8_t>((v >> 2) | (v << 6)); }
-
-template <typename F>
-void ExpectXlsErr(F&& f, TXlsErr code, const char* what) {
-  try {
-    f();
-    ADD_FAILURE() << what << ": no exception";
-  } catch (const EXlrXlsAdapterException& e) {
-    EXPECT_EQ(e.ErrorCode(), code) << what;
-  }
-}
 
 }  // namespace
 
@@ -79,14 +71,14 @@ TEST(XorEncryption, KeySeqTakesPadBytesAfterThePassword) {
 
 TEST(XorEncryption, PasswordOfSixteenCharactersIsTooLong) {
   const std::u16string sixteen = u"1234567890123456";
-  ExpectXlsErr([&] { TXorEncryption(0, 0, sixteen); }, TXlsErr::ErrPasswordTooLong, "constructor");
-  ExpectXlsErr([&] { TXorEncryption::CalcHash(sixteen); }, TXlsErr::ErrPasswordTooLong, "CalcHash");
-  ExpectXlsErr([&] { TXorEncryption::CalcKey(sixteen); }, TXlsErr::ErrPasswordTooLong, "CalcKey");
+  ExpectXlsErr(TXlsErr::ErrPasswordTooLong, [&] { TXorEncryption(0, 0, sixteen); }, "constructor");
+  ExpectXlsErr(TXlsErr::ErrPasswordTooLong, [&] { TXorEncryption::CalcHash(sixteen); }, "CalcHash");
+  ExpectXlsErr(TXlsErr::ErrPasswordTooLong, [&] { TXorEncryption::CalcKey(sixteen); }, "CalcKey");
   TXorEncryption engine(0x8265, 0x9EB1, u"123456789012345");
-  ExpectXlsErr([&] { engine.CheckHash(sixteen); }, TXlsErr::ErrPasswordTooLong, "CheckHash");
+  ExpectXlsErr(TXlsErr::ErrPasswordTooLong, [&] { engine.CheckHash(sixteen); }, "CheckHash");
   // Through FILEPASS, as a load meets it.
   TFilePassRecord filePass(0x2F, Hex("00006582b19e"));
-  ExpectXlsErr([&] { filePass.CreateEncryptionEngine(sixteen); }, TXlsErr::ErrPasswordTooLong, "FILEPASS");
+  ExpectXlsErr(TXlsErr::ErrPasswordTooLong, [&] { filePass.CreateEncryptionEngine(sixteen); }, "FILEPASS");
 }
 
 // Record bodies of a real file obfuscated with "abc", at their stream positions.

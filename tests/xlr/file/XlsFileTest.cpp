@@ -6,9 +6,11 @@
 #include "xlr/XlsFile.h"
 #include "xlr/core/Utf.h"
 #include "xlr/core/XlrStream.h"
+#include "xlr/ExpectXlsErr.h"
 #include "xlr/ooxml/XlsxTestPackage.h"
 
 using namespace xlr;
+using xlr::test::ExpectXlsErr;
 using xlr::test::XlsxBuilder;
 
 namespace {
@@ -23,16 +25,6 @@ void ExpectXlrErr(TXlrErr code, const std::u16string& text, F&& f) {
     if (!text.empty()) {
       EXPECT_EQ(e.Message(), text);
     }
-  }
-}
-
-template <class F>
-void ExpectXlsErr(TXlsErr code, F&& f) {
-  try {
-    f();
-    ADD_FAILURE() << "no exception";
-  } catch (const EXlrXlsAdapterException& e) {
-    EXPECT_EQ(e.ErrorCode(), code);
   }
 }
 

@@ -9,9 +9,11 @@
 #include "xlr/core/XlrMessages.h"
 #include "xlr/core/XlrStream.h"
 #include "xlr/ole2/Ole2File.h"
+#include "xlr/ExpectXlsErr.h"
 #include "xlr/ole2/Ole2Builder.h"
 
 using namespace xlr;
+using xlr::test::ExpectXlsErr;
 using xlr::test::Ole2Builder;
 
 namespace {
@@ -26,18 +28,6 @@ std::vector<uint8_t> ReadAll(TOle2File& f) {
   std::vector<uint8_t> out(size_t(f.Length()));
   f.Read(out.data(), out.size());
   return out;
-}
-
-template <class F>
-void ExpectXlsErr(TXlsErr code, F&& f) {
-  try {
-    f();
-    ADD_FAILURE() << "no exception";
-  } catch (const EXlrXlsAdapterException& e) {
-    EXPECT_EQ(e.ErrorCode(), code) << Utf16ToUtf8(e.Message());
-  } catch (const std::exception& e) {
-    ADD_FAILURE() << "other exception: " << e.what();
-  }
 }
 
 // A path as SelectStream takes it: each part after a U+0000.

@@ -1,0 +1,80 @@
+// The part the record loaders of compound-file streams (BIFF8 "Workbook", BIFF5/7
+// "Book") share: record headers, the end of the stream, the current body and the cell
+// position read from it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "xlr/core/SpanReader.h"
+#include "xlr/core/XlrMessages.h"
+#include "xlr/model/BaseRecord.h"
+#include "xlr/model/Biff8XFMap.h"
+#include "xlr/model/RecordLoader.h"
+#include "xlr/ole2/Ole2File.h"
+
+namespace xlr {
+
+class TOle2RecordLoader : public TBinRecordLoader {
+public:
+  TOle2RecordLoader(TOle2File& dataStream, TWorkbookGlobals& globals, TXlsBiffVersion xlsBiffVersion,
+                    std::unique_ptr<TEncryptionData> encryption, TCoreExcelFile* workbook);
+  ~TOle2RecordLoader() override;
+
+  TOle2File& DataStream;  // not owned; positioned in the selected stream
+
+  void ReadHeader() final {
+    uint8_t h[TRecordHeader::Len];
+    DataStream.Read(h, TRecordHeader::Len);
+    RecordHeader.Id = static_cast<uint16_t>(h[0] | (h[1] << 8));
+    RecordHeader.Size = static_cast<uint16_t>(h[2] | (h[3] << 8));
+  }
+  bool Get_Eof() final { return DataStream.NextEof(3); }
+  void SkipRecord() final { DataStream.SeekForward(DataStream.Position() + RecordHeader.Size); }
+
+  // Continuation ids: a record with one of them that follows another continues it.
+  static bool IsContinueId(uint16_t id) {
+    return id == 0x003C || id == 0x043C || id == 0x0812 || id == 0x0875 || id == 0x087F || id == 0x089F;
+  }
+
+protected:
+  static constexpr uint16_t IdEof = 0x000A;
+
+  // Reads the next header, or makes up an EOF when no header can follow.
+  void LookAhead() {
+    if (Get_Eof()) {
+      // The stream ends without its EOF: one is made up so the section still closes.
+      RecordHeader.Id = IdEof;
+      RecordHeader.Size = 0;
+    } else {
+      ReadHeader();
+    }
+  }
+  // The row of a cell record from the body just read (0 for a body too short to be a
+  // cell); column and XF wait for LoadRCX.
+  void StartRCX(TRCX* rcx) const {
+    if (!rcx) return;
+    rcx->rRow = FBody.size() >= 3 ? TSpanReader(FBody).U16(0) : 0;
+    rcx->rCol = 0;
+    rcx->rXF = 0;
+  }
+  // Column and XF of a cell record; XlsErr 4 for a cell without a cell position.
+  TRCX& LoadRCX(TRCX* rcx) {
+    // Cell records belong in a sheet; one met in the globals has nowhere to go.
+    if (!rcx) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+    TSpanReader r(FBody);
+    rcx->rCol = r.U16(2);
+    rcx->rXF = r.U16(4);
+    if (XFMap) rcx->rXF = XFMap->GetCellXF2007(rcx->rXF);
+    return *rcx;
+  }
+  // A MULRK (id 0x00BD) or MULBLANK record from the body just read, into the sheet.
+  void LoadMulCells(uint16_t id, TRCX* rcx);
+  // The body as a record's own copy.
+  std::vector<uint8_t> TakeBody() { return std::vector<uint8_t>(FBody.begin(), FBody.end()); }
+
+  std::vector<uint8_t> FBody;  // the body of the record being loaded
+};
+
+}  // namespace xlr
