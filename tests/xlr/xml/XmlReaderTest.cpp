@@ -322,6 +322,28 @@ TEST(XmlReader, DecodesCharactersSplitAcrossBufferRefills) {
   }
 }
 
+TEST(XmlReader, DecodesTextMixingAsciiWithOtherCharactersAtAnyOffset) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Case {
+    std::string text;
+    std::string expected;  // as UTF-8
+  };
+  const std::string mixed = "valvola perch\xC3\xA9 12 \xE8\xBD\xB4\xE6\x89\xBF caff\xC3\xA8 \xF0\x9D\x84\x9E end of line";
+  const Case cases[] = {
+      {mixed + mixed, mixed + mixed},
+      {"\xC3\xA9\xC3\xA9\xC3\xA9" "abcdefghijklmnopqrstuvwxyz\xE2\x82\xAC", "\xC3\xA9\xC3\xA9\xC3\xA9" "abcdefghijklmnopqrstuvwxyz\xE2\x82\xAC"},
+      {"a\xC3(bcdefghijklmnopqrstu", "a" + fffd + "(bcdefghijklmnopqrstu"},
+      {"abcdefghijklmnop\xE2\x82zyxwvutsrqponm", "abcdefghijklmnop" + fffd + "zyxwvutsrqponm"},
+      {"abcdefghijklmno\xC0\xAF\xF8qrstuvwxyzabcdef", "abcdefghijklmno" + fffd + fffd + fffd + "qrstuvwxyzabcdef"},
+  };
+  for (const Case& c : cases) {
+    for (size_t shift = 0; shift < 18; ++shift) {
+      const std::string pad(shift, 'x');
+      EXPECT_EQ(TextOf(Bytes("<r><t>" + pad + c.text + "</t></r>")), pad + c.expected) << shift << " " << c.text;
+    }
+  }
+}
+
 namespace {
 
 std::string CellText(std::u16string_view r, std::u16string_view s, std::u16string_view t, bool empty, bool hasV,
