@@ -444,6 +444,16 @@ void TXlsxCellReader::AddFastCell(int32_t row, const TXmlCell& cell) {
     FCells.AddBlank(row, col, xf);
     return;
   }
+  if (cell.HasInline) {
+    // Filed from where the reader decoded it, as GetSimpleCell files a copy of it.
+    if (type == TCellType::InlineString) {
+      FCells.AddRecord(FSST.AddString(FXls, cell.V, {}), row, col, xf);
+      return;
+    }
+    FHasInline = false;
+    GetSimpleCell(row, col, xf, type, false, {});
+    return;
+  }
   // Numbers and shared strings with a value, as GetSimpleCell adds them, without the call.
   if (cell.HasV && !cell.V.empty()) {
     if (type == TCellType::Number) {

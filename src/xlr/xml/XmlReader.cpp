@@ -523,6 +523,7 @@ bool TXmlReader::TryReadCell(TXmlCell& cell) {
     }
   }
   cell.HasV = false;
+  cell.HasInline = false;
   cell.IsEmptyElement = *p == u'/';
   if (cell.IsEmptyElement) {
     if (p[1] != u'>') return false;
@@ -541,6 +542,31 @@ bool TXmlReader::TryReadCell(TXmlCell& cell) {
       p += 4;
       if (*p != u'<') p = std::find(p, r.End(), u'<');
       if (p[0] != u'<') return false;
+    } else if (p[1] == u'i' && p[2] == u's' && p[3] == u'>') {
+      // An inline string of one plain text: <is><t>text</t></is>, the text element with
+      // no attribute or just xml:space="preserve" (which changes nothing read here).
+      p += 4;
+      if (*p != u'<') p = std::find(p, r.End(), u'<');
+      if (p[0] != u'<' || p[1] != u't') return false;
+      static constexpr std::u16string_view kPreserve = u" xml:space=\"preserve\">";
+      if (p[2] == u'>') {
+        p += 3;
+      } else if (std::u16string_view(p + 2, static_cast<size_t>(r.End() - (p + 2))).starts_with(kPreserve)) {
+        p += 2 + kPreserve.size();
+      } else {
+        return false;
+      }
+      const char16_t* const text = p;
+      p = TextEnd(text);
+      if (p[0] != u'<' || p[1] != u'/' || p[2] != u't' || p[3] != u'>') return false;
+      cell.V = std::u16string_view(text, static_cast<size_t>(p - text));
+      p += 4;
+      if (*p != u'<') p = std::find(p, r.End(), u'<');
+      if (p[0] != u'<' || p[1] != u'/' || p[2] != u'i' || p[3] != u's' || p[4] != u'>') return false;
+      p += 5;
+      if (*p != u'<') p = std::find(p, r.End(), u'<');
+      if (p[0] != u'<') return false;
+      cell.HasInline = true;
     }
     if (p[1] != u'/' || p[2] != u'c' || p[3] != u'>') return false;
     p += 4;

@@ -22,13 +22,14 @@ struct TXmlAtt {
   std::u16string Prefix;
 };
 
-// A sheet cell in its usual form, <c r=".." s=".." t=".."><v>text</v></c> or <c .../>,
-// as TXmlReader::TryReadCell hands it out. The views point into the reader's buffer and
-// stay valid until the next move.
+// A sheet cell in its usual form, <c r=".." s=".." t=".."><v>text</v></c>, the same with
+// <is><t>text</t></is> in place of the value, or <c .../>, as TXmlReader::TryReadCell hands
+// it out. The views point into the reader's buffer and stay valid until the next move.
 struct TXmlCell {
   std::u16string_view R, S, T;  // the attributes r, s and t; empty when absent
-  std::u16string_view V;        // the text of the "v" child
+  std::u16string_view V;        // the text of the "v" child, or of the inline string
   bool HasV = false;
+  bool HasInline = false;       // V is the text of an "is" child with one plain "t"
   bool IsEmptyElement = false;  // written as <c .../>
 };
 

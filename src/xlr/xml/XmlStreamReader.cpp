@@ -1,5 +1,6 @@
 #include "xlr/xml/XmlStreamReader.h"
 
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -149,12 +150,21 @@ size_t TXmlStreamReader::DecodeUtf8(size_t count, bool last) {
   while (i < n) {
     // ASCII is widened in runs, sixteen or eight bytes at a time where possible.
 #if defined(__SSE2__)
+    // Text that mixes ASCII with other characters is widened up to its next non-ASCII
+    // byte in the same step: all sixteen are stored (no more characters than bytes come
+    // before them, so they fit) and only the ASCII ones are kept.
     while (i + 16 <= n) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-      if (_mm_movemask_epi8(v) != 0) break;
+      const int high = _mm_movemask_epi8(v);
       const __m128i zero = _mm_setzero_si128();
       _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(v, zero));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm_unpackhi_epi8(v, zero));
+      if (high != 0) {
+        const int ascii = std::countr_zero(static_cast<unsigned>(high));
+        dst += ascii;
+        i += static_cast<size_t>(ascii);
+        break;
+      }
       dst += 16;
       i += 16;
     }

@@ -74,6 +74,12 @@ TEST(XlsxSheet, CellsOfEveryType) {
       {"<c r=\"A1\" t=\"str\"><v>text</v></c>", "s:text"},
       {"<c r=\"A1\" t=\"inlineStr\"><is><t>inline</t></is></c>", "s:inline"},
       {"<c r=\"A1\" t=\"inlineStr\"></c>", "s:"},
+      {"<c r=\"A1\" t=\"inlineStr\"><is>\n <t xml:space=\"preserve\"> a b </t>\n</is></c>", "s: a b "},
+      {"<c r=\"A1\" t=\"inlineStr\"><is><t></t></is></c>", "s:"},
+      {"<c r=\"A1\" t=\"inlineStr\"><is><t>a&amp;b_x0043_</t></is></c>", "s:a&bC"},
+      {"<c r=\"A1\" t=\"inlineStr\"><is><t>a</t><t>b</t></is></c>", "s:ab"},
+      {"<c r=\"A1\" t=\"s\"><is><t>inline</t></is></c>", ""},  // an inline text only counts for its type
+      {"<c r=\"A1\"><is><t>inline</t></is></c>", ""},
       {"<c r=\"A1\" s=\"0\"/>", ""},
       {"<c r=\"A1\" t=\"s\"><v></v></c>", ""},  // an empty value is a blank whatever the type
       {"<c r=\"A1\" t=\"b\"/>", ""},

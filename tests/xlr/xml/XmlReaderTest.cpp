@@ -322,6 +322,28 @@ TEST(XmlReader, DecodesCharactersSplitAcrossBufferRefills) {
   }
 }
 
+TEST(XmlReader, DecodesTextMixingAsciiWithOtherCharactersAtAnyOffset) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Case {
+    std::string text;
+    std::string expected;  // as UTF-8
+  };
+  const std::string mixed = "valvola perch\xC3\xA9 12 \xE8\xBD\xB4\xE6\x89\xBF caff\xC3\xA8 \xF0\x9D\x84\x9E end of line";
+  const Case cases[] = {
+      {mixed + mixed, mixed + mixed},
+      {"\xC3\xA9\xC3\xA9\xC3\xA9" "abcdefghijklmnopqrstuvwxyz\xE2\x82\xAC", "\xC3\xA9\xC3\xA9\xC3\xA9" "abcdefghijklmnopqrstuvwxyz\xE2\x82\xAC"},
+      {"a\xC3(bcdefghijklmnopqrstu", "a" + fffd + "(bcdefghijklmnopqrstu"},
+      {"abcdefghijklmnop\xE2\x82zyxwvutsrqponm", "abcdefghijklmnop" + fffd + "zyxwvutsrqponm"},
+      {"abcdefghijklmno\xC0\xAF\xF8qrstuvwxyzabcdef", "abcdefghijklmno" + fffd + fffd + fffd + "qrstuvwxyzabcdef"},
+  };
+  for (const Case& c : cases) {
+    for (size_t shift = 0; shift < 18; ++shift) {
+      const std::string pad(shift, 'x');
+      EXPECT_EQ(TextOf(Bytes("<r><t>" + pad + c.text + "</t></r>")), pad + c.expected) << shift << " " << c.text;
+    }
+  }
+}
+
 namespace {
 
 std::string CellText(std::u16string_view r, std::u16string_view s, std::u16string_view t, bool empty, bool hasV,
@@ -415,6 +437,48 @@ TEST(XmlReader, UsualCellsReadInOneStepAsNodeByNode) {
   int fastCells = 0;
   EXPECT_EQ(Cells(row, true, &fastCells), Cells(row, false));
   EXPECT_GT(fastCells, 0);
+}
+
+TEST(XmlReader, InlineStringCellsReadInOneStep) {
+  struct Case {
+    const char* cell;  // followed by <c r="Z9"><v>9</v></c>
+    const char* text;  // the inline text by the fast path, or null where it must decline
+  };
+  const Case cases[] = {
+      {"<c r=\"A1\" t=\"inlineStr\"><is><t>Valore 12</t></is></c>", "Valore 12"},
+      {"<c t=\"inlineStr\">\n<is> <t xml:space=\"preserve\"> a </t> </is>\n</c>", " a "},
+      {"<c t=\"inlineStr\"><is><t></t></is></c>", ""},
+      {"<c t=\"inlineStr\"><is><t>a&amp;b</t></is></c>", nullptr},
+      {"<c t=\"inlineStr\"><is><t>a_x0041_</t></is></c>", nullptr},
+      {"<c t=\"inlineStr\"><is><t/></is></c>", nullptr},
+      {"<c t=\"inlineStr\"><is><t xml:space=\"default\">a</t></is></c>", nullptr},
+      {"<c t=\"inlineStr\"><is><t>a</t><t>b</t></is></c>", nullptr},
+      {"<c t=\"inlineStr\"><is><r><t>a</t></r></is></c>", nullptr},
+      {"<c t=\"inlineStr\"><is><t>a</t></is><v>1</v></c>", nullptr},
+      {"<c t=\"inlineStr\"><f>A2</f><is><t>a</t></is></c>", nullptr},
+      {"<c t=\"inlineStr\"><is><t>a</t></is ></c>", nullptr},
+      {"<c t=\"inlineStr\"><isx><t>a</t></isx></c>", nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string xml = std::string("<row>") + c.cell + "<c r=\"Z9\"><v>9</v></c></row>";
+    TMemoryStream s(Bytes(xml));
+    TXmlReader r(s);
+    ASSERT_TRUE(r.Read());
+    TXmlCell cell;
+    const bool fast = r.TryReadCell(cell);
+    EXPECT_EQ(fast, c.text != nullptr) << c.cell;
+    if (!fast || !c.text) continue;
+    EXPECT_TRUE(cell.HasInline);
+    EXPECT_FALSE(cell.HasV);
+    EXPECT_EQ(Utf16ToUtf8(std::u16string(cell.V)), c.text) << c.cell;
+    EXPECT_EQ(cell.T, u"inlineStr");
+    // The reader stands on the cell's end; the next cell follows as usual.
+    EXPECT_TRUE(r.AtEndElement());
+    ASSERT_TRUE(r.TryReadCell(cell)) << c.cell;
+    EXPECT_EQ(cell.R, u"Z9");
+    EXPECT_FALSE(cell.HasInline);
+    EXPECT_EQ(cell.V, u"9");
+  }
 }
 
 TEST(XmlReader, PlainTextItemsReadInOneStepAsNodeByNode) {

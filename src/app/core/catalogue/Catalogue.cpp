@@ -42,7 +42,9 @@ uint64_t TCatalogueColumn::HashText(const QString& s) {
 namespace {
 
 bool SameText(const QString& a, const QString& b) {
-  return a.size() == b.size() && std::memcmp(a.constData(), b.constData(), std::size_t(a.size()) * 2) == 0;
+  // A text the cell-text cache handed out again shares its characters with the stored one.
+  return a.size() == b.size() &&
+         (a.constData() == b.constData() || std::memcmp(a.constData(), b.constData(), std::size_t(a.size()) * 2) == 0);
 }
 }  // namespace
 

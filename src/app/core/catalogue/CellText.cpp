@@ -100,8 +100,17 @@ QString TCellTexts::Text(const xlr::TCellValue& value, int col) {
   if (value.IsString() && value.FString.RTFRunCount() == 0) {
     // A plain text is looked up by its characters before a new copy is made.
     const std::u16string& t = value.FString.Value();
-    uint32_t h = uint32_t(t.size()) * 0x9E3779B1u;
-    for (char16_t ch : t) h = (h ^ ch) * 0x01000193u;
+    // Four characters at a time: the hash only picks the slot.
+    const char16_t* p = t.data();
+    size_t left = t.size();
+    uint64_t h = uint64_t(left) * 0x9E3779B97F4A7C15ull;
+    for (; left >= 4; left -= 4, p += 4) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      h = (h ^ w) * 0xff51afd7ed558ccdull;
+    }
+    for (; left > 0; --left, ++p) h = (h ^ *p) * 0x100000001B3ull;
+    h ^= h >> 32;
     QString& cached = FTexts[std::size_t(col)][(h ^ (h >> 16)) & (kSlots - 1)].Text;
     const bool same = !cached.isNull() && std::size_t(cached.size()) == t.size() &&
                       std::memcmp(cached.constData(), t.data(), t.size() * 2) == 0;
