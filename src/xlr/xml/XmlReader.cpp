@@ -87,6 +87,17 @@ inline const char16_t* ValueEnd(const char16_t* p, char16_t quote) {
   }
 }
 
+// After an attribute's name: blanks, "=", blanks and a quoted value. Gives the closing
+// quote (null when the attribute is not well formed) and the value's first character.
+inline const char16_t* AttValue(const char16_t* p, const char16_t*& value) {
+  p = SkipSpace(p);
+  if (*p != u'=') return nullptr;
+  p = SkipSpace(p + 1);
+  if (*p != u'"' && *p != u'\'') return nullptr;
+  value = p + 1;
+  return ValueEnd(value, *p);
+}
+
 // Element text at p: up to the next "<", or to what needs decoding (a reference, an
 // escape, a CR), or to the end of the run.
 inline const char16_t* TextEnd(const char16_t* p) {
@@ -438,12 +449,8 @@ bool TXmlReader::TryReadTagFast() {
       attColon = p++;
     }
     const char16_t* const attNameEnd = p;
-    p = SkipSpace(p);
-    if (*p != u'=') return false;
-    p = SkipSpace(p + 1);
-    if (*p != u'"' && *p != u'\'') return false;
-    const char16_t* const value = p + 1;
-    p = ValueEnd(value, *p);
+    const char16_t* value = nullptr;
+    p = AttValue(p, value);
     if (!p) return false;
     const std::u16string_view prefix =
         attColon ? std::u16string_view(attName, static_cast<size_t>(attColon - attName)) : std::u16string_view();
@@ -501,12 +508,8 @@ bool TXmlReader::TryReadCell(TXmlCell& cell) {
       if (*p == u':' || *p == 0) return false;
     }
     const size_t nameLen = static_cast<size_t>(p - name);
-    p = SkipSpace(p);
-    if (*p != u'=') return false;
-    p = SkipSpace(p + 1);
-    if (*p != u'"' && *p != u'\'') return false;
-    const char16_t* const value = p + 1;
-    p = ValueEnd(value, *p);
+    const char16_t* value = nullptr;
+    p = AttValue(p, value);
     if (!p) return false;
     const std::u16string_view v(value, static_cast<size_t>(p - value));
     ++p;
@@ -607,11 +610,8 @@ bool TXmlReader::TryReadTextChild(char16_t child, std::u16string_view& text) {
     const char16_t* const localStart = colon ? colon + 1 : name;
     if (prefix == u"xmlns" || (!colon && std::u16string_view(localStart, static_cast<size_t>(p - localStart)) == u"xmlns"))
       return false;
-    p = SkipSpace(p);
-    if (*p != u'=') return false;
-    p = SkipSpace(p + 1);
-    if (*p != u'"' && *p != u'\'') return false;
-    p = ValueEnd(p + 1, *p);
+    const char16_t* value = nullptr;
+    p = AttValue(p, value);
     if (!p) return false;
     ++p;
   }
