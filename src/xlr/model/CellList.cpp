@@ -432,7 +432,10 @@ void TCellList::AddRecord(TSlotRecordPtr rec, int32_t row, int32_t col, int32_t 
 }
 
 void TCellList::AddSharedString(TSST& sst, int64_t index, int32_t row, int32_t col, int32_t xf) {
-  const uint32_t position = sst.AttachPosition(index);
+  AddStringAt(sst, sst.AttachPosition(index), row, col, xf);
+}
+
+void TCellList::AddStringAt(TSST& sst, uint32_t position, int32_t row, int32_t col, int32_t xf) {
   if (row < 0 || row > MaxRow || col < 0 || col > MaxCol) {
     sst.ReleaseAt(position);
     CheckRow(row);

@@ -87,6 +87,9 @@ public:
   // nor a look at the entry itself (in a large table it is seldom in the cache). A list's
   // string slots all refer to one table, which must outlive them.
   void AddSharedString(TSST& sst, int64_t index, int32_t row, int32_t col, int32_t xf);
+  // The same for the entry at a position of the table, whose reference the cell takes
+  // over (given back if the cell cannot be placed).
+  void AddStringAt(TSST& sst, uint32_t position, int32_t row, int32_t col, int32_t xf);
   // Adds a ready slot (inline RK, blank, or a handle from Pool()).
   void AddCell(const TCell& cell, int32_t row, bool valueOnly = false);
   void AddRK(int32_t row, int32_t col, int32_t xf, uint32_t rk) { AddCell(TCell::CreateRK(CheckCol(col), xf, rk), row); }

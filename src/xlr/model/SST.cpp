@@ -329,6 +329,12 @@ TSlotRecordPtr TSST::AddString(TCoreExcelFile* file, std::u16string_view text, s
   return AddKey(MakeKey(text, runBytes));
 }
 
+uint32_t TSST::AddPosition(std::u16string_view text) {
+  const uint32_t position = Intern(MakeKey(text, {}));
+  ++Refs(position);
+  return position;
+}
+
 TSlotRecordPtr TSST::AddStringRaw(std::u16string_view text, std::span<const uint8_t> runBytes) {
   return AddKey(MakeKey(text, runBytes));
 }

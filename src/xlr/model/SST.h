@@ -73,6 +73,8 @@ public:
   // Adds a string (or finds the equal one); the result holds one reference.
   TSlotRecordPtr AddString(const TRichString& s, TCoreExcelFile* file = nullptr);
   TSlotRecordPtr AddString(TCoreExcelFile* file, std::u16string_view text, std::span<const TRTFRun> runs);
+  // A plain string (or the equal one already there) by its position, with one reference.
+  uint32_t AddPosition(std::u16string_view text);
   // A string with packed BIFF8 run bytes (RSTRING).
   TSlotRecordPtr AddStringRaw(std::u16string_view text, std::span<const uint8_t> runBytes);
   void ClearIndexData() {

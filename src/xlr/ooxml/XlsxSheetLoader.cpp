@@ -447,7 +447,7 @@ void TXlsxCellReader::AddFastCell(int32_t row, const TXmlCell& cell) {
   if (cell.HasInline) {
     // Filed from where the reader decoded it, as GetSimpleCell files a copy of it.
     if (type == TCellType::InlineString) {
-      FCells.AddRecord(FSST.AddString(FXls, cell.V, {}), row, col, xf);
+      FCells.AddStringAt(FSST, FSST.AddPosition(cell.V), row, col, xf);
       return;
     }
     FHasInline = false;

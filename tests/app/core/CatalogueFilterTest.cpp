@@ -32,6 +32,33 @@ TEST(CatalogueBuild, ZeroBecomesDashAndTrailingUnnamedColumnsGo) {
   EXPECT_EQ(named0->Names[0], QStringLiteral("-"));
 }
 
+TEST(CatalogueBuild, TextsHandedOutAgainOrCopiedGetOneCodeEach) {
+  // A source hands out the same text object for a repeated value (as the workbook source
+  // does) or a fresh copy of it; across several blocks of rows every cell keeps its text
+  // and each distinct text its one code.
+  std::vector<QString> pool;
+  for (int i = 0; i < 45; ++i) pool.push_back(QStringLiteral("Valore %1").arg(i));
+  TCatalogueBuilder b;
+  b.SetColumnCount(2);
+  std::vector<QString> row{QStringLiteral("A"), QStringLiteral("B")};
+  b.AddRow(row);
+  std::vector<int> expected;
+  for (int r = 0; r < 1000; ++r) {
+    const int k = (r * 7 + r / 13) % 45;
+    expected.push_back(k);
+    row = {r % 3 ? pool[std::size_t(k)] : QString(pool[std::size_t(k)].data(), pool[std::size_t(k)].size()),
+           r % 5 ? QStringLiteral("0") : pool[std::size_t(k)]};
+    b.AddRow(row);
+  }
+  const auto cat = b.Finish();
+  ASSERT_EQ(cat->ProductCount(), 1000);
+  EXPECT_EQ(cat->Columns[0].DistinctCount(), 46u);  // the 45 texts and the empty one
+  for (int r = 0; r < 1000; ++r) {
+    ASSERT_EQ(cat->Cells(0, r + 1), pool[std::size_t(expected[std::size_t(r)])]) << r;
+    ASSERT_EQ(cat->Cells(1, r + 1), r % 5 ? QStringLiteral("-") : pool[std::size_t(expected[std::size_t(r)])]) << r;
+  }
+}
+
 TEST(CatalogueView, RestoreDropsRangeAndContainsMarkers) {
   auto cat = MakeCatalogue({{"+Prezzo", ">Note", "#Peso", "!Foto", "Codice"}, {"1", "a", "2", "f.jpg", "c"}});
   TCatalogueView v(cat);

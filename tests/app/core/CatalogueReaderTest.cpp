@@ -53,6 +53,36 @@ TEST(CatalogueReader, BundledSampleLoadsAndNarrows) {
   EXPECT_LT(lamps, 36);
 }
 
+TEST(CatalogueReader, RowsReadWholeGiveTheTextsOfTheirCells) {
+  // Rich text, inline and shared strings, numbers, dates and gaps: a row read whole
+  // (shared strings made once) gives each cell the text reading it alone gives.
+  const QString corpus = QStringLiteral(QV_SHARED_DIR "/corpus/files/");
+  for (const char* name : {"biff8/calamine_biff5-rich-text-string.xls", "biff8/sheetjs_rich_text_stress.xls",
+                           "biff8/calamine_sst_continue.xls", "xlsx/szxx_inline.xlsx",
+                           "xlsx/sheetjs_rich_text_stress.xlsx", "xlsx/calamine_inlineStr_cdata.xlsx"}) {
+    SCOPED_TRACE(name);
+    const QString file = corpus + QString::fromUtf8(name);
+    auto whole = OpenWorkbook(file);
+    auto single = OpenWorkbook(file);
+    int texts = 0;
+    for (int sheet = 1; sheet <= whole->SheetCount(); ++sheet) {
+      whole->SetActiveSheet(sheet);
+      single->SetActiveSheet(sheet);
+      const int cols = whole->ColCount();
+      single->ColCount();
+      std::vector<QString> row(std::size_t(cols + 1), QStringLiteral("stale"));
+      for (int r = 0; r < whole->RowCount(); ++r) {
+        whole->RowTexts(r, row);
+        for (int c = 0; c <= cols; ++c) {
+          ASSERT_EQ(row[std::size_t(c)], single->CellText(r, c)) << "row " << r << " col " << c;
+          texts += !row[std::size_t(c)].isEmpty();
+        }
+      }
+    }
+    EXPECT_GT(texts, 0);
+  }
+}
+
 #ifdef QV_SAMPLE_XLS_DIR
 TEST(CatalogueReader, SampleSavedAsExcel97LoadsLikeTheOriginal) {
   // The bundled sample written again as .xls (table and rules) reads as the .xlsx does.

@@ -154,6 +154,8 @@ void TCatalogueBuilder::AddRow(std::vector<QString>& cells) {
   if (FBlock.size() != cols * kBlockRows) {
     FBlock.assign(cols * kBlockRows, QString());
     FBlockHashes.assign(cols * kBlockRows, 0);
+    FBlockCodes.assign(cols * kBlockRows, 0);
+    FMemo.assign(cols * kMemo, TMemo());
   }
   const std::size_t r = std::size_t(FBlockRows);
   for (std::size_t c = 0; c < cols; ++c) {
@@ -161,6 +163,12 @@ void TCatalogueBuilder::AddRow(std::vector<QString>& cells) {
     if (c >= cells.size()) slot = QString();
     else if (FZeroAsDash && cells[c] == zero) slot = dash;
     else slot = std::move(cells[c]);
+    const TMemo& memo = FMemo[c * kMemo + MemoSlot(slot)];
+    if (memo.Used && memo.Text.constData() == slot.constData() && memo.Text.size() == slot.size()) {
+      FBlockCodes[c * kBlockRows + r] = memo.Code + 1;
+      continue;
+    }
+    FBlockCodes[c * kBlockRows + r] = 0;
     FBlockHashes[c * kBlockRows + r] = TCatalogueColumn::HashText(slot);
   }
   ++FCat->FProductCount;
@@ -173,8 +181,19 @@ void TCatalogueBuilder::Flush() {
   for (std::size_t c = 0; c < cols; ++c) {
     TCatalogueColumn& column = FCat->Columns[c];
     const std::size_t base = c * kBlockRows;
-    for (std::size_t r = 0; r < std::size_t(FBlockRows); ++r)
-      column.Codes.push_back(column.Encode(FBlock[base + r], FBlockHashes[base + r]));
+    for (std::size_t r = 0; r < std::size_t(FBlockRows); ++r) {
+      if (const uint32_t known = FBlockCodes[base + r]) {
+        column.Codes.push_back(known - 1);
+        continue;
+      }
+      const QString& text = FBlock[base + r];
+      const uint32_t code = column.Encode(text, FBlockHashes[base + r]);
+      column.Codes.push_back(code);
+      TMemo& memo = FMemo[c * kMemo + MemoSlot(text)];
+      memo.Text = text;
+      memo.Code = code;
+      memo.Used = true;
+    }
   }
   FBlockRows = 0;
 }
@@ -185,6 +204,8 @@ std::unique_ptr<TCatalogue> TCatalogueBuilder::Finish() {
   Flush();
   FBlock = {};
   FBlockHashes = {};
+  FBlockCodes = {};
+  FMemo = {};
   auto& names = FCat->Names;
   if (FZeroAsDash)
     for (auto& n : names)

@@ -97,7 +97,23 @@ class TCatalogueBuilder {
   static constexpr int kBlockRows = 256;
   std::vector<QString> FBlock;   // column by column, kBlockRows per column
   std::vector<uint64_t> FBlockHashes;
+  std::vector<uint32_t> FBlockCodes;  // code + 1 where the memo knew it, else 0
   int FBlockRows = 0;
+  // The texts a column encoded last, found by where their characters are: a text the
+  // workbook source hands out again (it shares the text of a repeated value) gets its
+  // code without being hashed or compared. The memo keeps its texts alive, so their
+  // characters cannot be reused for another text meanwhile.
+  struct TMemo {
+    QString Text;
+    uint32_t Code = 0;
+    bool Used = false;
+  };
+  static constexpr std::size_t kMemo = 32;
+  static std::size_t MemoSlot(const QString& s) {
+    const auto p = reinterpret_cast<std::uintptr_t>(s.constData());
+    return ((p >> 4) ^ (p >> 11)) & (kMemo - 1);
+  }
+  std::vector<TMemo> FMemo;  // kMemo per column
 
   std::unique_ptr<TCatalogue> FCat = std::make_unique<TCatalogue>();
   bool FHaveNames = false;

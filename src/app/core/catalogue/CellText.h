@@ -25,6 +25,7 @@ class TCellTexts {
   explicit TCellTexts(QChar decimalSeparator) : FDecimal(decimalSeparator) {}
   void SetColumnCount(int cols);
   QString Text(const xlr::TCellValue& value, int col);
+  QChar Decimal() const { return FDecimal; }
 
  private:
   static constexpr std::size_t kSlots = 64;

@@ -63,11 +63,13 @@ TTableReadResult LeggiTabellaXLS(const QString& fileName, const QString& sheet, 
           if (!append || sink.RowCount() == 0) sink.SetColumnCount(cols);
           std::vector<QString> cells(std::size_t(std::max(cols, 0)));
           for (int r = 0; r < rows; ++r) {
+            book->RowTexts(r, cells);
             bool blank = true;
-            for (int c = 0; c < cols; ++c) {
-              cells[std::size_t(c)] = book->CellText(r, c);
-              if (blank && !IsBlankText(cells[std::size_t(c)])) blank = false;
-            }
+            for (const QString& cell : cells)
+              if (!IsBlankText(cell)) {
+                blank = false;
+                break;
+              }
             if (!blank) sink.AddRow(cells, r);
             progress.Position = r + 1;
           }

@@ -22,6 +22,10 @@ class IWorkbookSource {
   virtual int ColCount() = 0;
   // The text the grid shows for a cell.
   virtual QString CellText(int row, int col) = 0;
+  // The texts of a whole row, one per element of cells (blank where the row has none).
+  virtual void RowTexts(int row, std::vector<QString>& cells) {
+    for (std::size_t c = 0; c < cells.size(); ++c) cells[c] = CellText(row, int(c));
+  }
 };
 
 // A failure of the workbook reader, with the reader's own message.

@@ -1,9 +1,14 @@
 #include "app/core/catalogue/WorkbookReader.h"
 
+#include <algorithm>
+
 #include "app/core/catalogue/CatalogueText.h"
 #include "app/core/catalogue/CellText.h"
 #include "xlr/XlsFile.h"
 #include "xlr/core/XlrMessages.h"
+#include "xlr/model/CellList.h"
+#include "xlr/model/Sheet.h"
+#include "xlr/model/Workbook.h"
 
 namespace qv {
 
@@ -32,10 +37,42 @@ class TXlsWorkbookSource final : public IWorkbookSource {
   }
   QString CellText(int row, int col) override { return FTexts.Text(FXls->GetCellValue(row + 1, col + 1), col); }
 
+  // Walks the row's own cells, not every column. A shared string's text is made once
+  // per string of the workbook: every later cell holding it gets the same text back.
+  void RowTexts(int row, std::vector<QString>& cells) override {
+    const int32_t sheet = FXls->Get_ActiveSheet();
+    const auto rowCells = FXls->Workbook().Sheets()[sheet - 1].Cells().Cells(row);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < rowCells.size(); ++i) {
+      const xlr::TCell& cell = rowCells[i];
+      const std::size_t col = std::size_t(cell.Get_Col());
+      if (col >= cells.size()) break;
+      for (; next < col; ++next) cells[next] = QString();
+      next = col + 1;
+      if (cell.IsSharedString()) {
+        if (cell.Value >= FShared.size()) FShared.resize(std::max<std::size_t>(cell.Value + 1, FShared.size() * 2));
+        QString& text = FShared[cell.Value];
+        if (text.isNull()) {
+          int32_t xf = 0;
+          FXls->GetCellValueIndexed(sheet, row + 1, int32_t(i + 1), FValue, xf);
+          text = xGetVal(FValue, FTexts.Decimal());
+        }
+        cells[col] = text;
+      } else {
+        int32_t xf = 0;
+        FXls->GetCellValueIndexed(sheet, row + 1, int32_t(i + 1), FValue, xf);
+        cells[col] = FTexts.Text(FValue, int(col));
+      }
+    }
+    for (; next < cells.size(); ++next) cells[next] = QString();
+  }
+
  private:
   std::unique_ptr<xlr::TXlsFile> FOwned;
   xlr::TXlsFile* FXls;
   TCellTexts FTexts;
+  xlr::TCellValue FValue;         // reused for every cell a row walk reads
+  std::vector<QString> FShared;  // texts by the shared string's place in the workbook
 };
 
 }  // namespace
