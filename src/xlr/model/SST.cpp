@@ -317,7 +317,7 @@ void TSST::ReserveXml(int64_t count, int64_t unique, int64_t partBytes) {
   const int64_t distinct = std::clamp<int64_t>(std::min({unique, count, fits}), 0, kMaxReserve);
   if (!FIndexData) FIndexData = std::make_unique<std::vector<uint32_t>>();
   FIndexData->reserve(FIndexData->size() + static_cast<size_t>(items));
-  const size_t slots = std::bit_ceil(static_cast<size_t>(FCount + distinct) * 2);
+  const size_t slots = std::bit_ceil(std::max<size_t>(static_cast<size_t>(FCount + distinct) * 2, 64));
   if (slots > FLookupSize) GrowLookup(slots);
 }
 
