@@ -16,88 +16,98 @@ namespace xlr {
 uint32_t TSSTRecord::Get_Count() const { return TSpanReader(Data).U32(4); }
 
 namespace {
-// Texts and run bytes go into chunks of this many elements; a larger one gets its own.
+// The arena is filled in chunks of this many characters; a larger text gets its own.
 constexpr size_t kArenaChunk = 32 * 1024;
 // However many strings a part announces, no more than this many are made room for before
-// they are seen; past it the table grows as they come.
-constexpr int64_t kMaxReserve = int64_t(1) << 20;
+// they are seen; past it the table grows as they come. The index list's room and the
+// look-up are only touched as strings come.
+constexpr int64_t kMaxReserve = int64_t(1) << 22;
 // The fewest bytes of a shared-strings part that can hold one more distinct string
 // ("<si><t>x</t></si>" and a line break).
 constexpr int64_t kMinItemBytes = 16;
+// A slot keeps an entry's position + 1 below its hash bits, in no more bits than slot
+// numbers have: at most half of 2^32 slots hold entries.
+constexpr uint32_t kMaxEntries = (uint32_t(1) << 31) - 1;
+// Slabs hold up to this many blocks (1 MB).
+constexpr size_t kMaxSlabBlocks = 32;
 const char16_t kEmptyText[1] = {0};
 }  // namespace
 
-struct TSST::TBlock {
-  // Entries are made in place; they own nothing, so the block is freed without running
-  // their destructors.
-  alignas(TSSTEntry) unsigned char Storage[BlockSize * sizeof(TSSTEntry)];
-  int32_t RefCounts[BlockSize];
-};
-
-template <class T>
-const T* TSST::TArena<T>::Copy(const T* data, size_t count) {
-  if (count == 0) return nullptr;
+char16_t* TSST::TArena::Alloc(size_t count) {
   if (count > FLeft) {
     if (count > kArenaChunk / 4) {
       // A long one alone, so that the current chunk goes on being filled.
-      auto own = std::make_unique_for_overwrite<T[]>(count);
-      std::memcpy(own.get(), data, count * sizeof(T));
-      FChunks.push_back(std::move(own));
+      FChunks.push_back(std::make_unique_for_overwrite<char16_t[]>(count));
       return FChunks.back().get();
     }
-    FChunks.push_back(std::make_unique_for_overwrite<T[]>(kArenaChunk));
+    FChunks.push_back(std::make_unique_for_overwrite<char16_t[]>(kArenaChunk));
     FPos = FChunks.back().get();
     FLeft = kArenaChunk;
   }
-  T* out = FPos;
-  std::memcpy(out, data, count * sizeof(T));
+  char16_t* out = FPos;
   FPos += count;
   FLeft -= count;
   return out;
 }
 
-template <class T>
-void TSST::TArena<T>::Clear() {
+void TSST::TArena::Clear() {
   FChunks.clear();
   FPos = nullptr;
   FLeft = 0;
 }
 
+void TSST::TSlabDelete::operator()(unsigned char* p) const { ::operator delete(p, std::align_val_t{BlockBytes}); }
+
 TSST::TSST() = default;
 TSST::~TSST() = default;
 
-TSSTEntry* TSST::Entry(uint32_t position) const {
-  TBlock& block = *FBlocks[position / BlockSize];
-  return std::launder(reinterpret_cast<TSSTEntry*>(block.Storage) + position % BlockSize);
+void TSST::AddBlock() {
+  static_assert(TSSTEntry::EntriesOffset + BlockEntries * sizeof(TSSTEntry) <= BlockBytes);
+  static_assert(std::has_single_bit(BlockBytes));
+  if (FSlabBlocksLeft == 0) {
+    // Slabs grow with the table, so that a small one takes one block and a large one
+    // is not cut from the heap a block at a time.
+    const size_t blocks = std::clamp<size_t>(FBlocks.size(), 1, kMaxSlabBlocks);
+    FSlabs.emplace_back(static_cast<unsigned char*>(::operator new(blocks * BlockBytes, std::align_val_t{BlockBytes})));
+    FSlabNext = FSlabs.back().get();
+    FSlabBlocksLeft = blocks;
+  }
+  FBlocks.push_back(FSlabNext);
+  FSlabNext += BlockBytes;
+  --FSlabBlocksLeft;
 }
-
-int32_t& TSST::Refs(uint32_t position) const { return FBlocks[position / BlockSize]->RefCounts[position % BlockSize]; }
 
 void TSST::ClearEntries() {
   FPendingCount = 0;
   FBlocks.clear();
+  FSlabs.clear();
+  FSlabNext = nullptr;
+  FSlabBlocksLeft = 0;
   FCount = 0;
   FTexts.Clear();
-  FBytes.Clear();
-  FLookup.clear();
+  FLookup.reset();
+  FLookupSize = 0;
 }
 
 void TSST::GrowLookup(size_t slots) {
-  std::vector<TLookupSlot> grown(slots);
-  const size_t mask = grown.size() - 1;
-  for (const TLookupSlot& slot : FLookup) {
-    if (slot.Entry == 0) continue;
-    size_t i = slot.Hash & mask;
-    while (grown[i].Entry != 0) i = (i + 1) & mask;
-    grown[i] = slot;
+  // calloc: the zeros of fresh pages come from the system, not from a pass over them.
+  std::unique_ptr<uint32_t[], TFreeDelete> grown(static_cast<uint32_t*>(std::calloc(slots, sizeof(uint32_t))));
+  if (!grown) throw std::bad_alloc();
+  const uint32_t mask = static_cast<uint32_t>(slots - 1);
+  // The entries in order, read for their hashes.
+  for (uint32_t position = 0; position < FCount; ++position) {
+    const uint32_t hash = Entry(position)->FHash;
+    size_t i = hash & mask;
+    while (grown[i] != 0) i = (i + 1) & mask;
+    grown[i] = (hash & ~mask) | (position + 1);
   }
-  FLookup.swap(grown);
+  FLookup = std::move(grown);
+  FLookupSize = slots;
 }
 
 bool TSSTEntry::Equals(const TSSTEntry& o) const {
-  return FHash == o.FHash && FOptionFlags == o.FOptionFlags && FLength == o.FLength && FRichLength == o.FRichLength &&
-         FFarEastLength == o.FFarEastLength && Text() == o.Text() &&
-         std::equal(FExtra, FExtra + FRichLength + FFarEastLength, o.FExtra);
+  return FHash == o.FHash && FLengthFlags == o.FLengthFlags && Text() == o.Text() &&
+         std::ranges::equal(RichTextFormats(), o.RichTextFormats()) && std::ranges::equal(FarEastData(), o.FarEastData());
 }
 
 TSST::TKey TSST::MakeKey(std::u16string_view text, std::span<const uint8_t> runBytes) {
@@ -116,37 +126,62 @@ TSST::TKey TSST::MakeKey(std::u16string_view text, std::span<const uint8_t> runB
 }
 
 uint32_t TSST::Find(const TKey& key, size_t& slot) const {
-  const size_t mask = FLookup.size() - 1;
+  const uint32_t mask = static_cast<uint32_t>(FLookupSize - 1);
+  const uint32_t tag = key.Hash & ~mask;
   size_t i = key.Hash & mask;
-  const uint32_t farEast = static_cast<uint32_t>(key.Extra.size() - key.RichLength);
-  for (; FLookup[i].Entry != 0; i = (i + 1) & mask) {
-    const TLookupSlot& s = FLookup[i];
-    if (s.Hash != key.Hash) continue;
-    const TSSTEntry& e = *Entry(s.Entry - 1);
-    if (e.FOptionFlags == key.OptionFlags && e.Text() == key.Text && e.FRichLength == key.RichLength &&
-        e.FFarEastLength == farEast && std::equal(key.Extra.begin(), key.Extra.end(), e.FExtra))
-      return s.Entry - 1;
+  for (uint32_t s; (s = FLookup[i]) != 0; i = (i + 1) & mask) {
+    if ((s & ~mask) != tag) continue;
+    const uint32_t position = (s & mask) - 1;
+    const TSSTEntry& e = *Entry(position);
+    if (e.FHash != key.Hash || e.OptionFlags() != key.OptionFlags || e.Text() != key.Text) continue;
+    if (!(key.OptionFlags & TSSTEntry::ExtraFlags)) return position;
+    const auto runs = e.RichTextFormats();
+    const auto farEast = e.FarEastData();
+    if (runs.size() == key.RichLength && farEast.size() == key.Extra.size() - key.RichLength &&
+        std::ranges::equal(runs, key.Extra.first(key.RichLength)) &&
+        std::ranges::equal(farEast, key.Extra.subspan(key.RichLength)))
+      return position;
   }
   slot = i;
   return NoEntry;
 }
 
 uint32_t TSST::Insert(const TKey& key, size_t slot) {
-  if (FCount == NoEntry - 1) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  if (FCount >= kMaxEntries || key.Text.size() > UINT32_MAX || key.Extra.size() > UINT32_MAX)
+    XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   const uint32_t position = FCount;
-  if (position % BlockSize == 0) {
-    FBlocks.push_back(std::unique_ptr<TBlock>(new TBlock));
-    std::fill_n(FBlocks.back()->RefCounts, BlockSize, 0);
+  if (position % BlockEntries == 0) AddBlock();
+  const size_t length = key.Text.size();
+  const bool longText = length >= TSSTEntry::LongLength;
+  const bool extra = (key.OptionFlags & TSSTEntry::ExtraFlags) != 0;
+  // In characters: the long length, the text, the two byte counts and the bytes.
+  const size_t units = (longText ? 2 : 0) + length + (extra ? 4 + (key.Extra.size() + 1) / 2 : 0);
+  const char16_t* text = kEmptyText;
+  if (units > 0) {
+    char16_t* out = FTexts.Alloc(units);
+    if (longText) {
+      const uint32_t n = static_cast<uint32_t>(length);
+      std::memcpy(out, &n, sizeof n);
+      out += 2;
+    }
+    text = out;
+    std::memcpy(out, key.Text.data(), length * sizeof(char16_t));
+    out += length;
+    if (extra) {
+      const uint32_t counts[2] = {key.RichLength, static_cast<uint32_t>(key.Extra.size() - key.RichLength)};
+      std::memcpy(out, counts, sizeof counts);
+      if (!key.Extra.empty()) std::memcpy(out + 4, key.Extra.data(), key.Extra.size());
+    }
   }
-  TBlock& block = *FBlocks.back();
-  const char16_t* text = key.Text.empty() ? kEmptyText : FTexts.Copy(key.Text.data(), key.Text.size());
-  const uint8_t* extra = FBytes.Copy(key.Extra.data(), key.Extra.size());
-  new (reinterpret_cast<TSSTEntry*>(block.Storage) + position % BlockSize)
-      TSSTEntry(text, static_cast<uint32_t>(key.Text.size()), extra, key.RichLength,
-                static_cast<uint32_t>(key.Extra.size() - key.RichLength), key.OptionFlags, key.Hash,
-                &block.RefCounts[position % BlockSize]);
+  const uint32_t lengthFlags =
+      (uint32_t(key.OptionFlags) << 24) | (longText ? TSSTEntry::LongLength : static_cast<uint32_t>(length));
+  unsigned char* block = FBlocks.back();
+  new (block + TSSTEntry::EntriesOffset + (position % BlockEntries) * sizeof(TSSTEntry))
+      TSSTEntry(text, lengthFlags, key.Hash);
+  reinterpret_cast<int32_t*>(block)[position % BlockEntries] = 0;
   ++FCount;
-  FLookup[slot] = TLookupSlot{key.Hash, position + 1};
+  const uint32_t mask = static_cast<uint32_t>(FLookupSize - 1);
+  FLookup[slot] = (key.Hash & ~mask) | (position + 1);
   return position;
 }
 
@@ -165,7 +200,7 @@ void TSST::LoadXmlAhead(std::u16string_view text) {
   TKey& key = FPending[FPendingCount++];
   key = MakeKey(text, {});
   // Ask for the slot now; it is looked at a few items later.
-  __builtin_prefetch(&FLookup[key.Hash & (FLookup.size() - 1)]);
+  __builtin_prefetch(&FLookup[key.Hash & (FLookupSize - 1)]);
 }
 
 void TSST::FinishXml() {
@@ -191,7 +226,7 @@ void TSST::Load(const TSSTRecord& sstRecord) {
   FIndexData->reserve(reserve);
   // The look-up is made large enough once instead of growing through every power of two.
   const size_t slots = std::bit_ceil(std::max<size_t>(std::min<size_t>(reserve, kMaxReserve) * 2, 64));
-  if (slots > FLookup.size()) GrowLookup(slots);
+  if (slots > FLookupSize) GrowLookup(slots);
 
   // Strings that lie whole inside one record are read straight from its bytes, a few at a
   // time: their look-up slots are asked for while the next ones are read, and they are
@@ -256,7 +291,7 @@ void TSST::Load(const TSSTRecord& sstRecord) {
         key.RichLength = static_cast<uint32_t>(runBytes);
         key.OptionFlags = flags;
         key.Hash = TExcelString::HashText(key.Text);
-        __builtin_prefetch(&FLookup[key.Hash & (FLookup.size() - 1)]);
+        __builtin_prefetch(&FLookup[key.Hash & (FLookupSize - 1)]);
         starts[pending] = start;
         position = static_cast<size_t>(charsEnd + runBytes + farEast);
         if (++pending == Batch) fileAll();
@@ -282,8 +317,8 @@ void TSST::ReserveXml(int64_t count, int64_t unique, int64_t partBytes) {
   const int64_t distinct = std::clamp<int64_t>(std::min({unique, count, fits}), 0, kMaxReserve);
   if (!FIndexData) FIndexData = std::make_unique<std::vector<uint32_t>>();
   FIndexData->reserve(FIndexData->size() + static_cast<size_t>(items));
-  const size_t slots = std::bit_ceil(static_cast<size_t>(FCount + distinct) * 2);
-  if (slots > FLookup.size()) GrowLookup(slots);
+  const size_t slots = std::bit_ceil(std::max<size_t>(static_cast<size_t>(FCount + distinct) * 2, 64));
+  if (slots > FLookupSize) GrowLookup(slots);
 }
 
 void TSST::LoadXml(TCoreExcelFile* file, const TRichString& item) { LoadXml(file, item.Value(), item.GetRuns()); }

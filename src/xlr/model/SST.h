@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <memory>
 #include <span>
 #include <string>
@@ -89,7 +91,8 @@ public:
   TSSTEntry* IndexEntry(int32_t index) const;
 
 private:
-  // What identifies a string: the entry it would make.
+  // What identifies a string: the entry it would make. Extra is empty unless the option
+  // byte has bit 3 or 2.
   struct TKey {
     std::u16string_view Text;
     std::span<const uint8_t> Extra;  // run bytes, then far-east bytes
@@ -107,43 +110,56 @@ private:
   // Makes the entry of key at a free slot, its text copied into the arena.
   uint32_t Insert(const TKey& key, size_t slot);
   void MakeRoom() {
-    if ((size_t(FCount) + 1) * 2 > FLookup.size()) GrowLookup(FLookup.empty() ? 64 : FLookup.size() * 2);
+    if ((size_t(FCount) + 1) * 2 > FLookupSize) GrowLookup(FLookupSize == 0 ? 64 : FLookupSize * 2);
   }
   TSlotRecordPtr AddKey(const TKey& key);
   void GrowLookup(size_t slots);
   void ClearEntries();
 
   // Entries are made in blocks that never move, each with the reference counts of its
-  // entries side by side: giving a cell its string reads and counts there only.
-  static constexpr uint32_t BlockSize = 1024;
-  struct TBlock;
-  TSSTEntry* Entry(uint32_t position) const;
-  int32_t& Refs(uint32_t position) const;
-  std::vector<std::unique_ptr<TBlock>> FBlocks;
+  // entries side by side: giving a cell its string reads and counts there only. Blocks
+  // are cut from slabs of a few of them; a slab's pages are touched as its blocks fill.
+  static constexpr uint32_t BlockEntries = TSSTEntry::BlockEntries;
+  static constexpr size_t BlockBytes = TSSTEntry::BlockBytes;
+  struct TSlabDelete {
+    void operator()(unsigned char* p) const;
+  };
+  TSSTEntry* Entry(uint32_t position) const {
+    unsigned char* block = FBlocks[position / BlockEntries];
+    return std::launder(reinterpret_cast<TSSTEntry*>(block + TSSTEntry::EntriesOffset)) + position % BlockEntries;
+  }
+  int32_t& Refs(uint32_t position) const {
+    return reinterpret_cast<int32_t*>(FBlocks[position / BlockEntries])[position % BlockEntries];
+  }
+  void AddBlock();
+  std::vector<unsigned char*> FBlocks;
+  std::vector<std::unique_ptr<unsigned char, TSlabDelete>> FSlabs;
+  unsigned char* FSlabNext = nullptr;  // the last slab's blocks not yet in FBlocks
+  size_t FSlabBlocksLeft = 0;
   uint32_t FCount = 0;
 
-  // Texts and run bytes of the entries, packed in large chunks freed with the table.
-  template <class T>
+  // Texts and their run and far-east bytes, packed in large chunks freed with the table.
   class TArena {
   public:
-    const T* Copy(const T* data, size_t count);
+    char16_t* Alloc(size_t count);
     void Clear();
 
   private:
-    std::vector<std::unique_ptr<T[]>> FChunks;
-    T* FPos = nullptr;
+    std::vector<std::unique_ptr<char16_t[]>> FChunks;
+    char16_t* FPos = nullptr;
     size_t FLeft = 0;
   };
-  TArena<char16_t> FTexts;
-  TArena<uint8_t> FBytes;
+  TArena FTexts;
 
-  // Open addressing over the entries by hash: each slot holds an entry's hash and its
-  // position + 1 (0 for a free slot). A power of two long, at most half full.
-  struct TLookupSlot {
-    uint32_t Hash = 0;
-    uint32_t Entry = 0;
+  // Open addressing over the entries by hash, a power of two long, at most half full. A
+  // slot holds 0 when free, else the entry's position + 1 in the bits of the slot
+  // numbers and the rest of the entry's hash above them (the bits a slot number leaves
+  // out), so that most slots of other strings are passed over without reading the entry.
+  struct TFreeDelete {
+    void operator()(uint32_t* p) const { std::free(p); }
   };
-  std::vector<TLookupSlot> FLookup;
+  std::unique_ptr<uint32_t[], TFreeDelete> FLookup;
+  size_t FLookupSize = 0;
   std::unique_ptr<std::vector<uint32_t>> FIndexData;  // positions of the entries
   // The items LoadXmlAhead left, oldest first.
   static constexpr size_t PendingDepth = 8;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include "BiffBodyBuilder.h"
 #include "xlr/model/CellValue.h"
+#include "xlr/model/ExcelString.h"
 #include "xlr/model/LabelRecord.h"
 #include "xlr/model/SST.h"
 #include "xlr/model/StrOps.h"
@@ -292,4 +295,140 @@ TEST(SSTTest, ItemsReadAheadKeepTheirOrderAndMerge) {
   EXPECT_EQ(table.IndexEntry(5), table.IndexEntry(6));
   EXPECT_EQ(table.IndexEntry(7), table.IndexEntry(8));
   EXPECT_EQ(table.IndexEntry(3)->CharSize(), 2);
+}
+
+TEST(SSTTest, RunsAndFarEastBytesReadBackExactlyAcrossManyBlocks) {
+  // Thousands of BIFF8 strings over many records: plain, with runs, with far-east bytes (odd
+  // counts too), with both, empty texts with runs, 8- and 16-bit. Some repeat an earlier
+  // string whole; some repeat only its text with other runs or far-east bytes.
+  struct TItem {
+    std::u16string Text;
+    uint8_t Flags;
+    std::vector<uint8_t> Runs, FarEast;
+  };
+  auto make = [](int i) {
+    TItem it;
+    const std::string s = i % 13 == 0 ? "" : "s" + std::to_string(i);
+    it.Text.assign(s.begin(), s.end());
+    if (i % 7 == 0) it.Text += u'\u4E2D';
+    it.Flags = (i % 7 == 0 ? 1 : 0) | ((i % 4 & 1) ? 8 : 0) | ((i % 4 & 2) ? 4 : 0);
+    if (it.Flags & 8)
+      for (int r = 0; r <= i % 3; ++r) it.Runs.insert(it.Runs.end(), {uint8_t(r), 0, uint8_t(i), uint8_t(i >> 8)});
+    if (it.Flags & 4)
+      for (int b = 0; b < i % 6; ++b) it.FarEast.push_back(uint8_t(i + b));
+    return it;
+  };
+  std::vector<TItem> items;
+  for (int i = 0; i < 3000; ++i) {
+    if (i % 50 == 49) {
+      items.push_back(items[size_t(i) - (i >= 1000 ? 1000 : 1)]);  // the same string again
+    } else if (i % 50 == 25) {
+      TItem other = items[size_t(i) - 20];  // the same text, other runs or far-east bytes
+      other.Flags |= 12;
+      other.Runs.insert(other.Runs.end(), {9, 0, 9, 0});
+      other.FarEast.push_back(0xEE);
+      items.push_back(other);
+    } else {
+      items.push_back(make(i));
+    }
+  }
+  std::vector<std::vector<uint8_t>> parts(1, SstHeader(3000, 3000).b);
+  for (size_t i = 0; i < items.size(); ++i) {
+    const TItem& it = items[i];
+    TBody one;
+    one.u16(static_cast<uint32_t>(it.Text.size())).u8(it.Flags);
+    if (it.Flags & 8) one.u16(static_cast<uint32_t>(it.Runs.size() / 4));
+    if (it.Flags & 4) one.u32(static_cast<uint32_t>(it.FarEast.size()));
+    (it.Flags & 1) ? one.chars16(it.Text) : one.chars8(it.Text);
+    one.b.insert(one.b.end(), it.Runs.begin(), it.Runs.end());
+    one.b.insert(one.b.end(), it.FarEast.begin(), it.FarEast.end());
+    if (parts.back().size() > 8000) parts.emplace_back();
+    parts.back().insert(parts.back().end(), one.b.begin(), one.b.end());
+  }
+  TSST table;
+  table.Load(*Chain<TSSTRecord>(0x00FC, parts));
+  ASSERT_EQ(table.IndexCount(), 3000);
+  std::map<std::tuple<std::u16string, uint8_t, std::vector<uint8_t>, std::vector<uint8_t>>, TSSTEntry*> distinct;
+  for (size_t i = 0; i < items.size(); ++i) {
+    SCOPED_TRACE(i);
+    const TItem& it = items[i];
+    TSSTEntry* e = table.IndexEntry(static_cast<int32_t>(i));
+    EXPECT_EQ(e->Text(), it.Text);
+    EXPECT_EQ(e->OptionFlags(), it.Flags);
+    EXPECT_TRUE(std::ranges::equal(e->RichTextFormats(), it.Runs));
+    EXPECT_TRUE(std::ranges::equal(e->FarEastData(), it.FarEast));
+    EXPECT_EQ(distinct.emplace(std::tuple(it.Text, it.Flags, it.Runs, it.FarEast), e).first->second, e);
+  }
+  EXPECT_EQ(table.Get_Count(), static_cast<int32_t>(distinct.size()));
+  // Each entry's count is its own, whichever block it lies in.
+  std::vector<TSlotRecordPtr> held;
+  for (int64_t i = 0; i < 3000; i += 7) held.push_back(table.AttachToSST(i));
+  std::map<TSSTEntry*, int32_t> expected;
+  for (int64_t i = 0; i < 3000; i += 7) ++expected[table.IndexEntry(static_cast<int32_t>(i))];
+  for (const auto& [e, refs] : expected) EXPECT_EQ(e->Refs(), refs);
+  held.clear();
+  for (const auto& [e, refs] : distinct) EXPECT_EQ(refs->Refs(), 0);
+}
+
+TEST(SSTTest, StringsOfEqualHashStayApartAsTheTableGrows) {
+  // Texts whose hashes are equal in all 32 bits share every slot number and hash bits a
+  // slot keeps; only their texts tell them apart.
+  std::vector<std::pair<uint32_t, int>> hashes;
+  auto text = [](int i) {
+    const std::string s = "c" + std::to_string(i);
+    return std::u16string(s.begin(), s.end());
+  };
+  for (int i = 0; i < 400000; ++i) hashes.emplace_back(TExcelString::HashText(text(i)), i);
+  std::sort(hashes.begin(), hashes.end());
+  std::vector<std::u16string> texts;
+  for (size_t i = 1; i < hashes.size(); ++i)
+    if (hashes[i].first == hashes[i - 1].first) {
+      texts.push_back(text(hashes[i - 1].second));
+      texts.push_back(text(hashes[i].second));
+    }
+  ASSERT_GE(texts.size(), 4u);
+  // Many other strings between them, so that the table grows (and slots keep fewer hash bits)
+  // while they are in it; every string twice, the second time after all the others.
+  for (int i = 0; i < 20000; ++i) texts.push_back(u"f" + text(i));
+  TSST table;
+  for (int round = 0; round < 2; ++round)
+    for (size_t i = 0; i < texts.size(); ++i) {
+      if (i % 3 == 0) table.LoadXmlAhead(texts[i]);
+      else table.LoadXml(nullptr, TRichString(texts[i]));
+    }
+  table.FinishXml();
+  const int32_t n = static_cast<int32_t>(texts.size());
+  ASSERT_EQ(table.IndexCount(), 2 * n);
+  EXPECT_EQ(table.Get_Count(), n);
+  for (int32_t i = 0; i < n; ++i) {
+    ASSERT_EQ(table.IndexEntry(i)->Text(), texts[size_t(i)]) << i;
+    ASSERT_EQ(table.IndexEntry(i), table.IndexEntry(n + i)) << i;
+  }
+  EXPECT_NE(table.IndexEntry(0), table.IndexEntry(1));
+  EXPECT_EQ(table.IndexEntry(0)->GetHashCode(), table.IndexEntry(1)->GetHashCode());
+}
+
+TEST(SSTTest, TextsTooLongToBeStoredBesideTheOptionByte) {
+  // 2^24 - 1 characters and more keep their length apart from the entry, also with runs.
+  for (size_t length : {size_t(0xFFFFFE), size_t(0xFFFFFF), size_t(0x1000005)}) {
+    SCOPED_TRACE(length);
+    TSST table;
+    std::u16string text(length, u'x');
+    text.back() = u'\u0100';
+    const std::vector<uint8_t> runs = TBody().u16(0).u16(1).u16(3).u16(2).b;
+    table.LoadXmlAhead(text);
+    table.FinishXml();
+    auto rich = table.AddStringRaw(text, runs);
+    table.LoadXml(nullptr, TRichString(text));
+    EXPECT_EQ(table.Get_Count(), 2);
+    EXPECT_EQ(table.IndexEntry(0), table.IndexEntry(1));
+    EXPECT_EQ(table.IndexEntry(0)->Text(), text);
+    EXPECT_EQ(table.IndexEntry(0)->CharSize(), 2);
+    auto* e = static_cast<TSSTEntry*>(rich.get());
+    EXPECT_EQ(e->Text(), text);
+    EXPECT_TRUE(std::ranges::equal(e->RichTextFormats(), runs));
+    EXPECT_TRUE(e->FarEastData().empty());
+    int32_t kind = 0, error = 0;
+    EXPECT_EQ(e->GetNumericValue(kind, error), 1);
+  }
 }
