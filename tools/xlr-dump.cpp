@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,11 @@
 #include "xlr/core/CellAddress.h"
 #include "xlr/core/Utf.h"
 #include "xlr/core/XlrMessages.h"
+#include "xlr/model/CellList.h"
 #include "xlr/model/FormulaMessages.h"
+#include "xlr/model/RKValue.h"
+#include "xlr/model/Sheet.h"
+#include "xlr/model/Workbook.h"
 
 using namespace xlr;
 
@@ -269,6 +274,49 @@ void putNumber(double d) {
   out.Done(p + lastLength);
 }
 
+// A whole number as std::to_chars writes its double: the digits, or the scientific form
+// when that is shorter (a tie goes to the digits).
+void putWhole(int64_t v) {
+  const uint64_t a = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  const int length = digitCount(a);
+  if (a >= 100000) {
+    int significant = length;
+    for (uint64_t t = a; t % 10 == 0; t /= 10) --significant;
+    if (significant + (significant > 1 ? 1 : 0) + 4 < length) {
+      putNumber(static_cast<double>(v));
+      return;
+    }
+  }
+  char* p = out.Room(24);
+  if (v < 0) *p++ = '-';
+  out.Done(putDigits(p, a, length));
+}
+
+// The number of an RK value. Most are whole numbers of 30 bits, many of them in
+// hundredths: their shortest text is their decimal digits, the point put in and trailing
+// zeros dropped (a decimal of at most 15 significant digits is the only one of its length
+// that reads back as its double), and never scientific with a fraction left.
+void putRK(uint32_t rk) {
+  if ((rk & 2) == 0) {
+    putNumber(DecodeRK(rk));
+    return;
+  }
+  const int32_t n = static_cast<int32_t>(rk) >> 2;
+  if ((rk & 1) == 0 || n % 100 == 0) {
+    putWhole((rk & 1) ? n / 100 : n);
+    return;
+  }
+  const uint32_t a = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+  const uint32_t whole = a / 100, cents = a % 100;
+  char* p = out.Room(24);
+  if (n < 0) *p++ = '-';
+  p = putDigits(p, whole, whole == 0 ? 1 : digitCount(whole));
+  *p++ = '.';
+  *p++ = static_cast<char>('0' + cents / 10);
+  if (cents % 10 != 0) *p++ = static_cast<char>('0' + cents % 10);
+  out.Done(p);
+}
+
 void putInt(int64_t v) {
   char* p = out.Room(24);
   out.Done(std::to_chars(p, p + 24, v).ptr);
@@ -405,17 +453,34 @@ int main(int argc, char** argv) {
       out.Put('\t');
       putEscaped(xls.GetSheetName(s));
       out.Put('\n');
-      xls.Set_ActiveSheet(s);
-      const int32_t rows = xls.Get_RowCount();
-      TCellValue value;  // one for all cells, so that texts reuse its storage
-      for (int32_t r = 1; r <= rows; ++r) {
-        const int32_t n = xls.ColCountInRow(r);
+      // The slots of the sheet's rows, read as GetCellValueIndexed reads them; numbers
+      // and shared strings without a TCellValue in between.
+      const TCellList& cells = xls.Workbook().Sheets()[s - 1].Cells();
+      const int32_t rows = cells.Get_Count();
+      TCellValue value;  // one for all other cells, so that texts reuse its storage
+      for (int32_t r = 0; r < rows; ++r) {
+        const std::span<const TCell> slots = cells.Cells(r);
+        if (slots.empty()) continue;
         TShort row;  // rows have at most 7 digits
-        row.Len = static_cast<size_t>(std::to_chars(row.Text, row.Text + 8, r).ptr - row.Text);
-        for (int32_t i = 1; i <= n; ++i) {
-          int32_t xf = -1;
-          const int32_t col = xls.GetCellValueIndexed(s, r, i, value, xf);
-          dumpCell(columnName(col), row, value);
+        row.Len = static_cast<size_t>(std::to_chars(row.Text, row.Text + 8, r + 1).ptr - row.Text);
+        // A row's strings are fetched together.
+        cells.PrefetchRow(r);
+        for (const TCell& cell : slots) {
+          const TShort& column = columnName(cell.Get_Col() + 1);
+          if (cell.IsRK()) {
+            putHead(column, row, 'n');
+            putRK(cell.Value);
+          } else if (cell.IsSharedString()) {
+            const std::u16string_view text = cells.SharedStringText(cell);
+            if (text.empty()) continue;
+            putHead(column, row, 's');
+            putEscaped(text);
+          } else {
+            cells.GetSlotValue(cell, value, TWState{});
+            dumpCell(column, row, value);
+            continue;
+          }
+          out.Put('\n');
         }
         out.FlushIfLarge();
       }

@@ -250,6 +250,8 @@ void TCellList::ReadValue(const TCell& cell, const TWState& state, TCellValue& v
   else value.ClearValue();
 }
 
+std::u16string_view TCellList::SharedStringText(const TCell& cell) const { return FStrings->EntryAt(cell.Value)->Text(); }
+
 void TCellList::PrefetchRow(int32_t row) const {
   if (!FStrings) return;
   for (const TCell& cell : Cells(row))

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "xlr/model/Cell.h"
@@ -124,6 +125,9 @@ public:
   int32_t GetXFFormat(int32_t row, int32_t col, int32_t colIndex) const;
   // The value of a slot taken from Cells(), as GetValue gives it, without the look-up.
   void GetSlotValue(const TCell& cell, TCellValue& value, const TWState& state) const { ReadValue(cell, state, value); }
+  // The text of a shared-string slot (cell.IsSharedString()), the text GetSlotValue gives
+  // without its runs, and without copying it.
+  std::u16string_view SharedStringText(const TCell& cell) const;
   // Asks the memory for what reading the values of a row will touch: the characters of
   // its shared strings, and the entries of the next row's (their characters come when
   // that row is read). Strings spread over a large table are then fetched together, a
