@@ -100,8 +100,9 @@ void RecordDispatcher::LoadSharedStringIntoSheet(const TRCX& rcx, int64_t index)
   SheetCells().AddSharedString(Globals.SST(), index, rcx.rRow, rcx.rCol, rcx.rXF);
 }
 
-void RecordDispatcher::LoadMulCellIntoSheet(const TRCX& rcx, std::unique_ptr<TMultipleValueRecord> record) {
-  SheetCells().AddMultipleCells(std::move(record), rcx.rRow);
+void RecordDispatcher::LoadMulCellsIntoSheet(const TRCX& rcx, uint16_t id, std::span<const uint8_t> body,
+                                             const TBiff8XFMap* xfMap) {
+  SheetCells().AddMultipleCells(rcx.rRow, id, body, xfMap);
 }
 
 void RecordDispatcher::LoadIntoSheet(const TRCX& rcx, std::unique_ptr<TLabelRecord> record) {

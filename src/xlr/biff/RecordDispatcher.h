@@ -26,6 +26,7 @@ class TRStringRecord;
 class TFormulaRecord;
 class TStringRecord;
 class TMultipleValueRecord;
+class TBiff8XFMap;
 class TRowRecord;
 class TColInfoRecord;
 class TFontRecord;
@@ -73,7 +74,8 @@ public:
   void LoadRKIntoSheet(const TRCX& rcx, uint32_t rk);
   // The cell of a file string index; XlsErr 4 for an index outside the string table.
   void LoadSharedStringIntoSheet(const TRCX& rcx, int64_t index);
-  void LoadMulCellIntoSheet(const TRCX& rcx, std::unique_ptr<TMultipleValueRecord> record);
+  // The cells of a MULRK (id 0x00BD) or MULBLANK body, read in place.
+  void LoadMulCellsIntoSheet(const TRCX& rcx, uint16_t id, std::span<const uint8_t> body, const TBiff8XFMap* xfMap);
   // LABEL / RSTRING: the text goes to the shared string table, the cell refers to it.
   void LoadIntoSheet(const TRCX& rcx, std::unique_ptr<TLabelRecord> record);
   void LoadIntoSheet(const TRCX& rcx, std::unique_ptr<TRStringRecord> record);

@@ -58,8 +58,7 @@ TXls95RecordLoader::~TXls95RecordLoader() = default;
 
 uint16_t TXls95RecordLoader::ProcessHeader(TRCX* rcx) {
   const uint16_t id = RecordHeader.Id;
-  FBody.resize(RecordHeader.Size);
-  if (!FBody.empty()) DataStream.Read(FBody.data(), FBody.size());
+  ReadBodyStored();
   StartRCX(rcx);
   LookAhead();
   // No record this loader keeps needs its continuations (notes and drawing objects are

@@ -83,11 +83,28 @@ void TXlsRecordLoader::LoadContinues() {
 
 uint16_t TXlsRecordLoader::ProcessHeader(TRCX* rcx) {
   const uint16_t id = RecordHeader.Id;
+  const size_t size = RecordHeader.Size;
   FChain.reset();
-  ReadBody(FBody, id == IdBoundSheet);
+  // A body in the clear that lies in the compound file's buffer together with the next
+  // header is used where it is: reading that header leaves the buffer as it is.
+  const uint8_t* inPlace = Encryption->Engine ? nullptr : DataStream.Peek(size + TRecordHeader::Len);
+  if (inPlace) {
+    FBody = std::span<const uint8_t>(inPlace, size);
+    DataStream.Read(nullptr, size);
+  } else {
+    ReadBody(FBodyStore, id == IdBoundSheet);
+    FBody = FBodyStore;
+  }
   StartRCX(rcx);
   LookAhead();
-  if (IsContinueId(RecordHeader.Id)) LoadContinues();
+  if (IsContinueId(RecordHeader.Id)) {
+    // Reading the continuations may refill the buffer.
+    if (inPlace) {
+      FBodyStore.assign(FBody.begin(), FBody.end());
+      FBody = FBodyStore;
+    }
+    LoadContinues();
+  }
   return id;
 }
 

@@ -295,7 +295,9 @@ void TCellList::EnsureRow(int32_t row) { FRows.grow(static_cast<size_t>(row) + 1
 
 void TCellList::InsertSlot(TRowSlot& r, uint32_t index, const TCell& cell) {
   if (r.Count == r.Capacity) {
-    uint32_t newCap = r.Capacity == 0 ? 4 : r.Capacity * 2;
+    // A new row starts with room for as many cells as the row filled before it held:
+    // rows tend to be alike, and the room left over goes back when the next row starts.
+    uint32_t newCap = r.Capacity == 0 ? std::max<uint32_t>(4, FRowHint) : r.Capacity * 2;
     if (newCap > static_cast<uint32_t>(MaxCol + 1)) newCap = static_cast<uint32_t>(MaxCol + 1);
     if (newCap <= r.Count) newCap = r.Count + 1;
     if (!FArena.TryExtend(r.Data, r.Capacity, newCap)) {
@@ -361,7 +363,11 @@ void TCellList::AddToRowSlow(int32_t row, const TCell& cell, bool valueOnly) {
   if (row != ActiveRow) {
     // Moving on to another row: the row left behind gives back its spare room
     // first, so that the next row starts right behind it.
-    if (ActiveRow >= 0 && ActiveRow < Get_Count()) TrimRow(FRows[static_cast<size_t>(ActiveRow)]);
+    if (ActiveRow >= 0 && ActiveRow < Get_Count()) {
+      TRowSlot& left = FRows[static_cast<size_t>(ActiveRow)];
+      FRowHint = left.Count;
+      TrimRow(left);
+    }
     ActiveRow = row;
     MaybeCompact();
   }
@@ -458,43 +464,57 @@ void TCellList::AddNumber(int32_t row, int32_t col, int32_t xf, double value) {
 }
 
 void TCellList::AddMultipleCells(std::unique_ptr<TMultipleValueRecord> multiRecord, int32_t row) {
-  CheckRow(row);
-  if (multiRecord->Id == 0x00BD && multiRecord->CurrentCol == 0) {
-    // MULRK, the usual record of a row of numbers: its cells (XF, RK; 6 bytes each) read
-    // in place, as ExtractOne would give them.
-    // Neighbouring cells mostly share their XF: its mapping is kept. The row, once
-    // found, takes cells that fit behind its last one directly.
-    const std::vector<uint8_t>& d = multiRecord->Data;
-    const TBiff8XFMap* xfMap = multiRecord->XFMap;
-    int32_t lastXF = -1, lastMapped = 0;
-    TRowSlot* r = nullptr;
-    for (size_t p = 4; p + 6 < d.size(); p += 6) {
-      const int32_t col = (d[2] | (d[3] << 8)) + static_cast<int32_t>((p - 4) / 6);
-      const int32_t xf = d[p] | (d[p + 1] << 8);
-      if (xf != lastXF) {
-        lastXF = xf;
-        lastMapped = xfMap ? xfMap->GetCellXF2007(xf) : xf;
-      }
-      const uint32_t rk = static_cast<uint32_t>(d[p + 2]) | (static_cast<uint32_t>(d[p + 3]) << 8) |
-                          (static_cast<uint32_t>(d[p + 4]) << 16) | (static_cast<uint32_t>(d[p + 5]) << 24);
-      CheckCol(col);
-      const TCell cell = TCell::CreateRK(col, lastMapped, rk);
-      if (r && r->Count > 0 && r->Count < r->Capacity && r->Data[r->Count - 1].Get_Col() < col) {
-        r->Data[r->Count++] = cell;
-        FLiveCells++;
-        continue;
-      }
-      AddToRow(row, cell, false);
-      r = row == ActiveRow ? FRows.Find(static_cast<size_t>(row)) : nullptr;
-    }
+  if (multiRecord->CurrentCol == 0 && (multiRecord->Id == 0x00BD || multiRecord->Id == 0x00BE)) {
+    AddMultipleCells(row, static_cast<uint16_t>(multiRecord->Id), multiRecord->Data, multiRecord->XFMap);
     return;
   }
+  CheckRow(row);
   while (!multiRecord->Eof()) {
     int32_t col, xf;
     uint32_t rk;
     bool isRK = multiRecord->ExtractOne(col, xf, rk);
     CheckCol(col);
     AddToRow(row, isRK ? TCell::CreateRK(col, xf, rk) : TCell::CreateBlank(col, xf), false);
+  }
+}
+
+void TCellList::AddMultipleCells(int32_t row, uint16_t id, std::span<const uint8_t> body, const TBiff8XFMap* xfMap) {
+  CheckRow(row);
+  // MULRK is the usual record of a row of numbers. Neighbouring cells mostly share their
+  // XF: its mapping is kept. The row, once found, takes cells that fit behind its last
+  // one directly.
+  const bool rk = id == 0x00BD;
+  const size_t cellSize = rk ? 6 : 2;
+  const uint8_t* d = body.data();
+  const size_t size = body.size();
+  if (size < 4) return;
+  const int32_t first = d[2] | (d[3] << 8);
+  int32_t lastXF = -1, lastMapped = 0;
+  TRowSlot* r = nullptr;
+  int32_t col = first;
+  for (size_t p = 4; p + cellSize < size; p += cellSize, ++col) {
+    const int32_t xf = d[p] | (d[p + 1] << 8);
+    if (xf != lastXF) {
+      lastXF = xf;
+      lastMapped = xfMap ? xfMap->GetCellXF2007(xf) : xf;
+    }
+    CheckCol(col);
+    TCell cell;
+    if (rk) {
+      const uint32_t value = static_cast<uint32_t>(d[p + 2]) | (static_cast<uint32_t>(d[p + 3]) << 8) |
+                             (static_cast<uint32_t>(d[p + 4]) << 16) | (static_cast<uint32_t>(d[p + 5]) << 24);
+      cell = TCell::CreateRK(col, lastMapped, value);
+    } else {
+      cell = TCell::CreateBlank(col, lastMapped);
+    }
+    if (r && r->Count < r->Capacity && r->Data[r->Count - 1].Get_Col() < col) {
+      r->Data[r->Count++] = cell;
+      FLiveCells++;
+      continue;
+    }
+    AddToRow(row, cell, false);
+    r = row == ActiveRow ? FRows.Find(static_cast<size_t>(row)) : nullptr;
+    if (r && r->Count == 0) r = nullptr;
   }
 }
 
