@@ -18,6 +18,9 @@
 #include <span>
 #include <string>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "xlr/XlsFile.h"
 #include "xlr/core/CellAddress.h"
@@ -88,12 +91,41 @@ private:
 TOut out;
 
 // UTF-8 with backslash, LF, CR and TAB escaped; an unpaired surrogate becomes U+FFFD.
-void putEscaped(std::u16string_view s) {
-  char* p = out.Room(s.size() * 3);
-  for (size_t i = 0; i < s.size(); ++i) {
-    // Four usual characters at a time: each below 0x80, from 0x20 on, and no backslash.
-    // The tests may refuse a group that would pass (a borrow between characters), never
-    // pass one that would not.
+// Needs room for 3 bytes a character.
+char* writeEscaped(char* p, std::u16string_view s) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Eight usual characters at a time (each from 0x20 to 0x7F and no backslash), narrowed
+  // together. A text of eight or more ends with the eight that end it, overlapping those
+  // already written when they are usual too.
+  if (s.size() >= 8) {
+    const __m128i below = _mm_set1_epi16(0x20), above = _mm_set1_epi16(0x7F), slash = _mm_set1_epi16('\\');
+    auto usual = [&](__m128i v) {
+      // As signed 16-bit numbers the characters from 0x8000 on are negative: below 0x20.
+      const __m128i bad = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, below), _mm_cmpgt_epi16(v, above)),
+                                       _mm_cmpeq_epi16(v, slash));
+      return _mm_movemask_epi8(bad) == 0;
+    };
+    for (;;) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+      if (!usual(v)) break;
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
+      p += 8;
+      i += 8;
+      if (i == s.size()) return p;
+      if (i + 8 > s.size()) {
+        const size_t back = i + 8 - s.size();
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + s.size() - 8));
+        if (!usual(w)) break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p - back), _mm_packus_epi16(w, w));
+        return p - back + 8;
+      }
+    }
+  }
+#endif
+  for (; i < s.size(); ++i) {
+    // Four usual characters at a time. The tests may refuse a group that would pass (a
+    // borrow between characters), never pass one that would not.
     while (std::endian::native == std::endian::little && i + 4 <= s.size()) {
       uint64_t w;
       std::memcpy(&w, s.data() + i, 8);
@@ -142,8 +174,10 @@ void putEscaped(std::u16string_view s) {
     }
     *p++ = static_cast<char>(0x80 | (cp & 0x3F));
   }
-  out.Done(p);
+  return p;
 }
+
+void putEscaped(std::u16string_view s) { out.Done(writeEscaped(out.Room(s.size() * 3), s)); }
 
 constexpr uint64_t IntPow10[] = {1,
                                  10,
@@ -195,10 +229,6 @@ int digitCount(uint64_t v) {
   return n + (v >= IntPow10[n] ? 1 : 0) + (n == 0 && v < 1 ? 1 : 0);
 }
 
-// The text std::to_chars gives without a precision (the shortest that reads back as the
-// same double; fixed unless scientific is shorter), for plain decimals of at most 15
-// significant digits written in fixed form: there the shortest digits are those of the
-// fewest decimals that read back exactly. False leaves the value to std::to_chars.
 // Exactly len decimal digits of v (leading zeros included), two at a time.
 char* putDigits(char* p, uint64_t v, int len) {
   static constexpr char Pairs[] =
@@ -215,10 +245,15 @@ char* putDigits(char* p, uint64_t v, int len) {
   return end;
 }
 
-bool putShortDecimal(double d) {
+// The text std::to_chars gives without a precision (the shortest that reads back as the
+// same double; fixed unless scientific is shorter), for plain decimals of at most 15
+// significant digits written in fixed form: there the shortest digits are those of the
+// fewest decimals that read back exactly. Null leaves the value to std::to_chars.
+// Needs room for 24 bytes.
+char* writeShortDecimal(char* p, double d) {
   static constexpr double Pow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  if (!(d > -1e15 && d < 1e15) || d == 0) return false;
+  if (!(d > -1e15 && d < 1e15) || d == 0) return nullptr;
   const bool negative = d < 0;
   const double a = negative ? -d : d;
   if (a >= 1 && static_cast<double>(static_cast<uint64_t>(a)) == a) {
@@ -227,11 +262,9 @@ bool putShortDecimal(double d) {
     const int length = digitCount(whole);
     int significant = length;
     for (uint64_t t = whole; t % 10 == 0; t /= 10) --significant;
-    if (significant + (significant > 1 ? 1 : 0) + 4 < length) return false;
-    char* p = out.Room(24);
+    if (significant + (significant > 1 ? 1 : 0) + 4 < length) return nullptr;
     if (negative) *p++ = '-';
-    out.Done(putDigits(p, whole, length));
-    return true;
+    return putDigits(p, whole, length);
   }
   const int intDigits = a < 1 ? 0 : digitCount(static_cast<uint64_t>(a));
   for (int k = 1; intDigits + k <= 15; ++k) {
@@ -239,82 +272,72 @@ bool putShortDecimal(double d) {
     const double m = (a * Pow10[k] + 0x1p52) - 0x1p52;
     if (m / Pow10[k] != a) continue;
     const uint64_t digits = static_cast<uint64_t>(m);
-    if (digits == 0 || digits % 10 == 0) return false;
+    if (digits == 0 || digits % 10 == 0) return nullptr;
     const uint64_t whole = DivPow10(digits, k);
     const uint64_t fraction = digits - whole * IntPow10[k];
     const int significant = digitCount(digits);
     const int wholeLength = whole == 0 ? 1 : digitCount(whole);
     const int fixedLength = wholeLength + 1 + k;
     const int scientificLength = significant + (significant > 1 ? 1 : 0) + 4;
-    if (scientificLength < fixedLength) return false;
-    char* p = out.Room(24);
+    if (scientificLength < fixedLength) return nullptr;
     if (negative) *p++ = '-';
     p = putDigits(p, whole, wholeLength);
     *p++ = '.';
-    out.Done(putDigits(p, fraction, k));
-    return true;
+    return putDigits(p, fraction, k);
   }
-  return false;
+  return nullptr;
 }
 
-void putNumber(double d) {
-  if (putShortDecimal(d)) return;
+// Any double as std::to_chars writes it; needs room for 32 bytes.
+char* writeNumber(char* p, double d) {
   // The general conversion is slow, and a column often repeats one value (a timestamp, a
-  // constant): the last one it made is kept.
+  // constant): the last one it made is kept, and looked at first.
   static uint64_t lastBits = 0;
   static char lastText[32];
   static size_t lastLength = 0;
-  char* p = out.Room(32);
   const uint64_t bits = std::bit_cast<uint64_t>(d);
   if (lastLength == 0 || bits != lastBits) {
+    if (char* end = writeShortDecimal(p, d)) return end;
     lastLength = static_cast<size_t>(std::to_chars(lastText, lastText + sizeof lastText, d).ptr - lastText);
     lastBits = bits;
   }
   std::memcpy(p, lastText, lastLength);
-  out.Done(p + lastLength);
+  return p + lastLength;
 }
 
+void putNumber(double d) { out.Done(writeNumber(out.Room(32), d)); }
+
 // A whole number as std::to_chars writes its double: the digits, or the scientific form
-// when that is shorter (a tie goes to the digits).
-void putWhole(int64_t v) {
+// when that is shorter (a tie goes to the digits). Needs room for 32 bytes.
+char* writeWhole(char* p, int64_t v) {
   const uint64_t a = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
   const int length = digitCount(a);
   if (a >= 100000) {
     int significant = length;
     for (uint64_t t = a; t % 10 == 0; t /= 10) --significant;
-    if (significant + (significant > 1 ? 1 : 0) + 4 < length) {
-      putNumber(static_cast<double>(v));
-      return;
-    }
+    if (significant + (significant > 1 ? 1 : 0) + 4 < length) return writeNumber(p, static_cast<double>(v));
   }
-  char* p = out.Room(24);
   if (v < 0) *p++ = '-';
-  out.Done(putDigits(p, a, length));
+  return putDigits(p, a, length);
 }
 
-// The number of an RK value. Most are whole numbers of 30 bits, many of them in
-// hundredths: their shortest text is their decimal digits, the point put in and trailing
-// zeros dropped (a decimal of at most 15 significant digits is the only one of its length
-// that reads back as its double), and never scientific with a fraction left.
-void putRK(uint32_t rk) {
-  if ((rk & 2) == 0) {
-    putNumber(DecodeRK(rk));
-    return;
-  }
+// The number of an RK value; needs room for 32 bytes. Most are whole numbers of 30 bits,
+// many of them in hundredths: their shortest text is their decimal digits, the point put
+// in and trailing zeros dropped (a decimal of at most 15 significant digits is the only
+// one of its length that reads back as its double), and never scientific with a fraction
+// left.
+char* writeRK(char* p, uint32_t rk) {
+  if ((rk & 2) == 0) return writeNumber(p, DecodeRK(rk));
   const int32_t n = static_cast<int32_t>(rk) >> 2;
-  if ((rk & 1) == 0 || n % 100 == 0) {
-    putWhole((rk & 1) ? n / 100 : n);
-    return;
-  }
+  if ((rk & 1) == 0 || n % 100 == 0) return writeWhole(p, (rk & 1) ? n / 100 : n);
   const uint32_t a = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
   const uint32_t whole = a / 100, cents = a % 100;
-  char* p = out.Room(24);
   if (n < 0) *p++ = '-';
   p = putDigits(p, whole, whole == 0 ? 1 : digitCount(whole));
   *p++ = '.';
   *p++ = static_cast<char>('0' + cents / 10);
   if (cents % 10 != 0) *p++ = static_cast<char>('0' + cents % 10);
-  out.Done(p);
+  return p;
 }
 
 void putInt(int64_t v) {
@@ -343,9 +366,9 @@ const TShort& columnName(int32_t col) {
   return name;
 }
 
-// The start of a cell line: its reference, a TAB, the type letter and a TAB.
-void putHead(const TShort& column, const TShort& row, char type) {
-  char* p = out.Room(24);
+// The start of a cell line: its reference, a TAB, the type letter and a TAB. Needs room
+// for 24 bytes.
+char* writeHead(char* p, const TShort& column, const TShort& row, char type) {
   std::memcpy(p, column.Text, 8);
   p += column.Len;
   std::memcpy(p, row.Text, 8);
@@ -353,8 +376,10 @@ void putHead(const TShort& column, const TShort& row, char type) {
   p[0] = '\t';
   p[1] = type;
   p[2] = '\t';
-  out.Done(p + 3);
+  return p + 3;
 }
+
+void putHead(const TShort& column, const TShort& row, char type) { out.Done(writeHead(out.Room(24), column, row, type)); }
 
 // Writes the cell line for a plain (non-formula) value; false when nothing is written.
 bool putValue(const TShort& column, const TShort& row, TFormulaValueType type, double number,
@@ -467,20 +492,23 @@ int main(int argc, char** argv) {
         cells.PrefetchRow(r);
         for (const TCell& cell : slots) {
           const TShort& column = columnName(cell.Get_Col() + 1);
+          // A line written through one pointer, with room for all of it asked for first.
           if (cell.IsRK()) {
-            putHead(column, row, 'n');
-            putRK(cell.Value);
+            char* p = writeHead(out.Room(64), column, row, 'n');
+            p = writeRK(p, cell.Value);
+            *p++ = '\n';
+            out.Done(p);
           } else if (cell.IsSharedString()) {
             const std::u16string_view text = cells.SharedStringText(cell);
             if (text.empty()) continue;
-            putHead(column, row, 's');
-            putEscaped(text);
+            char* p = writeHead(out.Room(32 + 3 * text.size()), column, row, 's');
+            p = writeEscaped(p, text);
+            *p++ = '\n';
+            out.Done(p);
           } else {
             cells.GetSlotValue(cell, value, TWState{});
             dumpCell(column, row, value);
-            continue;
           }
-          out.Put('\n');
         }
         out.FlushIfLarge();
       }
