@@ -488,7 +488,7 @@ int main(int argc, char** argv) {
         if (slots.empty()) continue;
         TShort row;  // rows have at most 7 digits
         row.Len = static_cast<size_t>(std::to_chars(row.Text, row.Text + 8, r + 1).ptr - row.Text);
-        // A row's strings are fetched together.
+        // The strings of the rows after it are fetched ahead.
         cells.PrefetchRow(r);
         for (const TCell& cell : slots) {
           const TShort& column = columnName(cell.Get_Col() + 1);

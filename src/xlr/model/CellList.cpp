@@ -253,10 +253,14 @@ void TCellList::ReadValue(const TCell& cell, const TWState& state, TCellValue& v
 std::u16string_view TCellList::SharedStringText(const TCell& cell) const { return FStrings->EntryAt(cell.Value)->Text(); }
 
 void TCellList::PrefetchRow(int32_t row) const {
-  if (!FStrings) return;
-  for (const TCell& cell : Cells(row))
-    if (cell.IsSharedString()) __builtin_prefetch(FStrings->EntryAt(cell.Value)->Text().data());
+  // A table this small stays in the cache once read.
+  constexpr int32_t SmallTable = 4096;
+  if (!FStrings || FStrings->Get_Count() <= SmallTable) return;
+  // The characters of the next row's strings (their entries were asked for a row ago),
+  // and the entries of the row after it: each a row before it is read.
   for (const TCell& cell : Cells(row + 1))
+    if (cell.IsSharedString()) __builtin_prefetch(FStrings->EntryAt(cell.Value)->Text().data());
+  for (const TCell& cell : Cells(row + 2))
     if (cell.IsSharedString()) __builtin_prefetch(FStrings->EntryAt(cell.Value));
 }
 

@@ -133,10 +133,10 @@ public:
   // The text of a shared-string slot (cell.IsSharedString()), the text GetSlotValue gives
   // without its runs, and without copying it.
   std::u16string_view SharedStringText(const TCell& cell) const;
-  // Asks the memory for what reading the values of a row will touch: the characters of
-  // its shared strings, and the entries of the next row's (their characters come when
-  // that row is read). Strings spread over a large table are then fetched together, a
-  // row ahead, instead of one after the other.
+  // Called when a row is read, in row order: asks the memory for what reading the next
+  // rows' values will touch, the characters of the next row's shared strings and the
+  // entries of the row after it. Strings spread over a large table are then fetched
+  // together, ahead, instead of one after the other.
   void PrefetchRow(int32_t row) const;
   // Largest (last column + 1) over rows with cells; blanks count, ROW records do not.
   int32_t Get_ColCount() const;
