@@ -172,6 +172,10 @@ void RecordDispatcher::LoadIntoSheet(const TRCX& rcx, std::unique_ptr<TRowRecord
   SheetCells().AddRowRecord(rcx.rRow, std::move(record));
 }
 
+void RecordDispatcher::LoadRowIntoSheet(const TRCX& rcx, std::span<const uint8_t> body, const TBiff8XFMap* xfMap) {
+  SheetCells().AddRowRecord(rcx.rRow, body, xfMap);
+}
+
 void RecordDispatcher::LoadIntoSheet(std::unique_ptr<TDimensionsRecord> record) {
   if (!ws) Invalid();
   ws->OriginalDimensions = std::move(record);

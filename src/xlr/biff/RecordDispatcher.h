@@ -90,6 +90,8 @@ public:
   void LoadTableRecordIntoSheet(std::unique_ptr<TxBaseRecord> record);
   void LoadTBiff8ShrFmlaRecordIntoSheet(std::unique_ptr<TxBaseRecord> record);
   void LoadIntoSheet(const TRCX& rcx, std::unique_ptr<TRowRecord> record);
+  // A ROW record from its BIFF body, made by the cell list.
+  void LoadRowIntoSheet(const TRCX& rcx, std::span<const uint8_t> body, const TBiff8XFMap* xfMap);
   void LoadIntoSheet(std::unique_ptr<TDimensionsRecord> record);
   void LoadIntoSheet(std::unique_ptr<TColInfoRecord> record);
   void LoadIntoSheet(std::unique_ptr<TDefaultRowHeightRecord> record);

@@ -226,7 +226,7 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
     // ---- sheet records
     case 0x0208:
       if (!rcx) Invalid();
-      d.LoadIntoSheet(*rcx, std::make_unique<TRowRecord>(body, XFMap));
+      d.LoadRowIntoSheet(*rcx, body, XFMap);
       break;
     case 0x007D: {
       if (inGlobals) break;

@@ -235,7 +235,7 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
     // ---- sheet records
     case 0x0208:
       if (!rcx) Invalid();
-      d.LoadIntoSheet(*rcx, std::make_unique<TRowRecord>(body, XFMap));
+      d.LoadRowIntoSheet(*rcx, body, XFMap);
       break;
     case 0x0200:
       if (inGlobals) LoadUnnamed(id, true);

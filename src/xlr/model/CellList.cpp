@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <typeinfo>
 
 #include "xlr/core/XlrMessages.h"
@@ -67,6 +68,30 @@ void TCellList::TCellArena::Clear() {
   FBump = FBlockEnd = nullptr;
   FNextBlock = 64;
   FWaste = FAllocated = 0;
+}
+
+// ---------------------------------------------------------------- row records
+
+namespace {
+constexpr size_t RowRecordsPerBlock = 1024;
+}  // namespace
+
+void TCellList::TRowRecordRef::reset() {
+  if (TRowRecord* r = get()) {
+    if (FBits & 1) r->~TRowRecord();
+    else delete r;
+  }
+  FBits = 0;
+}
+
+void* TCellList::TRowRecordBlocks::Allocate() {
+  if (FLeft == 0) {
+    // new[] gives storage aligned for any ordinary type, and every record's place in the
+    // block is a multiple of its size.
+    FBlocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(RowRecordsPerBlock * sizeof(TRowRecord)));
+    FLeft = RowRecordsPerBlock;
+  }
+  return FBlocks.back().get() + (RowRecordsPerBlock - FLeft--) * sizeof(TRowRecord);
 }
 
 // ---------------------------------------------------------------- row table
@@ -358,7 +383,8 @@ void TCellList::MaybeCompact() {
 
 void TCellList::AddToRowSlow(int32_t row, const TCell& cell, bool valueOnly) {
   if (row == ActiveRow && static_cast<size_t>(row) < FRows.size()) {
-    TRowSlot* r = FRows.Find(static_cast<size_t>(row));
+    TRowSlot* r = ActiveSlot(row);
+    if (!r) r = FRows.Find(static_cast<size_t>(row));
     if (r && r->Count > 0 && r->Data[r->Count - 1].Get_Col() < cell.Get_Col()) {
       InsertSlot(*r, r->Count, cell);  // at the end, with the row grown
       return;
@@ -368,15 +394,18 @@ void TCellList::AddToRowSlow(int32_t row, const TCell& cell, bool valueOnly) {
     // Moving on to another row: the row left behind gives back its spare room
     // first, so that the next row starts right behind it.
     if (ActiveRow >= 0 && ActiveRow < Get_Count()) {
-      TRowSlot& left = FRows[static_cast<size_t>(ActiveRow)];
-      FRowHint = left.Count;
-      TrimRow(left);
+      TRowSlot* left = ActiveSlot(ActiveRow);
+      if (!left) left = &FRows[static_cast<size_t>(ActiveRow)];
+      FRowHint = left->Count;
+      TrimRow(*left);
     }
     ActiveRow = row;
     MaybeCompact();
   }
   EnsureRow(row);
   TRowSlot& r = FRows[static_cast<size_t>(row)];
+  FActive = &r;
+  FActiveRow = row;
   int32_t index;
   bool found = GuessSearch(r.Data, static_cast<int32_t>(r.Count), cell.Get_Col(), index);
   if (valueOnly && cell.Get_HasValue() && found) {
@@ -517,7 +546,7 @@ void TCellList::AddMultipleCells(int32_t row, uint16_t id, std::span<const uint8
       continue;
     }
     AddToRow(row, cell, false);
-    r = row == ActiveRow ? FRows.Find(static_cast<size_t>(row)) : nullptr;
+    r = ActiveSlot(row);
     if (r && r->Count == 0) r = nullptr;
   }
 }
@@ -527,6 +556,27 @@ void TCellList::AddRowRecord(int32_t row, std::unique_ptr<TRowRecord> rowRecord)
   EnsureRow(row);
   TRowSlot& r = FRows[static_cast<size_t>(row)];
   if (!r.RowRecord) r.RowRecord = std::move(rowRecord);  // the first ROW record of a row wins
+}
+
+void TCellList::AddRowRecord(int32_t row, std::span<const uint8_t> body, const TBiff8XFMap* xfMap) {
+  CheckRow(row);
+  EnsureRow(row);
+  TRowSlot& r = FRows[static_cast<size_t>(row)];
+  // Made even when the row has one, so that a damaged body fails alike.
+  void* place = FRowRecordBlocks.Allocate();
+  TRowRecord* made;
+  try {
+    made = new (place) TRowRecord(body, xfMap);
+  } catch (...) {
+    FRowRecordBlocks.Unallocate();
+    throw;
+  }
+  if (!r.RowRecord) {
+    r.RowRecord = TRowRecordRef::InPlace(made);
+  } else {
+    made->~TRowRecord();
+    FRowRecordBlocks.Unallocate();
+  }
 }
 
 bool TCellList::HasRow(int32_t row) const { return row >= 0 && row < Get_Count() && FRows[static_cast<size_t>(row)].RowRecord; }
@@ -568,11 +618,14 @@ void TCellList::DeleteEmptyRowRecords(int32_t defaultHeight, int32_t defaultFlag
     if ((r && (r->Count > 0 || !isDefault(*r))) || hasNotes(end - 1)) break;
     --end;
   }
+  ForgetActiveSlot();
   FRows.truncate(end);
   // Below it, rows with cells get a ROW record, and ROW records that say nothing go.
   FRows.ForEach([&](TRowSlot& r, size_t row) {
     if (r.Count > 0) {
-      if (!r.RowRecord) r.RowRecord = CreateDefaultRow();
+      if (!r.RowRecord)
+        r.RowRecord = TRowRecordRef::InPlace(new (FRowRecordBlocks.Allocate())
+                                                 TRowRecord(DefRowHeightVisual(), DefaultRowIsAutomatic()));
     } else if (r.RowRecord && isDefault(r) && !hasNotes(row)) {
       r.RowRecord.reset();
     }
@@ -601,13 +654,16 @@ void TCellList::SetXF(int32_t row, int32_t index, int32_t xf) {
 void TCellList::RemoveRow(int32_t row) {
   if (row < 0 || row >= Get_Count()) return;
   FreeRow(FRows[static_cast<size_t>(row)]);
+  ForgetActiveSlot();
   FRows.erase(static_cast<size_t>(row));
   if (ActiveRow >= row) ActiveRow = -1;
 }
 
 void TCellList::Clear() {
   ReleaseSharedStrings();
+  ForgetActiveSlot();
   FRows.clear();
+  FRowRecordBlocks.Clear();
   FPool.Clear();
   FNumbers.clear();
   FFreeNumbers.clear();

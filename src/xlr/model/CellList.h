@@ -104,6 +104,9 @@ public:
 
   // The first ROW record of a row wins; later ones are freed.
   void AddRowRecord(int32_t row, std::unique_ptr<TRowRecord> rowRecord);
+  // The same for a ROW record read from a BIFF body (TRowRecord(body, xfMap)), made in
+  // the list's own storage: a row costs no allocation of its own.
+  void AddRowRecord(int32_t row, std::span<const uint8_t> body, const TBiff8XFMap* xfMap);
   bool HasRow(int32_t row) const;
   void AddRow(int32_t row);
   std::unique_ptr<TRowRecord> CreateDefaultRow() const;
@@ -156,11 +159,58 @@ public:
   int32_t ActiveRow = -1;
 
 private:
+  // The ROW record of a row slot, owned: from the heap, or made in place in the list's
+  // row-record blocks (the low bit of the pointer tells which).
+  class TRowRecordRef {
+  public:
+    TRowRecordRef() = default;
+    TRowRecordRef(std::unique_ptr<TRowRecord> heap) : FBits(reinterpret_cast<uintptr_t>(heap.release())) {}
+    static TRowRecordRef InPlace(TRowRecord* r) {
+      TRowRecordRef ref;
+      ref.FBits = reinterpret_cast<uintptr_t>(r) | 1;
+      return ref;
+    }
+    TRowRecordRef(TRowRecordRef&& o) noexcept : FBits(o.FBits) { o.FBits = 0; }
+    TRowRecordRef& operator=(TRowRecordRef&& o) noexcept {
+      if (this != &o) {
+        reset();
+        FBits = o.FBits;
+        o.FBits = 0;
+      }
+      return *this;
+    }
+    ~TRowRecordRef() { reset(); }
+    TRowRecord* get() const { return reinterpret_cast<TRowRecord*>(FBits & ~uintptr_t(1)); }
+    TRowRecord* operator->() const { return get(); }
+    explicit operator bool() const { return FBits != 0; }
+    void reset();
+
+  private:
+    uintptr_t FBits = 0;
+  };
+
+  // Storage for row records made in place; given back all at once, after every row has
+  // let go of its record.
+  class TRowRecordBlocks {
+  public:
+    void* Allocate();
+    // Gives back the storage Allocate gave last.
+    void Unallocate() { ++FLeft; }
+    void Clear() {
+      FBlocks.clear();
+      FLeft = 0;
+    }
+
+  private:
+    std::vector<std::unique_ptr<unsigned char[]>> FBlocks;
+    size_t FLeft = 0;  // records still free in the last block
+  };
+
   struct TRowSlot {
     TCell* Data = nullptr;
     uint32_t Count = 0;
     uint32_t Capacity = 0;
-    std::unique_ptr<TRowRecord> RowRecord;
+    TRowRecordRef RowRecord;
   };
 
   // Row slots by row index, kept in pages made on first write, whose pointers sit in
@@ -247,15 +297,21 @@ private:
   // A cell arriving behind the last one of the row being filled, with room left, goes
   // straight in: the usual case while loading, and what the general path does for it.
   void AddToRow(int32_t row, const TCell& cell, bool valueOnly) {
-    if (row == ActiveRow && static_cast<size_t>(row) < FRows.size()) {
-      TRowSlot* r = FRows.Find(static_cast<size_t>(row));
-      if (r && r->Count > 0 && r->Count < r->Capacity && r->Data[r->Count - 1].Get_Col() < cell.Get_Col()) {
-        r->Data[r->Count++] = cell;
-        FLiveCells++;
-        return;
-      }
+    TRowSlot* r = ActiveSlot(row);
+    if (r && r->Count > 0 && r->Count < r->Capacity && r->Data[r->Count - 1].Get_Col() < cell.Get_Col()) {
+      r->Data[r->Count++] = cell;
+      FLiveCells++;
+      return;
     }
     AddToRowSlow(row, cell, valueOnly);
+  }
+  // The slot of the row being filled when row is that row and a cell went there last,
+  // else null.
+  TRowSlot* ActiveSlot(int32_t row) const { return row == ActiveRow && row == FActiveRow ? FActive : nullptr; }
+  // Forgets the slot of the row being filled (the row table changes).
+  void ForgetActiveSlot() {
+    FActive = nullptr;
+    FActiveRow = -1;
   }
   void AddToRowSlow(int32_t row, const TCell& cell, bool valueOnly);
   void FreeRow(TRowSlot& r);
@@ -281,6 +337,7 @@ private:
   int32_t FDefRowFlags = 0;
   bool FDates1904 = false;
 
+  TRowRecordBlocks FRowRecordBlocks;  // before FRows: the rows let go of their records first
   TCellRecordPool FPool;
   TSST* FStrings = nullptr;  // the table of the shared-string slots
   std::vector<double> FNumbers;
@@ -289,6 +346,8 @@ private:
   TRowTable FRows;
   size_t FLiveCells = 0;
   uint32_t FRowHint = 0;  // cells of the row filled last
+  TRowSlot* FActive = nullptr;
+  int32_t FActiveRow = -1;
 };
 
 }  // namespace xlr
