@@ -49,9 +49,14 @@ TXlsRecordLoader::~TXlsRecordLoader() = default;
 void TXlsRecordLoader::ReadBody(std::vector<uint8_t>& body, bool boundSheet) {
   const uint16_t id = RecordHeader.Id;
   const size_t size = RecordHeader.Size;
-  body.resize(size);
+  if (const uint8_t* inPlace = DataStream.ReadInPlace(size)) {
+    body.assign(inPlace, inPlace + size);  // no zeroing before the copy
+  } else {
+    body.resize(size);
+    if (size == 0) return;
+    DataStream.Read(body.data(), size);
+  }
   if (size == 0) return;
-  DataStream.Read(body.data(), size);
   TEncryptionEngine* engine = Encryption->Engine.get();
   if (!engine || id == IdBof || id == IdInterfaceHdr) return;
   // The sheet's stream offset in a BOUNDSHEET record is stored in the clear.

@@ -39,7 +39,8 @@ TCell* TCellList::TCellArena::Allocate(uint32_t n) {
   if (FBump == nullptr || static_cast<size_t>(FBlockEnd - FBump) < n) {
     if (FBump) FWaste += static_cast<size_t>(FBlockEnd - FBump);
     size_t size = std::max<size_t>(n, FNextBlock);
-    FBlocks.push_back(std::make_unique_for_overwrite<TCell[]>(size));
+    // Slots are plain data (an implicit-lifetime type): the storage holds them as written.
+    FBlocks.emplace_back(static_cast<TCell*>(::operator new(size * sizeof(TCell))));
     FBump = FBlocks.back().get();
     FBlockEnd = FBump + size;
     FAllocated += size;

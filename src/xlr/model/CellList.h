@@ -281,7 +281,11 @@ private:
     size_t Allocated() const { return FAllocated; }
 
   private:
-    std::vector<std::unique_ptr<TCell[]>> FBlocks;
+    // Raw storage: a new TCell[] would zero every slot before the cells are written.
+    struct TFree {
+      void operator()(TCell* p) const { ::operator delete(static_cast<void*>(p)); }
+    };
+    std::vector<std::unique_ptr<TCell[], TFree>> FBlocks;
     TCell* FBump = nullptr;
     TCell* FBlockEnd = nullptr;
     size_t FNextBlock = 64;
