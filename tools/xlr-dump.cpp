@@ -229,11 +229,12 @@ int digitCount(uint64_t v) {
   return n + (v >= IntPow10[n] ? 1 : 0) + (n == 0 && v < 1 ? 1 : 0);
 }
 
+constexpr char Pairs[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+
 // Exactly len decimal digits of v (leading zeros included), two at a time.
 char* putDigits(char* p, uint64_t v, int len) {
-  static constexpr char Pairs[] =
-      "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
-      "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
   char* const end = p + len;
   char* q = end;
   while (q - p >= 2) {
@@ -307,18 +308,41 @@ char* writeNumber(char* p, double d) {
 
 void putNumber(double d) { out.Done(writeNumber(out.Room(32), d)); }
 
+// The decimal digits of v, two at a time from the last, made aside and copied over with
+// one 16-byte move: needs room for 16 bytes.
+char* writeDigits(char* p, uint32_t v) {
+  char buf[32];
+  char* const end = buf + 16;
+  char* q = end;
+  while (v >= 100) {
+    q -= 2;
+    std::memcpy(q, Pairs + (v % 100) * 2, 2);
+    v /= 100;
+  }
+  if (v >= 10) {
+    q -= 2;
+    std::memcpy(q, Pairs + v * 2, 2);
+  } else {
+    *--q = static_cast<char>('0' + v);
+  }
+  std::memcpy(p, q, 16);
+  return p + (end - q);
+}
+
 // A whole number as std::to_chars writes its double: the digits, or the scientific form
 // when that is shorter (a tie goes to the digits). Needs room for 32 bytes.
-char* writeWhole(char* p, int64_t v) {
-  const uint64_t a = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-  const int length = digitCount(a);
-  if (a >= 100000) {
-    int significant = length;
-    for (uint64_t t = a; t % 10 == 0; t /= 10) --significant;
-    if (significant + (significant > 1 ? 1 : 0) + 4 < length) return writeNumber(p, static_cast<double>(v));
-  }
+char* writeWhole(char* p, int32_t v) {
+  const uint32_t a = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+  char* const start = p;
   if (v < 0) *p++ = '-';
-  return putDigits(p, a, length);
+  char* const end = writeDigits(p, a);
+  if (a >= 100000) {
+    const int length = static_cast<int>(end - p);
+    int significant = length;
+    while (p[significant - 1] == '0') --significant;
+    if (significant + (significant > 1 ? 1 : 0) + 4 < length) return writeNumber(start, static_cast<double>(v));
+  }
+  return end;
 }
 
 // The number of an RK value; needs room for 32 bytes. Most are whole numbers of 30 bits,
@@ -333,7 +357,7 @@ char* writeRK(char* p, uint32_t rk) {
   const uint32_t a = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
   const uint32_t whole = a / 100, cents = a % 100;
   if (n < 0) *p++ = '-';
-  p = putDigits(p, whole, whole == 0 ? 1 : digitCount(whole));
+  p = writeDigits(p, whole);
   *p++ = '.';
   *p++ = static_cast<char>('0' + cents / 10);
   if (cents % 10 != 0) *p++ = static_cast<char>('0' + cents % 10);

@@ -36,7 +36,10 @@ public:
 
   // Continuation ids: a record with one of them that follows another continues it.
   static bool IsContinueId(uint16_t id) {
-    return id == 0x003C || id == 0x043C || id == 0x0812 || id == 0x0875 || id == 0x087F || id == 0x089F;
+    // Two tests turn away the usual ids.
+    if ((id & 0xFBFF) == 0x003C) return true;  // 0x003C, 0x043C
+    if ((id >> 8) != 0x08) return false;
+    return id == 0x0812 || id == 0x0875 || id == 0x087F || id == 0x089F;
   }
 
 protected:

@@ -86,33 +86,14 @@ void TXlsRecordLoader::LoadContinues() {
   } while (IsContinueId(RecordHeader.Id));
 }
 
-uint16_t TXlsRecordLoader::ProcessHeader(TRCX* rcx) {
+uint16_t TXlsRecordLoader::ProcessHeaderCopied(TRCX* rcx) {
   const uint16_t id = RecordHeader.Id;
-  const size_t size = RecordHeader.Size;
   FChain.reset();
-  // A body in the clear that lies in the compound file's buffer together with the next
-  // header is used where it is, and the header read from there (the stream goes on after
-  // it, so it is no made-up EOF).
-  const uint8_t* inPlace = Encryption->Engine ? nullptr : DataStream.ReadInPlace(size + TRecordHeader::Len);
-  if (inPlace) {
-    FBody = std::span<const uint8_t>(inPlace, size);
-    const uint8_t* h = inPlace + size;
-    RecordHeader.Id = static_cast<uint16_t>(h[0] | (h[1] << 8));
-    RecordHeader.Size = static_cast<uint16_t>(h[2] | (h[3] << 8));
-  } else {
-    ReadBody(FBodyStore, id == IdBoundSheet);
-    FBody = FBodyStore;
-    LookAhead();
-  }
+  ReadBody(FBodyStore, id == IdBoundSheet);
+  FBody = FBodyStore;
+  LookAhead();
   StartRCX(rcx);
-  if (IsContinueId(RecordHeader.Id)) {
-    // Reading the continuations may refill the buffer.
-    if (inPlace) {
-      FBodyStore.assign(FBody.begin(), FBody.end());
-      FBody = FBodyStore;
-    }
-    LoadContinues();
-  }
+  if (IsContinueId(RecordHeader.Id)) LoadContinues();
   return id;
 }
 

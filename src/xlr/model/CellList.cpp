@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <typeinfo>
 
@@ -323,23 +324,26 @@ const TFormulaRecord* TCellList::FormulaAt(int32_t row, int32_t col) const {
 
 void TCellList::EnsureRow(int32_t row) { FRows.grow(static_cast<size_t>(row) + 1); }
 
-void TCellList::InsertSlot(TRowSlot& r, uint32_t index, const TCell& cell) {
-  if (r.Count == r.Capacity) {
-    // A new row starts with room for as many cells as the row filled before it held:
-    // rows tend to be alike, and the room left over goes back when the next row starts.
-    uint32_t newCap = r.Capacity == 0 ? std::max<uint32_t>(4, FRowHint) : r.Capacity * 2;
-    if (newCap > static_cast<uint32_t>(MaxCol + 1)) newCap = static_cast<uint32_t>(MaxCol + 1);
-    if (newCap <= r.Count) newCap = r.Count + 1;
-    if (!FArena.TryExtend(r.Data, r.Capacity, newCap)) {
-      // Moving away from the end of the arena: first make sure the old place is
-      // reusable as waste, then copy.
-      TCell* fresh = FArena.Allocate(newCap);
-      if (r.Count) std::memcpy(static_cast<void*>(fresh), r.Data, r.Count * sizeof(TCell));
-      FArena.Shrink(r.Data, r.Capacity, 0);
-      r.Data = fresh;
-    }
-    r.Capacity = newCap;
+void TCellList::GrowRow(TRowSlot& r, uint32_t needed) {
+  // A new row starts with room for as many cells as the row filled before it held:
+  // rows tend to be alike, and the room left over goes back when the next row starts.
+  uint32_t newCap = r.Capacity == 0 ? std::max<uint32_t>(4, FRowHint) : r.Capacity * 2;
+  if (newCap < needed) newCap = needed;
+  if (newCap > static_cast<uint32_t>(MaxCol + 1)) newCap = static_cast<uint32_t>(MaxCol + 1);
+  if (newCap <= r.Count) newCap = r.Count + 1;
+  if (!FArena.TryExtend(r.Data, r.Capacity, newCap)) {
+    // Moving away from the end of the arena: first make sure the old place is
+    // reusable as waste, then copy.
+    TCell* fresh = FArena.Allocate(newCap);
+    if (r.Count) std::memcpy(static_cast<void*>(fresh), r.Data, r.Count * sizeof(TCell));
+    FArena.Shrink(r.Data, r.Capacity, 0);
+    r.Data = fresh;
   }
+  r.Capacity = newCap;
+}
+
+void TCellList::InsertSlot(TRowSlot& r, uint32_t index, const TCell& cell) {
+  if (r.Count == r.Capacity) GrowRow(r, r.Count + 1);
   if (index < r.Count)
     std::memmove(static_cast<void*>(r.Data + index + 1), r.Data + index, (r.Count - index) * sizeof(TCell));
   r.Data[index] = cell;
@@ -514,42 +518,52 @@ void TCellList::AddMultipleCells(std::unique_ptr<TMultipleValueRecord> multiReco
 
 void TCellList::AddMultipleCells(int32_t row, uint16_t id, std::span<const uint8_t> body, const TBiff8XFMap* xfMap) {
   CheckRow(row);
-  // MULRK is the usual record of a row of numbers. Neighbouring cells mostly share their
-  // XF: its mapping is kept. The row, once found, takes cells that fit behind its last
-  // one directly.
+  // MULRK is the usual record of a row of numbers: its cells go behind the first one in
+  // one step when the row ends there, as they mostly do.
   const bool rk = id == 0x00BD;
   const size_t cellSize = rk ? 6 : 2;
-  const uint8_t* d = body.data();
   const size_t size = body.size();
-  if (size < 4) return;
+  if (size <= 4 + cellSize) return;
+  const uint32_t n = static_cast<uint32_t>((size - 5) / cellSize);  // cells before the last column's 2 bytes
+  const uint8_t* d = body.data();
   const int32_t first = d[2] | (d[3] << 8);
-  int32_t lastXF = -1, lastMapped = 0;
-  TRowSlot* r = nullptr;
-  int32_t col = first;
-  for (size_t p = 4; p + cellSize < size; p += cellSize, ++col) {
-    const int32_t xf = d[p] | (d[p + 1] << 8);
-    if (xf != lastXF) {
-      lastXF = xf;
-      lastMapped = xfMap ? xfMap->GetCellXF2007(xf) : xf;
-    }
-    CheckCol(col);
-    TCell cell;
-    if (rk) {
-      const uint32_t value = static_cast<uint32_t>(d[p + 2]) | (static_cast<uint32_t>(d[p + 3]) << 8) |
-                             (static_cast<uint32_t>(d[p + 4]) << 16) | (static_cast<uint32_t>(d[p + 5]) << 24);
-      cell = TCell::CreateRK(col, lastMapped, value);
-    } else {
-      cell = TCell::CreateBlank(col, lastMapped);
-    }
-    if (r && r->Count < r->Capacity && r->Data[r->Count - 1].Get_Col() < col) {
-      r->Data[r->Count++] = cell;
-      FLiveCells++;
-      continue;
-    }
-    AddToRow(row, cell, false);
-    r = ActiveSlot(row);
-    if (r && r->Count == 0) r = nullptr;
+  CheckCol(first + static_cast<int32_t>(n) - 1);  // the columns go up from first
+  // A row's cells take turns among a few XFs: the last mappings are kept, while the map
+  // is the same one with as many XFs.
+  if (xfMap && (xfMap != FXFCacheMap || xfMap->MapCount() != FXFCacheCount)) {
+    FXFCacheMap = xfMap;
+    FXFCacheCount = xfMap->MapCount();
+    std::fill(std::begin(FXFCacheKey), std::end(FXFCacheKey), -1);
   }
+  auto mapXF = [&](int32_t xf) {
+    if (!xfMap) return xf;
+    const size_t slot = static_cast<size_t>(xf) & (std::size(FXFCacheKey) - 1);
+    if (FXFCacheKey[slot] != xf) {
+      FXFCacheKey[slot] = xf;
+      FXFCacheValue[slot] = xfMap->GetCellXF2007(xf);
+    }
+    return FXFCacheValue[slot];
+  };
+  auto cellAt = [&](uint32_t i) {
+    const uint8_t* c = d + 4 + i * cellSize;
+    const int32_t xf = mapXF(c[0] | (c[1] << 8));
+    const int32_t col = first + static_cast<int32_t>(i);
+    if (!rk) return TCell::CreateBlank(col, xf);
+    const uint32_t value = static_cast<uint32_t>(c[2]) | (static_cast<uint32_t>(c[3]) << 8) |
+                           (static_cast<uint32_t>(c[4]) << 16) | (static_cast<uint32_t>(c[5]) << 24);
+    return TCell::CreateRK(col, xf, value);
+  };
+  AddToRow(row, cellAt(0), false);
+  uint32_t i = 1;
+  if (TRowSlot* r = ActiveSlot(row); r && r->Count > 0 && r->Data[r->Count - 1].Get_Col() == first) {
+    if (r->Capacity - r->Count < n - 1) GrowRow(*r, r->Count + n - 1);
+    TCell* out = r->Data + r->Count;
+    for (; i < n; ++i) *out++ = cellAt(i);
+    r->Count += n - 1;
+    FLiveCells += n - 1;
+    return;
+  }
+  for (; i < n; ++i) AddToRow(row, cellAt(i), false);
 }
 
 void TCellList::AddRowRecord(int32_t row, std::unique_ptr<TRowRecord> rowRecord) {

@@ -296,6 +296,8 @@ private:
   static int32_t CheckRow(int32_t row);
   static int32_t CheckCol(int32_t col);
   void EnsureRow(int32_t row);
+  // Room for at least needed cells in the row (more, as a row grows).
+  void GrowRow(TRowSlot& r, uint32_t needed);
   void InsertSlot(TRowSlot& r, uint32_t index, const TCell& cell);
   void ReplaceSlot(TRowSlot& r, uint32_t index, const TCell& cell);
   // A cell arriving behind the last one of the row being filled, with room left, goes
@@ -352,6 +354,11 @@ private:
   uint32_t FRowHint = 0;  // cells of the row filled last
   TRowSlot* FActive = nullptr;
   int32_t FActiveRow = -1;
+  // The last XF mappings of the MULRK and MULBLANK cells, by XF modulo 8.
+  const TBiff8XFMap* FXFCacheMap = nullptr;
+  int32_t FXFCacheCount = -1;
+  int32_t FXFCacheKey[8] = {};
+  int32_t FXFCacheValue[8] = {};
 };
 
 }  // namespace xlr
