@@ -162,31 +162,54 @@ void TXlsRecordLoader::PrefetchSharedStrings(const TSST& sst) const {
   if (const uint8_t* next = DataStream.Peek(size)) sst.PrefetchRefs(index(next));
 }
 
+inline bool TXlsRecordLoader::LoadPlainCell(uint16_t id, TRCX* rcx) {
+  RecordDispatcher& d = *rdisp;
+  const std::span<const uint8_t> body(FBody);
+  switch (id) {
+    case 0x0203: {
+      TRCX& c = LoadRCX(rcx);
+      d.LoadNumberIntoSheet(c, TSpanReader(body).F64(6));
+      return true;
+    }
+    case 0x027E: {
+      TRCX& c = LoadRCX(rcx);
+      d.LoadRKIntoSheet(c, TSpanReader(body).U32(6));
+      return true;
+    }
+    case 0x00FD: {
+      TRCX& c = LoadRCX(rcx);
+      PrefetchSharedStrings(d.Globals.SST());
+      d.LoadSharedStringIntoSheet(c, TSpanReader(body).U32(6));
+      return true;
+    }
+    case 0x0201: d.LoadBlankIntoSheet(LoadRCX(rcx)); return true;
+    case 0x00BD:
+    case 0x00BE: LoadMulCells(id, rcx); return true;
+    case 0x0208:
+      if (!rcx) Invalid();
+      d.LoadRowIntoSheet(*rcx, body, XFMap);
+      return true;
+    default: return false;
+  }
+}
+
 void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
-  const uint16_t id = ProcessHeader(rcx);
+  uint16_t id = ProcessHeader(rcx);
+  // Runs of plain cell and ROW records, most of a sheet, are loaded here one after the
+  // other, each as the sheet's loop would load it; the record after them goes on below.
+  while (LoadPlainCell(id, rcx)) {
+    FChain.reset();
+    rdisp->SetLastId(id);
+    // Only a sheet's loop hands in a cell position; nothing but an EOF record ends it.
+    if (!rcx || inGlobals) return;
+    id = ProcessHeader(rcx);
+  }
   RecordDispatcher& d = *rdisp;
   const std::span<const uint8_t> body(FBody);
   // Dispatching a FORMULA may load the record after it (ARRAY, TABLE) through this
   // loader again: each record takes its body and chain before it is dispatched.
   switch (id) {
     // ---- cells
-    case 0x0203: {
-      TRCX& c = LoadRCX(rcx);
-      d.LoadNumberIntoSheet(c, TSpanReader(body).F64(6));
-      break;
-    }
-    case 0x027E: {
-      TRCX& c = LoadRCX(rcx);
-      d.LoadRKIntoSheet(c, TSpanReader(body).U32(6));
-      break;
-    }
-    case 0x00FD: {
-      TRCX& c = LoadRCX(rcx);
-      PrefetchSharedStrings(d.Globals.SST());
-      d.LoadSharedStringIntoSheet(c, TSpanReader(body).U32(6));
-      break;
-    }
-    case 0x0201: d.LoadBlankIntoSheet(LoadRCX(rcx)); break;
     case 0x0205: {
       TRCX& c = LoadRCX(rcx);
       d.LoadCellIntoSheet(c, std::make_unique<TBoolErrRecord>(body));
@@ -210,8 +233,6 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       d.LoadIntoSheet(c, std::move(formula));
       break;
     }
-    case 0x00BD:
-    case 0x00BE: LoadMulCells(id, rcx); break;
     case 0x0207: d.LoadIntoSheet(std::make_unique<TStringRecord>(id, FChain, TakeBody())); break;
     case 0x0021:
     case 0x0221: d.LoadArrayRecordIntoSheet(std::make_unique<TxBaseRecord>(id, FChain, TakeBody())); break;
@@ -219,10 +240,6 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
     case 0x04BC: d.LoadTBiff8ShrFmlaRecordIntoSheet(std::make_unique<TxBaseRecord>(id, FChain, TakeBody())); break;
 
     // ---- sheet records
-    case 0x0208:
-      if (!rcx) Invalid();
-      d.LoadRowIntoSheet(*rcx, body, XFMap);
-      break;
     case 0x0200:
       if (inGlobals) LoadUnnamed(id, true);
       else d.LoadIntoSheet(std::make_unique<TDimensionsRecord>(id, TakeBody()));

@@ -67,6 +67,12 @@ private:
   // The body of the current header, decrypted; boundSheet keeps its first 4 bytes.
   void ReadBody(std::vector<uint8_t>& body, bool boundSheet);
   void LoadContinues();
+  // Loads a NUMBER, RK, LABELSST, BLANK, MULRK, MULBLANK or ROW record; false for any
+  // other id.
+#if defined(__GNUC__)
+  __attribute__((always_inline))
+#endif
+  inline bool LoadPlainCell(uint16_t id, TRCX* rcx);
   void LoadUnnamed(uint16_t id, bool inGlobals);
   void PrefetchSharedStrings(const TSST& sst) const;
   void LoadFilePass();
