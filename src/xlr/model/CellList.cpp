@@ -79,10 +79,8 @@ constexpr size_t RowRecordsPerBlock = 1024;
 }  // namespace
 
 void TCellList::TRowRecordRef::reset() {
-  if (TRowRecord* r = get()) {
-    if (FBits & 1) r->~TRowRecord();
-    else delete r;
-  }
+  // One made in place stays for the other rows that share it.
+  if ((FBits & 1) == 0) delete get();
   FBits = 0;
 }
 
@@ -577,21 +575,25 @@ void TCellList::AddRowRecord(int32_t row, std::span<const uint8_t> body, const T
   CheckRow(row);
   EnsureRow(row);
   TRowSlot& r = FRows[static_cast<size_t>(row)];
-  // Made even when the row has one, so that a damaged body fails alike.
-  void* place = FRowRecordBlocks.Allocate();
-  TRowRecord* made;
-  try {
-    made = new (place) TRowRecord(body, xfMap);
-  } catch (...) {
-    FRowRecordBlocks.Unallocate();
-    throw;
+  // A body like the last one, but for the row number, makes the same record: that one
+  // serves. Another is made even when the row has its record, so that a damaged body
+  // fails alike.
+  const int32_t xfCount = xfMap ? xfMap->MapCount() : -1;
+  const std::span<const uint8_t> rest = body.size() > 2 ? body.subspan(2) : std::span<const uint8_t>();
+  if (!FLastRow || body.size() < 2 || xfMap != FLastRowXFMap || xfCount != FLastRowXFCount ||
+      !std::equal(rest.begin(), rest.end(), FLastRowBody.begin(), FLastRowBody.end())) {
+    void* place = FRowRecordBlocks.Allocate();
+    try {
+      FLastRow = new (place) TRowRecord(body, xfMap);
+    } catch (...) {
+      FRowRecordBlocks.Unallocate();
+      throw;
+    }
+    FLastRowBody.assign(rest.begin(), rest.end());
+    FLastRowXFMap = xfMap;
+    FLastRowXFCount = xfCount;
   }
-  if (!r.RowRecord) {
-    r.RowRecord = TRowRecordRef::InPlace(made);
-  } else {
-    made->~TRowRecord();
-    FRowRecordBlocks.Unallocate();
-  }
+  if (!r.RowRecord) r.RowRecord = TRowRecordRef::InPlace(const_cast<TRowRecord*>(FLastRow));
 }
 
 bool TCellList::HasRow(int32_t row) const { return row >= 0 && row < Get_Count() && FRows[static_cast<size_t>(row)].RowRecord; }
@@ -635,12 +637,15 @@ void TCellList::DeleteEmptyRowRecords(int32_t defaultHeight, int32_t defaultFlag
   }
   ForgetActiveSlot();
   FRows.truncate(end);
-  // Below it, rows with cells get a ROW record, and ROW records that say nothing go.
+  // Below it, rows with cells get a ROW record (one default record for all of them), and
+  // ROW records that say nothing go.
+  TRowRecord* defaultRow = nullptr;
   FRows.ForEach([&](TRowSlot& r, size_t row) {
     if (r.Count > 0) {
-      if (!r.RowRecord)
-        r.RowRecord = TRowRecordRef::InPlace(new (FRowRecordBlocks.Allocate())
-                                                 TRowRecord(DefRowHeightVisual(), DefaultRowIsAutomatic()));
+      if (r.RowRecord) return;
+      if (!defaultRow)
+        defaultRow = new (FRowRecordBlocks.Allocate()) TRowRecord(DefRowHeightVisual(), DefaultRowIsAutomatic());
+      r.RowRecord = TRowRecordRef::InPlace(defaultRow);
     } else if (r.RowRecord && isDefault(r) && !hasNotes(row)) {
       r.RowRecord.reset();
     }
@@ -679,6 +684,7 @@ void TCellList::Clear() {
   ForgetActiveSlot();
   FRows.clear();
   FRowRecordBlocks.Clear();
+  FLastRow = nullptr;
   FPool.Clear();
   FNumbers.clear();
   FFreeNumbers.clear();

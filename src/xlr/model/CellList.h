@@ -159,8 +159,10 @@ public:
   int32_t ActiveRow = -1;
 
 private:
-  // The ROW record of a row slot, owned: from the heap, or made in place in the list's
-  // row-record blocks (the low bit of the pointer tells which).
+  // The ROW record of a row slot: owned from the heap, or made in place in the list's
+  // row-record blocks (the low bit of the pointer tells which). A record made in place is
+  // read only and may serve many rows (rows mostly have equal ROW records); it owns
+  // nothing, and its storage goes with the blocks.
   class TRowRecordRef {
   public:
     TRowRecordRef() = default;
@@ -190,7 +192,7 @@ private:
   };
 
   // Storage for row records made in place; given back all at once, after every row has
-  // let go of its record.
+  // let go of its record. A record's storage is never used again before that.
   class TRowRecordBlocks {
   public:
     void* Allocate();
@@ -344,6 +346,12 @@ private:
   bool FDates1904 = false;
 
   TRowRecordBlocks FRowRecordBlocks;  // before FRows: the rows let go of their records first
+  // The record made last from a ROW body, and what it was made from: the body from its
+  // column range on (the row number aside), the XF map and its XF count.
+  const TRowRecord* FLastRow = nullptr;
+  std::vector<uint8_t> FLastRowBody;
+  const TBiff8XFMap* FLastRowXFMap = nullptr;
+  int32_t FLastRowXFCount = -1;
   TCellRecordPool FPool;
   TSST* FStrings = nullptr;  // the table of the shared-string slots
   std::vector<double> FNumbers;

@@ -170,6 +170,16 @@ TEST_F(CellListTest, RowRecordsReadFromBodiesKeepTheFirstAndFailAlike) {
   EXPECT_THROW(cells.AddRowRecord(9, cut, nullptr), EXlrXlsAdapterException);
   EXPECT_FALSE(cells.HasRow(9));
   cells.AddRowRecord(9, row(420), nullptr);
+  // Equal bodies of other rows (the row number aside) give each row the same values,
+  // and the rows keep them when one of them goes.
+  auto other = row(420);
+  for (uint16_t r : {13, 14}) {
+    other[0] = static_cast<uint8_t>(r);
+    cells.AddRowRecord(r, other, nullptr);
+  }
+  cells.RemoveRow(13);
+  EXPECT_EQ(cells.RowHeight(13, false), 420);
+  cells.AddRowRecord(13, row(420), nullptr);  // again, into the row that moved up
   // Rows with cells get a record of the list's own; records of both kinds move up with
   // their rows and go with them.
   cells.AddRK(11, 0, 0, 2);
