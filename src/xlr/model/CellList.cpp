@@ -52,14 +52,14 @@ TCell* TCellList::TCellArena::Allocate(uint32_t n) {
   return r;
 }
 
-bool TCellList::TCellArena::TryExtend(TCell* data, uint32_t cap, uint32_t newCap) {
+inline bool TCellList::TCellArena::TryExtend(TCell* data, uint32_t cap, uint32_t newCap) {
   if (data == nullptr || data + cap != FBump) return false;
   if (static_cast<size_t>(FBlockEnd - data) < newCap) return false;
   FBump = data + newCap;
   return true;
 }
 
-void TCellList::TCellArena::Shrink(TCell* data, uint32_t cap, uint32_t newCap) {
+inline void TCellList::TCellArena::Shrink(TCell* data, uint32_t cap, uint32_t newCap) {
   if (data == nullptr || newCap >= cap) return;
   if (data + cap == FBump) FBump = data + newCap;
   else FWaste += cap - newCap;
@@ -78,11 +78,7 @@ namespace {
 constexpr size_t RowRecordsPerBlock = 1024;
 }  // namespace
 
-void TCellList::TRowRecordRef::reset() {
-  // One made in place stays for the other rows that share it.
-  if ((FBits & 1) == 0) delete get();
-  FBits = 0;
-}
+void TCellList::TRowRecordRef::DeleteHeap() { delete get(); }
 
 void* TCellList::TRowRecordBlocks::Allocate() {
   if (FLeft == 0) {
@@ -101,7 +97,7 @@ const TCellList::TRowSlot& TCellList::TRowTable::EmptySlot() {
   return empty;
 }
 
-TCellList::TRowSlot& TCellList::TRowTable::operator[](size_t row) {
+inline TCellList::TRowSlot& TCellList::TRowTable::operator[](size_t row) {
   auto& group = FGroups[row >> (PageBits + GroupBits)];
   if (!group) group = std::make_unique<TPage[]>(GroupSize);
   auto& page = group[(row >> PageBits) & (GroupSize - 1)];
@@ -109,7 +105,7 @@ TCellList::TRowSlot& TCellList::TRowTable::operator[](size_t row) {
   return page[row & (PageSize - 1)];
 }
 
-void TCellList::TRowTable::grow(size_t count) {
+inline void TCellList::TRowTable::grow(size_t count) {
   if (count <= FCount) return;
   FCount = count;
   FGroups.resize((count + (PageSize << GroupBits) - 1) >> (PageBits + GroupBits));
@@ -320,7 +316,7 @@ const TFormulaRecord* TCellList::FormulaAt(int32_t row, int32_t col) const {
   return Get_AsFormula(Cells(row)[static_cast<size_t>(index)]);
 }
 
-void TCellList::EnsureRow(int32_t row) { FRows.grow(static_cast<size_t>(row) + 1); }
+inline void TCellList::EnsureRow(int32_t row) { FRows.grow(static_cast<size_t>(row) + 1); }
 
 void TCellList::GrowRow(TRowSlot& r, uint32_t needed) {
   // A new row starts with room for as many cells as the row filled before it held:
@@ -355,7 +351,7 @@ void TCellList::ReplaceSlot(TRowSlot& r, uint32_t index, const TCell& cell) {
   ReleaseValue(old);
 }
 
-void TCellList::TrimRow(TRowSlot& r) {
+inline void TCellList::TrimRow(TRowSlot& r) {
   FArena.Shrink(r.Data, r.Capacity, r.Count);
   r.Capacity = r.Count;
   if (r.Count == 0) r.Data = nullptr;
@@ -581,7 +577,7 @@ void TCellList::AddRowRecord(int32_t row, std::span<const uint8_t> body, const T
   const int32_t xfCount = xfMap ? xfMap->MapCount() : -1;
   const std::span<const uint8_t> rest = body.size() > 2 ? body.subspan(2) : std::span<const uint8_t>();
   if (!FLastRow || body.size() < 2 || xfMap != FLastRowXFMap || xfCount != FLastRowXFCount ||
-      !std::equal(rest.begin(), rest.end(), FLastRowBody.begin(), FLastRowBody.end())) {
+      rest.size() != FLastRowBody.size() || std::memcmp(rest.data(), FLastRowBody.data(), rest.size()) != 0) {
     void* place = FRowRecordBlocks.Allocate();
     try {
       FLastRow = new (place) TRowRecord(body, xfMap);

@@ -185,9 +185,14 @@ private:
     TRowRecord* get() const { return reinterpret_cast<TRowRecord*>(FBits & ~uintptr_t(1)); }
     TRowRecord* operator->() const { return get(); }
     explicit operator bool() const { return FBits != 0; }
-    void reset();
+    void reset() {
+      // One made in place stays for the other rows that share it.
+      if ((FBits & 1) == 0 && FBits != 0) DeleteHeap();
+      FBits = 0;
+    }
 
   private:
+    void DeleteHeap();
     uintptr_t FBits = 0;
   };
 
