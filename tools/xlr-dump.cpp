@@ -308,25 +308,20 @@ char* writeNumber(char* p, double d) {
 
 void putNumber(double d) { out.Done(writeNumber(out.Room(32), d)); }
 
-// The decimal digits of v, two at a time from the last, made aside and copied over with
-// one 16-byte move: needs room for 16 bytes.
+// The decimal digits of v, two at a time from the last, in 32-bit steps; written in
+// place (digits made aside and copied over in one wide move would wait for the narrow
+// stores that made them).
 char* writeDigits(char* p, uint32_t v) {
-  char buf[32];
-  char* const end = buf + 16;
+  char* const end = p + digitCount(v);
   char* q = end;
   while (v >= 100) {
     q -= 2;
     std::memcpy(q, Pairs + (v % 100) * 2, 2);
     v /= 100;
   }
-  if (v >= 10) {
-    q -= 2;
-    std::memcpy(q, Pairs + v * 2, 2);
-  } else {
-    *--q = static_cast<char>('0' + v);
-  }
-  std::memcpy(p, q, 16);
-  return p + (end - q);
+  if (v >= 10) std::memcpy(q - 2, Pairs + v * 2, 2);
+  else q[-1] = static_cast<char>('0' + v);
+  return end;
 }
 
 // A whole number as std::to_chars writes its double: the digits, or the scientific form
