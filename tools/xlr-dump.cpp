@@ -524,6 +524,11 @@ int main(int argc, char** argv) {
             p = writeEscaped(p, text);
             *p++ = '\n';
             out.Done(p);
+          } else if (double number; cells.GetSlotNumber(cell, number)) {
+            char* p = writeHead(out.Room(64), column, row, 'n');
+            p = writeNumber(p, number);
+            *p++ = '\n';
+            out.Done(p);
           } else {
             cells.GetSlotValue(cell, value, TWState{});
             dumpCell(column, row, value);

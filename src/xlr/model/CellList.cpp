@@ -232,9 +232,6 @@ bool TCellList::Find(int32_t row, int32_t col, int32_t& index) const {
   return GuessSearch(cells.data(), static_cast<int32_t>(cells.size()), col, index);
 }
 
-bool TCellList::IsNumberSlot(const TCell& cell) {
-  return !cell.IsRK() && !cell.IsSharedString() && (cell.Value & NumberFlag) != 0;
-}
 
 TCellRecord* TCellList::Get_AsCell(const TCell& cell) const {
   if (cell.IsRK() || IsNumberSlot(cell)) return nullptr;

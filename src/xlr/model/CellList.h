@@ -136,6 +136,13 @@ public:
   // The text of a shared-string slot (cell.IsSharedString()), the text GetSlotValue gives
   // without its runs, and without copying it.
   std::u16string_view SharedStringText(const TCell& cell) const;
+  // The number of a slot that holds a NUMBER value (not an RK one), as GetSlotValue gives
+  // it; false for every other slot.
+  bool GetSlotNumber(const TCell& cell, double& number) const {
+    if (!IsNumberSlot(cell)) return false;
+    number = FNumbers[cell.Value & ~NumberFlag];
+    return true;
+  }
   // Called when a row is read, in row order: asks the memory for what reading the next
   // rows' values will touch, the characters of the next row's shared strings and the
   // entries of the row after it. Strings spread over a large table are then fetched
@@ -333,7 +340,9 @@ private:
   const TDefaultRowHeightRecord* DefRowRecord() const;
   // NUMBER values live in FNumbers; their slots hold the index with NumberFlag set.
   static constexpr uint32_t NumberFlag = 0x80000000u;
-  static bool IsNumberSlot(const TCell& cell);
+  static bool IsNumberSlot(const TCell& cell) {
+    return !cell.IsRK() && !cell.IsSharedString() && (cell.Value & NumberFlag) != 0;
+  }
   void ReleaseSharedStrings();
   uint32_t StoreNumber(double value);
   void ReleaseValue(const TCell& cell);
