@@ -95,32 +95,42 @@ TOut out;
 char* writeEscaped(char* p, std::u16string_view s) {
   size_t i = 0;
 #if defined(__SSE2__)
-  // Eight usual characters at a time (each from 0x20 to 0x7F and no backslash), narrowed
-  // together. A text of eight or more ends with the eight that end it, overlapping those
-  // already written when they are usual too.
+  // Usual characters (each from 0x20 to 0x7F and no backslash) sixteen and eight at a
+  // time, narrowed together. A text of eight or more ends with the eight that end it,
+  // overlapping those already written when they are usual too.
   if (s.size() >= 8) {
     const __m128i below = _mm_set1_epi16(0x20), above = _mm_set1_epi16(0x7F), slash = _mm_set1_epi16('\\');
-    auto usual = [&](__m128i v) {
+    auto unusual = [&](__m128i v) {
       // As signed 16-bit numbers the characters from 0x8000 on are negative: below 0x20.
-      const __m128i bad = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, below), _mm_cmpgt_epi16(v, above)),
-                                       _mm_cmpeq_epi16(v, slash));
-      return _mm_movemask_epi8(bad) == 0;
+      return _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, below), _mm_cmpgt_epi16(v, above)), _mm_cmpeq_epi16(v, slash));
     };
-    for (;;) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-      if (!usual(v)) break;
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
-      p += 8;
-      i += 8;
-      if (i == s.size()) return p;
+    auto usual = [&](__m128i v) { return _mm_movemask_epi8(unusual(v)) == 0; };
+    // Sixteen at a time while they last.
+    while (i + 16 <= s.size()) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i + 8));
+      if (_mm_movemask_epi8(_mm_or_si128(unusual(a), unusual(b))) != 0) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(a, b));
+      p += 16;
+      i += 16;
+    }
+    while (i < s.size()) {
       if (i + 8 > s.size()) {
+        // The last eight, over some already written (i is a multiple of eight here, so at
+        // least eight were).
         const size_t back = i + 8 - s.size();
         const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + s.size() - 8));
         if (!usual(w)) break;
         _mm_storel_epi64(reinterpret_cast<__m128i*>(p - back), _mm_packus_epi16(w, w));
         return p - back + 8;
       }
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+      if (!usual(v)) break;
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
+      p += 8;
+      i += 8;
     }
+    if (i == s.size()) return p;
   }
 #endif
   for (; i < s.size(); ++i) {
