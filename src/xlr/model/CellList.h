@@ -368,7 +368,29 @@ private:
   int32_t FLastRowXFCount = -1;
   TCellRecordPool FPool;
   TSST* FStrings = nullptr;  // the table of the shared-string slots
-  std::vector<double> FNumbers;
+  // Doubles in blocks that never move: a growing list copies nothing.
+  class TNumbers {
+  public:
+    double operator[](size_t i) const { return FBlocks[i >> BlockBits][i & (BlockSize - 1)]; }
+    double& operator[](size_t i) { return FBlocks[i >> BlockBits][i & (BlockSize - 1)]; }
+    size_t size() const { return FCount; }
+    void push_back(double v) {
+      if ((FCount & (BlockSize - 1)) == 0) FBlocks.push_back(std::make_unique_for_overwrite<double[]>(BlockSize));
+      FBlocks.back()[FCount & (BlockSize - 1)] = v;
+      ++FCount;
+    }
+    void clear() {
+      FBlocks.clear();
+      FCount = 0;
+    }
+
+  private:
+    static constexpr size_t BlockBits = 12;
+    static constexpr size_t BlockSize = size_t(1) << BlockBits;
+    std::vector<std::unique_ptr<double[]>> FBlocks;
+    size_t FCount = 0;
+  };
+  TNumbers FNumbers;
   std::vector<uint32_t> FFreeNumbers;
   TCellArena FArena;
   TRowTable FRows;
