@@ -25,7 +25,6 @@ class TLabelRecord;
 class TRStringRecord;
 class TFormulaRecord;
 class TStringRecord;
-class TMultipleValueRecord;
 class TBiff8XFMap;
 class TRowRecord;
 class TColInfoRecord;

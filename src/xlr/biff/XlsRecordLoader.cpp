@@ -53,8 +53,7 @@ void TXlsRecordLoader::ReadBody(std::vector<uint8_t>& body, bool boundSheet) {
     body.assign(inPlace, inPlace + size);  // no zeroing before the copy
   } else {
     body.resize(size);
-    if (size == 0) return;
-    DataStream.Read(body.data(), size);
+    if (size != 0) DataStream.Read(body.data(), size);
   }
   if (size == 0) return;
   TEncryptionEngine* engine = Encryption->Engine.get();

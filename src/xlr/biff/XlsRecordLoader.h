@@ -63,6 +63,8 @@ private:
     }
     return ProcessHeaderCopied(rcx);
   }
+  // The same through FBodyStore: decryption, continuations, a body the buffer does not
+  // hold whole with the header after it.
   uint16_t ProcessHeaderCopied(TRCX* rcx);
   // The body of the current header, decrypted; boundSheet keeps its first 4 bytes.
   void ReadBody(std::vector<uint8_t>& body, bool boundSheet);

@@ -232,7 +232,6 @@ bool TCellList::Find(int32_t row, int32_t col, int32_t& index) const {
   return GuessSearch(cells.data(), static_cast<int32_t>(cells.size()), col, index);
 }
 
-
 TCellRecord* TCellList::Get_AsCell(const TCell& cell) const {
   if (cell.IsRK() || IsNumberSlot(cell)) return nullptr;
   if (cell.IsSharedString()) return FStrings->EntryAt(cell.Value);

@@ -105,7 +105,8 @@ public:
   // The first ROW record of a row wins; later ones are freed.
   void AddRowRecord(int32_t row, std::unique_ptr<TRowRecord> rowRecord);
   // The same for a ROW record read from a BIFF body (TRowRecord(body, xfMap)), made in
-  // the list's own storage: a row costs no allocation of its own.
+  // the list's own storage: a row costs no allocation of its own, and rows whose bodies
+  // are equal but for the row number share one record.
   void AddRowRecord(int32_t row, std::span<const uint8_t> body, const TBiff8XFMap* xfMap);
   bool HasRow(int32_t row) const;
   void AddRow(int32_t row);
