@@ -147,8 +147,11 @@ void TXlsRecordLoader::PrefetchSharedStrings(const TSST& sst) const {
   // its places far apart, so what the next two will touch is asked for now, from their
   // bodies where the compound file already holds them. The index slot of the one after
   // next first, the reference count of the next (its slot asked for a record ago) then.
+  // A table this small stays in the cache once read.
   constexpr size_t Body = 10;
-  if (Encryption->Engine || RecordHeader.Id != 0x00FD || RecordHeader.Size < Body) return;
+  constexpr int32_t SmallTable = 4096;
+  if (Encryption->Engine || RecordHeader.Id != 0x00FD || RecordHeader.Size < Body || sst.IndexCount() <= SmallTable)
+    return;
   const size_t size = RecordHeader.Size;
   auto index = [](const uint8_t* p) {
     return static_cast<int64_t>(p[6] | (p[7] << 8) | (p[8] << 16) | (static_cast<uint32_t>(p[9]) << 24));
