@@ -15,14 +15,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "xlr/XlsFile.h"
 #include "xlr/core/CellAddress.h"
 #include "xlr/core/Utf.h"
 #include "xlr/core/XlrMessages.h"
+#include "xlr/model/CellList.h"
 #include "xlr/model/FormulaMessages.h"
+#include "xlr/model/RKValue.h"
+#include "xlr/model/Sheet.h"
+#include "xlr/model/Workbook.h"
 
 using namespace xlr;
 
@@ -83,12 +91,51 @@ private:
 TOut out;
 
 // UTF-8 with backslash, LF, CR and TAB escaped; an unpaired surrogate becomes U+FFFD.
-void putEscaped(std::u16string_view s) {
-  char* p = out.Room(s.size() * 3);
-  for (size_t i = 0; i < s.size(); ++i) {
-    // Four usual characters at a time: each below 0x80, from 0x20 on, and no backslash.
-    // The tests may refuse a group that would pass (a borrow between characters), never
-    // pass one that would not.
+// Needs room for 3 bytes a character.
+char* writeEscaped(char* p, std::u16string_view s) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Usual characters (each from 0x20 to 0x7F and no backslash) sixteen and eight at a
+  // time, narrowed together. A text of eight or more ends with the eight that end it,
+  // overlapping those already written when they are usual too.
+  if (s.size() >= 8) {
+    const __m128i below = _mm_set1_epi16(0x20), above = _mm_set1_epi16(0x7F), slash = _mm_set1_epi16('\\');
+    auto unusual = [&](__m128i v) {
+      // As signed 16-bit numbers the characters from 0x8000 on are negative: below 0x20.
+      return _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, below), _mm_cmpgt_epi16(v, above)), _mm_cmpeq_epi16(v, slash));
+    };
+    auto usual = [&](__m128i v) { return _mm_movemask_epi8(unusual(v)) == 0; };
+    // Sixteen at a time while they last.
+    while (i + 16 <= s.size()) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i + 8));
+      if (_mm_movemask_epi8(_mm_or_si128(unusual(a), unusual(b))) != 0) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(a, b));
+      p += 16;
+      i += 16;
+    }
+    while (i < s.size()) {
+      if (i + 8 > s.size()) {
+        // The last eight, over some already written (i is a multiple of eight here, so at
+        // least eight were).
+        const size_t back = i + 8 - s.size();
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + s.size() - 8));
+        if (!usual(w)) break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p - back), _mm_packus_epi16(w, w));
+        return p - back + 8;
+      }
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+      if (!usual(v)) break;
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
+      p += 8;
+      i += 8;
+    }
+    if (i == s.size()) return p;
+  }
+#endif
+  for (; i < s.size(); ++i) {
+    // Four usual characters at a time. The tests may refuse a group that would pass (a
+    // borrow between characters), never pass one that would not.
     while (std::endian::native == std::endian::little && i + 4 <= s.size()) {
       uint64_t w;
       std::memcpy(&w, s.data() + i, 8);
@@ -137,8 +184,10 @@ void putEscaped(std::u16string_view s) {
     }
     *p++ = static_cast<char>(0x80 | (cp & 0x3F));
   }
-  out.Done(p);
+  return p;
 }
+
+void putEscaped(std::u16string_view s) { out.Done(writeEscaped(out.Room(s.size() * 3), s)); }
 
 constexpr uint64_t IntPow10[] = {1,
                                  10,
@@ -190,15 +239,12 @@ int digitCount(uint64_t v) {
   return n + (v >= IntPow10[n] ? 1 : 0) + (n == 0 && v < 1 ? 1 : 0);
 }
 
-// The text std::to_chars gives without a precision (the shortest that reads back as the
-// same double; fixed unless scientific is shorter), for plain decimals of at most 15
-// significant digits written in fixed form: there the shortest digits are those of the
-// fewest decimals that read back exactly. False leaves the value to std::to_chars.
+constexpr char Pairs[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+
 // Exactly len decimal digits of v (leading zeros included), two at a time.
 char* putDigits(char* p, uint64_t v, int len) {
-  static constexpr char Pairs[] =
-      "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
-      "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
   char* const end = p + len;
   char* q = end;
   while (q - p >= 2) {
@@ -210,10 +256,15 @@ char* putDigits(char* p, uint64_t v, int len) {
   return end;
 }
 
-bool putShortDecimal(double d) {
+// The text std::to_chars gives without a precision (the shortest that reads back as the
+// same double; fixed unless scientific is shorter), for plain decimals of at most 15
+// significant digits written in fixed form: there the shortest digits are those of the
+// fewest decimals that read back exactly. Null leaves the value to std::to_chars.
+// Needs room for 24 bytes.
+char* writeShortDecimal(char* p, double d) {
   static constexpr double Pow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  if (!(d > -1e15 && d < 1e15) || d == 0) return false;
+  if (!(d > -1e15 && d < 1e15) || d == 0) return nullptr;
   const bool negative = d < 0;
   const double a = negative ? -d : d;
   if (a >= 1 && static_cast<double>(static_cast<uint64_t>(a)) == a) {
@@ -222,11 +273,9 @@ bool putShortDecimal(double d) {
     const int length = digitCount(whole);
     int significant = length;
     for (uint64_t t = whole; t % 10 == 0; t /= 10) --significant;
-    if (significant + (significant > 1 ? 1 : 0) + 4 < length) return false;
-    char* p = out.Room(24);
+    if (significant + (significant > 1 ? 1 : 0) + 4 < length) return nullptr;
     if (negative) *p++ = '-';
-    out.Done(putDigits(p, whole, length));
-    return true;
+    return putDigits(p, whole, length);
   }
   const int intDigits = a < 1 ? 0 : digitCount(static_cast<uint64_t>(a));
   for (int k = 1; intDigits + k <= 15; ++k) {
@@ -234,39 +283,90 @@ bool putShortDecimal(double d) {
     const double m = (a * Pow10[k] + 0x1p52) - 0x1p52;
     if (m / Pow10[k] != a) continue;
     const uint64_t digits = static_cast<uint64_t>(m);
-    if (digits == 0 || digits % 10 == 0) return false;
+    if (digits == 0 || digits % 10 == 0) return nullptr;
     const uint64_t whole = DivPow10(digits, k);
     const uint64_t fraction = digits - whole * IntPow10[k];
     const int significant = digitCount(digits);
     const int wholeLength = whole == 0 ? 1 : digitCount(whole);
     const int fixedLength = wholeLength + 1 + k;
     const int scientificLength = significant + (significant > 1 ? 1 : 0) + 4;
-    if (scientificLength < fixedLength) return false;
-    char* p = out.Room(24);
+    if (scientificLength < fixedLength) return nullptr;
     if (negative) *p++ = '-';
     p = putDigits(p, whole, wholeLength);
     *p++ = '.';
-    out.Done(putDigits(p, fraction, k));
-    return true;
+    return putDigits(p, fraction, k);
   }
-  return false;
+  return nullptr;
 }
 
-void putNumber(double d) {
-  if (putShortDecimal(d)) return;
+// Any double as std::to_chars writes it; needs room for 32 bytes.
+char* writeNumber(char* p, double d) {
   // The general conversion is slow, and a column often repeats one value (a timestamp, a
-  // constant): the last one it made is kept.
+  // constant): the last one it made is kept, and looked at first.
   static uint64_t lastBits = 0;
   static char lastText[32];
   static size_t lastLength = 0;
-  char* p = out.Room(32);
   const uint64_t bits = std::bit_cast<uint64_t>(d);
   if (lastLength == 0 || bits != lastBits) {
+    if (char* end = writeShortDecimal(p, d)) return end;
     lastLength = static_cast<size_t>(std::to_chars(lastText, lastText + sizeof lastText, d).ptr - lastText);
     lastBits = bits;
   }
   std::memcpy(p, lastText, lastLength);
-  out.Done(p + lastLength);
+  return p + lastLength;
+}
+
+void putNumber(double d) { out.Done(writeNumber(out.Room(32), d)); }
+
+// The decimal digits of v, two at a time from the last, in 32-bit steps; written in
+// place (digits made aside and copied over in one wide move would wait for the narrow
+// stores that made them).
+char* writeDigits(char* p, uint32_t v) {
+  char* const end = p + digitCount(v);
+  char* q = end;
+  while (v >= 100) {
+    q -= 2;
+    std::memcpy(q, Pairs + (v % 100) * 2, 2);
+    v /= 100;
+  }
+  if (v >= 10) std::memcpy(q - 2, Pairs + v * 2, 2);
+  else q[-1] = static_cast<char>('0' + v);
+  return end;
+}
+
+// A whole number as std::to_chars writes its double: the digits, or the scientific form
+// when that is shorter (a tie goes to the digits). Needs room for 32 bytes.
+char* writeWhole(char* p, int32_t v) {
+  const uint32_t a = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+  char* const start = p;
+  if (v < 0) *p++ = '-';
+  char* const end = writeDigits(p, a);
+  if (a >= 100000) {
+    const int length = static_cast<int>(end - p);
+    int significant = length;
+    while (p[significant - 1] == '0') --significant;
+    if (significant + (significant > 1 ? 1 : 0) + 4 < length) return writeNumber(start, static_cast<double>(v));
+  }
+  return end;
+}
+
+// The number of an RK value; needs room for 32 bytes. Most are whole numbers of 30 bits,
+// many of them in hundredths: their shortest text is their decimal digits, the point put
+// in and trailing zeros dropped (a decimal of at most 15 significant digits is the only
+// one of its length that reads back as its double), and never scientific with a fraction
+// left.
+char* writeRK(char* p, uint32_t rk) {
+  if ((rk & 2) == 0) return writeNumber(p, DecodeRK(rk));
+  const int32_t n = static_cast<int32_t>(rk) >> 2;
+  if ((rk & 1) == 0 || n % 100 == 0) return writeWhole(p, (rk & 1) ? n / 100 : n);
+  const uint32_t a = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+  const uint32_t whole = a / 100, cents = a % 100;
+  if (n < 0) *p++ = '-';
+  p = writeDigits(p, whole);
+  *p++ = '.';
+  *p++ = static_cast<char>('0' + cents / 10);
+  if (cents % 10 != 0) *p++ = static_cast<char>('0' + cents % 10);
+  return p;
 }
 
 void putInt(int64_t v) {
@@ -295,9 +395,9 @@ const TShort& columnName(int32_t col) {
   return name;
 }
 
-// The start of a cell line: its reference, a TAB, the type letter and a TAB.
-void putHead(const TShort& column, const TShort& row, char type) {
-  char* p = out.Room(24);
+// The start of a cell line: its reference, a TAB, the type letter and a TAB. Needs room
+// for 24 bytes.
+char* writeHead(char* p, const TShort& column, const TShort& row, char type) {
   std::memcpy(p, column.Text, 8);
   p += column.Len;
   std::memcpy(p, row.Text, 8);
@@ -305,8 +405,10 @@ void putHead(const TShort& column, const TShort& row, char type) {
   p[0] = '\t';
   p[1] = type;
   p[2] = '\t';
-  out.Done(p + 3);
+  return p + 3;
 }
+
+void putHead(const TShort& column, const TShort& row, char type) { out.Done(writeHead(out.Room(24), column, row, type)); }
 
 // Writes the cell line for a plain (non-formula) value; false when nothing is written.
 bool putValue(const TShort& column, const TShort& row, TFormulaValueType type, double number,
@@ -405,17 +507,42 @@ int main(int argc, char** argv) {
       out.Put('\t');
       putEscaped(xls.GetSheetName(s));
       out.Put('\n');
-      xls.Set_ActiveSheet(s);
-      const int32_t rows = xls.Get_RowCount();
-      TCellValue value;  // one for all cells, so that texts reuse its storage
-      for (int32_t r = 1; r <= rows; ++r) {
-        const int32_t n = xls.ColCountInRow(r);
+      // The slots of the sheet's rows, read as GetCellValueIndexed reads them; numbers
+      // and shared strings without a TCellValue in between.
+      const TCellList& cells = xls.Workbook().Sheets()[s - 1].Cells();
+      const int32_t rows = cells.Get_Count();
+      TCellValue value;  // one for all other cells, so that texts reuse its storage
+      for (int32_t r = 0; r < rows; ++r) {
+        const std::span<const TCell> slots = cells.Cells(r);
+        if (slots.empty()) continue;
         TShort row;  // rows have at most 7 digits
-        row.Len = static_cast<size_t>(std::to_chars(row.Text, row.Text + 8, r).ptr - row.Text);
-        for (int32_t i = 1; i <= n; ++i) {
-          int32_t xf = -1;
-          const int32_t col = xls.GetCellValueIndexed(s, r, i, value, xf);
-          dumpCell(columnName(col), row, value);
+        row.Len = static_cast<size_t>(std::to_chars(row.Text, row.Text + 8, r + 1).ptr - row.Text);
+        // The strings of the rows after it are fetched ahead.
+        cells.PrefetchRow(r);
+        for (const TCell& cell : slots) {
+          const TShort& column = columnName(cell.Get_Col() + 1);
+          // A line written through one pointer, with room for all of it asked for first.
+          if (cell.IsRK()) {
+            char* p = writeHead(out.Room(64), column, row, 'n');
+            p = writeRK(p, cell.Value);
+            *p++ = '\n';
+            out.Done(p);
+          } else if (cell.IsSharedString()) {
+            const std::u16string_view text = cells.SharedStringText(cell);
+            if (text.empty()) continue;
+            char* p = writeHead(out.Room(32 + 3 * text.size()), column, row, 's');
+            p = writeEscaped(p, text);
+            *p++ = '\n';
+            out.Done(p);
+          } else if (double number; cells.GetSlotNumber(cell, number)) {
+            char* p = writeHead(out.Room(64), column, row, 'n');
+            p = writeNumber(p, number);
+            *p++ = '\n';
+            out.Done(p);
+          } else {
+            cells.GetSlotValue(cell, value, TWState{});
+            dumpCell(column, row, value);
+          }
         }
         out.FlushIfLarge();
       }

@@ -387,7 +387,7 @@ int32_t TXlsFile::GetCellValueIndexed(int32_t sheet, int32_t row, int32_t index,
   }
   const TCell& cell = rowCells[size_t(index - 1)];
   xf = cell.Get_XF();
-  // A row read cell by cell from its first: its strings are fetched together.
+  // A row read cell by cell from its first: the strings of the rows after it are fetched ahead.
   if (index == 1) cells.PrefetchRow(row - 1);
   cells.GetSlotValue(cell, value, TWState{});
   return cell.Get_Col() + 1;

@@ -5,9 +5,11 @@ character falls in a text and however numbers repeat.
 usage: check_dump_text.py XLR_DUMP OUT_DIR
 
 Writes a small .xls with Debian's python3-xlwt (only /usr/bin/python3 sees it): texts with
-each special character at every place of texts of 1 to 11 characters, and numbers that need
-the general conversion, repeated and alternating. The expected lines are made here.
+each special character at every place of texts of 1 to 19 characters, numbers that need
+the general conversion, repeated and alternating, and numbers xlwt stores as RK values
+(whole, and in hundredths). The expected lines are made here.
 """
+import decimal
 import os
 import subprocess
 import sys
@@ -20,6 +22,26 @@ ESCAPES = {"\\": "\\\\", "\n": "\\n", "\r": "\\r", "\t": "\\t"}
 
 def escaped(text):
     return "".join(ESCAPES.get(c, c) for c in text)
+
+
+def shortest(v):
+    """The text std::to_chars gives a double without a precision: its shortest digits,
+    fixed or scientific, whichever is shorter (fixed on a tie)."""
+    sign, digits, exponent = decimal.Decimal(repr(v)).normalize().as_tuple()
+    digits = "".join(map(str, digits))
+    if digits == "0":
+        return "-0" if sign else "0"
+    point = len(digits) + exponent  # digits before the decimal point
+    if point <= 0:
+        fixed = "0." + "0" * -point + digits
+    elif point >= len(digits):
+        fixed = digits + "0" * (point - len(digits))
+    else:
+        fixed = digits[:point] + "." + digits[point:]
+    e = point - 1
+    scientific = digits[0] + ("." + digits[1:] if len(digits) > 1 else "") + "e%s%02d" % ("-" if e < 0 else "+", abs(e))
+    text = scientific if len(scientific) < len(fixed) else fixed
+    return ("-" if sign else "") + text
 
 
 def column(c):
@@ -40,10 +62,10 @@ def main():
     expected = []
     row = 0
     for special in SPECIALS:
-        for length in range(1, 12):
+        for length in range(1, 20):
             cells = []
             for at in range(length):
-                text = "".join(special if i == at else "abcdefghijk"[i] for i in range(length))
+                text = "".join(special if i == at else "abcdefghijklmnopqrs"[i] for i in range(length))
                 cells.append(text)
             for c, text in enumerate(cells):
                 ws.write(row, c, text)
@@ -54,6 +76,13 @@ def main():
     for c, v in enumerate(numbers):
         ws.write(row, c, v)
         expected.append("%s%d\tn\t%r" % (column(c), row + 1, v))
+    row += 1
+    # Numbers xlwt writes as RK values: 30-bit whole numbers, and hundredths of them.
+    numbers = [0, 7, -7, 99999, 100000, 120000, 1000000, -500000000, 536870911, 123456789,
+               0.5, -0.05, 0.1, 12.34, -12.34, 1.2, 1234567.5, 5000000.01, -5368709.11]
+    for c, v in enumerate(numbers):
+        ws.write(row, c, v)
+        expected.append("%s%d\tn\t%s" % (column(c), row + 1, shortest(float(v))))
     wb.save(path)
     run = subprocess.run([xlr_dump, path], capture_output=True, timeout=60)
     lines = run.stdout.decode("utf-8").split("\n")

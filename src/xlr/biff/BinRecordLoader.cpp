@@ -4,7 +4,6 @@
 #include "xlr/core/XlrMessages.h"
 #include "xlr/crypt/EncryptionData.h"
 #include "xlr/model/BaseRecord.h"
-#include "xlr/model/MultipleValueRecord.h"
 #include "xlr/model/RecordLoader.h"
 #include "xlr/model/WorkbookGlobals.h"
 
@@ -65,10 +64,7 @@ void TOle2RecordLoader::LoadMulCells(uint16_t id, TRCX* rcx) {
   const size_t cellSize = id == 0x00BD ? 6 : 2;
   if (FBody.size() < 6 + cellSize || (FBody.size() - 6) % cellSize != 0)
     XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
-  std::unique_ptr<TMultipleValueRecord> mul;
-  if (id == 0x00BD) mul = std::make_unique<TMulRKRecord>(TakeBody(), XFMap);
-  else mul = std::make_unique<TMulBlankRecord>(TakeBody(), XFMap);
-  rdisp->LoadMulCellIntoSheet(*rcx, std::move(mul));
+  rdisp->LoadMulCellsIntoSheet(*rcx, id, FBody, XFMap);
 }
 
 }  // namespace xlr

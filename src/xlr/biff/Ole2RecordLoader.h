@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "xlr/core/SpanReader.h"
@@ -35,7 +36,10 @@ public:
 
   // Continuation ids: a record with one of them that follows another continues it.
   static bool IsContinueId(uint16_t id) {
-    return id == 0x003C || id == 0x043C || id == 0x0812 || id == 0x0875 || id == 0x087F || id == 0x089F;
+    // Two tests turn away the usual ids.
+    if ((id & 0xFBFF) == 0x003C) return true;  // 0x003C, 0x043C
+    if ((id >> 8) != 0x08) return false;
+    return id == 0x0812 || id == 0x0875 || id == 0x087F || id == 0x089F;
   }
 
 protected:
@@ -65,16 +69,40 @@ protected:
     if (!rcx) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
     TSpanReader r(FBody);
     rcx->rCol = r.U16(2);
-    rcx->rXF = r.U16(4);
-    if (XFMap) rcx->rXF = XFMap->GetCellXF2007(rcx->rXF);
+    rcx->rXF = MapCellXF(r.U16(4));
     return *rcx;
+  }
+  // The cell XF of a file XF through the XF map. Neighbouring cells mostly share theirs:
+  // the last mapping is kept (while the map holds as many XFs as when it was made).
+  int32_t MapCellXF(int32_t xf) {
+    if (!XFMap) return xf;
+    if (xf != FLastXF || XFMap->MapCount() != FLastXFMapCount) {
+      FLastMappedXF = XFMap->GetCellXF2007(xf);
+      FLastXF = xf;
+      FLastXFMapCount = XFMap->MapCount();
+    }
+    return FLastMappedXF;
   }
   // A MULRK (id 0x00BD) or MULBLANK record from the body just read, into the sheet.
   void LoadMulCells(uint16_t id, TRCX* rcx);
   // The body as a record's own copy.
   std::vector<uint8_t> TakeBody() { return std::vector<uint8_t>(FBody.begin(), FBody.end()); }
+  // Reads the current header's body into FBodyStore and points FBody at it.
+  void ReadBodyStored() {
+    FBodyStore.resize(RecordHeader.Size);
+    if (!FBodyStore.empty()) DataStream.Read(FBodyStore.data(), FBodyStore.size());
+    FBody = FBodyStore;
+  }
 
-  std::vector<uint8_t> FBody;  // the body of the record being loaded
+  // The body of the record being loaded: FBodyStore, or bytes the compound file holds in
+  // its buffer (valid until the stream reads past them).
+  std::span<const uint8_t> FBody;
+  std::vector<uint8_t> FBodyStore;
+
+private:
+  int32_t FLastXF = -1;
+  int32_t FLastMappedXF = 0;
+  int32_t FLastXFMapCount = -1;
 };
 
 }  // namespace xlr

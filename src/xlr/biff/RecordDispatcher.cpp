@@ -100,8 +100,9 @@ void RecordDispatcher::LoadSharedStringIntoSheet(const TRCX& rcx, int64_t index)
   SheetCells().AddSharedString(Globals.SST(), index, rcx.rRow, rcx.rCol, rcx.rXF);
 }
 
-void RecordDispatcher::LoadMulCellIntoSheet(const TRCX& rcx, std::unique_ptr<TMultipleValueRecord> record) {
-  SheetCells().AddMultipleCells(std::move(record), rcx.rRow);
+void RecordDispatcher::LoadMulCellsIntoSheet(const TRCX& rcx, uint16_t id, std::span<const uint8_t> body,
+                                             const TBiff8XFMap* xfMap) {
+  SheetCells().AddMultipleCells(rcx.rRow, id, body, xfMap);
 }
 
 void RecordDispatcher::LoadIntoSheet(const TRCX& rcx, std::unique_ptr<TLabelRecord> record) {
@@ -169,6 +170,10 @@ void RecordDispatcher::LoadTBiff8ShrFmlaRecordIntoSheet(std::unique_ptr<TxBaseRe
 
 void RecordDispatcher::LoadIntoSheet(const TRCX& rcx, std::unique_ptr<TRowRecord> record) {
   SheetCells().AddRowRecord(rcx.rRow, std::move(record));
+}
+
+void RecordDispatcher::LoadRowIntoSheet(const TRCX& rcx, std::span<const uint8_t> body, const TBiff8XFMap* xfMap) {
+  SheetCells().AddRowRecord(rcx.rRow, body, xfMap);
 }
 
 void RecordDispatcher::LoadIntoSheet(std::unique_ptr<TDimensionsRecord> record) {

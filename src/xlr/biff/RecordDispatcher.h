@@ -25,7 +25,7 @@ class TLabelRecord;
 class TRStringRecord;
 class TFormulaRecord;
 class TStringRecord;
-class TMultipleValueRecord;
+class TBiff8XFMap;
 class TRowRecord;
 class TColInfoRecord;
 class TFontRecord;
@@ -73,7 +73,8 @@ public:
   void LoadRKIntoSheet(const TRCX& rcx, uint32_t rk);
   // The cell of a file string index; XlsErr 4 for an index outside the string table.
   void LoadSharedStringIntoSheet(const TRCX& rcx, int64_t index);
-  void LoadMulCellIntoSheet(const TRCX& rcx, std::unique_ptr<TMultipleValueRecord> record);
+  // The cells of a MULRK (id 0x00BD) or MULBLANK body, read in place.
+  void LoadMulCellsIntoSheet(const TRCX& rcx, uint16_t id, std::span<const uint8_t> body, const TBiff8XFMap* xfMap);
   // LABEL / RSTRING: the text goes to the shared string table, the cell refers to it.
   void LoadIntoSheet(const TRCX& rcx, std::unique_ptr<TLabelRecord> record);
   void LoadIntoSheet(const TRCX& rcx, std::unique_ptr<TRStringRecord> record);
@@ -88,6 +89,8 @@ public:
   void LoadTableRecordIntoSheet(std::unique_ptr<TxBaseRecord> record);
   void LoadTBiff8ShrFmlaRecordIntoSheet(std::unique_ptr<TxBaseRecord> record);
   void LoadIntoSheet(const TRCX& rcx, std::unique_ptr<TRowRecord> record);
+  // A ROW record from its BIFF body, made by the cell list.
+  void LoadRowIntoSheet(const TRCX& rcx, std::span<const uint8_t> body, const TBiff8XFMap* xfMap);
   void LoadIntoSheet(std::unique_ptr<TDimensionsRecord> record);
   void LoadIntoSheet(std::unique_ptr<TColInfoRecord> record);
   void LoadIntoSheet(std::unique_ptr<TDefaultRowHeightRecord> record);

@@ -432,10 +432,10 @@ void TXls2_4RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       TBytes row(16, 0);
       std::copy(head.begin(), head.end(), row.begin());
       if (r.U8(10) == 1 && body.size() > 17) PutWord(row, 14, r.U16(16) & 0x0FFF);
-      d.LoadIntoSheet(Cell(rcx), std::make_unique<TRowRecord>(row, XFMap));
+      d.LoadRowIntoSheet(Cell(rcx), row, XFMap);
       break;
     }
-    case 0x0208: d.LoadIntoSheet(Cell(rcx), std::make_unique<TRowRecord>(body, XFMap)); break;
+    case 0x0208: d.LoadRowIntoSheet(Cell(rcx), body, XFMap); break;
     case 0x0024: {
       TBytes info(12, 0);
       PutWord(info, 0, r.U8(0));

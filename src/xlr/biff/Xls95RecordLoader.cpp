@@ -58,8 +58,7 @@ TXls95RecordLoader::~TXls95RecordLoader() = default;
 
 uint16_t TXls95RecordLoader::ProcessHeader(TRCX* rcx) {
   const uint16_t id = RecordHeader.Id;
-  FBody.resize(RecordHeader.Size);
-  if (!FBody.empty()) DataStream.Read(FBody.data(), FBody.size());
+  ReadBodyStored();
   StartRCX(rcx);
   LookAhead();
   // No record this loader keeps needs its continuations (notes and drawing objects are
@@ -227,7 +226,7 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
     // ---- sheet records
     case 0x0208:
       if (!rcx) Invalid();
-      d.LoadIntoSheet(*rcx, std::make_unique<TRowRecord>(body, XFMap));
+      d.LoadRowIntoSheet(*rcx, body, XFMap);
       break;
     case 0x007D: {
       if (inGlobals) break;

@@ -49,9 +49,13 @@ TXlsRecordLoader::~TXlsRecordLoader() = default;
 void TXlsRecordLoader::ReadBody(std::vector<uint8_t>& body, bool boundSheet) {
   const uint16_t id = RecordHeader.Id;
   const size_t size = RecordHeader.Size;
-  body.resize(size);
+  if (const uint8_t* inPlace = DataStream.ReadInPlace(size)) {
+    body.assign(inPlace, inPlace + size);  // no zeroing before the copy
+  } else {
+    body.resize(size);
+    if (size != 0) DataStream.Read(body.data(), size);
+  }
   if (size == 0) return;
-  DataStream.Read(body.data(), size);
   TEncryptionEngine* engine = Encryption->Engine.get();
   if (!engine || id == IdBof || id == IdInterfaceHdr) return;
   // The sheet's stream offset in a BOUNDSHEET record is stored in the clear.
@@ -81,12 +85,13 @@ void TXlsRecordLoader::LoadContinues() {
   } while (IsContinueId(RecordHeader.Id));
 }
 
-uint16_t TXlsRecordLoader::ProcessHeader(TRCX* rcx) {
+uint16_t TXlsRecordLoader::ProcessHeaderCopied(TRCX* rcx) {
   const uint16_t id = RecordHeader.Id;
   FChain.reset();
-  ReadBody(FBody, id == IdBoundSheet);
-  StartRCX(rcx);
+  ReadBody(FBodyStore, id == IdBoundSheet);
+  FBody = FBodyStore;
   LookAhead();
+  StartRCX(rcx);
   if (IsContinueId(RecordHeader.Id)) LoadContinues();
   return id;
 }
@@ -142,8 +147,11 @@ void TXlsRecordLoader::PrefetchSharedStrings(const TSST& sst) const {
   // its places far apart, so what the next two will touch is asked for now, from their
   // bodies where the compound file already holds them. The index slot of the one after
   // next first, the reference count of the next (its slot asked for a record ago) then.
+  // A table this small stays in the cache once read.
   constexpr size_t Body = 10;
-  if (Encryption->Engine || RecordHeader.Id != 0x00FD || RecordHeader.Size < Body) return;
+  constexpr int32_t SmallTable = 4096;
+  if (Encryption->Engine || RecordHeader.Id != 0x00FD || RecordHeader.Size < Body || sst.IndexCount() <= SmallTable)
+    return;
   const size_t size = RecordHeader.Size;
   auto index = [](const uint8_t* p) {
     return static_cast<int64_t>(p[6] | (p[7] << 8) | (p[8] << 16) | (static_cast<uint32_t>(p[9]) << 24));
@@ -156,31 +164,54 @@ void TXlsRecordLoader::PrefetchSharedStrings(const TSST& sst) const {
   if (const uint8_t* next = DataStream.Peek(size)) sst.PrefetchRefs(index(next));
 }
 
+inline bool TXlsRecordLoader::LoadPlainCell(uint16_t id, TRCX* rcx) {
+  RecordDispatcher& d = *rdisp;
+  const std::span<const uint8_t> body(FBody);
+  switch (id) {
+    case 0x0203: {
+      TRCX& c = LoadRCX(rcx);
+      d.LoadNumberIntoSheet(c, TSpanReader(body).F64(6));
+      return true;
+    }
+    case 0x027E: {
+      TRCX& c = LoadRCX(rcx);
+      d.LoadRKIntoSheet(c, TSpanReader(body).U32(6));
+      return true;
+    }
+    case 0x00FD: {
+      TRCX& c = LoadRCX(rcx);
+      PrefetchSharedStrings(d.Globals.SST());
+      d.LoadSharedStringIntoSheet(c, TSpanReader(body).U32(6));
+      return true;
+    }
+    case 0x0201: d.LoadBlankIntoSheet(LoadRCX(rcx)); return true;
+    case 0x00BD:
+    case 0x00BE: LoadMulCells(id, rcx); return true;
+    case 0x0208:
+      if (!rcx) Invalid();
+      d.LoadRowIntoSheet(*rcx, body, XFMap);
+      return true;
+    default: return false;
+  }
+}
+
 void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
-  const uint16_t id = ProcessHeader(rcx);
+  uint16_t id = ProcessHeader(rcx);
+  // Runs of plain cell and ROW records, most of a sheet, are loaded here one after the
+  // other, each as the sheet's loop would load it; the record after them goes on below.
+  while (LoadPlainCell(id, rcx)) {
+    FChain.reset();
+    rdisp->SetLastId(id);
+    // Only a sheet's loop hands in a cell position; nothing but an EOF record ends it.
+    if (!rcx || inGlobals) return;
+    id = ProcessHeader(rcx);
+  }
   RecordDispatcher& d = *rdisp;
   const std::span<const uint8_t> body(FBody);
   // Dispatching a FORMULA may load the record after it (ARRAY, TABLE) through this
   // loader again: each record takes its body and chain before it is dispatched.
   switch (id) {
     // ---- cells
-    case 0x0203: {
-      TRCX& c = LoadRCX(rcx);
-      d.LoadNumberIntoSheet(c, TSpanReader(body).F64(6));
-      break;
-    }
-    case 0x027E: {
-      TRCX& c = LoadRCX(rcx);
-      d.LoadRKIntoSheet(c, TSpanReader(body).U32(6));
-      break;
-    }
-    case 0x00FD: {
-      TRCX& c = LoadRCX(rcx);
-      PrefetchSharedStrings(d.Globals.SST());
-      d.LoadSharedStringIntoSheet(c, TSpanReader(body).U32(6));
-      break;
-    }
-    case 0x0201: d.LoadBlankIntoSheet(LoadRCX(rcx)); break;
     case 0x0205: {
       TRCX& c = LoadRCX(rcx);
       d.LoadCellIntoSheet(c, std::make_unique<TBoolErrRecord>(body));
@@ -204,8 +235,6 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       d.LoadIntoSheet(c, std::move(formula));
       break;
     }
-    case 0x00BD:
-    case 0x00BE: LoadMulCells(id, rcx); break;
     case 0x0207: d.LoadIntoSheet(std::make_unique<TStringRecord>(id, FChain, TakeBody())); break;
     case 0x0021:
     case 0x0221: d.LoadArrayRecordIntoSheet(std::make_unique<TxBaseRecord>(id, FChain, TakeBody())); break;
@@ -213,10 +242,6 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
     case 0x04BC: d.LoadTBiff8ShrFmlaRecordIntoSheet(std::make_unique<TxBaseRecord>(id, FChain, TakeBody())); break;
 
     // ---- sheet records
-    case 0x0208:
-      if (!rcx) Invalid();
-      d.LoadIntoSheet(*rcx, std::make_unique<TRowRecord>(body, XFMap));
-      break;
     case 0x0200:
       if (inGlobals) LoadUnnamed(id, true);
       else d.LoadIntoSheet(std::make_unique<TDimensionsRecord>(id, TakeBody()));

@@ -10,6 +10,7 @@
 
 #include "xlr/crypt/FilePassRecord.h"
 #include "xlr/biff/Ole2RecordLoader.h"
+#include "xlr/model/BaseRecord.h"
 
 namespace xlr {
 
@@ -39,10 +40,41 @@ public:
 private:
   // Reads the body of the current header into FBody (decrypted), the continuation
   // chain into FChain, and the header after them (a made-up EOF at the end).
-  uint16_t ProcessHeader(TRCX* rcx);
+  uint16_t ProcessHeader(TRCX* rcx) {
+    const uint16_t id = RecordHeader.Id;
+    const size_t size = RecordHeader.Size;
+    // A body in the clear that lies in the compound file's buffer together with the next
+    // header is used where it is, and the header read from there (the stream goes on
+    // after it, so it is no made-up EOF). Continuations (reading them may refill the
+    // buffer) and all else take the copying way.
+    if (!Encryption->Engine && !FChain) {
+      if (const uint8_t* inPlace = DataStream.Peek(size + TRecordHeader::Len)) {
+        const uint8_t* h = inPlace + size;
+        const uint16_t nextId = static_cast<uint16_t>(h[0] | (h[1] << 8));
+        if (!IsContinueId(nextId)) {
+          DataStream.ReadInPlace(size + TRecordHeader::Len);
+          FBody = std::span<const uint8_t>(inPlace, size);
+          RecordHeader.Id = nextId;
+          RecordHeader.Size = static_cast<uint16_t>(h[2] | (h[3] << 8));
+          StartRCX(rcx);
+          return id;
+        }
+      }
+    }
+    return ProcessHeaderCopied(rcx);
+  }
+  // The same through FBodyStore: decryption, continuations, a body the buffer does not
+  // hold whole with the header after it.
+  uint16_t ProcessHeaderCopied(TRCX* rcx);
   // The body of the current header, decrypted; boundSheet keeps its first 4 bytes.
   void ReadBody(std::vector<uint8_t>& body, bool boundSheet);
   void LoadContinues();
+  // Loads a NUMBER, RK, LABELSST, BLANK, MULRK, MULBLANK or ROW record; false for any
+  // other id.
+#if defined(__GNUC__)
+  __attribute__((always_inline))
+#endif
+  inline bool LoadPlainCell(uint16_t id, TRCX* rcx);
   void LoadUnnamed(uint16_t id, bool inGlobals);
   void PrefetchSharedStrings(const TSST& sst) const;
   void LoadFilePass();

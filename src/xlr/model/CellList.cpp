@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
+#include <new>
 #include <typeinfo>
 
 #include "xlr/core/XlrMessages.h"
@@ -38,7 +40,8 @@ TCell* TCellList::TCellArena::Allocate(uint32_t n) {
   if (FBump == nullptr || static_cast<size_t>(FBlockEnd - FBump) < n) {
     if (FBump) FWaste += static_cast<size_t>(FBlockEnd - FBump);
     size_t size = std::max<size_t>(n, FNextBlock);
-    FBlocks.push_back(std::make_unique_for_overwrite<TCell[]>(size));
+    // Slots are plain data (an implicit-lifetime type): the storage holds them as written.
+    FBlocks.emplace_back(static_cast<TCell*>(::operator new(size * sizeof(TCell))));
     FBump = FBlocks.back().get();
     FBlockEnd = FBump + size;
     FAllocated += size;
@@ -49,14 +52,14 @@ TCell* TCellList::TCellArena::Allocate(uint32_t n) {
   return r;
 }
 
-bool TCellList::TCellArena::TryExtend(TCell* data, uint32_t cap, uint32_t newCap) {
+inline bool TCellList::TCellArena::TryExtend(TCell* data, uint32_t cap, uint32_t newCap) {
   if (data == nullptr || data + cap != FBump) return false;
   if (static_cast<size_t>(FBlockEnd - data) < newCap) return false;
   FBump = data + newCap;
   return true;
 }
 
-void TCellList::TCellArena::Shrink(TCell* data, uint32_t cap, uint32_t newCap) {
+inline void TCellList::TCellArena::Shrink(TCell* data, uint32_t cap, uint32_t newCap) {
   if (data == nullptr || newCap >= cap) return;
   if (data + cap == FBump) FBump = data + newCap;
   else FWaste += cap - newCap;
@@ -69,6 +72,24 @@ void TCellList::TCellArena::Clear() {
   FWaste = FAllocated = 0;
 }
 
+// ---------------------------------------------------------------- row records
+
+namespace {
+constexpr size_t RowRecordsPerBlock = 1024;
+}  // namespace
+
+void TCellList::TRowRecordRef::DeleteHeap() { delete get(); }
+
+void* TCellList::TRowRecordBlocks::Allocate() {
+  if (FLeft == 0) {
+    // new[] gives storage aligned for any ordinary type, and every record's place in the
+    // block is a multiple of its size.
+    FBlocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(RowRecordsPerBlock * sizeof(TRowRecord)));
+    FLeft = RowRecordsPerBlock;
+  }
+  return FBlocks.back().get() + (RowRecordsPerBlock - FLeft--) * sizeof(TRowRecord);
+}
+
 // ---------------------------------------------------------------- row table
 
 const TCellList::TRowSlot& TCellList::TRowTable::EmptySlot() {
@@ -76,7 +97,7 @@ const TCellList::TRowSlot& TCellList::TRowTable::EmptySlot() {
   return empty;
 }
 
-TCellList::TRowSlot& TCellList::TRowTable::operator[](size_t row) {
+inline TCellList::TRowSlot& TCellList::TRowTable::operator[](size_t row) {
   auto& group = FGroups[row >> (PageBits + GroupBits)];
   if (!group) group = std::make_unique<TPage[]>(GroupSize);
   auto& page = group[(row >> PageBits) & (GroupSize - 1)];
@@ -84,7 +105,7 @@ TCellList::TRowSlot& TCellList::TRowTable::operator[](size_t row) {
   return page[row & (PageSize - 1)];
 }
 
-void TCellList::TRowTable::grow(size_t count) {
+inline void TCellList::TRowTable::grow(size_t count) {
   if (count <= FCount) return;
   FCount = count;
   FGroups.resize((count + (PageSize << GroupBits) - 1) >> (PageBits + GroupBits));
@@ -211,10 +232,6 @@ bool TCellList::Find(int32_t row, int32_t col, int32_t& index) const {
   return GuessSearch(cells.data(), static_cast<int32_t>(cells.size()), col, index);
 }
 
-bool TCellList::IsNumberSlot(const TCell& cell) {
-  return !cell.IsRK() && !cell.IsSharedString() && (cell.Value & NumberFlag) != 0;
-}
-
 TCellRecord* TCellList::Get_AsCell(const TCell& cell) const {
   if (cell.IsRK() || IsNumberSlot(cell)) return nullptr;
   if (cell.IsSharedString()) return FStrings->EntryAt(cell.Value);
@@ -250,11 +267,17 @@ void TCellList::ReadValue(const TCell& cell, const TWState& state, TCellValue& v
   else value.ClearValue();
 }
 
+std::u16string_view TCellList::SharedStringText(const TCell& cell) const { return FStrings->EntryAt(cell.Value)->Text(); }
+
 void TCellList::PrefetchRow(int32_t row) const {
-  if (!FStrings) return;
-  for (const TCell& cell : Cells(row))
-    if (cell.IsSharedString()) __builtin_prefetch(FStrings->EntryAt(cell.Value)->Text().data());
+  // A table this small stays in the cache once read.
+  constexpr int32_t SmallTable = 4096;
+  if (!FStrings || FStrings->Get_Count() <= SmallTable) return;
+  // The characters of the next row's strings (their entries were asked for a row ago),
+  // and the entries of the row after it: each a row before it is read.
   for (const TCell& cell : Cells(row + 1))
+    if (cell.IsSharedString()) __builtin_prefetch(FStrings->EntryAt(cell.Value)->Text().data());
+  for (const TCell& cell : Cells(row + 2))
     if (cell.IsSharedString()) __builtin_prefetch(FStrings->EntryAt(cell.Value));
 }
 
@@ -289,23 +312,28 @@ const TFormulaRecord* TCellList::FormulaAt(int32_t row, int32_t col) const {
   return Get_AsFormula(Cells(row)[static_cast<size_t>(index)]);
 }
 
-void TCellList::EnsureRow(int32_t row) { FRows.grow(static_cast<size_t>(row) + 1); }
+inline void TCellList::EnsureRow(int32_t row) { FRows.grow(static_cast<size_t>(row) + 1); }
+
+void TCellList::GrowRow(TRowSlot& r, uint32_t needed) {
+  // A new row starts with room for as many cells as the row filled before it held:
+  // rows tend to be alike, and the room left over goes back when the next row starts.
+  uint32_t newCap = r.Capacity == 0 ? std::max<uint32_t>(4, FRowHint) : r.Capacity * 2;
+  if (newCap < needed) newCap = needed;
+  if (newCap > static_cast<uint32_t>(MaxCol + 1)) newCap = static_cast<uint32_t>(MaxCol + 1);
+  if (newCap <= r.Count) newCap = r.Count + 1;
+  if (!FArena.TryExtend(r.Data, r.Capacity, newCap)) {
+    // Moving away from the end of the arena: first make sure the old place is
+    // reusable as waste, then copy.
+    TCell* fresh = FArena.Allocate(newCap);
+    if (r.Count) std::memcpy(static_cast<void*>(fresh), r.Data, r.Count * sizeof(TCell));
+    FArena.Shrink(r.Data, r.Capacity, 0);
+    r.Data = fresh;
+  }
+  r.Capacity = newCap;
+}
 
 void TCellList::InsertSlot(TRowSlot& r, uint32_t index, const TCell& cell) {
-  if (r.Count == r.Capacity) {
-    uint32_t newCap = r.Capacity == 0 ? 4 : r.Capacity * 2;
-    if (newCap > static_cast<uint32_t>(MaxCol + 1)) newCap = static_cast<uint32_t>(MaxCol + 1);
-    if (newCap <= r.Count) newCap = r.Count + 1;
-    if (!FArena.TryExtend(r.Data, r.Capacity, newCap)) {
-      // Moving away from the end of the arena: first make sure the old place is
-      // reusable as waste, then copy.
-      TCell* fresh = FArena.Allocate(newCap);
-      if (r.Count) std::memcpy(static_cast<void*>(fresh), r.Data, r.Count * sizeof(TCell));
-      FArena.Shrink(r.Data, r.Capacity, 0);
-      r.Data = fresh;
-    }
-    r.Capacity = newCap;
-  }
+  if (r.Count == r.Capacity) GrowRow(r, r.Count + 1);
   if (index < r.Count)
     std::memmove(static_cast<void*>(r.Data + index + 1), r.Data + index, (r.Count - index) * sizeof(TCell));
   r.Data[index] = cell;
@@ -319,7 +347,7 @@ void TCellList::ReplaceSlot(TRowSlot& r, uint32_t index, const TCell& cell) {
   ReleaseValue(old);
 }
 
-void TCellList::TrimRow(TRowSlot& r) {
+inline void TCellList::TrimRow(TRowSlot& r) {
   FArena.Shrink(r.Data, r.Capacity, r.Count);
   r.Capacity = r.Count;
   if (r.Count == 0) r.Data = nullptr;
@@ -350,7 +378,8 @@ void TCellList::MaybeCompact() {
 
 void TCellList::AddToRowSlow(int32_t row, const TCell& cell, bool valueOnly) {
   if (row == ActiveRow && static_cast<size_t>(row) < FRows.size()) {
-    TRowSlot* r = FRows.Find(static_cast<size_t>(row));
+    TRowSlot* r = ActiveSlot(row);
+    if (!r) r = FRows.Find(static_cast<size_t>(row));
     if (r && r->Count > 0 && r->Data[r->Count - 1].Get_Col() < cell.Get_Col()) {
       InsertSlot(*r, r->Count, cell);  // at the end, with the row grown
       return;
@@ -359,12 +388,19 @@ void TCellList::AddToRowSlow(int32_t row, const TCell& cell, bool valueOnly) {
   if (row != ActiveRow) {
     // Moving on to another row: the row left behind gives back its spare room
     // first, so that the next row starts right behind it.
-    if (ActiveRow >= 0 && ActiveRow < Get_Count()) TrimRow(FRows[static_cast<size_t>(ActiveRow)]);
+    if (ActiveRow >= 0 && ActiveRow < Get_Count()) {
+      TRowSlot* left = ActiveSlot(ActiveRow);
+      if (!left) left = &FRows[static_cast<size_t>(ActiveRow)];
+      FRowHint = left->Count;
+      TrimRow(*left);
+    }
     ActiveRow = row;
     MaybeCompact();
   }
   EnsureRow(row);
   TRowSlot& r = FRows[static_cast<size_t>(row)];
+  FActive = &r;
+  FActiveRow = row;
   int32_t index;
   bool found = GuessSearch(r.Data, static_cast<int32_t>(r.Count), cell.Get_Col(), index);
   if (valueOnly && cell.Get_HasValue() && found) {
@@ -459,37 +495,11 @@ void TCellList::AddNumber(int32_t row, int32_t col, int32_t xf, double value) {
 }
 
 void TCellList::AddMultipleCells(std::unique_ptr<TMultipleValueRecord> multiRecord, int32_t row) {
-  CheckRow(row);
-  if (multiRecord->Id == 0x00BD && multiRecord->CurrentCol == 0) {
-    // MULRK, the usual record of a row of numbers: its cells (XF, RK; 6 bytes each) read
-    // in place, as ExtractOne would give them.
-    // Neighbouring cells mostly share their XF: its mapping is kept. The row, once
-    // found, takes cells that fit behind its last one directly.
-    const std::vector<uint8_t>& d = multiRecord->Data;
-    const TBiff8XFMap* xfMap = multiRecord->XFMap;
-    int32_t lastXF = -1, lastMapped = 0;
-    TRowSlot* r = nullptr;
-    for (size_t p = 4; p + 6 < d.size(); p += 6) {
-      const int32_t col = (d[2] | (d[3] << 8)) + static_cast<int32_t>((p - 4) / 6);
-      const int32_t xf = d[p] | (d[p + 1] << 8);
-      if (xf != lastXF) {
-        lastXF = xf;
-        lastMapped = xfMap ? xfMap->GetCellXF2007(xf) : xf;
-      }
-      const uint32_t rk = static_cast<uint32_t>(d[p + 2]) | (static_cast<uint32_t>(d[p + 3]) << 8) |
-                          (static_cast<uint32_t>(d[p + 4]) << 16) | (static_cast<uint32_t>(d[p + 5]) << 24);
-      CheckCol(col);
-      const TCell cell = TCell::CreateRK(col, lastMapped, rk);
-      if (r && r->Count > 0 && r->Count < r->Capacity && r->Data[r->Count - 1].Get_Col() < col) {
-        r->Data[r->Count++] = cell;
-        FLiveCells++;
-        continue;
-      }
-      AddToRow(row, cell, false);
-      r = row == ActiveRow ? FRows.Find(static_cast<size_t>(row)) : nullptr;
-    }
+  if (multiRecord->CurrentCol == 0 && (multiRecord->Id == 0x00BD || multiRecord->Id == 0x00BE)) {
+    AddMultipleCells(row, static_cast<uint16_t>(multiRecord->Id), multiRecord->Data, multiRecord->XFMap);
     return;
   }
+  CheckRow(row);
   while (!multiRecord->Eof()) {
     int32_t col, xf;
     uint32_t rk;
@@ -499,11 +509,86 @@ void TCellList::AddMultipleCells(std::unique_ptr<TMultipleValueRecord> multiReco
   }
 }
 
+void TCellList::AddMultipleCells(int32_t row, uint16_t id, std::span<const uint8_t> body, const TBiff8XFMap* xfMap) {
+  CheckRow(row);
+  // MULRK is the usual record of a row of numbers: its cells go behind the first one in
+  // one step when the row ends there, as they mostly do.
+  const bool rk = id == 0x00BD;
+  const size_t cellSize = rk ? 6 : 2;
+  const size_t size = body.size();
+  if (size <= 4 + cellSize) return;
+  const uint32_t n = static_cast<uint32_t>((size - 5) / cellSize);  // cells before the last column's 2 bytes
+  const uint8_t* d = body.data();
+  const int32_t first = d[2] | (d[3] << 8);
+  CheckCol(first + static_cast<int32_t>(n) - 1);  // the columns go up from first
+  // A row's cells take turns among a few XFs: the last mappings are kept, while the map
+  // is the same one with as many XFs.
+  if (xfMap && (xfMap != FXFCacheMap || xfMap->MapCount() != FXFCacheCount)) {
+    FXFCacheMap = xfMap;
+    FXFCacheCount = xfMap->MapCount();
+    std::fill(std::begin(FXFCacheKey), std::end(FXFCacheKey), -1);
+  }
+  auto mapXF = [&](int32_t xf) {
+    if (!xfMap) return xf;
+    const size_t slot = static_cast<size_t>(xf) & (std::size(FXFCacheKey) - 1);
+    if (FXFCacheKey[slot] != xf) {
+      FXFCacheKey[slot] = xf;
+      FXFCacheValue[slot] = xfMap->GetCellXF2007(xf);
+    }
+    return FXFCacheValue[slot];
+  };
+  auto cellAt = [&](uint32_t i) {
+    const uint8_t* c = d + 4 + i * cellSize;
+    const int32_t xf = mapXF(c[0] | (c[1] << 8));
+    const int32_t col = first + static_cast<int32_t>(i);
+    if (!rk) return TCell::CreateBlank(col, xf);
+    const uint32_t value = static_cast<uint32_t>(c[2]) | (static_cast<uint32_t>(c[3]) << 8) |
+                           (static_cast<uint32_t>(c[4]) << 16) | (static_cast<uint32_t>(c[5]) << 24);
+    return TCell::CreateRK(col, xf, value);
+  };
+  AddToRow(row, cellAt(0), false);
+  uint32_t i = 1;
+  if (TRowSlot* r = ActiveSlot(row); r && r->Count > 0 && r->Data[r->Count - 1].Get_Col() == first) {
+    if (r->Capacity - r->Count < n - 1) GrowRow(*r, r->Count + n - 1);
+    TCell* out = r->Data + r->Count;
+    for (; i < n; ++i) *out++ = cellAt(i);
+    r->Count += n - 1;
+    FLiveCells += n - 1;
+    return;
+  }
+  for (; i < n; ++i) AddToRow(row, cellAt(i), false);
+}
+
 void TCellList::AddRowRecord(int32_t row, std::unique_ptr<TRowRecord> rowRecord) {
   CheckRow(row);
   EnsureRow(row);
   TRowSlot& r = FRows[static_cast<size_t>(row)];
   if (!r.RowRecord) r.RowRecord = std::move(rowRecord);  // the first ROW record of a row wins
+}
+
+void TCellList::AddRowRecord(int32_t row, std::span<const uint8_t> body, const TBiff8XFMap* xfMap) {
+  CheckRow(row);
+  EnsureRow(row);
+  TRowSlot& r = FRows[static_cast<size_t>(row)];
+  // A body like the last one, but for the row number, makes the same record: that one
+  // serves. Another is made even when the row has its record, so that a damaged body
+  // fails alike.
+  const int32_t xfCount = xfMap ? xfMap->MapCount() : -1;
+  const std::span<const uint8_t> rest = body.size() > 2 ? body.subspan(2) : std::span<const uint8_t>();
+  if (!FLastRow || body.size() < 2 || xfMap != FLastRowXFMap || xfCount != FLastRowXFCount ||
+      rest.size() != FLastRowBody.size() || std::memcmp(rest.data(), FLastRowBody.data(), rest.size()) != 0) {
+    void* place = FRowRecordBlocks.Allocate();
+    try {
+      FLastRow = new (place) TRowRecord(body, xfMap);
+    } catch (...) {
+      FRowRecordBlocks.Unallocate();
+      throw;
+    }
+    FLastRowBody.assign(rest.begin(), rest.end());
+    FLastRowXFMap = xfMap;
+    FLastRowXFCount = xfCount;
+  }
+  if (!r.RowRecord) r.RowRecord = TRowRecordRef::InPlace(const_cast<TRowRecord*>(FLastRow));
 }
 
 bool TCellList::HasRow(int32_t row) const { return row >= 0 && row < Get_Count() && FRows[static_cast<size_t>(row)].RowRecord; }
@@ -545,11 +630,17 @@ void TCellList::DeleteEmptyRowRecords(int32_t defaultHeight, int32_t defaultFlag
     if ((r && (r->Count > 0 || !isDefault(*r))) || hasNotes(end - 1)) break;
     --end;
   }
+  ForgetActiveSlot();
   FRows.truncate(end);
-  // Below it, rows with cells get a ROW record, and ROW records that say nothing go.
+  // Below it, rows with cells get a ROW record (one default record for all of them), and
+  // ROW records that say nothing go.
+  TRowRecord* defaultRow = nullptr;
   FRows.ForEach([&](TRowSlot& r, size_t row) {
     if (r.Count > 0) {
-      if (!r.RowRecord) r.RowRecord = CreateDefaultRow();
+      if (r.RowRecord) return;
+      if (!defaultRow)
+        defaultRow = new (FRowRecordBlocks.Allocate()) TRowRecord(DefRowHeightVisual(), DefaultRowIsAutomatic());
+      r.RowRecord = TRowRecordRef::InPlace(defaultRow);
     } else if (r.RowRecord && isDefault(r) && !hasNotes(row)) {
       r.RowRecord.reset();
     }
@@ -578,13 +669,17 @@ void TCellList::SetXF(int32_t row, int32_t index, int32_t xf) {
 void TCellList::RemoveRow(int32_t row) {
   if (row < 0 || row >= Get_Count()) return;
   FreeRow(FRows[static_cast<size_t>(row)]);
+  ForgetActiveSlot();
   FRows.erase(static_cast<size_t>(row));
   if (ActiveRow >= row) ActiveRow = -1;
 }
 
 void TCellList::Clear() {
   ReleaseSharedStrings();
+  ForgetActiveSlot();
   FRows.clear();
+  FRowRecordBlocks.Clear();
+  FLastRow = nullptr;
   FPool.Clear();
   FNumbers.clear();
   FFreeNumbers.clear();

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "xlr/model/Cell.h"
@@ -30,6 +31,7 @@ class TMultipleValueRecord;
 class TSST;
 class TCellValue;
 class TDefaultRowHeightRecord;
+class TBiff8XFMap;
 
 class TCellList : public ICellList {
 public:
@@ -98,9 +100,17 @@ public:
   void AddNumber(int32_t row, int32_t col, int32_t xf, double value);
   // Drains a MULRK/MULBLANK record into row `row`; the record is freed.
   void AddMultipleCells(std::unique_ptr<TMultipleValueRecord> multiRecord, int32_t row);
+  // The cells of a MULRK (id 0x00BD: XF and RK of each) or MULBLANK (0x00BE: XF of each)
+  // body into row `row`, read in place: the first column at 2, the cells from 4, the last
+  // column in the last 2 bytes. File XFs go through xfMap when there is one.
+  void AddMultipleCells(int32_t row, uint16_t id, std::span<const uint8_t> body, const TBiff8XFMap* xfMap);
 
   // The first ROW record of a row wins; later ones are freed.
   void AddRowRecord(int32_t row, std::unique_ptr<TRowRecord> rowRecord);
+  // The same for a ROW record read from a BIFF body (TRowRecord(body, xfMap)), made in
+  // the list's own storage: a row costs no allocation of its own, and rows whose bodies
+  // are equal but for the row number share one record.
+  void AddRowRecord(int32_t row, std::span<const uint8_t> body, const TBiff8XFMap* xfMap);
   bool HasRow(int32_t row) const;
   void AddRow(int32_t row);
   std::unique_ptr<TRowRecord> CreateDefaultRow() const;
@@ -127,10 +137,20 @@ public:
   int32_t GetXFFormat(int32_t row, int32_t col, int32_t colIndex) const;
   // The value of a slot taken from Cells(), as GetValue gives it, without the look-up.
   void GetSlotValue(const TCell& cell, TCellValue& value, const TWState& state) const { ReadValue(cell, state, value); }
-  // Asks the memory for what reading the values of a row will touch: the characters of
-  // its shared strings, and the entries of the next row's (their characters come when
-  // that row is read). Strings spread over a large table are then fetched together, a
-  // row ahead, instead of one after the other.
+  // The text of a shared-string slot (cell.IsSharedString()), the text GetSlotValue gives
+  // without its runs, and without copying it.
+  std::u16string_view SharedStringText(const TCell& cell) const;
+  // The number of a slot that holds a NUMBER value (not an RK one), as GetSlotValue gives
+  // it; false for every other slot.
+  bool GetSlotNumber(const TCell& cell, double& number) const {
+    if (!IsNumberSlot(cell)) return false;
+    number = FNumbers[cell.Value & ~NumberFlag];
+    return true;
+  }
+  // Called when a row is read, in row order: asks the memory for what reading the next
+  // rows' values will touch, the characters of the next row's shared strings and the
+  // entries of the row after it. Strings spread over a large table are then fetched
+  // together, ahead, instead of one after the other.
   void PrefetchRow(int32_t row) const;
   // Largest (last column + 1) over rows with cells; blanks count, ROW records do not.
   int32_t Get_ColCount() const;
@@ -150,11 +170,65 @@ public:
   int32_t ActiveRow = -1;
 
 private:
+  // The ROW record of a row slot: owned from the heap, or made in place in the list's
+  // row-record blocks (the low bit of the pointer tells which). A record made in place is
+  // read only and may serve many rows (rows mostly have equal ROW records); it owns
+  // nothing, and its storage goes with the blocks.
+  class TRowRecordRef {
+  public:
+    TRowRecordRef() = default;
+    TRowRecordRef(std::unique_ptr<TRowRecord> heap) : FBits(reinterpret_cast<uintptr_t>(heap.release())) {}
+    static TRowRecordRef InPlace(TRowRecord* r) {
+      TRowRecordRef ref;
+      ref.FBits = reinterpret_cast<uintptr_t>(r) | 1;
+      return ref;
+    }
+    TRowRecordRef(TRowRecordRef&& o) noexcept : FBits(o.FBits) { o.FBits = 0; }
+    TRowRecordRef& operator=(TRowRecordRef&& o) noexcept {
+      if (this != &o) {
+        reset();
+        FBits = o.FBits;
+        o.FBits = 0;
+      }
+      return *this;
+    }
+    ~TRowRecordRef() { reset(); }
+    TRowRecord* get() const { return reinterpret_cast<TRowRecord*>(FBits & ~uintptr_t(1)); }
+    TRowRecord* operator->() const { return get(); }
+    explicit operator bool() const { return FBits != 0; }
+    void reset() {
+      // One made in place stays for the other rows that share it.
+      if ((FBits & 1) == 0 && FBits != 0) DeleteHeap();
+      FBits = 0;
+    }
+
+  private:
+    void DeleteHeap();
+    uintptr_t FBits = 0;
+  };
+
+  // Storage for row records made in place; given back all at once, after every row has
+  // let go of its record. A record's storage is never used again before that.
+  class TRowRecordBlocks {
+  public:
+    void* Allocate();
+    // Gives back the storage Allocate gave last.
+    void Unallocate() { ++FLeft; }
+    void Clear() {
+      FBlocks.clear();
+      FLeft = 0;
+    }
+
+  private:
+    std::vector<std::unique_ptr<unsigned char[]>> FBlocks;
+    size_t FLeft = 0;  // records still free in the last block
+  };
+
   struct TRowSlot {
     TCell* Data = nullptr;
     uint32_t Count = 0;
     uint32_t Capacity = 0;
-    std::unique_ptr<TRowRecord> RowRecord;
+    TRowRecordRef RowRecord;
   };
 
   // Row slots by row index, kept in pages made on first write, whose pointers sit in
@@ -225,7 +299,11 @@ private:
     size_t Allocated() const { return FAllocated; }
 
   private:
-    std::vector<std::unique_ptr<TCell[]>> FBlocks;
+    // Raw storage: a new TCell[] would zero every slot before the cells are written.
+    struct TFree {
+      void operator()(TCell* p) const { ::operator delete(static_cast<void*>(p)); }
+    };
+    std::vector<std::unique_ptr<TCell[], TFree>> FBlocks;
     TCell* FBump = nullptr;
     TCell* FBlockEnd = nullptr;
     size_t FNextBlock = 64;
@@ -236,20 +314,28 @@ private:
   static int32_t CheckRow(int32_t row);
   static int32_t CheckCol(int32_t col);
   void EnsureRow(int32_t row);
+  // Room for at least needed cells in the row (more, as a row grows).
+  void GrowRow(TRowSlot& r, uint32_t needed);
   void InsertSlot(TRowSlot& r, uint32_t index, const TCell& cell);
   void ReplaceSlot(TRowSlot& r, uint32_t index, const TCell& cell);
   // A cell arriving behind the last one of the row being filled, with room left, goes
   // straight in: the usual case while loading, and what the general path does for it.
   void AddToRow(int32_t row, const TCell& cell, bool valueOnly) {
-    if (row == ActiveRow && static_cast<size_t>(row) < FRows.size()) {
-      TRowSlot* r = FRows.Find(static_cast<size_t>(row));
-      if (r && r->Count > 0 && r->Count < r->Capacity && r->Data[r->Count - 1].Get_Col() < cell.Get_Col()) {
-        r->Data[r->Count++] = cell;
-        FLiveCells++;
-        return;
-      }
+    TRowSlot* r = ActiveSlot(row);
+    if (r && r->Count > 0 && r->Count < r->Capacity && r->Data[r->Count - 1].Get_Col() < cell.Get_Col()) {
+      r->Data[r->Count++] = cell;
+      FLiveCells++;
+      return;
     }
     AddToRowSlow(row, cell, valueOnly);
+  }
+  // The slot of the row being filled when row is that row and a cell went there last,
+  // else null.
+  TRowSlot* ActiveSlot(int32_t row) const { return row == ActiveRow && row == FActiveRow ? FActive : nullptr; }
+  // Forgets the slot of the row being filled (the row table changes).
+  void ForgetActiveSlot() {
+    FActive = nullptr;
+    FActiveRow = -1;
   }
   void AddToRowSlow(int32_t row, const TCell& cell, bool valueOnly);
   void FreeRow(TRowSlot& r);
@@ -258,7 +344,9 @@ private:
   const TDefaultRowHeightRecord* DefRowRecord() const;
   // NUMBER values live in FNumbers; their slots hold the index with NumberFlag set.
   static constexpr uint32_t NumberFlag = 0x80000000u;
-  static bool IsNumberSlot(const TCell& cell);
+  static bool IsNumberSlot(const TCell& cell) {
+    return !cell.IsRK() && !cell.IsSharedString() && (cell.Value & NumberFlag) != 0;
+  }
   void ReleaseSharedStrings();
   uint32_t StoreNumber(double value);
   void ReleaseValue(const TCell& cell);
@@ -275,13 +363,50 @@ private:
   int32_t FDefRowFlags = 0;
   bool FDates1904 = false;
 
+  TRowRecordBlocks FRowRecordBlocks;  // before FRows: the rows let go of their records first
+  // The record made last from a ROW body, and what it was made from: the body from its
+  // column range on (the row number aside), the XF map and its XF count.
+  const TRowRecord* FLastRow = nullptr;
+  std::vector<uint8_t> FLastRowBody;
+  const TBiff8XFMap* FLastRowXFMap = nullptr;
+  int32_t FLastRowXFCount = -1;
   TCellRecordPool FPool;
   TSST* FStrings = nullptr;  // the table of the shared-string slots
-  std::vector<double> FNumbers;
+  // Doubles in blocks that never move: a growing list copies nothing.
+  class TNumbers {
+  public:
+    double operator[](size_t i) const { return FBlocks[i >> BlockBits][i & (BlockSize - 1)]; }
+    double& operator[](size_t i) { return FBlocks[i >> BlockBits][i & (BlockSize - 1)]; }
+    size_t size() const { return FCount; }
+    void push_back(double v) {
+      if ((FCount & (BlockSize - 1)) == 0) FBlocks.push_back(std::make_unique_for_overwrite<double[]>(BlockSize));
+      FBlocks.back()[FCount & (BlockSize - 1)] = v;
+      ++FCount;
+    }
+    void clear() {
+      FBlocks.clear();
+      FCount = 0;
+    }
+
+  private:
+    static constexpr size_t BlockBits = 12;
+    static constexpr size_t BlockSize = size_t(1) << BlockBits;
+    std::vector<std::unique_ptr<double[]>> FBlocks;
+    size_t FCount = 0;
+  };
+  TNumbers FNumbers;
   std::vector<uint32_t> FFreeNumbers;
   TCellArena FArena;
   TRowTable FRows;
   size_t FLiveCells = 0;
+  uint32_t FRowHint = 0;  // cells of the row filled last
+  TRowSlot* FActive = nullptr;
+  int32_t FActiveRow = -1;
+  // The last XF mappings of the MULRK and MULBLANK cells, by XF modulo 8.
+  const TBiff8XFMap* FXFCacheMap = nullptr;
+  int32_t FXFCacheCount = -1;
+  int32_t FXFCacheKey[8] = {};
+  int32_t FXFCacheValue[8] = {};
 };
 
 }  // namespace xlr

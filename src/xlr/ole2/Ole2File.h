@@ -52,6 +52,14 @@ public:
     const uint64_t offset = static_cast<uint64_t>(FStreamPos) - FFastStart;
     return offset < FFastLength && count <= FFastLength - offset ? FRun.data() + offset : nullptr;
   }
+  // The next count bytes of the stream in place, the position moved past them, when they
+  // lie in what was read last; else null, nothing read. Valid until the next read.
+  const uint8_t* ReadInPlace(size_t count) {
+    const uint64_t offset = static_cast<uint64_t>(FStreamPos) - FFastStart;
+    if (offset >= FFastLength || count > FFastLength - offset) return nullptr;
+    FStreamPos += static_cast<int64_t>(count);
+    return FRun.data() + offset;
+  }
   // True when at most count bytes remain.
   bool NextEof(int64_t count) const { return FStreamPos + count >= Length(); }
   // Forward to an absolute position by skipping; backwards is XlsErr 4.

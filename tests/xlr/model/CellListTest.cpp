@@ -156,6 +156,44 @@ TEST_F(CellListTest, FirstRowRecordWins) {
   EXPECT_EQ(cells.RowOptions(4), 0x140);
 }
 
+TEST_F(CellListTest, RowRecordsReadFromBodiesKeepTheFirstAndFailAlike) {
+  // ROW bodies (row, columns, height at 6, flags at 12, XF at 14) made by the list itself.
+  auto row = [](uint16_t height) { return TBody().u16(6).u16(0).u16(3).u16(height).u16(0).u16(0).u16(0x40).u16(0).b; };
+  cells.AddRowRecord(6, row(350), nullptr);
+  cells.AddRowRecord(6, row(500), nullptr);
+  cells.AddRowRecord(6, std::make_unique<TRowRecord>(600, false));
+  EXPECT_EQ(cells.RowHeight(6, false), 350);
+  EXPECT_FALSE(cells.IsAutoRowHeight(6));
+  // A damaged body fails whether or not the row has its record.
+  const std::vector<uint8_t> cut(10, 0);
+  EXPECT_THROW(cells.AddRowRecord(6, cut, nullptr), EXlrXlsAdapterException);
+  EXPECT_THROW(cells.AddRowRecord(9, cut, nullptr), EXlrXlsAdapterException);
+  EXPECT_FALSE(cells.HasRow(9));
+  cells.AddRowRecord(9, row(420), nullptr);
+  // Equal bodies of other rows (the row number aside) give each row the same values,
+  // and the rows keep them when one of them goes.
+  auto other = row(420);
+  for (uint16_t r : {13, 14}) {
+    other[0] = static_cast<uint8_t>(r);
+    cells.AddRowRecord(r, other, nullptr);
+  }
+  cells.RemoveRow(13);
+  EXPECT_EQ(cells.RowHeight(13, false), 420);
+  cells.AddRowRecord(13, row(420), nullptr);  // again, into the row that moved up
+  // Rows with cells get a record of the list's own; records of both kinds move up with
+  // their rows and go with them.
+  cells.AddRK(11, 0, 0, 2);
+  cells.AddRowRecord(12, std::make_unique<TRowRecord>(450, false));
+  cells.DeleteEmptyRowRecords(255, 0);
+  EXPECT_EQ(cells.RowHeight(11, false), 255);
+  cells.RemoveRow(6);
+  EXPECT_EQ(cells.RowHeight(8, false), 420);
+  EXPECT_EQ(cells.RowHeight(10, false), 255);
+  EXPECT_EQ(cells.RowHeight(11, false), 450);
+  cells.Clear();
+  EXPECT_EQ(cells.Get_Count(), 0);
+}
+
 TEST_F(CellListTest, DeleteEmptyRowRecordsDropsTrailingDefaultRows) {
   cells.AddRK(1, 0, 0, 2);
   cells.AddRowRecord(3, std::make_unique<TRowRecord>(255, true));   // default, between content: record freed

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "BiffBodyBuilder.h"
@@ -54,23 +55,41 @@ TEST(MultipleValueRecordTest, CellListDrainsMulRK) {
 }
 
 TEST(MultipleValueRecordTest, CellListTakesTheCellsExtractOneGives) {
-  // Whole and cut bodies: the row gets exactly the cells, columns, XFs and RK values that
+  // Whole and cut MULRK and MULBLANK bodies, into an empty row, behind a cell already in
+  // it and before one: the row gets exactly the cells, columns, XFs and RK values that
   // draining the record one cell at a time gives.
-  TBody full = TBody().u16(5).u16(7);
-  for (uint32_t i = 0; i < 5; ++i) full.u16(10 + i / 2).u32((i + 1) << 2 | 2);  // XFs 10, 10, 11, 11, 12
-  full.u16(11);
-  for (size_t cut : {size_t(0), size_t(1), size_t(3), size_t(6), size_t(7), size_t(20)}) {
-    SCOPED_TRACE(cut);
-    std::vector<uint8_t> body(full.b.begin(), full.b.end() - static_cast<std::ptrdiff_t>(cut));
-    std::vector<TCell> expected;
-    for (TMulRKRecord r(body, nullptr); !r.Eof();) expected.push_back(r.ExtractOneRecord());
-    TCellList cells(nullptr, nullptr, nullptr, false);
-    cells.AddMultipleCells(std::make_unique<TMulRKRecord>(body, nullptr), 5);
-    const auto row = cells.Cells(5);
-    ASSERT_EQ(row.size(), expected.size());
-    for (size_t i = 0; i < row.size(); ++i) {
-      EXPECT_EQ(row[i].ColAndXF, expected[i].ColAndXF);
-      EXPECT_EQ(row[i].Value, expected[i].Value);
+  for (const bool rk : {true, false}) {
+    TBody full = TBody().u16(5).u16(7);
+    for (uint32_t i = 0; i < 5; ++i) {
+      full.u16(10 + i / 2);  // XFs 10, 10, 11, 11, 12
+      if (rk) full.u32((i + 1) << 2 | 2);
+    }
+    full.u16(11);
+    for (const int32_t other : {-1, 2, 20}) {
+      for (size_t cut : {size_t(0), size_t(1), size_t(3), size_t(6), size_t(7), size_t(20)}) {
+        SCOPED_TRACE(testing::Message() << "MULRK " << rk << ", other cell " << other << ", cut " << cut);
+        if (cut > full.b.size()) continue;
+        std::vector<uint8_t> body(full.b.begin(), full.b.end() - static_cast<std::ptrdiff_t>(cut));
+        std::vector<TCell> expected;
+        if (other >= 0) expected.push_back(TCell::CreateRK(other, 1, 6));
+        auto record = [&]() -> std::unique_ptr<TMultipleValueRecord> {
+          if (rk) return std::make_unique<TMulRKRecord>(body, nullptr);
+          return std::make_unique<TMulBlankRecord>(body, nullptr);
+        };
+        for (auto r = record(); !r->Eof();) expected.push_back(r->ExtractOneRecord());
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const TCell& a, const TCell& b) { return a.Get_Col() < b.Get_Col(); });
+        TCellList cells(nullptr, nullptr, nullptr, false);
+        if (other >= 0) cells.AddRK(5, other, 1, 6);
+        cells.AddMultipleCells(record(), 5);
+        const auto row = cells.Cells(5);
+        ASSERT_EQ(row.size(), expected.size());
+        for (size_t i = 0; i < row.size(); ++i) {
+          EXPECT_EQ(row[i].ColAndXF, expected[i].ColAndXF);
+          EXPECT_EQ(row[i].Value, expected[i].Value);
+        }
+        EXPECT_EQ(cells.CellCount(), expected.size());
+      }
     }
   }
 }
