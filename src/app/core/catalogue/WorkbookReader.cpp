@@ -40,11 +40,10 @@ class TXlsWorkbookSource final : public IWorkbookSource {
   // Walks the row's own cells, not every column. A shared string's text is made once
   // per string of the workbook: every later cell holding it gets the same text back.
   void RowTexts(int row, std::vector<QString>& cells) override {
-    const int32_t sheet = FXls->Get_ActiveSheet();
-    const auto rowCells = FXls->Workbook().Sheets()[sheet - 1].Cells().Cells(row);
+    const xlr::TCellList& list = FXls->Workbook().Sheets()[FXls->Get_ActiveSheet() - 1].Cells();
+    const auto rowCells = list.Cells(row);
     std::size_t next = 0;
-    for (std::size_t i = 0; i < rowCells.size(); ++i) {
-      const xlr::TCell& cell = rowCells[i];
+    for (const xlr::TCell& cell : rowCells) {
       const std::size_t col = std::size_t(cell.Get_Col());
       if (col >= cells.size()) break;
       for (; next < col; ++next) cells[next] = QString();
@@ -53,14 +52,12 @@ class TXlsWorkbookSource final : public IWorkbookSource {
         if (cell.Value >= FShared.size()) FShared.resize(std::max<std::size_t>(cell.Value + 1, FShared.size() * 2));
         QString& text = FShared[cell.Value];
         if (text.isNull()) {
-          int32_t xf = 0;
-          FXls->GetCellValueIndexed(sheet, row + 1, int32_t(i + 1), FValue, xf);
+          list.GetSlotValue(cell, FValue, xlr::TWState{});
           text = xGetVal(FValue, FTexts.Decimal());
         }
         cells[col] = text;
       } else {
-        int32_t xf = 0;
-        FXls->GetCellValueIndexed(sheet, row + 1, int32_t(i + 1), FValue, xf);
+        list.GetSlotValue(cell, FValue, xlr::TWState{});
         cells[col] = FTexts.Text(FValue, int(col));
       }
     }
