@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 
 #include "app/core/catalogue/CatalogueText.h"
 
@@ -25,6 +29,34 @@ TEST(CatalogueText, FloatToTextInCAndItalianForms) {
   for (const auto& c : cases) {
     EXPECT_EQ(FloatToText(c.x, u'.'), QString::fromUtf8(c.dot)) << c.x;
     EXPECT_EQ(FloatToText(c.x, u','), QString::fromUtf8(c.comma)) << c.x;
+  }
+}
+
+TEST(CatalogueText, FloatToTextHoldsFifteenDigitsRoundedOnce) {
+  // Whatever way the digits are found, the text is the number rounded once to 15
+  // significant digits: it reads back as the 15-digit form of x does.
+  std::mt19937_64 random(20261212);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int i = 0; i < 200000; ++i) {
+    double x;
+    switch (i % 7) {
+      case 0: {  // any finite double
+        const uint64_t bits = random();
+        std::memcpy(&x, &bits, sizeof x);
+        if (!std::isfinite(x) || x == 0) continue;
+        break;
+      }
+      case 1: x = std::round(unit(random) * 1e7) / 100; break;            // prices
+      case 2: x = std::round(unit(random) * 1e15) * (i % 2 ? 1 : -1); break;  // integers
+      case 3: x = unit(random) * std::pow(10.0, int(random() % 40) - 20); break;
+      case 4: x = std::round(unit(random) * 1e9) / 10000; break;          // four decimals
+      case 5: x = double(random() % 4000) * 0.25 - 500; break;              // quarters
+      default: x = (unit(random) + unit(random)) * 1000; break;            // long fractions
+    }
+    char want[40];
+    std::snprintf(want, sizeof want, "%.14e", x);
+    const QByteArray got = FloatToText(x, u'.').toUtf8();
+    ASSERT_EQ(std::strtod(got.constData(), nullptr), std::strtod(want, nullptr)) << want << " " << got.constData();
   }
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -28,17 +29,36 @@ QString FloatToText(double x, QChar decimalSeparator) {
   if (std::isinf(x)) return x > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
   if (x == 0) return QStringLiteral("0");
   // 15 significant digits, rounded once, then laid out by hand.
-  char sci[40];
-  auto res = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific, 14);
-  const char* p = sci;
-  const bool negative = *p == '-';
-  if (negative) ++p;
   char digits[20];
-  int nd = 0;
-  for (; p < res.ptr && *p != 'e'; ++p)
-    if (*p != '.') digits[nd++] = *p;
-  int exponent = 0;
-  std::from_chars(*(p + 1) == '+' ? p + 2 : p + 1, res.ptr, exponent);
+  int nd = 0, exponent = 0;
+  bool negative = x < 0;
+  // A number with at most four decimals (prices, quantities) is an integer n times
+  // 10^-k: when x * 10^k comes out as that integer, x lies so close to n * 10^-k that its
+  // fifteen digits are n's, read off the integer. Other numbers take the shortest digits
+  // that read back as x when there are at most 15 of them (x lies within half a unit in
+  // their last place, far less than half a step of the fifteenth digit), and the rounding
+  // to 15 digits otherwise.
+  static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
+  for (int k = 0; k < 5 && nd == 0; ++k) {
+    const double scaled = std::fabs(x) * kScale[k];
+    if (!(scaled < 1e15) || scaled != std::floor(scaled) || scaled == 0) continue;
+    const auto r = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(scaled));
+    nd = int(r.ptr - digits);
+    exponent = nd - 1 - k;
+  }
+  if (nd == 0) {
+    char sci[40];
+    auto res = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific);
+    int significant = 0;
+    for (const char* q = sci; q < res.ptr && *q != 'e'; ++q) significant += *q >= '0' && *q <= '9';
+    if (significant > 15) res = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific, 14);
+    const char* p = sci;
+    negative = *p == '-';
+    if (negative) ++p;
+    for (; p < res.ptr && *p != 'e'; ++p)
+      if (*p != '.') digits[nd++] = *p;
+    std::from_chars(*(p + 1) == '+' ? p + 2 : p + 1, res.ptr, exponent);
+  }
   while (nd > 1 && digits[nd - 1] == '0') --nd;
 
   char16_t out[48];
