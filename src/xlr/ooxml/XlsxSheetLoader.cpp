@@ -414,16 +414,20 @@ inline TXlsxCellReader::TCellType TXlsxCellReader::CellTypeOf(std::u16string_vie
       default: return TCellType::Number;
     }
   }
-  if (t.size() == 3 && t == u"str") return TCellType::String;
-  if (t.size() == 9 && t == u"inlineStr") return TCellType::InlineString;
+  if (t.size() == 3 && t[0] == u's' && t == u"str") return TCellType::String;
+  if (t.size() == 9 && t[0] == u'i' && t == u"inlineStr") return TCellType::InlineString;
   return TCellType::Number;
 }
 
 inline void TXlsxCellReader::CellPlace(std::u16string_view r, std::u16string_view s, std::u16string_view t, int32_t& col,
                                 int32_t& xf, TCellType& type) {
   col = -1;
-  if (r.size() >= 2 && r[0] >= u'A' && r[0] <= u'Z' && r[1] >= u'0' && r[1] <= u'9') {
-    col = r[0] - u'A';  // the usual one-letter reference, as ReadSimpleCol reads it
+  const auto letter = [](char16_t c) { return c >= u'A' && c <= u'Z'; };
+  const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+  if (r.size() >= 2 && letter(r[0]) && digit(r[1])) {
+    col = r[0] - u'A';  // the usual one- and two-letter references, as ReadSimpleCol reads them
+  } else if (r.size() >= 3 && letter(r[0]) && letter(r[1]) && digit(r[2])) {
+    col = (r[0] - u'A' + 1) * 26 + (r[1] - u'A');
   } else if (!r.empty()) {
     int32_t letters = 0;
     if (TCellAddress::ReadSimpleCol(r, 0, true, letters) >= 0) col = letters - 1;
