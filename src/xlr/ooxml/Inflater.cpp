@@ -20,7 +20,7 @@ namespace {
 // from how much each caller asks for at a time. A caller with room for a whole buffer, and
 // nothing left to serve, is inflated into directly, given exactly a buffer's room: ISA-L
 // sees the same calls either way, and the copy is saved.
-constexpr unsigned kFastBuffer = 64 * 1024;
+constexpr unsigned kFastBuffer = TInflater::Step;
 }  // namespace
 #endif
 
