@@ -17,8 +17,10 @@ namespace xlr {
 namespace {
 // ISA-L inflates into a buffer of its own and the caller is served from it: where the
 // output stops (and where broken data is noticed) then follows from the data alone, not
-// from how much each caller asks for at a time.
-constexpr unsigned kFastBuffer = 64 * 1024;
+// from how much each caller asks for at a time. A caller with room for a whole buffer, and
+// nothing left to serve, is inflated into directly, given exactly a buffer's room: ISA-L
+// sees the same calls either way, and the copy is saved.
+constexpr unsigned kFastBuffer = TInflater::Step;
 }  // namespace
 #endif
 
@@ -87,18 +89,28 @@ int TInflater::Inflate() {
         continue;
       }
       if (t.After != Z_OK) break;
+      const bool direct = avail_out >= kFastBuffer;
       s.next_in = next_in;
       s.avail_in = avail_in;
-      s.next_out = t.Out.get();
+      s.next_out = direct ? next_out : t.Out.get();
       s.avail_out = kFastBuffer;
       const int r = isal_inflate(&s);
       next_in = s.next_in;
       avail_in = s.avail_in;
-      t.OutPos = 0;
-      t.OutLen = kFastBuffer - s.avail_out;
+      const unsigned made = kFastBuffer - s.avail_out;
+      if (direct) {
+        next_out += made;
+        avail_out -= made;
+        given += made;
+        t.OutPos = t.OutLen = 0;
+      } else {
+        t.OutPos = 0;
+        t.OutLen = made;
+      }
       if (r != ISAL_DECOMP_OK) t.After = Z_DATA_ERROR;
       else if (s.block_state == ISAL_BLOCK_FINISH) t.After = Z_STREAM_END;
-      else if (t.OutLen == 0) break;  // more input needed
+      else if (made == 0) break;  // more input needed
+      if (direct && avail_out == 0) break;
     }
     if (t.OutPos == t.OutLen && t.After == Z_STREAM_END) return Z_STREAM_END;
     // Broken data is reported by a call that gives nothing, after every byte before it.

@@ -231,8 +231,9 @@ struct TXDecompressStream::TAhead {
   std::thread Worker;
 
   // The loop of TXDecompressStream::Inflate, with compressed bytes from the queue and the
-  // output in blocks. A block ends early only where the data ends or breaks, so the reader
-  // can tell which of its reads a break falls into. limit: the declared bytes to come.
+  // output in blocks. A block ends early where the data ends or breaks, or where less than
+  // an inflate step of room is left (so that the inflater writes into blocks directly; the
+  // declared size's last bytes may still need a smaller step). limit: the declared bytes to come.
   void Work(TInflater& z, int64_t limit) {
     std::vector<uint8_t> in;
     bool inEnd = false;
@@ -249,7 +250,7 @@ struct TXDecompressStream::TAhead {
       z.next_out = block.Data.data();
       z.avail_out = static_cast<uInt>(want);
       bool streamEnd = false, failed = false, truncated = false;
-      while (z.avail_out > 0) {
+      while (z.avail_out > 0 && (z.avail_out >= TInflater::Step || z.avail_out == want)) {
         if (z.avail_in == 0 && !inEnd) {
           lock.lock();
           while (In.empty() && !InEnd && !Stop) {

@@ -64,7 +64,8 @@ TEST(Inflater, BothEnginesGiveTheSameBytesHoweverFedAndRead) {
   for (int level : {0, 1, 9}) {
     const std::vector<uint8_t> packed = test::DeflateRaw(text, level);
     for (size_t inChunk : {size_t(1), size_t(4093), size_t(256 * 1024)}) {
-      for (size_t outChunk : {size_t(1), size_t(999), size_t(128 * 1024)}) {
+      // 100000: reads that take a whole inflate step straight and the next one in part
+      for (size_t outChunk : {size_t(1), size_t(999), size_t(100000), size_t(128 * 1024)}) {
         if (inChunk == 1 && outChunk == 1) continue;  // slow and adds nothing
         for (TInflater::TEngine engine : kEngines) {
           SCOPED_TRACE(testing::Message() << "level " << level << " in " << inChunk << " out " << outChunk << " engine "
@@ -105,8 +106,10 @@ TEST(Inflater, BrokenOrCutDataFailsInBothEngines) {
     }
   }
   // Where broken data is noticed follows from the data, not from the reads' sizes.
-  TInflater small, large;
-  EXPECT_EQ(InflateAll(small, damaged, 65536, 999).Bytes.size(), InflateAll(large, damaged, 65536, 128 * 1024).Bytes.size());
+  TInflater small, mixed, large;
+  const size_t atSmall = InflateAll(small, damaged, 65536, 999).Bytes.size();
+  EXPECT_EQ(atSmall, InflateAll(mixed, damaged, 65536, 100000).Bytes.size());
+  EXPECT_EQ(atSmall, InflateAll(large, damaged, 65536, 128 * 1024).Bytes.size());
 }
 
 TEST(Inflater, ResetStartsANewStream) {
