@@ -424,8 +424,9 @@ inline void TXlsxCellReader::CellPlace(std::u16string_view r, std::u16string_vie
   col = -1;
   const auto letter = [](char16_t c) { return c >= u'A' && c <= u'Z'; };
   const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+  // The usual one- and two-letter references read in place, as ReadSimpleCol reads them.
   if (r.size() >= 2 && letter(r[0]) && digit(r[1])) {
-    col = r[0] - u'A';  // the usual one- and two-letter references, as ReadSimpleCol reads them
+    col = r[0] - u'A';
   } else if (r.size() >= 3 && letter(r[0]) && letter(r[1]) && digit(r[2])) {
     col = (r[0] - u'A' + 1) * 26 + (r[1] - u'A');
   } else if (!r.empty()) {
