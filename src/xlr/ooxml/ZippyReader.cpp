@@ -10,6 +10,9 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "xlr/core/CodePage437.h"
 #include "xlr/core/Utf.h"
@@ -28,6 +31,18 @@ constexpr uint32_t kCentralSignature = 0x02014B50;
 constexpr uint32_t kLocalSignature = 0x04034B50;
 constexpr int64_t kEndRecordSize = 22;
 constexpr int64_t kMaxComment = 65535;
+
+// Reading ahead pays only where another core runs the worker. On one (a one-core machine,
+// the process bound to a single CPU) the worker would only take turns with the reader, and
+// the hand-over of every block would be all it added.
+bool AnotherCoreAvailable() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set) > 1;
+#endif
+  return std::thread::hardware_concurrency() != 1;
+}
 
 // One deflate stream cannot expand beyond about 1032:1, so only members that share their
 // compressed data (overlapping entries) can go further. What one container may inflate to in
@@ -682,7 +697,8 @@ std::unique_ptr<TStream> TZippyReader::GetFile(const TZipFileInfo& info) {
     case 8:
       if (info.UnCompressedSize > FBudget->Limit) OverBudget();
       return std::make_unique<TXDecompressStream>(s, dataStart, info.UnCompressedSize, FBudget,
-                                                  info.UnCompressedSize >= TXDecompressStream::ReadAheadMinimum,
+                                                  info.UnCompressedSize >= TXDecompressStream::ReadAheadMinimum &&
+                                                      AnotherCoreAvailable(),
                                                   info.CompressedSize);
     default:
       Fail(u"Compression mode not supported.");

@@ -102,7 +102,8 @@ public:
   void SetPosition(int64_t pos) override;
   int64_t Size() const override { return FCompressedLength; }
 
-  // Members declared at least this large are read ahead when the zip reader hands them out.
+  // Members declared at least this large are read ahead when the zip reader hands them out,
+  // where another core can run the worker.
   static constexpr int64_t ReadAheadMinimum = int64_t(1) << 20;
 
 private:
