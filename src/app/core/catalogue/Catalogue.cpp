@@ -164,7 +164,7 @@ void TCatalogueBuilder::AddRow(std::vector<QString>& cells) {
     else if (FZeroAsDash && cells[c] == zero) slot = dash;
     else slot = std::move(cells[c]);
     const TMemo& memo = FMemo[c * kMemo + MemoSlot(slot)];
-    if (memo.Used && memo.Text.constData() == slot.constData() && memo.Text.size() == slot.size()) {
+    if (memo.Used && memo.Chars == slot.constData() && memo.Size == slot.size()) {
       FBlockCodes[c * kBlockRows + r] = memo.Code + 1;
       continue;
     }
@@ -190,7 +190,13 @@ void TCatalogueBuilder::Flush() {
       const uint32_t code = column.Encode(text, FBlockHashes[base + r]);
       column.Codes.push_back(code);
       TMemo& memo = FMemo[c * kMemo + MemoSlot(text)];
-      memo.Text = text;
+      memo.Chars = text.constData();
+      memo.Size = text.size();
+      if (column.Value(code).constData() == memo.Chars) {
+        if (!memo.Keep.isNull()) memo.Keep = QString();
+      } else {
+        memo.Keep = text;
+      }
       memo.Code = code;
       memo.Used = true;
     }

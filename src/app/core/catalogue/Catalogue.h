@@ -101,10 +101,14 @@ class TCatalogueBuilder {
   int FBlockRows = 0;
   // The texts a column encoded last, found by where their characters are: a text the
   // workbook source hands out again (it shares the text of a repeated value) gets its
-  // code without being hashed or compared. The memo keeps its texts alive, so their
-  // characters cannot be reused for another text meanwhile.
+  // code without being hashed or compared. The characters looked for must stay alive, or
+  // they could be reused for another text meanwhile: those of a value the column stores
+  // do; any other text is kept in the memo (Keep). The usual text, the stored one, thus
+  // costs no reference count.
   struct TMemo {
-    QString Text;
+    const QChar* Chars = nullptr;
+    qsizetype Size = 0;
+    QString Keep;
     uint32_t Code = 0;
     bool Used = false;
   };
