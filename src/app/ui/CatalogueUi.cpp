@@ -24,8 +24,9 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "app/core/StrFun.h"
@@ -116,8 +117,11 @@ bool TCatalogueUi::FileExists(const QString& fileName) {
 
 void TCatalogueUi::RunLong(const std::function<void()>& work, TReadProgress& progress) {
   // The work runs beside the window, which keeps painting and moving the bar.
+  // Between turns the window waits for the worker's end, woken by it at once.
   std::exception_ptr failure;
-  std::atomic<bool> done{false};
+  std::mutex m;
+  std::condition_variable ended;
+  bool done = false;
   std::thread worker([&] {
     ClearUpperVectorState();  // inherited from the window's thread, it would halve the reading speed
     try {
@@ -125,16 +129,19 @@ void TCatalogueUi::RunLong(const std::function<void()>& work, TReadProgress& pro
     } catch (...) {
       failure = std::current_exception();
     }
+    const std::lock_guard<std::mutex> lock(m);
     done = true;
+    ended.notify_one();
   });
-  while (!done) {
+  for (;;) {
     const int max = progress.Max;
     if (max > 0) {
       F.ProgressBar->setRange(0, max);
       F.ProgressBar->setValue(std::min(int(progress.Position), max));
     }
     F.ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    std::unique_lock<std::mutex> lock(m);
+    if (ended.wait_for(lock, std::chrono::milliseconds(15), [&] { return done; })) break;
   }
   worker.join();
   if (failure) std::rethrow_exception(failure);
