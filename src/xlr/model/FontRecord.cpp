@@ -67,6 +67,11 @@ bool TFontRecord::SameFont(const TFontRecord& o) const {
          FUnderline == o.FUnderline && FFamily == o.FFamily && FCharSet == o.FCharSet && FScheme == o.FScheme;
 }
 
+bool TFontRecord::SameFont(const TXlrFont& f) const {
+  return FName == f.FName && FSize20 == f.FSize20 && FColor == f.FColor && FStyle == f.FStyle &&
+         FUnderline == f.FUnderline && FFamily == f.FFamily && FCharSet == f.FCharSet && FScheme == f.FScheme;
+}
+
 void TFontRecord::SetColor(TFontRecordList* list, const TExcelColor& color) {
   if (list) list->InvalidateCache();
   FColor = color;
@@ -119,12 +124,11 @@ void TFontRecordList::CacheFonts() {
 }
 
 int32_t TFontRecordList::AddFont(const TXlrFont& font) {
-  auto rec = std::make_unique<TFontRecord>(font);
   if (!FCachedFonts) CacheFonts();
-  auto it = FCachedFonts->find(rec.get());
+  auto it = FCachedFonts->find(font);
   if (it != FCachedFonts->end()) return it->second;
   int32_t count = Get_Count();
-  Add(std::move(rec));
+  Add(std::make_unique<TFontRecord>(font));
   return IndexOfPosition(count);
 }
 

@@ -56,6 +56,7 @@ public:
 
   TXlrFont XlrFont() const { return TXlrFont(FName, FSize20, FColor, FStyle, FUnderline, FFamily, FCharSet, FScheme); }
   bool SameFont(const TFontRecord& o) const;
+  bool SameFont(const TXlrFont& f) const;
   bool Equals(const TFontRecord& o) const { return SameFont(o); }
   int32_t GetHashCode() const { return XlrFont().GetHashCode(); }
   // Both drop the list's font cache first.

@@ -32,11 +32,18 @@ protected:
   void OnDelete(TFontRecord* record, int32_t index) override;
 
 private:
+  // A font is looked up as it is, without a record made of it first: a record hashes as
+  // the font it holds.
   struct THash {
+    using is_transparent = void;
     size_t operator()(const TFontRecord* r) const { return static_cast<size_t>(static_cast<uint32_t>(r->GetHashCode())); }
+    size_t operator()(const TXlrFont& f) const { return static_cast<size_t>(static_cast<uint32_t>(f.GetHashCode())); }
   };
   struct TEq {
+    using is_transparent = void;
     bool operator()(const TFontRecord* a, const TFontRecord* b) const { return a->SameFont(*b); }
+    bool operator()(const TXlrFont& a, const TFontRecord* b) const { return b->SameFont(a); }
+    bool operator()(const TFontRecord* a, const TXlrFont& b) const { return a->SameFont(b); }
   };
   using TCache = std::unordered_map<const TFontRecord*, int32_t, THash, TEq>;
   void CacheFonts();

@@ -19,8 +19,9 @@ public:
   TInflater& operator=(const TInflater&) = delete;
 
   // Output is made in steps of this size: room for a whole step is written into directly,
-  // smaller room is served from a buffer of the inflater's own.
-  static constexpr unsigned Step = 64 * 1024;
+  // smaller room is served from a buffer of the inflater's own. ISA-L copies its 32 KB
+  // window aside at the end of every call; large steps keep that copy a small share.
+  static constexpr unsigned Step = 256 * 1024;
 
   // zlib's Z_OK (progress), Z_STREAM_END (the data ended, all given out), Z_BUF_ERROR (no
   // progress possible: input or output space needed) or Z_DATA_ERROR (broken data).

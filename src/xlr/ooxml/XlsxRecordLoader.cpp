@@ -2,7 +2,9 @@
 #include "xlr/ooxml/XlsxRecordLoader.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "xlr/core/XlrHash.h"
 #include "xlr/core/XlrMessages.h"
@@ -45,6 +47,28 @@ void CheckStyleRoom(int32_t count, bool isXF = false) {
   if (count < MaxStyleEntries) return;
   if (isXF) XlsMessages::ThrowException(TXlsErr::ErrTooManyXFDefs);
   XlsMessages::ThrowException(TXlsErr::ErrTooManyEntries, {int64_t(count) + 1, int64_t(MaxStyleEntries)});
+}
+
+// name is text (compared as bytes of a known length, which compilers inline).
+template <size_t N>
+bool NameIs(std::u16string_view name, const char16_t (&text)[N]) {
+  return name.size() == N - 1 && std::memcmp(name.data(), text, (N - 1) * sizeof(char16_t)) == 0;
+}
+
+// SwitchHash of a font or run property's name. The usual names (read for every rich text
+// run) are told by their letters, which costs less than hashing them; every other name is
+// hashed, so a switch on the result takes the same branch as one on SwitchHash.
+uint32_t FontPropertyHash(std::u16string_view name) {
+  if (NameIs(name, u"b")) return XlsxNames::b;
+  if (NameIs(name, u"i")) return XlsxNames::i;
+  if (NameIs(name, u"u")) return XlsxNames::u;
+  if (NameIs(name, u"sz")) return XlsxNames::sz;
+  if (NameIs(name, u"name")) return XlsxNames::name;
+  if (NameIs(name, u"color")) return XlsxNames::color;
+  if (NameIs(name, u"rFont")) return XlsxNames::rFont;
+  if (NameIs(name, u"family")) return XlsxNames::family;
+  if (NameIs(name, u"scheme")) return XlsxNames::scheme;
+  return SwitchHash(name);
 }
 
 }  // namespace
@@ -243,6 +267,9 @@ void TXlsxRecordLoader::ReadFonts(TWorkbookGlobals& globals) {
 // ---- fonts and colours ----
 
 TFontScheme TXlsxFontReaderWriter::GetFontScheme(std::u16string_view text) {
+  // The two names first, as FontPropertyHash does: each rich text run may name one.
+  if (NameIs(text, u"minor")) return TFontScheme::Minor;
+  if (NameIs(text, u"major")) return TFontScheme::Major;
   switch (SwitchHash(text)) {
     case XlsxNames::major: return TFontScheme::Major;
     case XlsxNames::minor: return TFontScheme::Minor;
@@ -264,7 +291,7 @@ void TXlsxFontReaderWriter::ReadFont(TOpenXmlReader& cursor, TXlrFont& font, TXl
       font.FStyle = s;
       a.Style = true;
     };
-    switch (SwitchHash(cursor.RecordLocalName())) {
+    switch (FontPropertyHash(cursor.RecordLocalName())) {
       case XlsxNames::b: style(TXlrFontStyle::Bold); break;
       case XlsxNames::i: style(TXlrFontStyle::Italic); break;
       case XlsxNames::strike: style(TXlrFontStyle::StrikeOut); break;

@@ -222,8 +222,8 @@ struct TZState {
 struct TXDecompressStream::TAhead {
   static constexpr size_t InChunk = 256 * 1024;
   static constexpr size_t InTarget = 1024 * 1024;  // compressed bytes kept queued
-  static constexpr size_t OutBlock = 128 * 1024;
-  static constexpr size_t MaxOutBlocks = 24;  // 3 MB: rides out the worker waiting for a core
+  static constexpr size_t OutBlock = TInflater::Step;  // a block takes one inflate step
+  static constexpr size_t MaxOutBlocks = (3u << 20) / OutBlock;  // 3 MB: rides out the worker waiting for a core
   struct TBlock {
     std::vector<uint8_t> Data;
     size_t Size = 0;

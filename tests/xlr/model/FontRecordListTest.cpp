@@ -66,4 +66,30 @@ TEST(FontRecordListTest, AddFontReusesTheLowestEqualFont) {
   EXPECT_EQ(four.AddFont(Named(u"A")), 6);
 }
 
+TEST(FontRecordListTest, AddFontTellsFontsApartByEveryProperty) {
+  TFontRecordList list;
+  list.Add(std::make_unique<TFontRecord>(Named(u"A")));
+  std::vector<TXlrFont> fonts(7, Named(u"A"));
+  fonts[0].FSize20 = 1;
+  fonts[1].FColor = TExcelColor::FromArgb(1, 2, 3);
+  fonts[2].FStyle.Include(TXlrFontStyle::Bold);
+  fonts[3].FUnderline = TXlrUnderline::Single;
+  fonts[4].FFamily = 2;
+  fonts[5].FCharSet = 1;
+  fonts[6].FScheme = TFontScheme::Minor;
+  const TFontRecord base(Named(u"A"));
+  for (const TXlrFont& f : fonts) {
+    EXPECT_FALSE(base.SameFont(f));
+    EXPECT_TRUE(TFontRecord(f).SameFont(f));
+  }
+  EXPECT_TRUE(base.SameFont(Named(u"A")));
+  // Found again the second time: a font hashes as the record made of it.
+  const int32_t expected[] = {1, 2, 3, 5, 6, 7, 8};
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < fonts.size(); ++i) EXPECT_EQ(list.AddFont(fonts[i]), expected[i]) << round << " " << i;
+  }
+  EXPECT_EQ(list.AddFont(Named(u"A")), 0);
+  EXPECT_EQ(list.Get_Count(), 8);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include <zlib.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ZipBuilder.h"
@@ -57,6 +58,14 @@ std::string Sample(size_t size) {
 
 const TInflater::TEngine kEngines[] = {TInflater::TEngine::Fast, TInflater::TEngine::Zlib};
 
+constexpr size_t kStep = TInflater::Step;
+// A step's room exactly, a byte less and more: whole steps go straight into the reader's
+// room, the rest through the inflater's own buffer.
+const size_t kAroundStep[] = {kStep - 1, kStep, kStep + 1};
+
+// The bytes of a block type that does not exist, as the final block.
+const std::vector<uint8_t> kBrokenBlock = {0x07, 0x00, 0x00, 0x00};
+
 }  // namespace
 
 TEST(Inflater, BothEnginesGiveTheSameBytesHoweverFedAndRead) {
@@ -64,8 +73,7 @@ TEST(Inflater, BothEnginesGiveTheSameBytesHoweverFedAndRead) {
   for (int level : {0, 1, 9}) {
     const std::vector<uint8_t> packed = test::DeflateRaw(text, level);
     for (size_t inChunk : {size_t(1), size_t(4093), size_t(256 * 1024)}) {
-      // 100000: reads that take a whole inflate step straight and the next one in part
-      for (size_t outChunk : {size_t(1), size_t(999), size_t(100000), size_t(128 * 1024)}) {
+      for (size_t outChunk : {size_t(1), size_t(999), kAroundStep[0], kAroundStep[1], kAroundStep[2], 2 * kStep}) {
         if (inChunk == 1 && outChunk == 1) continue;  // slow and adds nothing
         for (TInflater::TEngine engine : kEngines) {
           SCOPED_TRACE(testing::Message() << "level " << level << " in " << inChunk << " out " << outChunk << " engine "
@@ -90,11 +98,11 @@ TEST(Inflater, BrokenOrCutDataFailsInBothEngines) {
     SCOPED_TRACE(int(engine));
     {
       TInflater z(engine);  // a reserved block type at once
-      const TResult r = InflateAll(z, {0x07, 0x00, 0x00, 0x00}, 4096, 4096);
+      const TResult r = InflateAll(z, kBrokenBlock, 4096, 4096);
       EXPECT_EQ(r.Last, Z_DATA_ERROR);
       EXPECT_EQ(r.Bytes, "");
     }
-    for (size_t outChunk : {size_t(999), size_t(128 * 1024)}) {
+    for (size_t outChunk : {size_t(999), kStep}) {
       TInflater z(engine);
       const TResult r = InflateAll(z, damaged, 65536, outChunk);
       EXPECT_EQ(r.Last, Z_DATA_ERROR);
@@ -106,10 +114,35 @@ TEST(Inflater, BrokenOrCutDataFailsInBothEngines) {
     }
   }
   // Where broken data is noticed follows from the data, not from the reads' sizes.
-  TInflater small, mixed, large;
+  TInflater small;
   const size_t atSmall = InflateAll(small, damaged, 65536, 999).Bytes.size();
-  EXPECT_EQ(atSmall, InflateAll(mixed, damaged, 65536, 100000).Bytes.size());
-  EXPECT_EQ(atSmall, InflateAll(large, damaged, 65536, 128 * 1024).Bytes.size());
+  for (size_t outChunk : {kAroundStep[0], kAroundStep[1], kAroundStep[2], 2 * kStep}) {
+    TInflater z;
+    EXPECT_EQ(atSmall, InflateAll(z, damaged, 65536, outChunk).Bytes.size()) << outChunk;
+  }
+}
+
+TEST(Inflater, DataThatBreaksOrStopsAtAStepsEndGivesEveryByteBefore) {
+  const std::string text = Sample(kStep + 1);
+  for (size_t length : kAroundStep) {
+    const std::string_view good(text.data(), length);
+    const std::vector<uint8_t> cut = test::DeflateRawUnfinished(good);
+    std::vector<uint8_t> broken = cut;
+    broken.insert(broken.end(), kBrokenBlock.begin(), kBrokenBlock.end());
+    for (size_t outChunk : {size_t(999), kAroundStep[0], kAroundStep[1], kAroundStep[2]}) {
+      for (TInflater::TEngine engine : kEngines) {
+        SCOPED_TRACE(testing::Message() << "length " << length << " out " << outChunk << " engine " << int(engine));
+        TInflater b(engine);
+        const TResult rb = InflateAll(b, broken, 4096, outChunk);
+        EXPECT_EQ(rb.Last, Z_DATA_ERROR);
+        EXPECT_TRUE(rb.Bytes == good) << rb.Bytes.size();
+        TInflater c(engine);
+        const TResult rc = InflateAll(c, cut, 4096, outChunk);
+        EXPECT_EQ(rc.Last, Z_BUF_ERROR);
+        EXPECT_TRUE(rc.Bytes == good) << rc.Bytes.size();
+      }
+    }
+  }
 }
 
 TEST(Inflater, ResetStartsANewStream) {

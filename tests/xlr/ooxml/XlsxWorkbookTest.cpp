@@ -190,6 +190,13 @@ TEST(XlsxStyles, FontProperties) {
       {"<family val=\"2\"/><charset val=\"238\"/><scheme val=\"minor\"/>",
        [](const TXlrFont& f) { return f.FFamily == 2 && f.FCharSet == 238 && f.FScheme == TFontScheme::Minor; }},
       {"<name val=\"Calibri\"/>", [](const TXlrFont& f) { return f.FName == u"Calibri"; }},
+      {"<rFont val=\"Cambria\"/>", [](const TXlrFont& f) { return f.FName == u"Cambria"; }},
+      // Names near the properties' are none of them.
+      {"<B/><sz2 val=\"30\"/><Name val=\"X\"/><colour rgb=\"FF00FF00\"/><sz val=\"9\"/>",
+       [](const TXlrFont& f) {
+         return !f.FStyle.Contains(TXlrFontStyle::Bold) && f.FSize20 == 180 && f.FName != u"X" &&
+                f.FColor.ColorType() != TColorType::RGB;
+       }},
       {"<color theme=\"4\" tint=\"-0.25\"/>",
        [](const TXlrFont& f) {
          return f.FColor.ColorType() == TColorType::Theme && f.FColor.Theme() == TThemeColor::Accent1 &&

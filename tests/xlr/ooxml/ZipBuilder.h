@@ -33,6 +33,23 @@ inline std::vector<uint8_t> DeflateRaw(std::string_view data, int level = 6) {
   return out;
 }
 
+// Raw deflate of data with no final block: it ends on a byte boundary right after the
+// data's last byte (a sync flush), so that what follows (a broken block, nothing) comes
+// exactly there.
+inline std::vector<uint8_t> DeflateRawUnfinished(std::string_view data) {
+  z_stream z{};
+  if (deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("deflateInit2");
+  std::vector<uint8_t> out(deflateBound(&z, static_cast<uLong>(data.size())) + 64);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  if (deflate(&z, Z_SYNC_FLUSH) != Z_OK || z.avail_in != 0) throw std::runtime_error("deflate");
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
 inline uint32_t Crc32(std::string_view data) {
   return static_cast<uint32_t>(
       crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));

@@ -3,10 +3,12 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <string_view>
 
 #include "ZipBuilder.h"
 #include "xlr/core/Utf.h"
 #include "xlr/core/XlrMessages.h"
+#include "xlr/ooxml/Inflater.h"
 #include "xlr/ooxml/ZippyReader.h"
 
 using namespace xlr;
@@ -537,6 +539,9 @@ TEST(ZipReader, ReadingAheadGivesTheSameBytesAndErrorsAtTheSameReads) {
     return d;
   };
   const std::vector<uint8_t> cut(packed.begin(), packed.begin() + static_cast<ptrdiff_t>(packed.size() / 2));
+  // Broken right after four inflate steps: where the worker's block ends.
+  std::vector<uint8_t> brokenAtStep = test::DeflateRawUnfinished(std::string_view(text).substr(0, 4 * TInflater::Step));
+  for (uint8_t b : {0x07, 0x00, 0x00, 0x00}) brokenAtStep.push_back(b);
   struct Case {
     const char* what;
     std::vector<uint8_t> container;
@@ -548,6 +553,7 @@ TEST(ZipReader, ReadingAheadGivesTheSameBytesAndErrorsAtTheSameReads) {
       {"damaged early", damaged(1000), size, int64_t(1) << 40},
       {"damaged late", damaged(packed.size() * 3 / 4), size, int64_t(1) << 40},
       {"container cut", cut, size, int64_t(1) << 40},
+      {"broken at a step's end", brokenAtStep, size, int64_t(1) << 40},
       {"declared short", packed, size / 3 + 7, int64_t(1) << 40},
       {"declared long", packed, size * 2, int64_t(1) << 40},
       {"over the budget", packed, size, size / 2 + 3},
@@ -565,6 +571,9 @@ TEST(ZipReader, ReadingAheadGivesTheSameBytesAndErrorsAtTheSameReads) {
   // The cases do reach what they are about.
   EXPECT_EQ(Reading(packed, size, 0x8300, true, int64_t(1) << 40).rfind(std::to_string(size) + " ", 0), 0u);
   EXPECT_NE(Reading(damaged(1000), size, 0x8300, true, int64_t(1) << 40).find("Invalid zip file."), std::string::npos);
+  const std::string atStep = Reading(brokenAtStep, size, 4096, true, int64_t(1) << 40);
+  EXPECT_EQ(atStep.rfind(std::to_string(4 * TInflater::Step) + " ", 0), 0u) << atStep;
+  EXPECT_NE(atStep.find("Invalid zip file."), std::string::npos) << atStep;
   EXPECT_NE(Reading(packed, size, 0x8300, true, size / 2 + 3).find(kOverBudget), std::string::npos);
   EXPECT_NE(Reading(cut, size, 0x8300, true, int64_t(1) << 40).find("End of stream reached"), std::string::npos);
   // Left unread after a few reads, the worker stops with the stream.
