@@ -90,23 +90,57 @@ private:
 
 TOut out;
 
+// One character at s[i] (a surrogate pair counts as one) as UTF-8, or its escape; i moves
+// past it. Needs room for 3 bytes a UTF-16 unit.
+char* writeChar(char* p, std::u16string_view s, size_t& i) {
+  uint32_t cp = s[i++];
+  if (cp < 0x80) {
+    switch (cp) {
+      case '\\': p[0] = '\\'; p[1] = '\\'; return p + 2;
+      case '\n': p[0] = '\\'; p[1] = 'n'; return p + 2;
+      case '\r': p[0] = '\\'; p[1] = 'r'; return p + 2;
+      case '\t': p[0] = '\\'; p[1] = 't'; return p + 2;
+      default: *p = static_cast<char>(cp); return p + 1;
+    }
+  }
+  if (cp >= 0xD800 && cp <= 0xDFFF) {
+    if (cp <= 0xDBFF && i < s.size() && s[i] >= 0xDC00 && s[i] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i] - 0xDC00);
+      ++i;
+    } else {
+      cp = 0xFFFD;
+    }
+  }
+  if (cp < 0x800) {
+    *p++ = static_cast<char>(0xC0 | (cp >> 6));
+  } else if (cp < 0x10000) {
+    *p++ = static_cast<char>(0xE0 | (cp >> 12));
+    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  } else {
+    *p++ = static_cast<char>(0xF0 | (cp >> 18));
+    *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  }
+  *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+  return p;
+}
+
 // UTF-8 with backslash, LF, CR and TAB escaped; an unpaired surrogate becomes U+FFFD.
-// Needs room for 3 bytes a character.
+// Needs room for 3 bytes a character and 8 more (some stores run past the end).
 char* writeEscaped(char* p, std::u16string_view s) {
   size_t i = 0;
+  const size_t n = s.size();
 #if defined(__SSE2__)
-  // Usual characters (each from 0x20 to 0x7F and no backslash) sixteen and eight at a
-  // time, narrowed together. A text of eight or more ends with the eight that end it,
-  // overlapping those already written when they are usual too.
-  if (s.size() >= 8) {
-    const __m128i below = _mm_set1_epi16(0x20), above = _mm_set1_epi16(0x7F), slash = _mm_set1_epi16('\\');
+  const auto set16 = [](int v) { return _mm_set1_epi16(static_cast<short>(v)); };
+  // Usual characters (each from 0x20 to 0x7F and no backslash) sixteen at a time while
+  // they last, narrowed together.
+  if (n >= 16) {
+    const __m128i below = set16(0x20), above = set16(0x7F), slash = set16('\\');
     auto unusual = [&](__m128i v) {
       // As signed 16-bit numbers the characters from 0x8000 on are negative: below 0x20.
       return _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, below), _mm_cmpgt_epi16(v, above)), _mm_cmpeq_epi16(v, slash));
     };
-    auto usual = [&](__m128i v) { return _mm_movemask_epi8(unusual(v)) == 0; };
-    // Sixteen at a time while they last.
-    while (i + 16 <= s.size()) {
+    while (i + 16 <= n) {
       const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
       const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i + 8));
       if (_mm_movemask_epi8(_mm_or_si128(unusual(a), unusual(b))) != 0) break;
@@ -114,29 +148,97 @@ char* writeEscaped(char* p, std::u16string_view s) {
       p += 16;
       i += 16;
     }
-    while (i < s.size()) {
-      if (i + 8 > s.size()) {
-        // The last eight, over some already written (i is a multiple of eight here, so at
-        // least eight were).
-        const size_t back = i + 8 - s.size();
-        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + s.size() - 8));
-        if (!usual(w)) break;
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(p - back), _mm_packus_epi16(w, w));
-        return p - back + 8;
-      }
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-      if (!usual(v)) break;
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
-      p += 8;
-      i += 8;
-    }
-    if (i == s.size()) return p;
   }
-#endif
-  for (; i < s.size(); ++i) {
+  // Then eight at a time, or the fewer left at the end. Every character of 1 to 3 UTF-8
+  // bytes that needs no escape is made in the block; the others (control characters,
+  // backslash, surrogates) go one by one.
+  while (i < n) {
+    const size_t count = n - i < 8 ? n - i : 8;
+    const char16_t* const t = s.data() + i;
+    __m128i v;
+    if (count == 8) {
+      v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
+    } else if (count >= 4) {
+      // The first four and the last four, moved down over those they share; nothing
+      // past the text is read, and what is past it in the block is zero.
+      const __m128i last = _mm_srl_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + count - 4)),
+                                         _mm_cvtsi32_si128(static_cast<int>(16 * (8 - count))));
+      v = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t)), last);
+    } else {
+      const uint32_t first = t[0] | (count >= 2 ? static_cast<uint32_t>(t[1]) << 16 : 0u);
+      v = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(first)), _mm_cvtsi32_si128(count == 3 ? t[2] : 0));
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_cmpeq_epi16(_mm_and_si128(v, set16(0xFF80)), zero);  // below 0x80
+    const __m128i two = _mm_cmpeq_epi16(_mm_and_si128(v, set16(0xF800)), zero);  // below 0x800
+    const __m128i special =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(_mm_and_si128(v, set16(0xF800)), set16(0xD800)),
+                                  _mm_cmpeq_epi16(v, set16('\\'))),
+                     _mm_cmpeq_epi16(_mm_subs_epu16(v, set16(0x1F)), zero));
+    // One bit a character: the special ones in the low byte, those below 0x80 in the next.
+    const unsigned lanes = (1u << count) - 1;
+    const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(special, one)));
+    const unsigned specials = bits & lanes;
+    if (specials == 0 && ((bits >> 8) & lanes) == lanes) {
+      // Usual characters only, narrowed.
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
+      p += count;
+      i += count;
+      continue;
+    }
+    // Each character's bytes in the low three bytes of a 32-bit word (the first lowest),
+    // their count in the top one (none for the places past the text): written four bytes
+    // at a time, each over the spare bytes of the one before.
+    const __m128i trail = _mm_or_si128(_mm_and_si128(v, set16(0x3F)), set16(0x80));
+    const __m128i lead2 = _mm_or_si128(
+        _mm_or_si128(_mm_srli_epi16(v, 6), _mm_and_si128(_mm_slli_epi16(v, 8), set16(0x3F00))), set16(0x80C0));
+    const __m128i lead3 = _mm_or_si128(
+        _mm_or_si128(_mm_srli_epi16(v, 12), _mm_and_si128(_mm_slli_epi16(v, 2), set16(0x3F00))), set16(0x80E0));
+    const __m128i first2 = _mm_or_si128(_mm_and_si128(two, lead2), _mm_andnot_si128(two, lead3));
+    const __m128i lo = _mm_or_si128(_mm_and_si128(one, v), _mm_andnot_si128(one, first2));
+    __m128i length = _mm_add_epi16(_mm_add_epi16(set16(3), two), one);  // the masks are -1
+    if (count < 8)
+      length = _mm_and_si128(length, _mm_cmpgt_epi16(set16(static_cast<int>(count)), _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0)));
+    const __m128i hi = _mm_or_si128(_mm_andnot_si128(two, trail), _mm_slli_epi16(length, 8));
+    alignas(16) uint32_t words[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(words), _mm_unpacklo_epi16(lo, hi));
+    _mm_store_si128(reinterpret_cast<__m128i*>(words + 4), _mm_unpackhi_epi16(lo, hi));
+    if (specials == 0) {
+      const auto put = [&p](uint32_t w) {
+        std::memcpy(p, &w, 4);
+        p += w >> 24;
+      };
+      put(words[0]);
+      put(words[1]);
+      put(words[2]);
+      put(words[3]);
+      put(words[4]);
+      put(words[5]);
+      put(words[6]);
+      put(words[7]);
+      i += count;
+      continue;
+    }
+    size_t k = 0;
+    while (k < count) {
+      if ((specials >> k) & 1) {
+        // A pair may take the first character of the next block with it.
+        size_t at = i + k;
+        p = writeChar(p, s, at);
+        k = at - i;
+      } else {
+        std::memcpy(p, &words[k], 4);
+        p += words[k] >> 24;
+        ++k;
+      }
+    }
+    i += k;
+  }
+#else
+  while (i < n) {
     // Four usual characters at a time. The tests may refuse a group that would pass (a
     // borrow between characters), never pass one that would not.
-    while (std::endian::native == std::endian::little && i + 4 <= s.size()) {
+    while (std::endian::native == std::endian::little && i + 4 <= n) {
       uint64_t w;
       std::memcpy(&w, s.data() + i, 8);
       constexpr uint64_t Ones = 0x0001000100010001ull, Highs = 0x8000800080008000ull;
@@ -150,44 +252,13 @@ char* writeEscaped(char* p, std::u16string_view s) {
       p += 4;
       i += 4;
     }
-    if (i == s.size()) break;
-    uint32_t cp = s[i];
-    if (cp >= 0x20 && cp < 0x80 && cp != '\\') {  // the usual character: as it is
-      *p++ = static_cast<char>(cp);
-      continue;
-    }
-    if (cp < 0x80) {
-      switch (cp) {
-        case '\\': *p++ = '\\'; *p++ = '\\'; break;
-        case '\n': *p++ = '\\'; *p++ = 'n'; break;
-        case '\r': *p++ = '\\'; *p++ = 'r'; break;
-        case '\t': *p++ = '\\'; *p++ = 't'; break;
-        default: *p++ = static_cast<char>(cp);
-      }
-      continue;
-    }
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = 0xFFFD;
-    }
-    if (cp < 0x800) {
-      *p++ = static_cast<char>(0xC0 | (cp >> 6));
-    } else if (cp < 0x10000) {
-      *p++ = static_cast<char>(0xE0 | (cp >> 12));
-      *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    } else {
-      *p++ = static_cast<char>(0xF0 | (cp >> 18));
-      *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    }
-    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+    if (i < n) p = writeChar(p, s, i);
   }
+#endif
   return p;
 }
 
-void putEscaped(std::u16string_view s) { out.Done(writeEscaped(out.Room(s.size() * 3), s)); }
+void putEscaped(std::u16string_view s) { out.Done(writeEscaped(out.Room(s.size() * 3 + 8), s)); }
 
 constexpr uint64_t IntPow10[] = {1,
                                  10,
@@ -530,7 +601,7 @@ int main(int argc, char** argv) {
           } else if (cell.IsSharedString()) {
             const std::u16string_view text = cells.SharedStringText(cell);
             if (text.empty()) continue;
-            char* p = writeHead(out.Room(32 + 3 * text.size()), column, row, 's');
+            char* p = writeHead(out.Room(24 + 3 * text.size() + 8 + 1), column, row, 's');
             p = writeEscaped(p, text);
             *p++ = '\n';
             out.Done(p);
