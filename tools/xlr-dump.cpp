@@ -20,6 +20,14 @@
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__GNUC__)
+// A faster writer for processors with SSSE3, chosen when the program starts.
+#include <tmmintrin.h>
+#define XLR_DUMP_SHUFFLE 1
+#endif
+#endif
+#ifndef XLR_DUMP_SHUFFLE
+#define XLR_DUMP_SHUFFLE 0
 #endif
 
 #include "xlr/XlsFile.h"
@@ -125,15 +133,107 @@ char* writeChar(char* p, std::u16string_view s, size_t& i) {
   return p;
 }
 
-// UTF-8 with backslash, LF, CR and TAB escaped; an unpaired surrogate becomes U+FFFD.
-// Needs room for 3 bytes a character and 8 more (some stores run past the end).
-char* writeEscaped(char* p, std::u16string_view s) {
+// writeEscaped for any processor: runs of usual characters (each from 0x20 to 0x7F and no
+// backslash) go many at a time, all others one by one.
+char* writeEscapedPlain(char* p, std::u16string_view s) {
   size_t i = 0;
-  const size_t n = s.size();
 #if defined(__SSE2__)
+  // Usual characters sixteen and eight at a time, narrowed together. A text of eight or
+  // more ends with the eight that end it, overlapping those already written when they
+  // are usual too.
+  if (s.size() >= 8) {
+    const __m128i below = _mm_set1_epi16(0x20), above = _mm_set1_epi16(0x7F), slash = _mm_set1_epi16('\\');
+    auto unusual = [&](__m128i v) {
+      // As signed 16-bit numbers the characters from 0x8000 on are negative: below 0x20.
+      return _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, below), _mm_cmpgt_epi16(v, above)), _mm_cmpeq_epi16(v, slash));
+    };
+    auto usual = [&](__m128i v) { return _mm_movemask_epi8(unusual(v)) == 0; };
+    // Sixteen at a time while they last.
+    while (i + 16 <= s.size()) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i + 8));
+      if (_mm_movemask_epi8(_mm_or_si128(unusual(a), unusual(b))) != 0) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(a, b));
+      p += 16;
+      i += 16;
+    }
+    while (i < s.size()) {
+      if (i + 8 > s.size()) {
+        // The last eight, over some already written (i is a multiple of eight here, so at
+        // least eight were).
+        const size_t back = i + 8 - s.size();
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + s.size() - 8));
+        if (!usual(w)) break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p - back), _mm_packus_epi16(w, w));
+        return p - back + 8;
+      }
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+      if (!usual(v)) break;
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
+      p += 8;
+      i += 8;
+    }
+  }
+#endif
+  while (i < s.size()) {
+    // Four usual characters at a time. The tests may refuse a group that would pass (a
+    // borrow between characters), never pass one that would not.
+    while (std::endian::native == std::endian::little && i + 4 <= s.size()) {
+      uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      constexpr uint64_t Ones = 0x0001000100010001ull, Highs = 0x8000800080008000ull;
+      const uint64_t slash = w ^ (Ones * '\\');
+      if ((w & (Ones * 0xFF80)) != 0 || ((w - Ones * 0x20) & Highs) != 0 || ((slash - Ones) & ~slash & Highs) != 0)
+        break;
+      // The low bytes side by side (the high ones are zero here).
+      const uint64_t pairs = w | (w >> 8);
+      const uint32_t four = static_cast<uint32_t>((pairs & 0xFFFF) | ((pairs >> 16) & 0xFFFF0000u));
+      std::memcpy(p, &four, 4);
+      p += 4;
+      i += 4;
+    }
+    if (i < s.size()) p = writeChar(p, s, i);
+  }
+  return p;
+}
+
+#if XLR_DUMP_SHUFFLE
+// For four characters of 0 to 3 UTF-8 bytes each, made in a 32-bit word each (the bytes
+// of one of one or two bytes in the first two, those of three in the last two and the
+// second): the byte shuffle that puts their bytes side by side, and how many bytes that
+// makes. Indexed by the four lengths, two bits each, the first lowest.
+struct TShuffles {
+  alignas(16) uint8_t Masks[256][16];
+  uint8_t Lengths[256];
+};
+
+constexpr TShuffles makeShuffles() {
+  TShuffles t{};
+  for (int key = 0; key < 256; ++key) {
+    int at = 0;
+    for (int word = 0; word < 4; ++word) {
+      constexpr uint8_t Order[4][3] = {{}, {0}, {0, 1}, {2, 3, 1}};
+      const int length = (key >> (2 * word)) & 3;
+      for (int b = 0; b < length; ++b) t.Masks[key][at++] = static_cast<uint8_t>(4 * word + Order[length][b]);
+    }
+    t.Lengths[key] = static_cast<uint8_t>(at);
+    while (at < 16) t.Masks[key][at++] = 0x80;  // a zero byte
+  }
+  return t;
+}
+
+constexpr TShuffles Shuffles = makeShuffles();
+
+bool isSpecial(char16_t c) { return c < 0x20 || c == '\\' || (c & 0xF800) == 0xD800; }
+
+// writeEscaped for processors with a byte shuffle: eight characters at a time (or the
+// fewer left at the end), each of 1 to 3 UTF-8 bytes. The special ones (control
+// characters, backslash, surrogates) go one by one.
+__attribute__((target("ssse3"))) char* writeEscapedShuffle(char* p, std::u16string_view s) {
   const auto set16 = [](int v) { return _mm_set1_epi16(static_cast<short>(v)); };
-  // Usual characters (each from 0x20 to 0x7F and no backslash) sixteen at a time while
-  // they last, narrowed together.
+  const size_t n = s.size();
+  size_t i = 0;
+  // Usual characters sixteen at a time while they last, narrowed together.
   if (n >= 16) {
     const __m128i below = set16(0x20), above = set16(0x7F), slash = set16('\\');
     auto unusual = [&](__m128i v) {
@@ -149,18 +249,14 @@ char* writeEscaped(char* p, std::u16string_view s) {
       i += 16;
     }
   }
-  // Then eight at a time, or the fewer left at the end. Every character of 1 to 3 UTF-8
-  // bytes that needs no escape is made in the block; the others (control characters,
-  // backslash, surrogates) go one by one.
   while (i < n) {
     const size_t count = n - i < 8 ? n - i : 8;
     const char16_t* const t = s.data() + i;
     __m128i v;
-    if (count == 8) {
-      v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
-    } else if (count >= 4) {
-      // The first four and the last four, moved down over those they share; nothing
-      // past the text is read, and what is past it in the block is zero.
+    // Loaded the same way whatever the count, so that the varying lengths of texts cost
+    // no mispredicted branches: the first four and the last four, moved down over those
+    // they share. Nothing past the text is read, and the places past it are zero.
+    if (count >= 4) {
       const __m128i last = _mm_srl_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + count - 4)),
                                          _mm_cvtsi32_si128(static_cast<int>(16 * (8 - count))));
       v = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t)), last);
@@ -169,96 +265,78 @@ char* writeEscaped(char* p, std::u16string_view s) {
       v = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(first)), _mm_cvtsi32_si128(count == 3 ? t[2] : 0));
     }
     const __m128i zero = _mm_setzero_si128();
+    const __m128i high5 = _mm_and_si128(v, set16(0xF800));
     const __m128i one = _mm_cmpeq_epi16(_mm_and_si128(v, set16(0xFF80)), zero);  // below 0x80
-    const __m128i two = _mm_cmpeq_epi16(_mm_and_si128(v, set16(0xF800)), zero);  // below 0x800
-    const __m128i special =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(_mm_and_si128(v, set16(0xF800)), set16(0xD800)),
-                                  _mm_cmpeq_epi16(v, set16('\\'))),
-                     _mm_cmpeq_epi16(_mm_subs_epu16(v, set16(0x1F)), zero));
+    const __m128i two = _mm_cmpeq_epi16(high5, zero);                             // below 0x800
+    const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(high5, set16(0xD800)), _mm_cmpeq_epi16(v, set16('\\'))),
+                                         _mm_cmpeq_epi16(_mm_subs_epu16(v, set16(0x1F)), zero));
     // One bit a character: the special ones in the low byte, those below 0x80 in the next.
     const unsigned lanes = (1u << count) - 1;
     const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(special, one)));
     const unsigned specials = bits & lanes;
-    if (specials == 0 && ((bits >> 8) & lanes) == lanes) {
-      // Usual characters only, narrowed.
+    if (n <= 16 && specials == 0 && ((bits >> 8) & lanes) == lanes) {
+      // Usual characters only, narrowed. Only in short texts: in longer ones, where plain
+      // and other characters mix, the branch costs more than it saves (runs of usual
+      // characters at their start went sixteen at a time above).
       _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
       p += count;
       i += count;
       continue;
     }
-    // Each character's bytes in the low three bytes of a 32-bit word (the first lowest),
-    // their count in the top one (none for the places past the text): written four bytes
-    // at a time, each over the spare bytes of the one before.
-    const __m128i trail = _mm_or_si128(_mm_and_si128(v, set16(0x3F)), set16(0x80));
-    const __m128i lead2 = _mm_or_si128(
-        _mm_or_si128(_mm_srli_epi16(v, 6), _mm_and_si128(_mm_slli_epi16(v, 8), set16(0x3F00))), set16(0x80C0));
-    const __m128i lead3 = _mm_or_si128(
-        _mm_or_si128(_mm_srli_epi16(v, 12), _mm_and_si128(_mm_slli_epi16(v, 2), set16(0x3F00))), set16(0x80E0));
-    const __m128i first2 = _mm_or_si128(_mm_and_si128(two, lead2), _mm_andnot_si128(two, lead3));
-    const __m128i lo = _mm_or_si128(_mm_and_si128(one, v), _mm_andnot_si128(one, first2));
-    __m128i length = _mm_add_epi16(_mm_add_epi16(set16(3), two), one);  // the masks are -1
-    if (count < 8)
-      length = _mm_and_si128(length, _mm_cmpgt_epi16(set16(static_cast<int>(count)), _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0)));
-    const __m128i hi = _mm_or_si128(_mm_andnot_si128(two, trail), _mm_slli_epi16(length, 8));
-    alignas(16) uint32_t words[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(words), _mm_unpacklo_epi16(lo, hi));
-    _mm_store_si128(reinterpret_cast<__m128i*>(words + 4), _mm_unpackhi_epi16(lo, hi));
-    if (specials == 0) {
-      const auto put = [&p](uint32_t w) {
-        std::memcpy(p, &w, 4);
-        p += w >> 24;
-      };
-      put(words[0]);
-      put(words[1]);
-      put(words[2]);
-      put(words[3]);
-      put(words[4]);
-      put(words[5]);
-      put(words[6]);
-      put(words[7]);
-      i += count;
-      continue;
+    // The characters before the first special one: their bytes made in 32-bit words,
+    // four words put side by side at a time.
+    const unsigned plain = specials != 0 ? static_cast<unsigned>(std::countr_zero(specials)) : static_cast<unsigned>(count);
+    if (plain > 0) {
+      // Per character: its first byte if it has one or two, and the second; then the
+      // first and second of three (the third is the second of two).
+      const __m128i lead2 = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 6), set16(0x1F)),
+                                                      _mm_and_si128(_mm_slli_epi16(v, 8), set16(0x3F00))),
+                                         set16(0x80C0));
+      const __m128i lo = _mm_or_si128(_mm_and_si128(one, v), _mm_andnot_si128(one, lead2));
+      const __m128i hi = _mm_or_si128(
+          _mm_or_si128(_mm_srli_epi16(v, 12), _mm_and_si128(_mm_slli_epi16(v, 2), set16(0x3F00))), set16(0x80E0));
+      __m128i length = _mm_add_epi16(_mm_add_epi16(set16(3), two), one);  // the masks are -1
+      length = _mm_and_si128(length, _mm_cmpgt_epi16(set16(static_cast<int>(plain)), _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0)));
+      // The lengths two bits each, four to a 32-bit number.
+      const __m128i keys = _mm_madd_epi16(_mm_maddubs_epi16(_mm_packus_epi16(length, length), set16(0x0401)),
+                                          _mm_set1_epi32(0x00100001));
+      const unsigned key0 = static_cast<unsigned>(_mm_cvtsi128_si32(keys));
+      const unsigned key1 = static_cast<unsigned>(_mm_cvtsi128_si32(_mm_srli_si128(keys, 4)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                       _mm_shuffle_epi8(_mm_unpacklo_epi16(lo, hi),
+                                        _mm_load_si128(reinterpret_cast<const __m128i*>(Shuffles.Masks[key0]))));
+      p += Shuffles.Lengths[key0];
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                       _mm_shuffle_epi8(_mm_unpackhi_epi16(lo, hi),
+                                        _mm_load_si128(reinterpret_cast<const __m128i*>(Shuffles.Masks[key1]))));
+      p += Shuffles.Lengths[key1];
+      i += plain;
     }
-    size_t k = 0;
-    while (k < count) {
-      if ((specials >> k) & 1) {
-        // A pair may take the first character of the next block with it.
-        size_t at = i + k;
-        p = writeChar(p, s, at);
-        k = at - i;
-      } else {
-        std::memcpy(p, &words[k], 4);
-        p += words[k] >> 24;
-        ++k;
-      }
+    if (specials != 0) {
+      // The special one, and those right after it.
+      do p = writeChar(p, s, i);
+      while (i < n && isSpecial(s[i]));
     }
-    i += k;
   }
-#else
-  while (i < n) {
-    // Four usual characters at a time. The tests may refuse a group that would pass (a
-    // borrow between characters), never pass one that would not.
-    while (std::endian::native == std::endian::little && i + 4 <= n) {
-      uint64_t w;
-      std::memcpy(&w, s.data() + i, 8);
-      constexpr uint64_t Ones = 0x0001000100010001ull, Highs = 0x8000800080008000ull;
-      const uint64_t slash = w ^ (Ones * '\\');
-      if ((w & (Ones * 0xFF80)) != 0 || ((w - Ones * 0x20) & Highs) != 0 || ((slash - Ones) & ~slash & Highs) != 0)
-        break;
-      // The low bytes side by side (the high ones are zero here).
-      const uint64_t pairs = w | (w >> 8);
-      const uint32_t four = static_cast<uint32_t>((pairs & 0xFFFF) | ((pairs >> 16) & 0xFFFF0000u));
-      std::memcpy(p, &four, 4);
-      p += 4;
-      i += 4;
-    }
-    if (i < n) p = writeChar(p, s, i);
-  }
-#endif
   return p;
 }
 
-void putEscaped(std::u16string_view s) { out.Done(writeEscaped(out.Room(s.size() * 3 + 8), s)); }
+const bool HasShuffle = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3") != 0;
+}();
+#endif
+
+// UTF-8 with backslash, LF, CR and TAB escaped; an unpaired surrogate becomes U+FFFD.
+// Needs room for 3 bytes a character and 16 more (some stores run past the end).
+char* writeEscaped(char* p, std::u16string_view s) {
+#if XLR_DUMP_SHUFFLE
+  if (HasShuffle) return writeEscapedShuffle(p, s);
+#endif
+  return writeEscapedPlain(p, s);
+}
+
+void putEscaped(std::u16string_view s) { out.Done(writeEscaped(out.Room(s.size() * 3 + 16), s)); }
 
 constexpr uint64_t IntPow10[] = {1,
                                  10,
@@ -601,7 +679,7 @@ int main(int argc, char** argv) {
           } else if (cell.IsSharedString()) {
             const std::u16string_view text = cells.SharedStringText(cell);
             if (text.empty()) continue;
-            char* p = writeHead(out.Room(24 + 3 * text.size() + 8 + 1), column, row, 's');
+            char* p = writeHead(out.Room(24 + 3 * text.size() + 16 + 1), column, row, 's');
             p = writeEscaped(p, text);
             *p++ = '\n';
             out.Done(p);
