@@ -233,13 +233,24 @@ __attribute__((target("ssse3"))) char* writeEscapedShuffle(char* p, std::u16stri
   const auto set16 = [](int v) { return _mm_set1_epi16(static_cast<short>(v)); };
   const size_t n = s.size();
   size_t i = 0;
-  // Usual characters sixteen at a time while they last, narrowed together.
+  const __m128i below = set16(0x20), above = set16(0x7F), slash = set16('\\');
+  auto unusual = [&](__m128i v) {
+    // As signed 16-bit numbers the characters from 0x8000 on are negative: below 0x20.
+    return _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, below), _mm_cmpgt_epi16(v, above)), _mm_cmpeq_epi16(v, slash));
+  };
+  // Usual characters only, narrowed: a text of 8 to 16 as its first eight and its last
+  // eight (over each other).
+  if (n >= 8 && n <= 16) {
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data()));
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + n - 8));
+    if (_mm_movemask_epi8(_mm_or_si128(unusual(first), unusual(last))) == 0) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(first, first));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(p + n - 8), _mm_packus_epi16(last, last));
+      return p + n;
+    }
+  }
+  // In a longer text sixteen at a time while they last.
   if (n >= 16) {
-    const __m128i below = set16(0x20), above = set16(0x7F), slash = set16('\\');
-    auto unusual = [&](__m128i v) {
-      // As signed 16-bit numbers the characters from 0x8000 on are negative: below 0x20.
-      return _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, below), _mm_cmpgt_epi16(v, above)), _mm_cmpeq_epi16(v, slash));
-    };
     while (i + 16 <= n) {
       const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
       const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i + 8));
@@ -264,25 +275,24 @@ __attribute__((target("ssse3"))) char* writeEscapedShuffle(char* p, std::u16stri
       const uint32_t first = t[0] | (count >= 2 ? static_cast<uint32_t>(t[1]) << 16 : 0u);
       v = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(first)), _mm_cvtsi32_si128(count == 3 ? t[2] : 0));
     }
+    if (n < 8 && (_mm_movemask_epi8(unusual(v)) & ((1u << (2 * count)) - 1)) == 0) {
+      // A short text of usual characters only, narrowed. Not looked for in the blocks of
+      // longer texts: where plain and other characters mix, the branch costs more than it
+      // saves.
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
+      p += count;
+      i += count;
+      continue;
+    }
     const __m128i zero = _mm_setzero_si128();
     const __m128i high5 = _mm_and_si128(v, set16(0xF800));
     const __m128i one = _mm_cmpeq_epi16(_mm_and_si128(v, set16(0xFF80)), zero);  // below 0x80
     const __m128i two = _mm_cmpeq_epi16(high5, zero);                             // below 0x800
     const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(high5, set16(0xD800)), _mm_cmpeq_epi16(v, set16('\\'))),
                                          _mm_cmpeq_epi16(_mm_subs_epu16(v, set16(0x1F)), zero));
-    // One bit a character: the special ones in the low byte, those below 0x80 in the next.
-    const unsigned lanes = (1u << count) - 1;
-    const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(special, one)));
-    const unsigned specials = bits & lanes;
-    if (n <= 16 && specials == 0 && ((bits >> 8) & lanes) == lanes) {
-      // Usual characters only, narrowed. Only in short texts: in longer ones, where plain
-      // and other characters mix, the branch costs more than it saves (runs of usual
-      // characters at their start went sixteen at a time above).
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
-      p += count;
-      i += count;
-      continue;
-    }
+    // One bit a special character.
+    const unsigned specials =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(special, zero))) & ((1u << count) - 1);
     // The characters before the first special one: their bytes made in 32-bit words,
     // four words put side by side at a time.
     const unsigned plain = specials != 0 ? static_cast<unsigned>(std::countr_zero(specials)) : static_cast<unsigned>(count);
@@ -467,10 +477,39 @@ char* writeNumber(char* p, double d) {
 
 void putNumber(double d) { out.Done(writeNumber(out.Room(32), d)); }
 
-// The decimal digits of v, two at a time from the last, in 32-bit steps; written in
-// place (digits made aside and copied over in one wide move would wait for the narrow
-// stores that made them).
+// The four decimal digits of v < 10^4 (leading zeros included) as the bytes of a number,
+// the first lowest: made in registers, stored with one move.
+uint32_t fourDigits(uint32_t v) {
+  const uint32_t high = v / 100, low = v - high * 100;
+  uint16_t a, b;
+  std::memcpy(&a, Pairs + high * 2, 2);
+  std::memcpy(&b, Pairs + low * 2, 2);
+  return a | static_cast<uint32_t>(b) << 16;
+}
+
+// The decimal digits of v; needs room for 10 bytes. Below 10^8 made in registers and
+// stored at once; else two at a time from the last, in
+// place (digits made aside in memory and copied over in one wide move would wait for the
+// narrow stores that made them).
 char* writeDigits(char* p, uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // The leading zeros are counted and shifted out (all but the last for 0).
+    if (v < 10000) {
+      const uint32_t digits = fourDigits(v);
+      const int zeros = std::countr_zero((digits ^ 0x30303030u) | 1u << 24) / 8;
+      const uint32_t shifted = digits >> (8 * zeros);
+      std::memcpy(p, &shifted, 4);
+      return p + (4 - zeros);
+    }
+    if (v < 100000000) {
+      const uint32_t high = v / 10000;
+      const uint64_t digits = fourDigits(high) | static_cast<uint64_t>(fourDigits(v - high * 10000)) << 32;
+      const int zeros = std::countr_zero(digits ^ 0x3030303030303030ull) / 8;  // at most 3 here
+      const uint64_t shifted = digits >> (8 * zeros);
+      std::memcpy(p, &shifted, 8);
+      return p + (8 - zeros);
+    }
+  }
   char* const end = p + digitCount(v);
   char* q = end;
   while (v >= 100) {
@@ -512,10 +551,9 @@ char* writeRK(char* p, uint32_t rk) {
   const uint32_t whole = a / 100, cents = a % 100;
   if (n < 0) *p++ = '-';
   p = writeDigits(p, whole);
-  *p++ = '.';
-  *p++ = static_cast<char>('0' + cents / 10);
-  if (cents % 10 != 0) *p++ = static_cast<char>('0' + cents % 10);
-  return p;
+  *p = '.';
+  std::memcpy(p + 1, Pairs + cents * 2, 2);
+  return p + (cents % 10 != 0 ? 3 : 2);
 }
 
 void putInt(int64_t v) {
@@ -529,16 +567,15 @@ struct TShort {
   size_t Len = 0;
 };
 
-// "A".."XFD" by 1-based column, each made when first asked for (the table costs nothing
-// until then).
+// "A".."XFD" by 0-based column (a slot's column, below 16384), each made when first asked
+// for (the table costs nothing until then).
 const TShort& columnName(int32_t col) {
-  static TShort names[16385];
-  if (col < 1 || col > 16384) return names[0];
-  TShort& name = names[static_cast<size_t>(col)];
+  static TShort names[16384];
+  TShort& name = names[static_cast<uint32_t>(col) & 0x3FFF];
   if (name.Len == 0) {
     char buf[4];
     int n = 0;
-    for (int32_t v = col; v > 0; v = (v - 1) / 26) buf[n++] = static_cast<char>('A' + (v - 1) % 26);
+    for (int32_t v = col + 1; v > 0; v = (v - 1) / 26) buf[n++] = static_cast<char>('A' + (v - 1) % 26);
     while (n > 0) name.Text[name.Len++] = buf[--n];
   }
   return name;
@@ -558,6 +595,27 @@ char* writeHead(char* p, const TShort& column, const TShort& row, char type) {
 }
 
 void putHead(const TShort& column, const TShort& row, char type) { out.Done(writeHead(out.Room(24), column, row, type)); }
+
+// What follows the column in the start of a row's cell lines of one type: the row, a
+// TAB, the type letter and a TAB; made once a row, copied with one move.
+struct TRowTail {
+  TRowTail(const TShort& row, char type) : Len(row.Len + 3) {
+    std::memcpy(Text, row.Text, 8);
+    Text[row.Len] = '\t';
+    Text[row.Len + 1] = type;
+    Text[row.Len + 2] = '\t';
+  }
+  char Text[16] = {};
+  size_t Len;
+};
+
+// writeHead with the row's part made before. Needs room for 24 bytes.
+char* writeHead(char* p, const TShort& column, const TRowTail& tail) {
+  std::memcpy(p, column.Text, 8);
+  p += column.Len;
+  std::memcpy(p, tail.Text, 16);
+  return p + tail.Len;
+}
 
 // Writes the cell line for a plain (non-formula) value; false when nothing is written.
 bool putValue(const TShort& column, const TShort& row, TFormulaValueType type, double number,
@@ -666,33 +724,45 @@ int main(int argc, char** argv) {
         if (slots.empty()) continue;
         TShort row;  // rows have at most 7 digits
         row.Len = static_cast<size_t>(std::to_chars(row.Text, row.Text + 8, r + 1).ptr - row.Text);
+        const TRowTail numberTail(row, 'n'), stringTail(row, 's');
         // The strings of the rows after it are fetched ahead.
         cells.PrefetchRow(r);
+        // The lines are written through one pointer. Room for a number's line for every
+        // cell left in the row is asked for once; a longer line asks for its own, and so
+        // does the general way after it has written.
+        constexpr size_t LineRoom = 64;
+        size_t left = slots.size();
+        char* p = out.Room(LineRoom * left);
         for (const TCell& cell : slots) {
-          const TShort& column = columnName(cell.Get_Col() + 1);
-          // A line written through one pointer, with room for all of it asked for first.
+          --left;  // the cells after this one
+          const TShort& column = columnName(cell.Get_Col());
           if (cell.IsRK()) {
-            char* p = writeHead(out.Room(64), column, row, 'n');
+            p = writeHead(p, column, numberTail);
             p = writeRK(p, cell.Value);
             *p++ = '\n';
-            out.Done(p);
           } else if (cell.IsSharedString()) {
             const std::u16string_view text = cells.SharedStringText(cell);
             if (text.empty()) continue;
-            char* p = writeHead(out.Room(24 + 3 * text.size() + 16 + 1), column, row, 's');
+            const size_t room = 24 + 3 * text.size() + 16 + 1;
+            if (room > LineRoom) {
+              out.Done(p);
+              p = out.Room(room + LineRoom * left);
+            }
+            p = writeHead(p, column, stringTail);
             p = writeEscaped(p, text);
             *p++ = '\n';
-            out.Done(p);
           } else if (double number; cells.GetSlotNumber(cell, number)) {
-            char* p = writeHead(out.Room(64), column, row, 'n');
+            p = writeHead(p, column, numberTail);
             p = writeNumber(p, number);
             *p++ = '\n';
-            out.Done(p);
           } else {
+            out.Done(p);
             cells.GetSlotValue(cell, value, TWState{});
             dumpCell(column, row, value);
+            p = out.Room(LineRoom * left);
           }
         }
+        out.Done(p);
         out.FlushIfLarge();
       }
     }
