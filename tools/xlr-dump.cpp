@@ -546,9 +546,10 @@ char* writeWhole(char* p, int32_t v) {
 char* writeRK(char* p, uint32_t rk) {
   if ((rk & 2) == 0) return writeNumber(p, DecodeRK(rk));
   const int32_t n = static_cast<int32_t>(rk) >> 2;
-  if ((rk & 1) == 0 || n % 100 == 0) return writeWhole(p, (rk & 1) ? n / 100 : n);
+  if ((rk & 1) == 0) return writeWhole(p, n);
   const uint32_t a = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
-  const uint32_t whole = a / 100, cents = a % 100;
+  const uint32_t whole = a / 100, cents = a - whole * 100;
+  if (cents == 0) return writeWhole(p, n / 100);
   if (n < 0) *p++ = '-';
   p = writeDigits(p, whole);
   *p = '.';
@@ -727,10 +728,10 @@ int main(int argc, char** argv) {
         const TRowTail numberTail(row, 'n'), stringTail(row, 's');
         // The strings of the rows after it are fetched ahead.
         cells.PrefetchRow(r);
-        // The lines are written through one pointer. Room for a number's line for every
-        // cell left in the row is asked for once; a longer line asks for its own, and so
-        // does the general way after it has written.
-        constexpr size_t LineRoom = 64;
+        // The lines are written through one pointer. Room for a line of a number or of a
+        // short text for every cell left in the row is asked for once; a longer line asks
+        // for its own, and so does the general way after it has written.
+        constexpr size_t LineRoom = 128;
         size_t left = slots.size();
         char* p = out.Room(LineRoom * left);
         for (const TCell& cell : slots) {
