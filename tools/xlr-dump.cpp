@@ -331,20 +331,18 @@ __attribute__((target("ssse3"))) char* writeEscapedShuffle(char* p, std::u16stri
   return p;
 }
 
-const bool HasShuffle = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("ssse3") != 0;
-}();
 #endif
 
 // UTF-8 with backslash, LF, CR and TAB escaped; an unpaired surrogate becomes U+FFFD.
-// Needs room for 3 bytes a character and 16 more (some stores run past the end).
-char* writeEscaped(char* p, std::u16string_view s) {
+// Needs room for 3 bytes a character and 16 more (some stores run past the end). The
+// writer is chosen once, when the program starts.
+char* (*const writeEscaped)(char* p, std::u16string_view s) = [] {
 #if XLR_DUMP_SHUFFLE
-  if (HasShuffle) return writeEscapedShuffle(p, s);
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("ssse3")) return writeEscapedShuffle;
 #endif
-  return writeEscapedPlain(p, s);
-}
+  return writeEscapedPlain;
+}();
 
 void putEscaped(std::u16string_view s) { out.Done(writeEscaped(out.Room(s.size() * 3 + 16), s)); }
 
