@@ -198,10 +198,10 @@ char* writeEscapedPlain(char* p, std::u16string_view s) {
 }
 
 #if XLR_DUMP_SHUFFLE
-// For four characters of 0 to 3 UTF-8 bytes each, made in a 32-bit word each (the bytes
-// of one of one or two bytes in the first two, those of three in the last two and the
-// second): the byte shuffle that puts their bytes side by side, and how many bytes that
-// makes. Indexed by the four lengths, two bits each, the first lowest.
+// For four characters of 0 to 3 UTF-8 bytes each, made in a 32-bit word each (one of one
+// or two bytes in the word's bytes 0 and 1; one of three in its bytes 2, 3 and 1): the
+// byte shuffle that puts their bytes side by side, and how many bytes that makes. Indexed
+// by the four lengths, two bits each, the first lowest.
 struct TShuffles {
   alignas(16) uint8_t Masks[256][16];
   uint8_t Lengths[256];
@@ -297,8 +297,8 @@ __attribute__((target("ssse3"))) char* writeEscapedShuffle(char* p, std::u16stri
     // four words put side by side at a time.
     const unsigned plain = specials != 0 ? static_cast<unsigned>(std::countr_zero(specials)) : static_cast<unsigned>(count);
     if (plain > 0) {
-      // Per character: its first byte if it has one or two, and the second; then the
-      // first and second of three (the third is the second of two).
+      // Per character, in lo: the byte of one of one byte, or the two of one of two (the
+      // second is also the last of one of three); in hi: the first two of one of three.
       const __m128i lead2 = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 6), set16(0x1F)),
                                                       _mm_and_si128(_mm_slli_epi16(v, 8), set16(0x3F00))),
                                          set16(0x80C0));
@@ -486,9 +486,8 @@ uint32_t fourDigits(uint32_t v) {
 }
 
 // The decimal digits of v; needs room for 10 bytes. Below 10^8 made in registers and
-// stored at once; else two at a time from the last, in
-// place (digits made aside in memory and copied over in one wide move would wait for the
-// narrow stores that made them).
+// stored at once; else two at a time from the last, in place (digits made aside in memory
+// and copied over in one wide move would wait for the narrow stores that made them).
 char* writeDigits(char* p, uint32_t v) {
   if constexpr (std::endian::native == std::endian::little) {
     // The leading zeros are counted and shifted out (all but the last for 0).
