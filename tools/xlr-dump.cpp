@@ -224,6 +224,21 @@ constexpr TShuffles makeShuffles() {
 
 constexpr TShuffles Shuffles = makeShuffles();
 
+// Byte shuffles that drop the first k of eight UTF-16 units, moving the others down and
+// zeros in after them.
+struct TDrops {
+  alignas(16) uint8_t Masks[8][16];
+};
+
+constexpr TDrops makeDrops() {
+  TDrops t{};
+  for (int k = 0; k < 8; ++k)
+    for (int b = 0; b < 16; ++b) t.Masks[k][b] = static_cast<uint8_t>(b + 2 * k < 16 ? b + 2 * k : 0x80);
+  return t;
+}
+
+constexpr TDrops Drops = makeDrops();
+
 bool isSpecial(char16_t c) { return c < 0x20 || c == '\\' || (c & 0xF800) == 0xD800; }
 
 // writeEscaped for processors with a byte shuffle: eight characters at a time (or the
@@ -265,9 +280,14 @@ __attribute__((target("ssse3"))) char* writeEscapedShuffle(char* p, std::u16stri
     const char16_t* const t = s.data() + i;
     __m128i v;
     // Loaded the same way whatever the count, so that the varying lengths of texts cost
-    // no mispredicted branches: the first four and the last four, moved down over those
-    // they share. Nothing past the text is read, and the places past it are zero.
-    if (count >= 4) {
+    // no mispredicted branches; nothing past the text is read, and the places past it are
+    // zero. From a text of eight or more its last eight, those before i dropped.
+    if (n >= 8) {
+      const size_t base = i + 8 <= n ? i : n - 8;
+      v = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + base)),
+                           _mm_load_si128(reinterpret_cast<const __m128i*>(Drops.Masks[i - base])));
+    } else if (count >= 4) {
+      // The first four and the last four, moved down over those they share.
       const __m128i last = _mm_srl_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + count - 4)),
                                          _mm_cvtsi32_si128(static_cast<int>(16 * (8 - count))));
       v = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t)), last);
@@ -324,8 +344,10 @@ __attribute__((target("ssse3"))) char* writeEscapedShuffle(char* p, std::u16stri
     }
     if (specials != 0) {
       // The special one, and those right after it.
-      do p = writeChar(p, s, i);
-      while (i < n && isSpecial(s[i]));
+      size_t at = i;
+      do p = writeChar(p, s, at);
+      while (at < n && isSpecial(s[at]));
+      i = at;
     }
   }
   return p;
