@@ -20,6 +20,14 @@
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__GNUC__)
+// A faster writer for processors with SSSE3, chosen when the program starts.
+#include <tmmintrin.h>
+#define XLR_DUMP_SHUFFLE 1
+#endif
+#endif
+#ifndef XLR_DUMP_SHUFFLE
+#define XLR_DUMP_SHUFFLE 0
 #endif
 
 #include "xlr/XlsFile.h"
@@ -90,14 +98,49 @@ private:
 
 TOut out;
 
-// UTF-8 with backslash, LF, CR and TAB escaped; an unpaired surrogate becomes U+FFFD.
-// Needs room for 3 bytes a character.
-char* writeEscaped(char* p, std::u16string_view s) {
+// One character at s[i] (a surrogate pair counts as one) as UTF-8, or its escape; i moves
+// past it. Needs room for 3 bytes a UTF-16 unit.
+char* writeChar(char* p, std::u16string_view s, size_t& i) {
+  uint32_t cp = s[i++];
+  if (cp < 0x80) {
+    switch (cp) {
+      case '\\': p[0] = '\\'; p[1] = '\\'; return p + 2;
+      case '\n': p[0] = '\\'; p[1] = 'n'; return p + 2;
+      case '\r': p[0] = '\\'; p[1] = 'r'; return p + 2;
+      case '\t': p[0] = '\\'; p[1] = 't'; return p + 2;
+      default: *p = static_cast<char>(cp); return p + 1;
+    }
+  }
+  if (cp >= 0xD800 && cp <= 0xDFFF) {
+    if (cp <= 0xDBFF && i < s.size() && s[i] >= 0xDC00 && s[i] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i] - 0xDC00);
+      ++i;
+    } else {
+      cp = 0xFFFD;
+    }
+  }
+  if (cp < 0x800) {
+    *p++ = static_cast<char>(0xC0 | (cp >> 6));
+  } else if (cp < 0x10000) {
+    *p++ = static_cast<char>(0xE0 | (cp >> 12));
+    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  } else {
+    *p++ = static_cast<char>(0xF0 | (cp >> 18));
+    *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  }
+  *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+  return p;
+}
+
+// writeEscaped for any processor: runs of usual characters (each from 0x20 to 0x7F and no
+// backslash) go many at a time, all others one by one.
+char* writeEscapedPlain(char* p, std::u16string_view s) {
   size_t i = 0;
 #if defined(__SSE2__)
-  // Usual characters (each from 0x20 to 0x7F and no backslash) sixteen and eight at a
-  // time, narrowed together. A text of eight or more ends with the eight that end it,
-  // overlapping those already written when they are usual too.
+  // Usual characters sixteen and eight at a time, narrowed together. A text of eight or
+  // more ends with the eight that end it, overlapping those already written when they
+  // are usual too.
   if (s.size() >= 8) {
     const __m128i below = _mm_set1_epi16(0x20), above = _mm_set1_epi16(0x7F), slash = _mm_set1_epi16('\\');
     auto unusual = [&](__m128i v) {
@@ -130,10 +173,9 @@ char* writeEscaped(char* p, std::u16string_view s) {
       p += 8;
       i += 8;
     }
-    if (i == s.size()) return p;
   }
 #endif
-  for (; i < s.size(); ++i) {
+  while (i < s.size()) {
     // Four usual characters at a time. The tests may refuse a group that would pass (a
     // borrow between characters), never pass one that would not.
     while (std::endian::native == std::endian::little && i + 4 <= s.size()) {
@@ -150,44 +192,181 @@ char* writeEscaped(char* p, std::u16string_view s) {
       p += 4;
       i += 4;
     }
-    if (i == s.size()) break;
-    uint32_t cp = s[i];
-    if (cp >= 0x20 && cp < 0x80 && cp != '\\') {  // the usual character: as it is
-      *p++ = static_cast<char>(cp);
-      continue;
-    }
-    if (cp < 0x80) {
-      switch (cp) {
-        case '\\': *p++ = '\\'; *p++ = '\\'; break;
-        case '\n': *p++ = '\\'; *p++ = 'n'; break;
-        case '\r': *p++ = '\\'; *p++ = 'r'; break;
-        case '\t': *p++ = '\\'; *p++ = 't'; break;
-        default: *p++ = static_cast<char>(cp);
-      }
-      continue;
-    }
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = 0xFFFD;
-    }
-    if (cp < 0x800) {
-      *p++ = static_cast<char>(0xC0 | (cp >> 6));
-    } else if (cp < 0x10000) {
-      *p++ = static_cast<char>(0xE0 | (cp >> 12));
-      *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    } else {
-      *p++ = static_cast<char>(0xF0 | (cp >> 18));
-      *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    }
-    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+    if (i < s.size()) p = writeChar(p, s, i);
   }
   return p;
 }
 
-void putEscaped(std::u16string_view s) { out.Done(writeEscaped(out.Room(s.size() * 3), s)); }
+#if XLR_DUMP_SHUFFLE
+// For four characters of 0 to 3 UTF-8 bytes each, made in a 32-bit word each (one of one
+// or two bytes in the word's bytes 0 and 1; one of three in its bytes 2, 3 and 1): the
+// byte shuffle that puts their bytes side by side, and how many bytes that makes. Indexed
+// by the four lengths, two bits each, the first lowest.
+struct TShuffles {
+  alignas(16) uint8_t Masks[256][16];
+  uint8_t Lengths[256];
+};
+
+constexpr TShuffles makeShuffles() {
+  TShuffles t{};
+  for (int key = 0; key < 256; ++key) {
+    int at = 0;
+    for (int word = 0; word < 4; ++word) {
+      constexpr uint8_t Order[4][3] = {{}, {0}, {0, 1}, {2, 3, 1}};
+      const int length = (key >> (2 * word)) & 3;
+      for (int b = 0; b < length; ++b) t.Masks[key][at++] = static_cast<uint8_t>(4 * word + Order[length][b]);
+    }
+    t.Lengths[key] = static_cast<uint8_t>(at);
+    while (at < 16) t.Masks[key][at++] = 0x80;  // a zero byte
+  }
+  return t;
+}
+
+constexpr TShuffles Shuffles = makeShuffles();
+
+// Byte shuffles that drop the first k of eight UTF-16 units, moving the others down and
+// zeros in after them.
+struct TDrops {
+  alignas(16) uint8_t Masks[8][16];
+};
+
+constexpr TDrops makeDrops() {
+  TDrops t{};
+  for (int k = 0; k < 8; ++k)
+    for (int b = 0; b < 16; ++b) t.Masks[k][b] = static_cast<uint8_t>(b + 2 * k < 16 ? b + 2 * k : 0x80);
+  return t;
+}
+
+constexpr TDrops Drops = makeDrops();
+
+bool isSpecial(char16_t c) { return c < 0x20 || c == '\\' || (c & 0xF800) == 0xD800; }
+
+// writeEscaped for processors with a byte shuffle: eight characters at a time (or the
+// fewer left at the end), each of 1 to 3 UTF-8 bytes. The special ones (control
+// characters, backslash, surrogates) go one by one.
+__attribute__((target("ssse3"))) char* writeEscapedShuffle(char* p, std::u16string_view s) {
+  const auto set16 = [](int v) { return _mm_set1_epi16(static_cast<short>(v)); };
+  const size_t n = s.size();
+  size_t i = 0;
+  const __m128i below = set16(0x20), above = set16(0x7F), slash = set16('\\');
+  auto unusual = [&](__m128i v) {
+    // As signed 16-bit numbers the characters from 0x8000 on are negative: below 0x20.
+    return _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, below), _mm_cmpgt_epi16(v, above)), _mm_cmpeq_epi16(v, slash));
+  };
+  // Usual characters only, narrowed: a text of 8 to 16 as its first eight and its last
+  // eight (over each other).
+  if (n >= 8 && n <= 16) {
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data()));
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + n - 8));
+    if (_mm_movemask_epi8(_mm_or_si128(unusual(first), unusual(last))) == 0) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(first, first));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(p + n - 8), _mm_packus_epi16(last, last));
+      return p + n;
+    }
+  }
+  // In a longer text sixteen at a time while they last.
+  if (n >= 16) {
+    while (i + 16 <= n) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i + 8));
+      if (_mm_movemask_epi8(_mm_or_si128(unusual(a), unusual(b))) != 0) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(a, b));
+      p += 16;
+      i += 16;
+    }
+  }
+  while (i < n) {
+    const size_t count = n - i < 8 ? n - i : 8;
+    const char16_t* const t = s.data() + i;
+    __m128i v;
+    // Loaded the same way whatever the count, so that the varying lengths of texts cost
+    // no mispredicted branches; nothing past the text is read, and the places past it are
+    // zero. From a text of eight or more its last eight, those before i dropped.
+    if (n >= 8) {
+      const size_t base = i + 8 <= n ? i : n - 8;
+      v = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + base)),
+                           _mm_load_si128(reinterpret_cast<const __m128i*>(Drops.Masks[i - base])));
+    } else if (count >= 4) {
+      // The first four and the last four, moved down over those they share.
+      const __m128i last = _mm_srl_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + count - 4)),
+                                         _mm_cvtsi32_si128(static_cast<int>(16 * (8 - count))));
+      v = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t)), last);
+    } else {
+      const uint32_t first = t[0] | (count >= 2 ? static_cast<uint32_t>(t[1]) << 16 : 0u);
+      v = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(first)), _mm_cvtsi32_si128(count == 3 ? t[2] : 0));
+    }
+    if (n < 8 && (_mm_movemask_epi8(unusual(v)) & ((1u << (2 * count)) - 1)) == 0) {
+      // A short text of usual characters only, narrowed. Not looked for in the blocks of
+      // longer texts: where plain and other characters mix, the branch costs more than it
+      // saves.
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
+      p += count;
+      i += count;
+      continue;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i high5 = _mm_and_si128(v, set16(0xF800));
+    const __m128i one = _mm_cmpeq_epi16(_mm_and_si128(v, set16(0xFF80)), zero);  // below 0x80
+    const __m128i two = _mm_cmpeq_epi16(high5, zero);                             // below 0x800
+    const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(high5, set16(0xD800)), _mm_cmpeq_epi16(v, set16('\\'))),
+                                         _mm_cmpeq_epi16(_mm_subs_epu16(v, set16(0x1F)), zero));
+    // One bit a special character.
+    const unsigned specials =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(special, zero))) & ((1u << count) - 1);
+    // The characters before the first special one: their bytes made in 32-bit words,
+    // four words put side by side at a time.
+    const unsigned plain = specials != 0 ? static_cast<unsigned>(std::countr_zero(specials)) : static_cast<unsigned>(count);
+    if (plain > 0) {
+      // Per character, in lo: the byte of one of one byte, or the two of one of two (the
+      // second is also the last of one of three); in hi: the first two of one of three.
+      const __m128i lead2 = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 6), set16(0x1F)),
+                                                      _mm_and_si128(_mm_slli_epi16(v, 8), set16(0x3F00))),
+                                         set16(0x80C0));
+      const __m128i lo = _mm_or_si128(_mm_and_si128(one, v), _mm_andnot_si128(one, lead2));
+      const __m128i hi = _mm_or_si128(
+          _mm_or_si128(_mm_srli_epi16(v, 12), _mm_and_si128(_mm_slli_epi16(v, 2), set16(0x3F00))), set16(0x80E0));
+      __m128i length = _mm_add_epi16(_mm_add_epi16(set16(3), two), one);  // the masks are -1
+      length = _mm_and_si128(length, _mm_cmpgt_epi16(set16(static_cast<int>(plain)), _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0)));
+      // The lengths two bits each, four to a 32-bit number.
+      const __m128i keys = _mm_madd_epi16(_mm_maddubs_epi16(_mm_packus_epi16(length, length), set16(0x0401)),
+                                          _mm_set1_epi32(0x00100001));
+      const unsigned key0 = static_cast<unsigned>(_mm_cvtsi128_si32(keys));
+      const unsigned key1 = static_cast<unsigned>(_mm_cvtsi128_si32(_mm_srli_si128(keys, 4)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                       _mm_shuffle_epi8(_mm_unpacklo_epi16(lo, hi),
+                                        _mm_load_si128(reinterpret_cast<const __m128i*>(Shuffles.Masks[key0]))));
+      p += Shuffles.Lengths[key0];
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                       _mm_shuffle_epi8(_mm_unpackhi_epi16(lo, hi),
+                                        _mm_load_si128(reinterpret_cast<const __m128i*>(Shuffles.Masks[key1]))));
+      p += Shuffles.Lengths[key1];
+      i += plain;
+    }
+    if (specials != 0) {
+      // The special one, and those right after it.
+      size_t at = i;
+      do p = writeChar(p, s, at);
+      while (at < n && isSpecial(s[at]));
+      i = at;
+    }
+  }
+  return p;
+}
+
+#endif
+
+// UTF-8 with backslash, LF, CR and TAB escaped; an unpaired surrogate becomes U+FFFD.
+// Needs room for 3 bytes a character and 16 more (some stores run past the end). The
+// writer is chosen once, when the program starts.
+char* (*const writeEscaped)(char* p, std::u16string_view s) = [] {
+#if XLR_DUMP_SHUFFLE
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("ssse3")) return writeEscapedShuffle;
+#endif
+  return writeEscapedPlain;
+}();
+
+void putEscaped(std::u16string_view s) { out.Done(writeEscaped(out.Room(s.size() * 3 + 16), s)); }
 
 constexpr uint64_t IntPow10[] = {1,
                                  10,
@@ -318,10 +497,38 @@ char* writeNumber(char* p, double d) {
 
 void putNumber(double d) { out.Done(writeNumber(out.Room(32), d)); }
 
-// The decimal digits of v, two at a time from the last, in 32-bit steps; written in
-// place (digits made aside and copied over in one wide move would wait for the narrow
-// stores that made them).
+// The four decimal digits of v < 10^4 (leading zeros included) as the bytes of a number,
+// the first lowest: made in registers, stored with one move.
+uint32_t fourDigits(uint32_t v) {
+  const uint32_t high = v / 100, low = v - high * 100;
+  uint16_t a, b;
+  std::memcpy(&a, Pairs + high * 2, 2);
+  std::memcpy(&b, Pairs + low * 2, 2);
+  return a | static_cast<uint32_t>(b) << 16;
+}
+
+// The decimal digits of v; needs room for 10 bytes. Below 10^8 made in registers and
+// stored at once; else two at a time from the last, in place (digits made aside in memory
+// and copied over in one wide move would wait for the narrow stores that made them).
 char* writeDigits(char* p, uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // The leading zeros are counted and shifted out (all but the last for 0).
+    if (v < 10000) {
+      const uint32_t digits = fourDigits(v);
+      const int zeros = std::countr_zero((digits ^ 0x30303030u) | 1u << 24) / 8;
+      const uint32_t shifted = digits >> (8 * zeros);
+      std::memcpy(p, &shifted, 4);
+      return p + (4 - zeros);
+    }
+    if (v < 100000000) {
+      const uint32_t high = v / 10000;
+      const uint64_t digits = fourDigits(high) | static_cast<uint64_t>(fourDigits(v - high * 10000)) << 32;
+      const int zeros = std::countr_zero(digits ^ 0x3030303030303030ull) / 8;  // at most 3 here
+      const uint64_t shifted = digits >> (8 * zeros);
+      std::memcpy(p, &shifted, 8);
+      return p + (8 - zeros);
+    }
+  }
   char* const end = p + digitCount(v);
   char* q = end;
   while (v >= 100) {
@@ -358,15 +565,15 @@ char* writeWhole(char* p, int32_t v) {
 char* writeRK(char* p, uint32_t rk) {
   if ((rk & 2) == 0) return writeNumber(p, DecodeRK(rk));
   const int32_t n = static_cast<int32_t>(rk) >> 2;
-  if ((rk & 1) == 0 || n % 100 == 0) return writeWhole(p, (rk & 1) ? n / 100 : n);
+  if ((rk & 1) == 0) return writeWhole(p, n);
   const uint32_t a = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
-  const uint32_t whole = a / 100, cents = a % 100;
+  const uint32_t whole = a / 100, cents = a - whole * 100;
+  if (cents == 0) return writeWhole(p, n / 100);
   if (n < 0) *p++ = '-';
   p = writeDigits(p, whole);
-  *p++ = '.';
-  *p++ = static_cast<char>('0' + cents / 10);
-  if (cents % 10 != 0) *p++ = static_cast<char>('0' + cents % 10);
-  return p;
+  *p = '.';
+  std::memcpy(p + 1, Pairs + cents * 2, 2);
+  return p + (cents % 10 != 0 ? 3 : 2);
 }
 
 void putInt(int64_t v) {
@@ -380,16 +587,15 @@ struct TShort {
   size_t Len = 0;
 };
 
-// "A".."XFD" by 1-based column, each made when first asked for (the table costs nothing
-// until then).
+// "A".."XFD" by 0-based column (a slot's column, below 16384), each made when first asked
+// for (the table costs nothing until then).
 const TShort& columnName(int32_t col) {
-  static TShort names[16385];
-  if (col < 1 || col > 16384) return names[0];
-  TShort& name = names[static_cast<size_t>(col)];
+  static TShort names[16384];
+  TShort& name = names[static_cast<uint32_t>(col) & 0x3FFF];
   if (name.Len == 0) {
     char buf[4];
     int n = 0;
-    for (int32_t v = col; v > 0; v = (v - 1) / 26) buf[n++] = static_cast<char>('A' + (v - 1) % 26);
+    for (int32_t v = col + 1; v > 0; v = (v - 1) / 26) buf[n++] = static_cast<char>('A' + (v - 1) % 26);
     while (n > 0) name.Text[name.Len++] = buf[--n];
   }
   return name;
@@ -409,6 +615,27 @@ char* writeHead(char* p, const TShort& column, const TShort& row, char type) {
 }
 
 void putHead(const TShort& column, const TShort& row, char type) { out.Done(writeHead(out.Room(24), column, row, type)); }
+
+// What follows the column in the start of a row's cell lines of one type: the row, a
+// TAB, the type letter and a TAB; made once a row, copied with one move.
+struct TRowTail {
+  TRowTail(const TShort& row, char type) : Len(row.Len + 3) {
+    std::memcpy(Text, row.Text, 8);
+    Text[row.Len] = '\t';
+    Text[row.Len + 1] = type;
+    Text[row.Len + 2] = '\t';
+  }
+  char Text[16] = {};
+  size_t Len;
+};
+
+// writeHead with the row's part made before. Needs room for 24 bytes.
+char* writeHead(char* p, const TShort& column, const TRowTail& tail) {
+  std::memcpy(p, column.Text, 8);
+  p += column.Len;
+  std::memcpy(p, tail.Text, 16);
+  return p + tail.Len;
+}
 
 // Writes the cell line for a plain (non-formula) value; false when nothing is written.
 bool putValue(const TShort& column, const TShort& row, TFormulaValueType type, double number,
@@ -517,33 +744,45 @@ int main(int argc, char** argv) {
         if (slots.empty()) continue;
         TShort row;  // rows have at most 7 digits
         row.Len = static_cast<size_t>(std::to_chars(row.Text, row.Text + 8, r + 1).ptr - row.Text);
+        const TRowTail numberTail(row, 'n'), stringTail(row, 's');
         // The strings of the rows after it are fetched ahead.
         cells.PrefetchRow(r);
+        // The lines are written through one pointer. Room for a line of a number or of a
+        // short text for every cell left in the row is asked for once; a longer line asks
+        // for its own, and so does the general way after it has written.
+        constexpr size_t LineRoom = 128;
+        size_t left = slots.size();
+        char* p = out.Room(LineRoom * left);
         for (const TCell& cell : slots) {
-          const TShort& column = columnName(cell.Get_Col() + 1);
-          // A line written through one pointer, with room for all of it asked for first.
+          --left;  // the cells after this one
+          const TShort& column = columnName(cell.Get_Col());
           if (cell.IsRK()) {
-            char* p = writeHead(out.Room(64), column, row, 'n');
+            p = writeHead(p, column, numberTail);
             p = writeRK(p, cell.Value);
             *p++ = '\n';
-            out.Done(p);
           } else if (cell.IsSharedString()) {
             const std::u16string_view text = cells.SharedStringText(cell);
             if (text.empty()) continue;
-            char* p = writeHead(out.Room(32 + 3 * text.size()), column, row, 's');
+            const size_t room = 24 + 3 * text.size() + 16 + 1;
+            if (room > LineRoom) {
+              out.Done(p);
+              p = out.Room(room + LineRoom * left);
+            }
+            p = writeHead(p, column, stringTail);
             p = writeEscaped(p, text);
             *p++ = '\n';
-            out.Done(p);
           } else if (double number; cells.GetSlotNumber(cell, number)) {
-            char* p = writeHead(out.Room(64), column, row, 'n');
+            p = writeHead(p, column, numberTail);
             p = writeNumber(p, number);
             *p++ = '\n';
-            out.Done(p);
           } else {
+            out.Done(p);
             cells.GetSlotValue(cell, value, TWState{});
             dumpCell(column, row, value);
+            p = out.Room(LineRoom * left);
           }
         }
+        out.Done(p);
         out.FlushIfLarge();
       }
     }

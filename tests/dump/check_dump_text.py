@@ -5,23 +5,61 @@ character falls in a text and however numbers repeat.
 usage: check_dump_text.py XLR_DUMP OUT_DIR
 
 Writes a small .xls with Debian's python3-xlwt (only /usr/bin/python3 sees it): texts with
-each special character at every place of texts of 1 to 19 characters, numbers that need
+each special character at every place of texts of 1 to 19 characters; runs of 1 to 20
+characters of two and three UTF-8 bytes at every offset after plain ones, and escapes,
+surrogate pairs and unpaired surrogates at every place of such runs; numbers that need
 the general conversion, repeated and alternating, and numbers xlwt stores as RK values
 (whole, and in hundredths). The expected lines are made here.
 """
 import decimal
 import os
+import struct
 import subprocess
 import sys
 
 import xlwt
+import xlwt.BIFFRecords
 
 SPECIALS = ["\\", "\n", "\r", "\t", "\x01", "\x1f", " ", "\x7f", "\x80", "\u00e9", "\u0100", "\u4e2d"]
 ESCAPES = {"\\": "\\\\", "\n": "\\n", "\r": "\\r", "\t": "\\t"}
 
 
+# Runs of characters of two UTF-8 bytes, of three, and of both mixed with plain ones,
+# from the edges of their ranges (0x80, 0x7FF, 0x800, 0xD7FF, 0xE000, 0xFFFF).
+RUNS = ["\u00e9\u0101\u07ff\u0080", "\u4e2d\u0800\ud7ff\ue000\uffff\u6587",
+        "\u00e9\u4e2da\u07ff\u0800z\uffff "]
+# Characters written one by one, put at every place of a mixed run: escapes, a control
+# character, a surrogate pair, unpaired surrogates (alone, two high ones, a low one before
+# a high one).
+AMONG_RUNS = ["\\", "\n", "\t", "\r", "\x02", "\U0001f600", "\ud800", "\udfff", "\udbff\ud800",
+              "\udc00\ud800"]
+
+
 def escaped(text):
-    return "".join(ESCAPES.get(c, c) for c in text)
+    """The dump's text: UTF-16 units as UTF-8, a surrogate pair as one character, an
+    unpaired surrogate as U+FFFD, and backslash, LF, CR and TAB escaped."""
+    data = text.encode("utf-16-le", "surrogatepass")
+    units = struct.unpack("<%dH" % (len(data) // 2), data)
+    chars = []
+    i = 0
+    while i < len(units):
+        u = units[i]
+        if 0xD800 <= u <= 0xDBFF and i + 1 < len(units) and 0xDC00 <= units[i + 1] <= 0xDFFF:
+            chars.append(chr(0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00)))
+            i += 2
+            continue
+        chars.append("\ufffd" if 0xD800 <= u <= 0xDFFF else chr(u))
+        i += 1
+    return "".join(ESCAPES.get(c, c) for c in chars)
+
+
+def upack2(s, encoding="ascii"):
+    """xlwt's string packing, letting unpaired surrogates through as the units they are."""
+    try:
+        return struct.pack("<HB", len(s), 0) + s.encode("latin1")
+    except UnicodeEncodeError:
+        data = s.encode("utf-16-le", "surrogatepass")
+        return struct.pack("<HB", len(data) // 2, 1) + data
 
 
 def shortest(v):
@@ -57,6 +95,7 @@ def main():
     xlr_dump, out_dir = sys.argv[1], sys.argv[2]
     os.makedirs(out_dir, exist_ok=True)
     path = os.path.join(out_dir, "dump-text.xls")
+    xlwt.BIFFRecords.upack2 = upack2
     wb = xlwt.Workbook(encoding="utf-8")
     ws = wb.add_sheet("Testi")
     expected = []
@@ -71,6 +110,26 @@ def main():
                 ws.write(row, c, text)
                 expected.append("%s%d\ts\t%s" % (column(c), row + 1, escaped(text)))
             row += 1
+    # Runs at every offset after plain characters (past the first sixteen too), each with
+    # a few plain ones after it.
+    for run in RUNS:
+        for offset in list(range(10)) + [15, 16, 17, 24]:
+            for length in range(1, 21):
+                text = ("abcdefghijklmnopqrstuvwxyz"[:offset] + "".join(run[k % len(run)] for k in range(length))
+                        + "xyz"[:(offset + length) % 4])
+                ws.write(row, length - 1, text)
+                expected.append("%s%d\ts\t%s" % (column(length - 1), row + 1, escaped(text)))
+            row += 1
+    # Characters written one by one at every place of mixed runs.
+    run = RUNS[2]
+    for special in AMONG_RUNS:
+        for length in range(0, 21):
+            for at in range(length + 1):
+                chars = [run[k % len(run)] for k in range(length)]
+                text = "ab" + "".join(chars[:at]) + special + "".join(chars[at:])
+                ws.write(row, at, text)
+                expected.append("%s%d\ts\t%s" % (column(at), row + 1, escaped(text)))
+            row += 1
     # Numbers with no short decimal form: runs of one value, then values taking turns.
     numbers = [1 / 3] * 3 + [2 / 3, 1 / 3, 2 / 3] + [41655.666666666664] * 2 + [-1 / 3, 1 / 3]
     for c, v in enumerate(numbers):
@@ -79,13 +138,15 @@ def main():
     row += 1
     # Numbers xlwt writes as RK values: 30-bit whole numbers, and hundredths of them.
     numbers = [0, 7, -7, 99999, 100000, 120000, 1000000, -500000000, 536870911, 123456789,
-               0.5, -0.05, 0.1, 12.34, -12.34, 1.2, 1234567.5, 5000000.01, -5368709.11]
+               0.5, -0.05, 0.1, 12.34, -12.34, 1.2, 1234567.5, 5000000.01, -5368709.11,
+               9999, 10000, -10000, 99999999, 100000000, 12345678, 0.01, 99.99, 100.01, 9999.99,
+               10000.01, -99999.9, 999999.99, 1000000.01]
     for c, v in enumerate(numbers):
         ws.write(row, c, v)
         expected.append("%s%d\tn\t%s" % (column(c), row + 1, shortest(float(v))))
     wb.save(path)
     run = subprocess.run([xlr_dump, path], capture_output=True, timeout=60)
-    lines = run.stdout.decode("utf-8").split("\n")
+    lines = run.stdout.decode("utf-8", "surrogateescape").split("\n")
     got = [l for l in lines[2:] if l]
     if run.returncode != 0 or lines[:2] != ["workbook\t1\t1", "sheet\t1\tTesti"] or got != expected:
         bad = [(e, g) for e, g in zip(expected, got) if e != g][:5]
