@@ -222,7 +222,7 @@ size_t TXmlStreamReader::DecodeUtf8(size_t count, bool last) {
     if (ascii == 16) continue;
     // Then the characters other than ASCII, one after another while they last, the usual
     // ones told by one look at their four bytes.
-    do {
+    while (i < end16) {
       uint32_t w;
       std::memcpy(&w, src + i, 4);
       if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
@@ -239,7 +239,7 @@ size_t TXmlStreamReader::DecodeUtf8(size_t count, bool last) {
       } else {
         DecodeOneUtf8(src, n, i, dst);
       }
-    } while (i < end16);
+    }
   }
   while (i < n) DecodeOneUtf8(src, n, i, dst);
   BuffLen = static_cast<size_t>(dst - Buffer.data());
