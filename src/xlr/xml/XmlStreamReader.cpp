@@ -192,34 +192,54 @@ size_t TXmlStreamReader::DecodeUtf8(size_t count, bool last) {
   }
   char16_t* dst = Buffer.data() + 1;
   size_t i = 0;
-  // Sixteen bytes from i on are there to read while i < end16.
+  // Sixteen bytes from i on are there to read while i < end16, thirty-two while i < end32.
   const size_t end16 = n >= 15 ? n - 15 : 0;
+#if defined(__SSE2__)
+  const size_t end32 = n >= 31 ? n - 31 : 0;
+#endif
   while (i < end16) {
     // ASCII is widened in runs, sixteen bytes at a time. Up to its next other byte it is
     // widened in the same step: all sixteen are stored (no more characters than bytes
     // come before them, so they fit) and only the ASCII ones are kept.
     size_t ascii;
 #if defined(__SSE2__)
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     const __m128i zero = _mm_setzero_si128();
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(v, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm_unpackhi_epi8(v, zero));
-    ascii = static_cast<size_t>(std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(v)) | 0x10000u));
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+    if (high == 0) {
+      dst += 16;
+      i += 16;
+      // A long run goes on thirty-two bytes a step.
+      while (i < end32) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 16));
+        if (_mm_movemask_epi8(_mm_or_si128(a, b)) != 0) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(a, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm_unpackhi_epi8(a, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16), _mm_unpacklo_epi8(b, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 24), _mm_unpackhi_epi8(b, zero));
+        dst += 32;
+        i += 32;
+      }
+      continue;
+    }
+    ascii = static_cast<size_t>(std::countr_zero(high));
 #else
     uint64_t w[2];
     std::memcpy(w, src + i, 16);
     for (int k = 0; k < 16; ++k) dst[k] = src[i + k];
-    const uint64_t high = (w[0] | w[1]) & 0x8080808080808080ull;
-    if (high == 0) {
-      ascii = 16;
-    } else {
-      ascii = 0;
-      while (src[i + ascii] < 0x80) ++ascii;
+    if (((w[0] | w[1]) & 0x8080808080808080ull) == 0) {
+      dst += 16;
+      i += 16;
+      continue;
     }
+    ascii = 0;
+    while (src[i + ascii] < 0x80) ++ascii;
 #endif
     dst += ascii;
     i += ascii;
-    if (ascii == 16) continue;
     // Then the characters other than ASCII, one after another while they last, the usual
     // ones told by one look at their four bytes.
     while (i < end16) {
