@@ -659,6 +659,12 @@ void TXmlReader::ReadTagAfterLt() {
   if (!TagEnds()) ReadAttributes();
 }
 
+// Kept out of line so that ClearAttributes stays small enough to be inlined everywhere.
+__attribute__((noinline)) void TXmlReader::ClearExtraAttributes() {
+  FAttsExtraList.clear();
+  FAttsExtra.clear();
+}
+
 TXmlAtt& TXmlReader::NewAttribute() {
   if (FAttsBaseLen < static_cast<int32_t>(FAttsBase.size())) return FAttsBase[static_cast<size_t>(FAttsBaseLen)];
   FAttsExtraList.emplace_back();
