@@ -108,6 +108,18 @@ inline const char16_t* TextEnd(const char16_t* p) {
 #endif
 }
 
+// Tag and attribute names repeat from one tag to the next: the string is rewritten only
+// when the name differs from the one it holds.
+inline void SetName(std::u16string& s, const char16_t* p, size_t n) {
+  if (s.size() == n) {
+    const char16_t* const held = s.data();
+    size_t k = 0;
+    while (k < n && held[k] == p[k]) ++k;
+    if (k == n) return;
+  }
+  s.assign(p, n);
+}
+
 inline int HexValue(int c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
   if (c >= u'a' && c <= u'f') return c - u'a' + 10;
@@ -418,11 +430,11 @@ bool TXmlReader::TryReadTagFast() {
     colon = p++;
   }
   if (*p == 0) return false;
-  FTagName.assign(name, static_cast<size_t>(p - name));
+  SetName(FTagName, name, static_cast<size_t>(p - name));
   FHasPrefix = colon != nullptr;
   if (FHasPrefix) {
-    FRawNamespace.assign(name, static_cast<size_t>(colon - name));
-    FLocalName.assign(colon + 1, static_cast<size_t>(p - colon - 1));
+    SetName(FRawNamespace, name, static_cast<size_t>(colon - name));
+    SetName(FLocalName, colon + 1, static_cast<size_t>(p - colon - 1));
   } else {
     FRawNamespace.clear();
   }
@@ -458,8 +470,8 @@ bool TXmlReader::TryReadTagFast() {
     const std::u16string_view local(localStart, static_cast<size_t>(attNameEnd - localStart));
     if (prefix == u"xmlns" || (prefix.empty() && local == u"xmlns")) return false;
     TXmlAtt& att = FAttsBase[count++];
-    att.Name.assign(local);
-    if (attColon) att.Prefix.assign(prefix);
+    SetName(att.Name, local.data(), local.size());
+    if (attColon) SetName(att.Prefix, prefix.data(), prefix.size());
     else att.Prefix.clear();
     att.Value.assign(value, static_cast<size_t>(p - value));
     ++p;
@@ -645,6 +657,12 @@ void TXmlReader::ReadTagAfterLt() {
   SplitName();
   SkipWhitespace();
   if (!TagEnds()) ReadAttributes();
+}
+
+// Kept out of line so that ClearAttributes stays small enough to be inlined everywhere.
+__attribute__((noinline)) void TXmlReader::ClearExtraAttributes() {
+  FAttsExtraList.clear();
+  FAttsExtra.clear();
 }
 
 TXmlAtt& TXmlReader::NewAttribute() {

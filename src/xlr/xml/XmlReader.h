@@ -127,11 +127,9 @@ private:
   void SplitName();
   void ClearAttributes() {
     FAttsBaseLen = 0;
-    if (!FAttsExtraList.empty()) {
-      FAttsExtraList.clear();
-      FAttsExtra.clear();
-    }
+    if (!FAttsExtraList.empty()) ClearExtraAttributes();
   }
+  void ClearExtraAttributes();
   void RekeyExtraAttributes();
   TXmlAtt& NewAttribute();
   void ScanToCloseTag(std::u16string* raw, std::vector<std::u16string>* usedPrefixes,

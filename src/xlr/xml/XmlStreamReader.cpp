@@ -128,6 +128,51 @@ size_t TXmlStreamReader::DecodeUtf16(size_t count, bool bigEndian) {
   return n;
 }
 
+namespace {
+
+// Decodes the one character at src[i] (i < n), of any kind, and moves past it. A byte that
+// starts no character, a sequence cut short, an overlong form, a surrogate or a value past
+// U+10FFFF gives one U+FFFD for the lead and the continuation bytes that fitted.
+inline void DecodeOneUtf8(const uint8_t* src, size_t n, size_t& i, char16_t*& dst) {
+  const uint8_t b = src[i];
+  if (b < 0x80) {
+    *dst++ = b;
+    ++i;
+    return;
+  }
+  uint32_t cp;
+  size_t len;
+  uint32_t min;
+  if (b >= 0xC2 && b <= 0xDF) {
+    cp = b & 0x1F; len = 2; min = 0x80;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    cp = b & 0x0F; len = 3; min = 0x800;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    cp = b & 0x07; len = 4; min = 0x10000;
+  } else {
+    *dst++ = 0xFFFD;
+    ++i;
+    return;
+  }
+  size_t k = 1;
+  for (; k < len && i + k < n && (src[i + k] & 0xC0) == 0x80; ++k) cp = (cp << 6) | (src[i + k] & 0x3F);
+  if (k < len || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    *dst++ = 0xFFFD;
+    i += k;
+    return;
+  }
+  if (cp >= 0x10000) {
+    cp -= 0x10000;
+    *dst++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+    *dst++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+  } else {
+    *dst++ = static_cast<char16_t>(cp);
+  }
+  i += len;
+}
+
+}  // namespace
+
 size_t TXmlStreamReader::DecodeUtf8(size_t count, bool last) {
   const uint8_t* src = StreamBuff.data();
   size_t n = count;
@@ -147,73 +192,76 @@ size_t TXmlStreamReader::DecodeUtf8(size_t count, bool last) {
   }
   char16_t* dst = Buffer.data() + 1;
   size_t i = 0;
-  while (i < n) {
-    // ASCII is widened in runs, sixteen or eight bytes at a time where possible.
+  // Sixteen bytes from i on are there to read while i < end16, thirty-two while i < end32.
+  const size_t end16 = n >= 15 ? n - 15 : 0;
 #if defined(__SSE2__)
-    // Text that mixes ASCII with other characters is widened up to its next non-ASCII
-    // byte in the same step: all sixteen are stored (no more characters than bytes come
-    // before them, so they fit) and only the ASCII ones are kept.
-    while (i + 16 <= n) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-      const int high = _mm_movemask_epi8(v);
-      const __m128i zero = _mm_setzero_si128();
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(v, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm_unpackhi_epi8(v, zero));
-      if (high != 0) {
-        const int ascii = std::countr_zero(static_cast<unsigned>(high));
-        dst += ascii;
-        i += static_cast<size_t>(ascii);
-        break;
-      }
+  const size_t end32 = n >= 31 ? n - 31 : 0;
+#endif
+  while (i < end16) {
+    // ASCII is widened in runs, sixteen bytes at a time. Up to its next other byte it is
+    // widened in the same step: all sixteen are stored (no more characters than bytes
+    // come before them, so they fit) and only the ASCII ones are kept.
+    size_t ascii;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm_unpackhi_epi8(v, zero));
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+    if (high == 0) {
       dst += 16;
       i += 16;
+      // A long run goes on thirty-two bytes a step.
+      while (i < end32) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 16));
+        if (_mm_movemask_epi8(_mm_or_si128(a, b)) != 0) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(a, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm_unpackhi_epi8(a, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16), _mm_unpacklo_epi8(b, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 24), _mm_unpackhi_epi8(b, zero));
+        dst += 32;
+        i += 32;
+      }
+      continue;
     }
+    ascii = static_cast<size_t>(std::countr_zero(high));
+#else
+    uint64_t w[2];
+    std::memcpy(w, src + i, 16);
+    for (int k = 0; k < 16; ++k) dst[k] = src[i + k];
+    if (((w[0] | w[1]) & 0x8080808080808080ull) == 0) {
+      dst += 16;
+      i += 16;
+      continue;
+    }
+    ascii = 0;
+    while (src[i + ascii] < 0x80) ++ascii;
 #endif
-    while (i + 8 <= n) {
-      uint64_t w;
-      std::memcpy(&w, src + i, 8);
-      if (w & 0x8080808080808080ull) break;
-      for (int k = 0; k < 8; ++k) dst[k] = src[i + k];
-      dst += 8;
-      i += 8;
+    dst += ascii;
+    i += ascii;
+    // Then the characters other than ASCII, one after another while they last, the usual
+    // ones told by one look at their four bytes.
+    while (i < end16) {
+      uint32_t w;
+      std::memcpy(&w, src + i, 4);
+      if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
+      if ((w & 0xC0C0F0) == 0x8080E0 && (w & 0x200F) != 0 && (w & 0x200F) != 0x200D) {
+        // Three bytes, neither overlong (E0 before 80..9F) nor a surrogate (ED before A0..BF).
+        *dst++ = static_cast<char16_t>((w & 0x0F) << 12 | (w >> 2 & 0xFC0) | (w >> 16 & 0x3F));
+        i += 3;
+      } else if ((w & 0xC0E0) == 0x80C0 && (w & 0x1E) != 0) {
+        // Two bytes, the lead not C0 or C1 (overlong).
+        *dst++ = static_cast<char16_t>((w & 0x1F) << 6 | (w >> 8 & 0x3F));
+        i += 2;
+      } else if ((w & 0x80) == 0) {
+        break;  // back to the ASCII runs
+      } else {
+        DecodeOneUtf8(src, n, i, dst);
+      }
     }
-    if (i >= n) break;
-    const uint8_t b = src[i];
-    if (b < 0x80) {
-      *dst++ = b;
-      ++i;
-      continue;
-    }
-    uint32_t cp;
-    size_t len;
-    uint32_t min;
-    if (b >= 0xC2 && b <= 0xDF) {
-      cp = b & 0x1F; len = 2; min = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      cp = b & 0x0F; len = 3; min = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      cp = b & 0x07; len = 4; min = 0x10000;
-    } else {
-      *dst++ = 0xFFFD;
-      ++i;
-      continue;
-    }
-    size_t k = 1;
-    for (; k < len && i + k < n && (src[i + k] & 0xC0) == 0x80; ++k) cp = (cp << 6) | (src[i + k] & 0x3F);
-    if (k < len || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      *dst++ = 0xFFFD;
-      i += k;  // the lead and the continuation bytes that fitted
-      continue;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      *dst++ = static_cast<char16_t>(0xD800 + (cp >> 10));
-      *dst++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      *dst++ = static_cast<char16_t>(cp);
-    }
-    i += len;
   }
+  while (i < n) DecodeOneUtf8(src, n, i, dst);
   BuffLen = static_cast<size_t>(dst - Buffer.data());
   return n;
 }

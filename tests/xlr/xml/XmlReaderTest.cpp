@@ -344,6 +344,63 @@ TEST(XmlReader, DecodesTextMixingAsciiWithOtherCharactersAtAnyOffset) {
   }
 }
 
+TEST(XmlReader, DecodesEveryKindOfUtf8SequenceWhereverABlockEnds) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Piece {
+    std::string bytes;
+    std::string expected;  // as UTF-8
+  };
+  // Each piece decodes on its own: none starts with a byte that the piece before it
+  // could take as its continuation.
+  const Piece pieces[] = {
+      {"a", "a"},
+      {"\xC2\x80", "\xC2\x80"},                  // U+0080, the first of two bytes
+      {"\xDF\xBF", "\xDF\xBF"},                  // U+07FF, the last of two bytes
+      {"\xE0\xA0\x80", "\xE0\xA0\x80"},          // U+0800, the first of three
+      {"\xED\x9F\xBF", "\xED\x9F\xBF"},          // U+D7FF, just below the surrogates
+      {"bcdefghijklmnopqr", "bcdefghijklmnopqr"},  // more ASCII than one step takes
+      {"\xEE\x80\x80", "\xEE\x80\x80"},          // U+E000, just above them
+      {"\xEF\xBF\xBF", "\xEF\xBF\xBF"},          // U+FFFF
+      {"\xF0\x90\x80\x80", "\xF0\x90\x80\x80"},  // U+10000, a surrogate pair
+      {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},  // U+10FFFF
+      {"\xC3\xA9\xE8\xBD\xB4\xC3\xA8\xF0\x9F\x98\x80\xE6\x89\xBF", "\xC3\xA9\xE8\xBD\xB4\xC3\xA8\xF0\x9F\x98\x80\xE6\x89\xBF"},
+      {"\xC0\x80", fffd + fffd},                // C0 and C1 start nothing
+      {"\xC1\xBF", fffd + fffd},
+      {"st", "st"},
+      {"\xE0\x80\x80", fffd},                   // overlong: one for the lot
+      {"\xE0\x9F\xBF", fffd},
+      {"\xED\xA0\x80", fffd},                   // surrogates
+      {"\xED\xBF\xBF", fffd},
+      {"\xF0\x8F\xBF\xBF", fffd},               // overlong four bytes
+      {"\xF4\x90\x80\x80", fffd},               // past U+10FFFF
+      {"\xF5\x80\x80\x80", fffd + fffd + fffd + fffd},
+      {"\xF8\x88\x80\x80\x80", fffd + fffd + fffd + fffd + fffd},
+      {"\xFE\xFF", fffd + fffd},
+      {"\x80\xBF", fffd + fffd},                // continuation bytes alone
+      {"\xC3u", fffd + "u"},                     // sequences cut short
+      {"\xE2\x82v", fffd + "v"},
+      {"\xE2\x28\xA1", fffd + "(" + fffd},
+      {"\xF0\x9F\x98w", fffd + "w"},
+      {"\xF0\x9Fxy", fffd + "xy"},
+      {"\xC3\xA9", "\xC3\xA9"},
+  };
+  std::string text, expected;
+  for (const Piece& p : pieces) {
+    text += p.bytes;
+    expected += p.expected;
+  }
+  text += text;  // each piece both before and after the others
+  expected += expected;
+  EXPECT_EQ(TextOf(Bytes("<r><t>" + text + "</t></r>")), expected);
+  // The end of the first block at every byte of the text.
+  const std::string head = "<r><t>";
+  const size_t block = TXmlStreamReader::StreamBuffSize;
+  for (size_t cut = 0; cut <= text.size(); ++cut) {
+    const std::string pad(block - head.size() - cut, 'p');
+    EXPECT_EQ(TextOf(Bytes(head + pad + text + "</t></r>")), pad + expected) << cut;
+  }
+}
+
 namespace {
 
 std::string CellText(std::u16string_view r, std::u16string_view s, std::u16string_view t, bool empty, bool hasV,
