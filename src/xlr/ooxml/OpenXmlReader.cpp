@@ -140,6 +140,7 @@ bool TOpenXmlReader::OpenPart(const std::u16string& partName, std::u16string_vie
   FCurrentPart = std::move(part);
   xlReader = std::make_unique<TXmlReader>(FCurrentPart->GetStream());
   DefaultNamespace = std::u16string(defaultNamespace);
+  FCheckedGeneration = 0;
   return true;
 }
 
@@ -246,6 +247,7 @@ void TOpenXmlReader::PopPart() {
   xlReader = std::move(top.Reader);
   FCurrentPart = std::move(top.Part);
   DefaultNamespace = std::move(top.DefaultNamespace);
+  FCheckedGeneration = 0;
   xlPendingReaders.pop_back();
 }
 
@@ -487,10 +489,19 @@ std::u16string TOpenXmlReader::AlternateContentNamespace() const {
 // Names
 
 bool TOpenXmlReader::InDefaultNamespace() {
+  // Elements mostly have the prefix the one before had: the answer for a prefix is kept
+  // while the declarations in scope, and the default namespace, stay the same.
+  const uint64_t generation = xlReader->NamespaceStack().Generation();
+  const std::u16string& prefix = xlReader->Prefix();
+  if (generation == FCheckedGeneration && prefix == FCheckedPrefix) return FCheckedIsDefault;
   // Compared as bytes: the character-wise comparison of long URIs showed in profiles.
   const std::u16string& uri = xlReader->NamespaceURI();
-  return uri.size() == DefaultNamespace.size() &&
-         std::memcmp(uri.data(), DefaultNamespace.data(), uri.size() * sizeof(char16_t)) == 0;
+  const bool isDefault = uri.size() == DefaultNamespace.size() &&
+                         std::memcmp(uri.data(), DefaultNamespace.data(), uri.size() * sizeof(char16_t)) == 0;
+  FCheckedGeneration = generation;
+  FCheckedPrefix = prefix;
+  FCheckedIsDefault = isDefault;
+  return isDefault;
 }
 
 std::u16string_view TOpenXmlReader::RecordName() {

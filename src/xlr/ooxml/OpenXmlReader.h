@@ -213,6 +213,11 @@ private:
   std::u16string DefaultNamespace;
   TEncryptionData* FEncryption = nullptr;  // the workbook object's, for this open
   std::u16string FNameBuffer;
+  // What InDefaultNamespace found last: for this prefix, in this state of the
+  // declarations (0: nothing; generations start at 1).
+  uint64_t FCheckedGeneration = 0;
+  std::u16string FCheckedPrefix;
+  bool FCheckedIsDefault = false;
 };
 
 }  // namespace xlr

@@ -1,5 +1,7 @@
 #include "xlr/xml/NamespaceStack.h"
 
+#include <atomic>
+
 namespace xlr {
 
 namespace {
@@ -12,14 +14,21 @@ TNamespaceStack::TNamespaceStack() : FCachedPref(kNoPrefix) {
   FNamespaceList.push_back({FGlobalLevel, false, u"", u""});
 }
 
+uint64_t TNamespaceStack::NextGeneration() {
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void TNamespaceStack::Add(std::u16string_view prefix, std::u16string_view uri, bool written) {
   FNamespaceList.push_back({FGlobalLevel, written, std::u16string(prefix), std::u16string(uri)});
+  FGeneration = NextGeneration();
   FCachedPref.assign(prefix);
   FCachedIndex = static_cast<int32_t>(FNamespaceList.size()) - 1;
 }
 
 void TNamespaceStack::RemoveDeclarations() {
   while (FNamespaceList.size() > 1 && FNamespaceList.back().Level > FGlobalLevel) FNamespaceList.pop_back();
+  FGeneration = NextGeneration();
   // The cache only has to go when its entry may have gone.
   FCachedPref.assign(kNoPrefix);
   FCachedIndex = -1;

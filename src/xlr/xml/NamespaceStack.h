@@ -35,6 +35,9 @@ public:
   // The declarations of the current level, as " xmlns:p = \"uri\"" text.
   std::u16string GetPrefixes() const;
   int32_t GlobalLevel() const { return FGlobalLevel; }
+  // A number that changes whenever a declaration comes or goes, never the same for two
+  // states of any stacks: what a prefix resolved to holds while it stays the same.
+  uint64_t Generation() const { return FGeneration; }
   const std::vector<TNamespaceAndLevel>& Entries() const { return FNamespaceList; }
 
 private:
@@ -45,11 +48,13 @@ private:
     if (FNamespaceList.size() > 1 && FNamespaceList.back().Level > FGlobalLevel) RemoveDeclarations();
   }
   void RemoveDeclarations();
+  static uint64_t NextGeneration();
   std::vector<TNamespaceAndLevel> FNamespaceList;
   int32_t FGlobalLevel = 1;
   bool FPendingDelete = false;
   std::u16string FCachedPref;
   int32_t FCachedIndex = -1;  // entry of the cached prefix; -1: no entry
+  uint64_t FGeneration = NextGeneration();
 };
 
 }  // namespace xlr

@@ -252,3 +252,20 @@ TEST(OpenXmlReader, ElementValues) {
   EXPECT_TRUE(reader->AtEndElement(u"a"));
   EXPECT_FALSE(reader->NextTag());
 }
+
+// An element's name is its local name only in the default namespace, however the
+// declarations in scope change between elements with the same prefix.
+TEST(OpenXmlReader, RecordNamesFollowTheDeclarationsInScope) {
+  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const std::string xml = "<a xmlns=\"" + main + "\"><b/><c xmlns=\"urn:o\"><d/></c><e/><x:f xmlns:x=\"" + main +
+                          "\"/><x:g xmlns:x=\"urn:o\"/><h/></a>";
+  TMemoryStream stream(std::vector<uint8_t>(xml.begin(), xml.end()));
+  auto reader = TOpenXmlReader::CreateFromSimpleStream(stream, false);
+  std::string names;
+  while (reader->NextTag()) {
+    if (reader->AtEndElement()) continue;
+    if (!names.empty()) names += ' ';
+    names += Utf16ToUtf8(std::u16string(reader->RecordName()));
+  }
+  EXPECT_EQ(names, "a b urn:o:c urn:o:d e f urn:o:g h");
+}
