@@ -133,6 +133,27 @@ char* writeChar(char* p, std::u16string_view s, size_t& i) {
   return p;
 }
 
+#if defined(__SSE2__)
+// The lanes of eight characters that are not usual (from 0x20 to 0x7F, no backslash).
+inline __m128i unusualLanes(__m128i v) {
+  const __m128i below = _mm_set1_epi16(0x20), above = _mm_set1_epi16(0x7F), slash = _mm_set1_epi16('\\');
+  // As signed 16-bit numbers the characters from 0x8000 on are negative: below 0x20.
+  return _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, below), _mm_cmpgt_epi16(v, above)), _mm_cmpeq_epi16(v, slash));
+}
+
+// Usual characters sixteen at a time, narrowed, while they last; p and i move on.
+inline void putUsualSixteens(char*& p, std::u16string_view s, size_t& i) {
+  while (i + 16 <= s.size()) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i + 8));
+    if (_mm_movemask_epi8(_mm_or_si128(unusualLanes(a), unusualLanes(b))) != 0) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(a, b));
+    p += 16;
+    i += 16;
+  }
+}
+#endif
+
 // writeEscaped for any processor: runs of usual characters (each from 0x20 to 0x7F and no
 // backslash) go many at a time, all others one by one.
 char* writeEscapedPlain(char* p, std::u16string_view s) {
@@ -142,21 +163,8 @@ char* writeEscapedPlain(char* p, std::u16string_view s) {
   // more ends with the eight that end it, overlapping those already written when they
   // are usual too.
   if (s.size() >= 8) {
-    const __m128i below = _mm_set1_epi16(0x20), above = _mm_set1_epi16(0x7F), slash = _mm_set1_epi16('\\');
-    auto unusual = [&](__m128i v) {
-      // As signed 16-bit numbers the characters from 0x8000 on are negative: below 0x20.
-      return _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, below), _mm_cmpgt_epi16(v, above)), _mm_cmpeq_epi16(v, slash));
-    };
-    auto usual = [&](__m128i v) { return _mm_movemask_epi8(unusual(v)) == 0; };
-    // Sixteen at a time while they last.
-    while (i + 16 <= s.size()) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i + 8));
-      if (_mm_movemask_epi8(_mm_or_si128(unusual(a), unusual(b))) != 0) break;
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(a, b));
-      p += 16;
-      i += 16;
-    }
+    auto usual = [](__m128i v) { return _mm_movemask_epi8(unusualLanes(v)) == 0; };
+    putUsualSixteens(p, s, i);
     while (i < s.size()) {
       if (i + 8 > s.size()) {
         // The last eight, over some already written (i is a multiple of eight here, so at
@@ -248,33 +256,19 @@ __attribute__((target("ssse3"))) char* writeEscapedShuffle(char* p, std::u16stri
   const auto set16 = [](int v) { return _mm_set1_epi16(static_cast<short>(v)); };
   const size_t n = s.size();
   size_t i = 0;
-  const __m128i below = set16(0x20), above = set16(0x7F), slash = set16('\\');
-  auto unusual = [&](__m128i v) {
-    // As signed 16-bit numbers the characters from 0x8000 on are negative: below 0x20.
-    return _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, below), _mm_cmpgt_epi16(v, above)), _mm_cmpeq_epi16(v, slash));
-  };
   // Usual characters only, narrowed: a text of 8 to 16 as its first eight and its last
   // eight (over each other).
   if (n >= 8 && n <= 16) {
     const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data()));
     const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + n - 8));
-    if (_mm_movemask_epi8(_mm_or_si128(unusual(first), unusual(last))) == 0) {
+    if (_mm_movemask_epi8(_mm_or_si128(unusualLanes(first), unusualLanes(last))) == 0) {
       _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(first, first));
       _mm_storel_epi64(reinterpret_cast<__m128i*>(p + n - 8), _mm_packus_epi16(last, last));
       return p + n;
     }
   }
   // In a longer text sixteen at a time while they last.
-  if (n >= 16) {
-    while (i + 16 <= n) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i + 8));
-      if (_mm_movemask_epi8(_mm_or_si128(unusual(a), unusual(b))) != 0) break;
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(a, b));
-      p += 16;
-      i += 16;
-    }
-  }
+  if (n >= 16) putUsualSixteens(p, s, i);
   while (i < n) {
     const size_t count = n - i < 8 ? n - i : 8;
     const char16_t* const t = s.data() + i;
@@ -295,7 +289,7 @@ __attribute__((target("ssse3"))) char* writeEscapedShuffle(char* p, std::u16stri
       const uint32_t first = t[0] | (count >= 2 ? static_cast<uint32_t>(t[1]) << 16 : 0u);
       v = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(first)), _mm_cvtsi32_si128(count == 3 ? t[2] : 0));
     }
-    if (n < 8 && (_mm_movemask_epi8(unusual(v)) & ((1u << (2 * count)) - 1)) == 0) {
+    if (n < 8 && (_mm_movemask_epi8(unusualLanes(v)) & ((1u << (2 * count)) - 1)) == 0) {
       // A short text of usual characters only, narrowed. Not looked for in the blocks of
       // longer texts: where plain and other characters mix, the branch costs more than it
       // saves.
