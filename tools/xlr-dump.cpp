@@ -267,8 +267,20 @@ __attribute__((target("ssse3"))) char* writeEscapedShuffle(char* p, std::u16stri
       return p + n;
     }
   }
-  // In a longer text sixteen at a time while they last.
-  if (n >= 16) putUsualSixteens(p, s, i);
+  // In a longer text sixteen at a time while they last, and a last part of usual
+  // characters as the last sixteen, over those already written (one byte each).
+  if (n >= 16) {
+    putUsualSixteens(p, s, i);
+    if (i < n && n - i < 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + n - 16));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + n - 8));
+      if (_mm_movemask_epi8(_mm_or_si128(unusualLanes(a), unusualLanes(b))) == 0) {
+        char* const from = p - (i - (n - 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(from), _mm_packus_epi16(a, b));
+        return from + 16;
+      }
+    }
+  }
   while (i < n) {
     const size_t count = n - i < 8 ? n - i : 8;
     const char16_t* const t = s.data() + i;
