@@ -6,7 +6,8 @@
 # Every reader runs once per round, readers alternating, ROUNDS rounds (at least 5); the
 # figures are medians of wall time, CPU time (user + system) and peak memory. xlr-dump
 # frees the workbook before it ends (--free), as a program using the library pays it, and
-# runs a second time pinned to one core (taskset -c 0).
+# runs a second time pinned to one core (taskset -c 0). Beside the load, the cost of touching
+# fresh memory is printed: on a virtual machine it follows the host, and moves every figure.
 # usage: bench/read-bench.sh [BUILD_DIR]   (default: build)
 # env:   ROUNDS=5  PEERS=1 (0 skips npm xlsx and openpyxl)  SCALING=1 (0 skips 300,000 x 20)
 set -euo pipefail
@@ -60,7 +61,7 @@ medians() {
   echo "$w $c $((${m%.*} / 1024))"
 }
 
-echo "machine: $(nproc) cores; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "machine: $(nproc) cores; load before: $(cut -d' ' -f1-3 /proc/loadavg); fresh memory: $(/usr/bin/python3 bench/fresh_memory.py)"
 for name in big sst; do
   file="$OUT/$name.xlsx"
   rm -f "$OUT"/res.*
@@ -70,7 +71,7 @@ for name in big sst; do
     done
   done
   echo
-  echo "$name.xlsx ($(du -h "$file" | cut -f1)), medians of $ROUNDS alternating rounds, load now $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo "$name.xlsx ($(du -h "$file" | cut -f1)), medians of $ROUNDS alternating rounds, load now $(cut -d' ' -f1-3 /proc/loadavg), fresh memory $(/usr/bin/python3 bench/fresh_memory.py)"
   printf "%-20s %8s %8s %8s   %s\n" reader "wall s" "cpu s" "peak MB" "ratios"
   read -r fw fc _ < <(medians "$OUT/res.0")
   read -r xw xc _ < <(medians "$OUT/res.1")

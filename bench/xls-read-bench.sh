@@ -3,7 +3,8 @@
 # generated 60,000 x 20 .xls, against xlrd and the npm "xlsx" package reading every cell,
 # and against the floor (the workbook stream's records walked through the compound-file
 # reader, nothing built). Medians of ROUNDS alternating rounds (default 5): wall and CPU
-# time, peak memory; the machine's load is printed before and after.
+# time, peak memory; the machine's load, and what touching fresh memory costs (on a virtual
+# machine it follows the host), are printed before and after.
 # usage: bench/xls-read-bench.sh [BUILD_DIR] [ROUNDS]   (default: build 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +22,7 @@ fi
 HAVE_JS=0
 [ -d "$OUT/node_modules/xlsx" ] && command -v node >/dev/null && HAVE_JS=1
 
-echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; fresh memory: $(/usr/bin/python3 bench/fresh_memory.py)"
 
 # run NAME CMD...: one timed run, its "wall cpu peakKB" appended to $OUT/xb-NAME.txt.
 run() {
@@ -73,4 +74,4 @@ bench_file() {
 bench_file "edr_Test_BigFormatted.xls" "$SHARED/corpus/files/large/edr_Test_BigFormatted.xls"
 bench_file "generated 60,000 x 20" "$BIG"
 echo
-echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg); fresh memory: $(/usr/bin/python3 bench/fresh_memory.py)"
