@@ -17,7 +17,7 @@ ROUNDS=${ROUNDS:-5}
 PEERS=${PEERS:-1}
 SCALING=${SCALING:-1}
 [ "$ROUNDS" -ge 5 ] || { echo "ROUNDS must be at least 5" >&2; exit 2; }
-cmake --build "$BUILD" -j8 --target xlr-dump inflate-only >/dev/null
+cmake --build "$BUILD" -j8 --target xlr-dump inflate-only spawn-time >/dev/null
 OUT="$BUILD/bench"
 mkdir -p "$OUT"
 [ -f "$OUT/big.xlsx" ] || /usr/bin/python3 bench/make_big_xlsx.py "$OUT/big.xlsx"
@@ -40,16 +40,16 @@ fi
 
 median() { sort -g | awk '{a[NR]=$1} END{print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
-# Runs one reader once; appends "wall cpu peakKB" to its result file.
+# Runs one reader once; appends "wall cpu peakKB" to its result file (the reader's own CPU
+# time and peak, to the microsecond, with no timer process counted in).
 run_once() {
   local cmd=$1 file=$2 res=$3
   # shellcheck disable=SC2086
-  if ! /usr/bin/time -f "%e %U %S %M" -o "$OUT/time.txt" $cmd "$file" >/dev/null 2>"$OUT/err.txt"; then
+  if ! "$BUILD/bench/spawn-time" $cmd "$file" >>"$res" 2>"$OUT/err.txt"; then
     echo "failed: $cmd $file" >&2
     cat "$OUT/err.txt" >&2
     exit 1
   fi
-  tail -1 "$OUT/time.txt" | awk '{printf "%s %.2f %s\n", $1, $2 + $3, $4}' >>"$res"
 }
 
 # Medians "wall cpu peakMB" of a result file.

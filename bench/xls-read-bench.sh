@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 BUILD=${1:-build}
 ROUNDS=${2:-5}
 SHARED=${QV_SHARED:-../shared}
-cmake --build "$BUILD" -j8 --target xlr-dump xls-floor >/dev/null
+cmake --build "$BUILD" -j8 --target xlr-dump xls-floor spawn-time >/dev/null
 OUT="$BUILD/bench"
 mkdir -p "$OUT"
 BIG="$OUT/big60k.xls"
@@ -27,7 +27,7 @@ echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; fresh mem
 # run NAME CMD...: one timed run, its "wall cpu peakKB" appended to $OUT/xb-NAME.txt.
 run() {
   local name=$1; shift
-  if ! /usr/bin/python3 bench/xb_time.py "$@" >>"$OUT/xb-$name.txt" 2>"$OUT/xb-err.txt"; then
+  if ! "$BUILD/bench/spawn-time" "$@" >>"$OUT/xb-$name.txt" 2>"$OUT/xb-err.txt"; then
     echo "$name failed:"; cat "$OUT/xb-err.txt"; exit 1
   fi
 }
