@@ -62,15 +62,18 @@ std::unique_ptr<TBaseRecord> TFontRecord::DoCopyTo(const TSheetInfo*) const {
   return r;
 }
 
-bool TFontRecord::SameFont(const TFontRecord& o) const {
-  return FName == o.FName && FSize20 == o.FSize20 && FColor == o.FColor && FStyle == o.FStyle &&
-         FUnderline == o.FUnderline && FFamily == o.FFamily && FCharSet == o.FCharSet && FScheme == o.FScheme;
+namespace {
+// A record and a font keep the same fields under the same names.
+template <class TA, class TB>
+bool SameFields(const TA& a, const TB& b) {
+  return a.FName == b.FName && a.FSize20 == b.FSize20 && a.FColor == b.FColor && a.FStyle == b.FStyle &&
+         a.FUnderline == b.FUnderline && a.FFamily == b.FFamily && a.FCharSet == b.FCharSet && a.FScheme == b.FScheme;
 }
+}  // namespace
 
-bool TFontRecord::SameFont(const TXlrFont& f) const {
-  return FName == f.FName && FSize20 == f.FSize20 && FColor == f.FColor && FStyle == f.FStyle &&
-         FUnderline == f.FUnderline && FFamily == f.FFamily && FCharSet == f.FCharSet && FScheme == f.FScheme;
-}
+bool TFontRecord::SameFont(const TFontRecord& o) const { return SameFields(*this, o); }
+
+bool TFontRecord::SameFont(const TXlrFont& f) const { return SameFields(*this, f); }
 
 void TFontRecord::SetColor(TFontRecordList* list, const TExcelColor& color) {
   if (list) list->InvalidateCache();
