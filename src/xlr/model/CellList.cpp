@@ -41,8 +41,7 @@ TCell* TCellList::TCellArena::Allocate(uint32_t n) {
     if (FBump) FWaste += static_cast<size_t>(FBlockEnd - FBump);
     size_t size = std::max<size_t>(n, FNextBlock);
     // Slots are plain data (an implicit-lifetime type): the storage holds them as written.
-    FBlocks.emplace_back(static_cast<TCell*>(::operator new(size * sizeof(TCell))));
-    FBump = FBlocks.back().get();
+    FBump = static_cast<TCell*>(FMemory.Take(size * sizeof(TCell), alignof(TCell)));
     FBlockEnd = FBump + size;
     FAllocated += size;
     if (FNextBlock < MaxBlock) FNextBlock *= 2;
@@ -66,7 +65,7 @@ inline void TCellList::TCellArena::Shrink(TCell* data, uint32_t cap, uint32_t ne
 }
 
 void TCellList::TCellArena::Clear() {
-  FBlocks.clear();
+  FMemory.Clear();
   FBump = FBlockEnd = nullptr;
   FNextBlock = 64;
   FWaste = FAllocated = 0;
@@ -591,6 +590,17 @@ void TCellList::AddRowRecord(int32_t row, std::span<const uint8_t> body, const T
   if (!r.RowRecord) r.RowRecord = TRowRecordRef::InPlace(const_cast<TRowRecord*>(FLastRow));
 }
 
+void TCellList::AddRowRecord(int32_t row, const TRowValues& values) {
+  CheckRow(row);
+  EnsureRow(row);
+  TRowSlot& r = FRows[static_cast<size_t>(row)];
+  if (!FLastValuesRow || !(values == FLastRowValues)) {
+    FLastValuesRow = new (FRowRecordBlocks.Allocate()) TRowRecord(values);
+    FLastRowValues = values;
+  }
+  if (!r.RowRecord) r.RowRecord = TRowRecordRef::InPlace(const_cast<TRowRecord*>(FLastValuesRow));
+}
+
 bool TCellList::HasRow(int32_t row) const { return row >= 0 && row < Get_Count() && FRows[static_cast<size_t>(row)].RowRecord; }
 
 void TCellList::AddRow(int32_t row) {
@@ -680,6 +690,7 @@ void TCellList::Clear() {
   FRows.clear();
   FRowRecordBlocks.Clear();
   FLastRow = nullptr;
+  FLastValuesRow = nullptr;
   FPool.Clear();
   FNumbers.clear();
   FFreeNumbers.clear();

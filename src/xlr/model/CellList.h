@@ -17,8 +17,10 @@
 #include <string_view>
 #include <vector>
 
+#include "xlr/core/BlockMemory.h"
 #include "xlr/model/Cell.h"
 #include "xlr/model/ICellList.h"
+#include "xlr/model/RowValues.h"
 
 namespace xlr {
 
@@ -111,6 +113,9 @@ public:
   // the list's own storage: a row costs no allocation of its own, and rows whose bodies
   // are equal but for the row number share one record.
   void AddRowRecord(int32_t row, std::span<const uint8_t> body, const TBiff8XFMap* xfMap);
+  // The same for a package row's values: a row with the values of the last one made this
+  // way shares its record.
+  void AddRowRecord(int32_t row, const TRowValues& values);
   bool HasRow(int32_t row) const;
   void AddRow(int32_t row);
   std::unique_ptr<TRowRecord> CreateDefaultRow() const;
@@ -299,11 +304,8 @@ private:
     size_t Allocated() const { return FAllocated; }
 
   private:
-    // Raw storage: a new TCell[] would zero every slot before the cells are written.
-    struct TFree {
-      void operator()(TCell* p) const { ::operator delete(static_cast<void*>(p)); }
-    };
-    std::vector<std::unique_ptr<TCell[], TFree>> FBlocks;
+    // Raw storage: slots are written before they are read.
+    TBlockMemory FMemory;
     TCell* FBump = nullptr;
     TCell* FBlockEnd = nullptr;
     size_t FNextBlock = 64;
@@ -370,6 +372,9 @@ private:
   std::vector<uint8_t> FLastRowBody;
   const TBiff8XFMap* FLastRowXFMap = nullptr;
   int32_t FLastRowXFCount = -1;
+  // The record made last from a package row's values, and those values.
+  const TRowRecord* FLastValuesRow = nullptr;
+  TRowValues FLastRowValues;
   TCellRecordPool FPool;
   TSST* FStrings = nullptr;  // the table of the shared-string slots
   // Doubles in blocks that never move: a growing list copies nothing.
@@ -379,19 +384,24 @@ private:
     double& operator[](size_t i) { return FBlocks[i >> BlockBits][i & (BlockSize - 1)]; }
     size_t size() const { return FCount; }
     void push_back(double v) {
-      if ((FCount & (BlockSize - 1)) == 0) FBlocks.push_back(std::make_unique_for_overwrite<double[]>(BlockSize));
+      if ((FCount & (BlockSize - 1)) == 0) {
+        FBlocks.reserve(FBlocks.size() + 1);
+        FBlocks.push_back(static_cast<double*>(FMemory.Take(BlockSize * sizeof(double), alignof(double))));
+      }
       FBlocks.back()[FCount & (BlockSize - 1)] = v;
       ++FCount;
     }
     void clear() {
       FBlocks.clear();
+      FMemory.Clear();
       FCount = 0;
     }
 
   private:
     static constexpr size_t BlockBits = 12;
     static constexpr size_t BlockSize = size_t(1) << BlockBits;
-    std::vector<std::unique_ptr<double[]>> FBlocks;
+    std::vector<double*> FBlocks;
+    TBlockMemory FMemory;
     size_t FCount = 0;
   };
   TNumbers FNumbers;

@@ -20,13 +20,11 @@ TRowRecord::TRowRecord(std::span<const uint8_t> body, const TBiff8XFMap* xfMap) 
   else FXF = xf;
 }
 
-TRowRecord::TRowRecord(int32_t xf, bool thickTop, bool thickBottom, bool phonetic, int32_t outlineLevel, bool collapsed,
-                       bool hidden, bool customHeight, int32_t height, bool formatted)
-    : ThickTop(thickTop), ThickBottom(thickBottom), Phonetic(phonetic) {
-  FXF = (xf >= 0 && xf <= 65535 && formatted) ? xf : 0;
-  Set_Height(height);
-  OptionFlags1 = static_cast<uint8_t>((collapsed ? 0x10 : 0) | (hidden ? 0x20 : 0) | (customHeight ? 0x40 : 0) |
-                                      (formatted ? 0x80 : 0) | (outlineLevel & 7));
+TRowRecord::TRowRecord(const TRowValues& v) : ThickTop(v.ThickTop), ThickBottom(v.ThickBottom), Phonetic(v.Phonetic) {
+  FXF = (v.XF >= 0 && v.XF <= 65535 && v.Formatted) ? v.XF : 0;
+  Set_Height(v.Height);
+  OptionFlags1 = static_cast<uint8_t>((v.Collapsed ? 0x10 : 0) | (v.Hidden ? 0x20 : 0) | (v.CustomHeight ? 0x40 : 0) |
+                                      (v.Formatted ? 0x80 : 0) | (v.OutlineLevel & 7));
 }
 
 TRowRecord::TRowRecord(int32_t height, bool automatic) {

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "xlr/model/CellRecord.h"
+#include "xlr/model/RowValues.h"
 
 namespace xlr {
 
@@ -17,8 +18,7 @@ public:
   // From a BIFF8 ROW body; with a map the XF becomes a cell XF position.
   TRowRecord(std::span<const uint8_t> body, const TBiff8XFMap* xfMap);
   // From values (package rows).
-  TRowRecord(int32_t xf, bool thickTop, bool thickBottom, bool phonetic, int32_t outlineLevel, bool collapsed,
-             bool hidden, bool customHeight, int32_t height, bool formatted);
+  explicit TRowRecord(const TRowValues& v);
   // A default row.
   TRowRecord(int32_t height, bool automatic);
 

@@ -364,19 +364,19 @@ void TXlsxCellReader::ReadRow() {
   if (row > MaxRow) ThrowInvalid();
   FPrevRow = row;
 
-  const int32_t xf = c.GetAttributeAsInt(u"s", 0);
-  const bool customFormat = c.GetAttributeAsBool(u"customFormat", false);
-  const bool customHeight = c.GetAttributeAsBool(u"customHeight", false);
-  const bool collapsed = c.GetAttributeAsBool(u"collapsed", false);
-  const bool hidden = c.GetAttributeAsBool(u"hidden", false);
-  const bool phonetic = c.GetAttributeAsBool(u"ph", false);
-  const bool thickTop = c.GetAttributeAsBool(u"thickTop", false);
-  const bool thickBot = c.GetAttributeAsBool(u"thickBot", false);
-  const int32_t outlineLevel = c.GetAttributeAsInt(u"outlineLevel", 0);
+  TRowValues v;
+  v.XF = c.GetAttributeAsInt(u"s", 0);
+  v.Formatted = c.GetAttributeAsBool(u"customFormat", false);
+  v.CustomHeight = c.GetAttributeAsBool(u"customHeight", false);
+  v.Collapsed = c.GetAttributeAsBool(u"collapsed", false);
+  v.Hidden = c.GetAttributeAsBool(u"hidden", false);
+  v.Phonetic = c.GetAttributeAsBool(u"ph", false);
+  v.ThickTop = c.GetAttributeAsBool(u"thickTop", false);
+  v.ThickBottom = c.GetAttributeAsBool(u"thickBot", false);
+  v.OutlineLevel = c.GetAttributeAsInt(u"outlineLevel", 0);
   const std::u16string& ht = c.GetAttribute(u"ht");
-  const int32_t height = ht.empty() ? FSheet.Get_DefRowHeight() : ScaledClamped(XlsxDouble(ht), 20, 0, 8190);
-  FCells.AddRowRecord(row, std::make_unique<TRowRecord>(xf, thickTop, thickBot, phonetic, outlineLevel, collapsed,
-                                                        hidden, customHeight, height, customFormat));
+  v.Height = ht.empty() ? FSheet.Get_DefRowHeight() : ScaledClamped(XlsxDouble(ht), 20, 0, 8190);
+  FCells.AddRowRecord(row, v);
 
   FPrevCol = -1;
   if (c.IsSimpleTag()) {

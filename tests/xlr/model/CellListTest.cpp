@@ -156,6 +156,26 @@ TEST_F(CellListTest, FirstRowRecordWins) {
   EXPECT_EQ(cells.RowOptions(4), 0x140);
 }
 
+TEST_F(CellListTest, RowRecordsFromValuesShareOnlyEqualValues) {
+  const TRowValues tall{.CustomHeight = true, .Height = 400};
+  TRowValues hidden = tall;
+  hidden.Hidden = true;
+  cells.AddRowRecord(1, tall);
+  cells.AddRowRecord(2, tall);
+  cells.AddRowRecord(3, hidden);
+  cells.AddRowRecord(4, tall);
+  cells.AddRowRecord(1, hidden);  // the first record of a row wins
+  for (int32_t r : {1, 2, 3, 4}) EXPECT_EQ(cells.RowHeight(r, false), 400) << r;
+  EXPECT_EQ(cells.RowOptions(1), 0x140);
+  EXPECT_EQ(cells.RowOptions(3), 0x160);
+  EXPECT_EQ(cells.RowOptions(4), 0x140);
+  // After a clear the next row makes a record of its own again.
+  cells.Clear();
+  cells.AddRowRecord(2, tall);
+  EXPECT_EQ(cells.RowHeight(2, false), 400);
+  EXPECT_FALSE(cells.HasRow(1));
+}
+
 TEST_F(CellListTest, RowRecordsReadFromBodiesKeepTheFirstAndFailAlike) {
   // ROW bodies (row, columns, height at 6, flags at 12, XF at 14) made by the list itself.
   auto row = [](uint16_t height) { return TBody().u16(6).u16(0).u16(3).u16(height).u16(0).u16(0).u16(0x40).u16(0).b; };

@@ -28,13 +28,14 @@ TEST(RowRecordTest, Biff8Bodies) {
 }
 
 TEST(RowRecordTest, FromValuesAndIsModified) {
-  TRowRecord r(70000, false, false, false, 9, true, true, true, 9000, true);
+  TRowRecord r(TRowValues{.XF = 70000, .OutlineLevel = 9, .Collapsed = true, .Hidden = true, .CustomHeight = true,
+                          .Height = 9000, .Formatted = true});
   EXPECT_EQ(r.Get_XF(), 0);  // XF out of range
   EXPECT_EQ(r.Get_Height(), 8190);
   EXPECT_EQ(r.GetRowOutlineLevel(), 1);
   EXPECT_TRUE(r.IsCollapsed() && r.IsHidden() && !r.IsAutoHeight());
   EXPECT_EQ(r.GetOptions(), 0x100 | 0x10 | 0x20 | 0x40 | 0x80 | 1);
-  TRowRecord neg(3, false, false, false, 0, false, false, false, -5, true);
+  TRowRecord neg(TRowValues{.XF = 3, .Height = -5, .Formatted = true});
   EXPECT_EQ(neg.Get_Height(), 0);
   EXPECT_EQ(neg.Get_XF(), 3);
 
