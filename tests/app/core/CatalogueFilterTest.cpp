@@ -40,6 +40,7 @@ TEST(CatalogueBuild, TextsHandedOutAgainOrCopiedGetOneCodeEach) {
   for (int i = 0; i < 45; ++i) pool.push_back(QStringLiteral("Valore %1").arg(i));
   TCatalogueBuilder b;
   b.SetColumnCount(2);
+  b.ExpectRows(600);  // fewer than come: the columns grow past the room made
   std::vector<QString> row{QStringLiteral("A"), QStringLiteral("B")};
   b.AddRow(row);
   std::vector<int> expected;
@@ -57,6 +58,19 @@ TEST(CatalogueBuild, TextsHandedOutAgainOrCopiedGetOneCodeEach) {
     ASSERT_EQ(cat->Cells(0, r + 1), pool[std::size_t(expected[std::size_t(r)])]) << r;
     ASSERT_EQ(cat->Cells(1, r + 1), r % 5 ? QStringLiteral("-") : pool[std::size_t(expected[std::size_t(r)])]) << r;
   }
+}
+
+TEST(CatalogueBuild, RoomMadeAheadStaysModest) {
+  // A sheet whose last row and column are far away (few cells) asks for no room.
+  TCatalogueBuilder wide;
+  wide.SetColumnCount(16384);
+  wide.ExpectRows(1048576);
+  std::vector<QString> row{QStringLiteral("A")};
+  wide.AddRow(row);
+  wide.AddRow(row);
+  const auto cat = wide.Finish();
+  ASSERT_EQ(cat->ProductCount(), 1);
+  EXPECT_LT(cat->Columns[0].Codes.capacity(), 1000u);
 }
 
 TEST(CatalogueView, RestoreDropsRangeAndContainsMarkers) {

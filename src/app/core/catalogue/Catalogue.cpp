@@ -143,6 +143,15 @@ void TCatalogueBuilder::SetColumnCount(int cols) {
   for (auto& c : FCat->Columns) c.Codes.resize(std::size_t(FCat->FProductCount), c.Encode(QString()));
 }
 
+void TCatalogueBuilder::ExpectRows(int rows) {
+  // At most this many codes (64 MB) are made room for ahead.
+  constexpr std::size_t kMaxAhead = std::size_t(1) << 24;
+  if (rows <= 0 || FCat->Columns.empty()) return;
+  const std::size_t per = std::size_t(FCat->FProductCount) + std::size_t(rows);
+  if (per > kMaxAhead / FCat->Columns.size()) return;
+  for (auto& c : FCat->Columns) c.Codes.reserve(per);
+}
+
 void TCatalogueBuilder::AddRow(std::vector<QString>& cells) {
   const std::size_t cols = FCat->Names.size();
   if (!FHaveNames) {

@@ -75,6 +75,9 @@ class TCatalogue {
 class TCatalogueBuilder {
  public:
   void SetColumnCount(int cols);
+  // Up to rows more rows may come: each column makes room for their codes at once, as
+  // far as that stays a modest amount (a sheet of few cells can span many rows).
+  void ExpectRows(int rows);
   // Cells beyond the column count are ignored, missing ones are empty.
   // The cells may be moved from.
   void AddRow(std::vector<QString>& cells);

@@ -33,6 +33,7 @@ class TCatalogueSink : public ITableSink {
   explicit TCatalogueSink(TCatalogueBuilder& b) : FB(b) {}
   void Clear() override { FB = TCatalogueBuilder(); }
   void SetColumnCount(int cols) override { FB.SetColumnCount(cols); }
+  void ExpectRows(int rows) override { FB.ExpectRows(rows); }
   void AddRow(std::vector<QString>& cells, int) override { FB.AddRow(cells); }
   int RowCount() const override { return FB.RowCount(); }
 

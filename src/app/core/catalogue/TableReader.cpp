@@ -61,6 +61,7 @@ TTableReadResult LeggiTabellaXLS(const QString& fileName, const QString& sheet, 
           const int rows = book->RowCount();
           progress.Max = rows > 0 ? rows - 1 : 0;
           if (!append || sink.RowCount() == 0) sink.SetColumnCount(cols);
+          sink.ExpectRows(rows);
           std::vector<QString> cells(std::size_t(std::max(cols, 0)));
           for (int r = 0; r < rows; ++r) {
             book->RowTexts(r, cells);

@@ -48,6 +48,9 @@ class ITableSink {
   virtual ~ITableSink() = default;
   virtual void Clear() = 0;
   virtual void SetColumnCount(int cols) = 0;
+  // How many more rows may come (the sheet's rows, blank ones and the names row among
+  // them): room can be made once instead of growing row by row.
+  virtual void ExpectRows(int) {}
   // The cells may be moved from.
   virtual void AddRow(std::vector<QString>& cells, int sheetRow) = 0;
   virtual int RowCount() const = 0;
