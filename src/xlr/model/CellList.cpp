@@ -41,7 +41,8 @@ TCell* TCellList::TCellArena::Allocate(uint32_t n) {
     if (FBump) FWaste += static_cast<size_t>(FBlockEnd - FBump);
     size_t size = std::max<size_t>(n, FNextBlock);
     // Slots are plain data (an implicit-lifetime type): the storage holds them as written.
-    FBump = static_cast<TCell*>(FMemory.Take(size * sizeof(TCell), alignof(TCell)));
+    FBlocks.emplace_back(static_cast<TCell*>(::operator new(size * sizeof(TCell))));
+    FBump = FBlocks.back().get();
     FBlockEnd = FBump + size;
     FAllocated += size;
     if (FNextBlock < MaxBlock) FNextBlock *= 2;
@@ -65,7 +66,7 @@ inline void TCellList::TCellArena::Shrink(TCell* data, uint32_t cap, uint32_t ne
 }
 
 void TCellList::TCellArena::Clear() {
-  FMemory.Clear();
+  FBlocks.clear();
   FBump = FBlockEnd = nullptr;
   FNextBlock = 64;
   FWaste = FAllocated = 0;

@@ -17,7 +17,6 @@
 #include <string_view>
 #include <vector>
 
-#include "xlr/core/BlockMemory.h"
 #include "xlr/model/Cell.h"
 #include "xlr/model/ICellList.h"
 #include "xlr/model/RowValues.h"
@@ -304,8 +303,11 @@ private:
     size_t Allocated() const { return FAllocated; }
 
   private:
-    // Raw storage: slots are written before they are read.
-    TBlockMemory FMemory;
+    // Raw storage: a new TCell[] would zero every slot before the cells are written.
+    struct TFree {
+      void operator()(TCell* p) const { ::operator delete(static_cast<void*>(p)); }
+    };
+    std::vector<std::unique_ptr<TCell[], TFree>> FBlocks;
     TCell* FBump = nullptr;
     TCell* FBlockEnd = nullptr;
     size_t FNextBlock = 64;
@@ -384,24 +386,19 @@ private:
     double& operator[](size_t i) { return FBlocks[i >> BlockBits][i & (BlockSize - 1)]; }
     size_t size() const { return FCount; }
     void push_back(double v) {
-      if ((FCount & (BlockSize - 1)) == 0) {
-        FBlocks.reserve(FBlocks.size() + 1);
-        FBlocks.push_back(static_cast<double*>(FMemory.Take(BlockSize * sizeof(double), alignof(double))));
-      }
+      if ((FCount & (BlockSize - 1)) == 0) FBlocks.push_back(std::make_unique_for_overwrite<double[]>(BlockSize));
       FBlocks.back()[FCount & (BlockSize - 1)] = v;
       ++FCount;
     }
     void clear() {
       FBlocks.clear();
-      FMemory.Clear();
       FCount = 0;
     }
 
   private:
     static constexpr size_t BlockBits = 12;
     static constexpr size_t BlockSize = size_t(1) << BlockBits;
-    std::vector<double*> FBlocks;
-    TBlockMemory FMemory;
+    std::vector<std::unique_ptr<double[]>> FBlocks;
     size_t FCount = 0;
   };
   TNumbers FNumbers;

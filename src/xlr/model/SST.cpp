@@ -37,9 +37,11 @@ char16_t* TSST::TArena::Alloc(size_t count) {
   if (count > FLeft) {
     if (count > kArenaChunk / 4) {
       // A long one alone, so that the current chunk goes on being filled.
-      return static_cast<char16_t*>(FMemory.Take(count * sizeof(char16_t), alignof(char16_t)));
+      FChunks.push_back(std::make_unique_for_overwrite<char16_t[]>(count));
+      return FChunks.back().get();
     }
-    FPos = static_cast<char16_t*>(FMemory.Take(kArenaChunk * sizeof(char16_t), alignof(char16_t)));
+    FChunks.push_back(std::make_unique_for_overwrite<char16_t[]>(kArenaChunk));
+    FPos = FChunks.back().get();
     FLeft = kArenaChunk;
   }
   char16_t* out = FPos;
@@ -49,10 +51,12 @@ char16_t* TSST::TArena::Alloc(size_t count) {
 }
 
 void TSST::TArena::Clear() {
-  FMemory.Clear();
+  FChunks.clear();
   FPos = nullptr;
   FLeft = 0;
 }
+
+void TSST::TSlabDelete::operator()(unsigned char* p) const { ::operator delete(p, std::align_val_t{BlockBytes}); }
 
 TSST::TSST() = default;
 TSST::~TSST() = default;
@@ -64,7 +68,8 @@ void TSST::AddBlock() {
     // Slabs grow with the table, so that a small one takes one block and a large one
     // is not cut from the heap a block at a time.
     const size_t blocks = std::clamp<size_t>(FBlocks.size(), 1, kMaxSlabBlocks);
-    FSlabNext = static_cast<unsigned char*>(FSlabs.Take(blocks * BlockBytes, BlockBytes));
+    FSlabs.emplace_back(static_cast<unsigned char*>(::operator new(blocks * BlockBytes, std::align_val_t{BlockBytes})));
+    FSlabNext = FSlabs.back().get();
     FSlabBlocksLeft = blocks;
   }
   FBlocks.push_back(FSlabNext);
@@ -75,19 +80,19 @@ void TSST::AddBlock() {
 void TSST::ClearEntries() {
   FPendingCount = 0;
   FBlocks.clear();
-  FSlabs.Clear();
+  FSlabs.clear();
   FSlabNext = nullptr;
   FSlabBlocksLeft = 0;
   FCount = 0;
   FTexts.Clear();
-  FLookupMemory = TZeroedMemory();
-  FLookup = nullptr;
+  FLookup.reset();
   FLookupSize = 0;
 }
 
 void TSST::GrowLookup(size_t slots) {
-  TZeroedMemory memory(slots * sizeof(uint32_t));
-  uint32_t* grown = static_cast<uint32_t*>(memory.Get());
+  // calloc: the zeros of fresh pages come from the system, not from a pass over them.
+  std::unique_ptr<uint32_t[], TFreeDelete> grown(static_cast<uint32_t*>(std::calloc(slots, sizeof(uint32_t))));
+  if (!grown) throw std::bad_alloc();
   const uint32_t mask = static_cast<uint32_t>(slots - 1);
   // The entries in order, read for their hashes.
   for (uint32_t position = 0; position < FCount; ++position) {
@@ -96,8 +101,7 @@ void TSST::GrowLookup(size_t slots) {
     while (grown[i] != 0) i = (i + 1) & mask;
     grown[i] = (hash & ~mask) | (position + 1);
   }
-  FLookupMemory = std::move(memory);
-  FLookup = grown;
+  FLookup = std::move(grown);
   FLookupSize = slots;
 }
 

@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "xlr/core/BlockMemory.h"
 #include "xlr/model/BaseRecord.h"
 #include "xlr/model/Cell.h"
 #include "xlr/model/SSTEntry.h"
@@ -122,6 +121,9 @@ private:
   // are cut from slabs of a few of them; a slab's pages are touched as its blocks fill.
   static constexpr uint32_t BlockEntries = TSSTEntry::BlockEntries;
   static constexpr size_t BlockBytes = TSSTEntry::BlockBytes;
+  struct TSlabDelete {
+    void operator()(unsigned char* p) const;
+  };
   TSSTEntry* Entry(uint32_t position) const {
     unsigned char* block = FBlocks[position / BlockEntries];
     return std::launder(reinterpret_cast<TSSTEntry*>(block + TSSTEntry::EntriesOffset)) + position % BlockEntries;
@@ -131,7 +133,7 @@ private:
   }
   void AddBlock();
   std::vector<unsigned char*> FBlocks;
-  TBlockMemory FSlabs;
+  std::vector<std::unique_ptr<unsigned char, TSlabDelete>> FSlabs;
   unsigned char* FSlabNext = nullptr;  // the last slab's blocks not yet in FBlocks
   size_t FSlabBlocksLeft = 0;
   uint32_t FCount = 0;
@@ -143,7 +145,7 @@ private:
     void Clear();
 
   private:
-    TBlockMemory FMemory;
+    std::vector<std::unique_ptr<char16_t[]>> FChunks;
     char16_t* FPos = nullptr;
     size_t FLeft = 0;
   };
@@ -153,8 +155,10 @@ private:
   // slot holds 0 when free, else the entry's position + 1 in the bits of the slot
   // numbers and the rest of the entry's hash above them (the bits a slot number leaves
   // out), so that most slots of other strings are passed over without reading the entry.
-  TZeroedMemory FLookupMemory;
-  uint32_t* FLookup = nullptr;
+  struct TFreeDelete {
+    void operator()(uint32_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint32_t[], TFreeDelete> FLookup;
   size_t FLookupSize = 0;
   std::unique_ptr<std::vector<uint32_t>> FIndexData;  // positions of the entries
   // The items LoadXmlAhead left, oldest first.
