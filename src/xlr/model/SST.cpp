@@ -193,12 +193,15 @@ uint32_t TSST::Intern(const TKey& key) {
   return found != NoEntry ? found : Insert(key, slot);
 }
 
-void TSST::LoadXmlAhead(std::u16string_view text) {
+void TSST::LoadXmlAhead(std::u16string_view text, uint32_t hash, bool wide) {
   if (FPendingCount == PendingDepth) FinishXml();
   if (!FIndexData) FIndexData = std::make_unique<std::vector<uint32_t>>();
   MakeRoom();
   TKey& key = FPending[FPendingCount++];
-  key = MakeKey(text, {});
+  key = TKey();
+  key.Text = text;
+  key.Hash = hash;
+  key.OptionFlags = wide ? 1 : 0;
   // Ask for the slot now; it is looked at a few items later.
   __builtin_prefetch(&FLookup[key.Hash & (FLookupSize - 1)]);
 }

@@ -57,6 +57,10 @@ public:
   void ReadWorkbook(TWorkbookGlobals& globals, bool& isMacroEnabled) override;
   void ReadStyles(TWorkbookGlobals& globals) override;
   void ReadSST() override;
+  // A shared-strings part of at least this many bytes is read on a thread of its own,
+  // beside the table filling, where the process has three cores or more (the package's
+  // inflater takes one). Tests lower it to read small parts that way.
+  static inline int64_t SSTThreadMinBytes = int64_t(4) << 20;
   void SwitchSheets() override {}
   void ReadSheet(const std::u16string& relationshipId, TSheetList& sheets, TWorkbookGlobals& globals) override;
 
@@ -68,7 +72,12 @@ public:
 
 private:
   void ReadActualWorkbook(TWorkbookGlobals& globals);
-  void ReadSSTItems();
+  // Reads the items of the shared-strings part in file order and hands each to sink:
+  // Reserve (the counts the part announces), Plain (a text, valid until the next item) or
+  // Rich (an item with runs; the record may be moved from).
+  template <class TSink>
+  void ReadSSTItems(TSink& sink);
+  void ReadSSTOnThread();
   void ReadBookViews(TWorkbookGlobals& globals);
   void ReadSheets(TWorkbookGlobals& globals);
   void ReadWorkbookPr(TWorkbookGlobals& globals);

@@ -1,7 +1,13 @@
 // Shared-strings part and sheet parts.
 #include "xlr/ooxml/XlsxSheetLoader.h"
 
+#include <array>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "xlr/core/CellAddress.h"
 #include "xlr/core/XlrHash.h"
@@ -22,6 +28,7 @@
 #include "xlr/ooxml/XlsxElements.h"
 #include "xlr/ooxml/XlsxRecordLoader.h"
 #include "xlr/ooxml/XlsxValues.h"
+#include "xlr/ooxml/ZippyReader.h"
 
 namespace xlr {
 
@@ -148,10 +155,21 @@ int64_t CountAttribute(std::u16string_view text) {
 
 void TXlsxRecordLoader::ReadSST() {
   if (!SST || !DataStream.SelectSST()) return;
-  // Plain items are filed a few at a time, before the block their texts are in is refilled.
+  if (DataStream.CurrentPartSize() >= SSTThreadMinBytes && UsableCores() >= 3) {
+    ReadSSTOnThread();
+    return;
+  }
+  // Items filed straight into the table. Plain ones are filed a few at a time, before the
+  // block their texts are in is refilled.
+  struct TTableSink {
+    TXlsxRecordLoader& L;
+    void Reserve(int64_t count, int64_t unique, int64_t bytes) { L.SST->ReserveXml(count, unique, bytes); }
+    void Plain(std::u16string_view text) { L.SST->LoadXmlAhead(text); }
+    void Rich(TxSSTRecord& record) { L.SST->LoadXml(L.xls, record.Text, record.RTFRuns); }
+  } sink{*this};
   DataStream.SetBeforeFill([this] { SST->FinishXml(); });
   try {
-    ReadSSTItems();
+    ReadSSTItems(sink);
   } catch (...) {
     SST->DropPendingXml();
     DataStream.SetBeforeFill(nullptr);
@@ -161,7 +179,8 @@ void TXlsxRecordLoader::ReadSST() {
   DataStream.SetBeforeFill(nullptr);
 }
 
-void TXlsxRecordLoader::ReadSSTItems() {
+template <class TSink>
+void TXlsxRecordLoader::ReadSSTItems(TSink& sink) {
   DataStream.NextTag();
   TxSSTRecord record;
   while (!DataStream.Eof()) {
@@ -173,24 +192,191 @@ void TXlsxRecordLoader::ReadSSTItems() {
       DataStream.FinishTagAndIgnoreChildren();
       continue;
     }
-    SST->ReserveXml(CountAttribute(DataStream.GetAttribute(u"count")),
-                    CountAttribute(DataStream.GetAttribute(u"uniqueCount")), DataStream.CurrentPartSize());
+    sink.Reserve(CountAttribute(DataStream.GetAttribute(u"count")),
+                 CountAttribute(DataStream.GetAttribute(u"uniqueCount")), DataStream.CurrentPartSize());
     ForEachChild(DataStream, [&] {
       if (SwitchString(DataStream.RecordName()) != SwitchString(u"si")) {
         DataStream.FinishTagAndIgnoreChildren();
         return;
       }
-      // The usual <si><t>text</t></si>: the table looks at the text where the XML reader
-      // decoded it.
+      // The usual <si><t>text</t></si>: the text is taken where the XML reader decoded it.
       std::u16string_view plain;
       if (DataStream.TryReadTextChild(u't', plain)) {
-        SST->LoadXmlAhead(plain);
+        sink.Plain(plain);
         DataStream.NextTag();
         return;
       }
       TxSSTRecord::LoadFromXml(DataStream, record);
-      SST->LoadXml(xls, record.Text, record.RTFRuns);
+      sink.Rich(record);
     });
+  }
+}
+
+namespace {
+
+// Shared-string items on their way from the thread that reads them to the table, in
+// batches of file order. The reader blocks while Depth batches wait; the table side while
+// none does.
+class TSSTItemPipe {
+public:
+  enum class TKind : uint8_t { Plain, Rich, Reserve };
+  // A plain text comes with its length, hash and width, worked out on the reading side.
+  struct TItem {
+    TKind Kind;
+    bool Wide;
+    uint32_t Length;
+    uint32_t Hash;
+  };
+  struct TBatch {
+    std::u16string Texts;  // the plain texts one after the other
+    std::vector<TItem> Items;
+    std::vector<TxSSTRecord> RichItems;
+    std::vector<std::array<int64_t, 3>> Reserves;
+    std::exception_ptr Error;  // what stopped the reader after these items
+    bool Last = false;
+    bool Full() const { return Texts.size() >= 16384 || Items.size() >= 1024; }
+    void Clear() {
+      Texts.clear();
+      Items.clear();
+      RichItems.clear();
+      Reserves.clear();
+      Error = nullptr;
+      Last = false;
+    }
+  };
+  // Thrown on the reading thread when the table side gave up.
+  struct TStopped {};
+
+  // Reading side.
+  void Reserve(int64_t count, int64_t unique, int64_t bytes) {
+    FFilling->Reserves.push_back({count, unique, bytes});
+    Add({TKind::Reserve, false, 0, 0});
+  }
+  void Plain(std::u16string_view text) {
+    FFilling->Texts.append(text);
+    bool wide = false;
+    const uint32_t hash = TExcelString::HashText(text, wide);
+    Add({TKind::Plain, wide, static_cast<uint32_t>(text.size()), hash});
+  }
+  void Rich(TxSSTRecord& record) {
+    FFilling->RichItems.push_back(std::move(record));
+    Add({TKind::Rich, false, 0, 0});
+  }
+  // The last batch, with what stopped the reading if it failed.
+  void Finish(std::exception_ptr error) noexcept {
+    FFilling->Error = std::move(error);
+    FFilling->Last = true;
+    try {
+      Send();
+    } catch (const TStopped&) {
+    }
+  }
+
+  // Table side: the next batch (waits for it), to give back once filed.
+  std::unique_ptr<TBatch> Take() {
+    std::unique_lock<std::mutex> lock(FMutex);
+    FChanged.wait(lock, [&] { return !FQueue.empty(); });
+    std::unique_ptr<TBatch> batch = std::move(FQueue.front());
+    FQueue.pop_front();
+    FChanged.notify_all();
+    return batch;
+  }
+  void GiveBack(std::unique_ptr<TBatch> batch) {
+    batch->Clear();
+    const std::lock_guard<std::mutex> lock(FMutex);
+    FSpare.push_back(std::move(batch));
+  }
+  // The table side stops taking: the reader stops at its next batch.
+  void Stop() {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    FStopped = true;
+    FChanged.notify_all();
+  }
+
+private:
+  static constexpr size_t Depth = 4;
+  void Add(TItem item) {
+    FFilling->Items.push_back(item);
+    if (FFilling->Full()) Send();
+  }
+  void Send() {
+    std::unique_lock<std::mutex> lock(FMutex);
+    FChanged.wait(lock, [&] { return FStopped || FQueue.size() < Depth; });
+    if (FStopped) throw TStopped();
+    FQueue.push_back(std::move(FFilling));
+    FChanged.notify_all();
+    if (!FSpare.empty()) {
+      FFilling = std::move(FSpare.back());
+      FSpare.pop_back();
+    }
+    lock.unlock();
+    if (!FFilling) FFilling = std::make_unique<TBatch>();
+  }
+
+  std::mutex FMutex;
+  std::condition_variable FChanged;
+  std::deque<std::unique_ptr<TBatch>> FQueue;
+  std::vector<std::unique_ptr<TBatch>> FSpare;
+  bool FStopped = false;
+  std::unique_ptr<TBatch> FFilling = std::make_unique<TBatch>();  // the reading side's
+};
+
+}  // namespace
+
+void TXlsxRecordLoader::ReadSSTOnThread() {
+  // The part is read on a thread of its own, which then alone uses the XML reader, while
+  // this one files the items into the table. Items are filed in file order, and a failure
+  // of the reading surfaces after the items before it: the table ends as it would have on
+  // one thread, and the same error is thrown.
+  TSSTItemPipe pipe;
+  std::thread reader([&] {
+    try {
+      ReadSSTItems(pipe);
+      pipe.Finish(nullptr);
+    } catch (const TSSTItemPipe::TStopped&) {
+    } catch (...) {
+      pipe.Finish(std::current_exception());
+    }
+  });
+  // However this side leaves, the reader is stopped and joined first.
+  struct TJoin {
+    TSSTItemPipe& Pipe;
+    std::thread& Reader;
+    ~TJoin() {
+      Pipe.Stop();
+      Reader.join();
+    }
+  } join{pipe, reader};
+  try {
+    for (;;) {
+      std::unique_ptr<TSSTItemPipe::TBatch> batch = pipe.Take();
+      size_t at = 0, rich = 0, reserve = 0;
+      for (const TSSTItemPipe::TItem& item : batch->Items) {
+        switch (item.Kind) {
+          case TSSTItemPipe::TKind::Plain:
+            SST->LoadXmlAhead(std::u16string_view(batch->Texts).substr(at, item.Length), item.Hash, item.Wide);
+            at += item.Length;
+            break;
+          case TSSTItemPipe::TKind::Rich: {
+            const TxSSTRecord& r = batch->RichItems[rich++];
+            SST->LoadXml(xls, r.Text, r.RTFRuns);
+            break;
+          }
+          case TSSTItemPipe::TKind::Reserve: {
+            const auto& counts = batch->Reserves[reserve++];
+            SST->ReserveXml(counts[0], counts[1], counts[2]);
+            break;
+          }
+        }
+      }
+      SST->FinishXml();  // the pending texts are in the batch
+      if (batch->Error) std::rethrow_exception(batch->Error);
+      if (batch->Last) break;
+      pipe.GiveBack(std::move(batch));
+    }
+  } catch (...) {
+    SST->DropPendingXml();
+    throw;
   }
 }
 

@@ -32,18 +32,6 @@ constexpr uint32_t kLocalSignature = 0x04034B50;
 constexpr int64_t kEndRecordSize = 22;
 constexpr int64_t kMaxComment = 65535;
 
-// Reading ahead pays only where another core runs the worker. On one (a one-core machine,
-// the process bound to a single CPU) the worker would only take turns with the reader, and
-// the hand-over of every block would be all it added.
-bool AnotherCoreAvailable() {
-#if defined(__linux__)
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set) > 1;
-#endif
-  return std::thread::hardware_concurrency() != 1;
-}
-
 // One deflate stream cannot expand beyond about 1032:1, so only members that share their
 // compressed data (overlapping entries) can go further. What one container may inflate to in
 // total is capped at that multiple of its size (with a floor for tiny packages), so a bomb
@@ -130,6 +118,15 @@ int DaysInMonth(int y, int m) {
 }
 
 }  // namespace
+
+int UsableCores() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
+#endif
+  return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
+}
 
 double DosDateTimeToDateTime(uint16_t dosDate, uint16_t dosTime) {
   const int year = std::clamp((dosDate >> 9) + 1980, 1980, 9999);
@@ -698,7 +695,7 @@ std::unique_ptr<TStream> TZippyReader::GetFile(const TZipFileInfo& info) {
       if (info.UnCompressedSize > FBudget->Limit) OverBudget();
       return std::make_unique<TXDecompressStream>(s, dataStart, info.UnCompressedSize, FBudget,
                                                   info.UnCompressedSize >= TXDecompressStream::ReadAheadMinimum &&
-                                                      AnotherCoreAvailable(),
+                                                      UsableCores() > 1,
                                                   info.CompressedSize);
     default:
       Fail(u"Compression mode not supported.");

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <set>
 
 #include "XlsxTestLoad.h"
 #include "XlsxTestPackage.h"
@@ -10,6 +11,7 @@
 #include "xlr/core/XlrMessages.h"
 #include "xlr/model/ColInfo.h"
 #include "xlr/model/ColInfoList.h"
+#include "xlr/model/SST.h"
 
 using namespace xlr;
 using namespace xlr::test;
@@ -49,6 +51,15 @@ void ExpectCode(const std::function<void()>& f, Code code, const std::string& wh
     EXPECT_EQ(e.ErrorCode(), code) << what << ": " << Utf16ToUtf8(e.Message());
   }
 }
+
+// Shared-strings parts read on a thread of their own, whatever their size, while alive.
+struct TSSTOnThread {
+  int64_t Saved = TXlsxRecordLoader::SSTThreadMinBytes;
+  explicit TSSTOnThread(bool on) {
+    if (on) TXlsxRecordLoader::SSTThreadMinBytes = 0;
+  }
+  ~TSSTOnThread() { TXlsxRecordLoader::SSTThreadMinBytes = Saved; }
+};
 
 }  // namespace
 
@@ -228,6 +239,9 @@ TEST(XlsxSheet, SharedFormulaMembersReferToTheMastersText) {
 }
 
 TEST(XlsxSheet, SharedStringsWithRuns) {
+  for (bool thread : {false, true}) {
+  SCOPED_TRACE(thread ? "read on a thread" : "read in line");
+  const TSSTOnThread mode(thread);
   const std::string sst =
       "<si><t>a</t></si>"
       "<si><r><rPr><b/><sz val=\"11\"/></rPr><t>x</t></r><r><t>y</t></r></si>"
@@ -252,6 +266,7 @@ TEST(XlsxSheet, SharedStringsWithRuns) {
   EXPECT_EQ(Describe(f->Value(0, 0, 3)), "s:base");  // phonetic text adds nothing
   EXPECT_EQ(Describe(f->Value(0, 0, 4)), "s:");
   EXPECT_EQ(Describe(f->Value(0, 0, 0)), "s:a");
+  }
 }
 
 TEST(XlsxSheet, SharedStringCountsAreOnlyHints) {
@@ -273,7 +288,11 @@ TEST(XlsxSheet, SharedStringCountsAreOnlyHints) {
 
 TEST(XlsxSheet, ManySharedStringsAcrossDecodedBlocks) {
   // Some 250 KB of items: the table looks at plain texts where they were decoded, so every
-  // block refill must come after the items read from it are filed. Every item is checked.
+  // block refill must come after the items read from it are filed. Every item is checked,
+  // read in line and on a thread of its own (many batches handed over, the rich item last).
+  for (bool thread : {false, true}) {
+  SCOPED_TRACE(thread ? "read on a thread" : "read in line");
+  const TSSTOnThread mode(thread);
   auto text = [](int i) { return "item " + std::to_string(i % 3000) + (i % 7 ? " caf\xC3\xA9" : " \xE4\xB8\xAD"); };
   const int rows = 9, cols = 1000;
   std::string si, sheet;
@@ -295,6 +314,60 @@ TEST(XlsxSheet, ManySharedStringsAcrossDecodedBlocks) {
         ADD_FAILURE() << r << " " << c << " " << Describe(f->Value(0, r, c));
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(Describe(f->Value(0, 9, 0)), "s:rich");
+  std::set<std::string> distinct;
+  for (int i = 0; i < rows * cols; ++i) distinct.insert(text(i));
+  EXPECT_EQ(f->Globals().SST().Get_Count(), static_cast<int32_t>(distinct.size()) + 1);  // and the rich one
+  }
+}
+
+TEST(XlsxSheet, SharedStringsPartFailsAlikeOnAThread) {
+  // A damaged part, early or after many batches: read on a thread it fails with what the
+  // reading in line gives, and the load ends cleanly (nothing left running).
+  std::string many;
+  for (int i = 0; i < 20000; ++i) many += "<si><t>item " + std::to_string(i) + "</t></si>";
+  for (const std::string& sst : {std::string("<si><t>a</t></si><si><t>b</si>"), many + "<si><t>x</t><si>",
+                                 many + "<si><r><t>rich</t></r></si><si><t>&bogus;</t></si>"}) {
+    std::string inLine;
+    for (bool thread : {false, true}) {
+      const TSSTOnThread mode(thread);
+      try {
+        LoadRows("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", "", sst);
+        ADD_FAILURE() << "no failure";
+      } catch (const EXlrException& e) {
+        const std::string what = e.what();
+        if (!thread) inLine = what;
+        else EXPECT_EQ(what, inLine);
+      }
+    }
+    EXPECT_FALSE(inLine.empty());
+  }
+}
+
+TEST(XlsxSheet, SharedStringsTableFailingStopsTheReadingThread) {
+  // The table side fails on a rich item (its font cannot be added) while the reading thread
+  // waits with a full queue of the items after it: the thread stops and the error comes out.
+  struct TNoFonts : TestExcelFile {
+    int32_t AddFont(const TXlrFont&) override { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
+  };
+  std::string sst = "<si><t>first</t></si><si><r><rPr><b/></rPr><t>rich</t></r></si>";
+  for (int i = 0; i < 20000; ++i) sst += "<si><t>item " + std::to_string(i) + "</t></si>";
+  XlsxBuilder b;
+  b.Sheet("S", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>");
+  b.SharedStrings(sst);
+  const std::vector<uint8_t> zip = b.Build();
+  for (bool thread : {false, true}) {
+    SCOPED_TRACE(thread ? "read on a thread" : "read in line");
+    const TSSTOnThread mode(thread);
+    TNoFonts file;
+    TMemoryStream stream(zip);
+    bool strict = false;
+    TOpenXmlReader reader(stream, strict, true, false, TExcelFileErrorActions::ErrorOnXlsxMissingPart, u"test.xlsx",
+                          nullptr, true);
+    TXlsxRecordLoader loader(reader, &file.Globals().SST(), &file);
+    bool macroEnabled = false;
+    ExpectCode<EXlrXlsAdapterException>([&] { file.Workbook.LoadFromStream(loader, nullptr, macroEnabled); },
+                                        TXlsErr::ErrExcelInvalid, "font refused");
+  }
 }
 
 TEST(XlsxSheet, SharedArrayAndTableFormulas) {
