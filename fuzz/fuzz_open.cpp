@@ -9,6 +9,7 @@
 #include "xlr/XlsFile.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/core/XlrStream.h"
+#include "xlr/ooxml/XlsxRecordLoader.h"
 #ifdef QV_FUZZ_PASSWORD
 #include <cstring>
 
@@ -20,6 +21,9 @@ using namespace xlr;
 // Opens one workbook and reads it as a viewer would; also the core of the targets that
 // build their workbook from a differently shaped input.
 int QvFuzzOpenWorkbook(const uint8_t* data, size_t size) {
+  // Inputs of odd size read their shared strings on a thread of their own, however small.
+  static const int64_t sstThreadMinBytes = TXlsxRecordLoader::SSTThreadMinBytes;
+  TXlsxRecordLoader::SSTThreadMinBytes = (size & 1) ? 0 : sstThreadMinBytes;
   try {
     TXlsFile xls;
 #ifdef QV_FUZZ_PASSWORD
