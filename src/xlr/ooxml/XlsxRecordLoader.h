@@ -77,7 +77,8 @@ private:
   // Rich (an item with runs; the record may be moved from).
   template <class TSink>
   void ReadSSTItems(TSink& sink);
-  void ReadSSTOnThread();
+  // False when no thread could be started (nothing was read then).
+  bool ReadSSTOnThread();
   void ReadBookViews(TWorkbookGlobals& globals);
   void ReadSheets(TWorkbookGlobals& globals);
   void ReadWorkbookPr(TWorkbookGlobals& globals);

@@ -7,8 +7,10 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
+#include "xlr/core/Background.h"
 #include "xlr/core/CellAddress.h"
 #include "xlr/core/XlrHash.h"
 #include "xlr/core/XlrMessages.h"
@@ -28,7 +30,6 @@
 #include "xlr/ooxml/XlsxElements.h"
 #include "xlr/ooxml/XlsxRecordLoader.h"
 #include "xlr/ooxml/XlsxValues.h"
-#include "xlr/ooxml/ZippyReader.h"
 
 namespace xlr {
 
@@ -155,10 +156,7 @@ int64_t CountAttribute(std::u16string_view text) {
 
 void TXlsxRecordLoader::ReadSST() {
   if (!SST || !DataStream.SelectSST()) return;
-  if (DataStream.CurrentPartSize() >= SSTThreadMinBytes && UsableCores() >= 3) {
-    ReadSSTOnThread();
-    return;
-  }
+  if (DataStream.CurrentPartSize() >= SSTThreadMinBytes && UsableCores() >= 3 && ReadSSTOnThread()) return;
   // Items filed straight into the table. Plain ones are filed a few at a time, before the
   // block their texts are in is refilled.
   struct TTableSink {
@@ -267,7 +265,7 @@ public:
     FFilling->Error = std::move(error);
     FFilling->Last = true;
     try {
-      Send();
+      Send(true);
     } catch (const TStopped&) {
     }
   }
@@ -297,14 +295,16 @@ private:
   static constexpr size_t Depth = 4;
   void Add(TItem item) {
     FFilling->Items.push_back(item);
-    if (FFilling->Full()) Send();
+    if (FFilling->Full()) Send(false);
   }
-  void Send() {
+  // Hands the batch being filled over and takes another (none after the last one).
+  void Send(bool last) {
     std::unique_lock<std::mutex> lock(FMutex);
     FChanged.wait(lock, [&] { return FStopped || FQueue.size() < Depth; });
     if (FStopped) throw TStopped();
     FQueue.push_back(std::move(FFilling));
     FChanged.notify_all();
+    if (last) return;
     if (!FSpare.empty()) {
       FFilling = std::move(FSpare.back());
       FSpare.pop_back();
@@ -323,21 +323,26 @@ private:
 
 }  // namespace
 
-void TXlsxRecordLoader::ReadSSTOnThread() {
+bool TXlsxRecordLoader::ReadSSTOnThread() {
   // The part is read on a thread of its own, which then alone uses the XML reader, while
   // this one files the items into the table. Items are filed in file order, and a failure
   // of the reading surfaces after the items before it: the table ends as it would have on
   // one thread, and the same error is thrown.
   TSSTItemPipe pipe;
-  std::thread reader([&] {
-    try {
-      ReadSSTItems(pipe);
-      pipe.Finish(nullptr);
-    } catch (const TSSTItemPipe::TStopped&) {
-    } catch (...) {
-      pipe.Finish(std::current_exception());
-    }
-  });
+  std::thread reader;
+  try {
+    reader = std::thread([&] {
+      try {
+        ReadSSTItems(pipe);
+        pipe.Finish(nullptr);
+      } catch (const TSSTItemPipe::TStopped&) {
+      } catch (...) {
+        pipe.Finish(std::current_exception());
+      }
+    });
+  } catch (const std::system_error&) {
+    return false;  // no thread to be had: the part is read in line
+  }
   // However this side leaves, the reader is stopped and joined first.
   struct TJoin {
     TSSTItemPipe& Pipe;
@@ -371,7 +376,7 @@ void TXlsxRecordLoader::ReadSSTOnThread() {
       }
       SST->FinishXml();  // the pending texts are in the batch
       if (batch->Error) std::rethrow_exception(batch->Error);
-      if (batch->Last) break;
+      if (batch->Last) return true;
       pipe.GiveBack(std::move(batch));
     }
   } catch (...) {

@@ -10,10 +10,8 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
-#if defined(__linux__)
-#include <sched.h>
-#endif
 
+#include "xlr/core/Background.h"
 #include "xlr/core/CodePage437.h"
 #include "xlr/core/Utf.h"
 #include "xlr/core/XlrMessages.h"
@@ -118,15 +116,6 @@ int DaysInMonth(int y, int m) {
 }
 
 }  // namespace
-
-int UsableCores() {
-#if defined(__linux__)
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
-#endif
-  return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
-}
 
 double DosDateTimeToDateTime(uint16_t dosDate, uint16_t dosTime) {
   const int year = std::clamp((dosDate >> 9) + 1980, 1980, 9999);

@@ -13,10 +13,6 @@
 
 namespace xlr {
 
-// The CPUs this process may run on (its affinity), at least 1. A worker thread pays only
-// where another core runs it: on one it would only take turns with the reader.
-int UsableCores();
-
 // The member's method word is kept as stored; only 0 and 8 can be read.
 enum class TCompressionMode : int32_t { cmAutomatic = -1, cmStored = 0, cmDeflated = 8 };
 
