@@ -133,11 +133,15 @@ void TCatalogueUi::RunLong(const std::function<void()>& work, TReadProgress& pro
     done = true;
     ended.notify_one();
   });
+  // The bar moves ten times a second: every move repaints it at once, and a move at every
+  // turn would take the window's thread a good part of the reading time.
+  auto nextMove = std::chrono::steady_clock::now();
   for (;;) {
     const int max = progress.Max;
-    if (max > 0) {
+    if (max > 0 && std::chrono::steady_clock::now() >= nextMove) {
       F.ProgressBar->setRange(0, max);
       F.ProgressBar->setValue(std::min(int(progress.Position), max));
+      nextMove = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
     }
     F.ProcessMessages();
     std::unique_lock<std::mutex> lock(m);
@@ -331,6 +335,8 @@ void TCatalogueUi::Imposta() {
     label->setTextFormat(Qt::PlainText);
     label->setProperty("field", i);
     auto* combo = new QComboBox(panel);
+    // Styled before it has its parts, so that the style need not be carried down to them.
+    if (s.TabletAspect) combo->setStyleSheet(QStringLiteral("QComboBox::drop-down { width: 0px; border: 0px; }"));
     combo->setEditable(true);
     combo->setCompleter(nullptr);
     combo->setInsertPolicy(QComboBox::NoInsert);
@@ -356,7 +362,6 @@ void TCatalogueUi::Imposta() {
       tablet->setFixedSize(kTabletButtonWidth, kTabletButtonHeight);
       tablet->setProperty("field", i);
       tablet->hide();
-      combo->setStyleSheet(QStringLiteral("QComboBox::drop-down { width: 0px; border: 0px; }"));
       connect(tablet, &QToolButton::clicked, this, [this, i] {
         const TFieldControls* f = Panel.Field(i);
         if (f && f->Glyph == TTabletGlyph::Clear) ClearSelectButton(i);
