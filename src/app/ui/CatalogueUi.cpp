@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <chrono>
+#include <system_error>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -99,7 +100,9 @@ TCatalogueUi::TCatalogueUi(TfrmMain& main) : QObject(&main), F(main) {
   FLoadingLabel->hide();
 }
 
-TCatalogueUi::~TCatalogueUi() = default;
+TCatalogueUi::~TCatalogueUi() {
+  if (FRelease.joinable()) FRelease.join();
+}
 
 // ---- Log and progress for the reading ----
 
@@ -199,9 +202,19 @@ void TCatalogueUi::Timer2Timer() {
   F.Main.Search2 = r.Roles.Search2;
 
   ReleaseControls();
+  std::shared_ptr<const TCatalogue> before = std::move(Catalogue);
   Catalogue = std::move(r.Catalogue);
   Rules = std::move(r.Rules);
   View = TCatalogueView(Catalogue);
+  // A large catalogue takes a while to free; the window goes on meanwhile.
+  if (FRelease.joinable()) FRelease.join();
+  if (before) {
+    try {
+      FRelease = std::thread([gone = std::move(before)]() mutable { gone.reset(); });
+    } catch (const std::system_error&) {
+      before.reset();
+    }
+  }
   FSGModel->Reset();
   FSGDBModel->Reset();
   FSGConfModel->Reset();

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "app/core/catalogue/Catalogue.h"
@@ -96,6 +97,8 @@ class TCatalogueUi : public QObject, public ILoadHost {
   std::vector<TValueListModel*> FListModels;
   QLabel* FLoadingLabel = nullptr;
   bool FBusy = false;
+  // Frees the catalogue read before, on a thread of its own: the window need not wait.
+  std::thread FRelease;
   int FSyncing = 0;
 };
 
