@@ -25,9 +25,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <chrono>
-#include <system_error>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "app/core/StrFun.h"
