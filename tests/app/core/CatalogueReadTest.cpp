@@ -53,9 +53,20 @@ struct FakeHost : ILoadHost {
     };
   }
 };
+// Rows' texts made on a thread of their own, however small the sheet, while alive.
+struct TRowsOnThread {
+  int64_t Saved = RowThreadMinCells;
+  explicit TRowsOnThread(bool on) {
+    if (on) RowThreadMinCells = 0;
+  }
+  ~TRowsOnThread() { RowThreadMinCells = Saved; }
+};
 }  // namespace
 
 TEST(CatalogueRead, TableSkipsBlankRowsAndLogs) {
+  for (bool thread : {false, true}) {
+  SCOPED_TRACE(thread ? "texts on a thread" : "texts in line");
+  const TRowsOnThread mode(thread);
   FakeHost host;
   host.Files[QStringLiteral("a.xlsx")] = {{"", ""}, {"Codice", "Nome"}, {" ", ""}, {"A1", " x "}, {"A2", ""}};
   TStringGrid grid;
@@ -80,6 +91,48 @@ TEST(CatalogueRead, TableSkipsBlankRowsAndLogs) {
                                host.Opener(), host).Ok);
   EXPECT_EQ(host.Boxes.back(), QStringLiteral("Attenzione il foglio [Nessuno] del file [a.xlsx] non è stato trovato "
                                               "oppure il file risulta utilizzato da un altro programma."));
+  }
+}
+
+TEST(CatalogueRead, RowsReadOnAThreadComeInOrderAndFailAlike) {
+  // Over many batches of rows, blank ones among them: the grid is the same either way; a
+  // cell that raises, or a sink that fails, ends the reading with the same message.
+  std::vector<std::string> texts;
+  Sheet sheet;
+  for (int r = 0; r < 2000; ++r) texts.push_back("r" + std::to_string(r));
+  for (int r = 0; r < 2000; ++r)
+    sheet.push_back(r % 7 == 3 ? std::vector<const char*>{"", " "} : std::vector<const char*>{texts[std::size_t(r)].c_str(), "x"});
+  struct TFailingSink : TGridSink {
+    using TGridSink::TGridSink;
+    int FailAt = -1;
+    void AddRow(std::vector<QString>& cells, int sheetRow) override {
+      if (sheetRow == FailAt) throw TReadError(QStringLiteral("sink full"));
+      TGridSink::AddRow(cells, sheetRow);
+    }
+  };
+  for (int failAt : {-1, 1500}) {
+    for (const char* boom : {static_cast<const char*>(nullptr), "!boom"}) {
+      Sheet s = sheet;
+      if (boom) s[1700][1] = boom;
+      std::vector<QString> results;
+      for (bool thread : {false, true}) {
+        const TRowsOnThread mode(thread);
+        FakeHost host;
+        host.Files[QStringLiteral("a.xlsx")] = s;
+        TStringGrid grid;
+        TFailingSink sink(grid);
+        sink.FailAt = failAt;
+        const auto res = LeggiTabellaXLS(QStringLiteral("a.xlsx"), QString(), sink, QStringLiteral("g"), false,
+                                         host.Opener(), host);
+        QString seen = res.Ok ? QStringLiteral("ok") : res.Error;
+        for (int r = 0; r < grid.RowCount(); ++r)
+          seen += u'|' + QString::number(grid.SheetRow(r)) + u':' + grid.Cells(0, r) + u',' + grid.Cells(1, r);
+        results.push_back(seen);
+      }
+      EXPECT_EQ(results[0], results[1]) << failAt << (boom ? " boom" : "");
+      EXPECT_EQ(results[0].startsWith(u"ok"), failAt < 0 && !boom);
+    }
+  }
 }
 
 TEST(CatalogueRead, FailuresAreReportedAndAbortTheLoad) {
@@ -91,7 +144,8 @@ TEST(CatalogueRead, FailuresAreReportedAndAbortTheLoad) {
       {"a cell that raises", "bad.xlsx", {{"A"}, {"!boom"}}, nullptr,
        "Errore nella lettura del file [bad.xlsx]: Invalid row index: \"7\""},
   };
-  for (const auto& c : cases) {
+  for (const auto& c : cases) for (bool thread : {false, true}) {
+    const TRowsOnThread mode(thread);
     FakeHost host;
     if (!c.sheet.empty()) host.Files[QString::fromUtf8(c.data)] = c.sheet;
     TLoadInput in{QString::fromUtf8(c.data), QStringLiteral("Config.xlsx"), QStringLiteral("/app"), {}};

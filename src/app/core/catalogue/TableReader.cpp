@@ -1,11 +1,137 @@
 #include "app/core/catalogue/TableReader.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
 #include "app/core/catalogue/CatalogueText.h"
+#include "xlr/core/Background.h"
 
 namespace qv {
 
 namespace {
 const QChar Q = u'"';
+
+bool BlankRow(const QString* cells, std::size_t count) {
+  for (std::size_t c = 0; c < count; ++c)
+    if (!IsBlankText(cells[c])) return false;
+  return true;
+}
+
+// The rows of a sheet, read and handed to the sink on this thread.
+void RowsInLine(IWorkbookSource& book, ITableSink& sink, int rows, int cols, TReadProgress& progress) {
+  std::vector<QString> cells(std::size_t(std::max(cols, 0)));
+  for (int r = 0; r < rows; ++r) {
+    book.RowTexts(r, cells);
+    if (!BlankRow(cells.data(), cells.size())) sink.AddRow(cells, r);
+    progress.Position = r + 1;
+  }
+}
+
+// The same with the rows' texts made on a thread of their own, a batch of rows ahead of
+// the sink, which takes them in sheet order on this thread. A failure of the texts
+// surfaces after the rows before it; one of the sink stops the texts' thread. False when
+// no thread can be started (nothing read then).
+bool RowsOnThread(IWorkbookSource& book, ITableSink& sink, int rows, int cols, TReadProgress& progress) {
+  const std::size_t width = std::size_t(std::max(cols, 0));
+  constexpr int BatchRows = 256;
+  constexpr std::size_t Depth = 4;
+  struct TBatch {
+    std::vector<QString> Cells;  // BatchRows rows of width texts
+    std::vector<int> Rows;       // the sheet rows of the ones not blank
+    int End = 0;                 // the rows read up to here
+    std::exception_ptr Error;
+  };
+  std::mutex m;
+  std::condition_variable changed;
+  std::deque<std::unique_ptr<TBatch>> queue, spare;
+  bool stopped = false;
+  std::thread texts;
+  try {
+    texts = std::thread([&] {
+      int r = 0;
+      std::unique_ptr<TBatch> batch;
+      try {
+        for (; r < rows;) {
+          {
+            std::unique_lock<std::mutex> lock(m);
+            changed.wait(lock, [&] { return stopped || queue.size() < Depth; });
+            if (stopped) return;
+            if (!spare.empty()) {
+              batch = std::move(spare.front());
+              spare.pop_front();
+            }
+          }
+          if (!batch) batch = std::make_unique<TBatch>();
+          batch->Cells.resize(width * BatchRows);
+          batch->Rows.clear();
+          std::vector<QString> cells(width);
+          for (int end = std::min(rows, r + BatchRows); r < end; ++r) {
+            book.RowTexts(r, cells);
+            if (BlankRow(cells.data(), width)) continue;
+            std::move(cells.begin(), cells.end(), batch->Cells.begin() + std::ptrdiff_t(batch->Rows.size() * width));
+            batch->Rows.push_back(r);
+          }
+          batch->End = r;
+          const std::lock_guard<std::mutex> lock(m);
+          queue.push_back(std::move(batch));
+          changed.notify_all();
+        }
+      } catch (...) {
+        if (!batch) batch = std::make_unique<TBatch>();
+        batch->End = r;
+        batch->Error = std::current_exception();
+        const std::lock_guard<std::mutex> lock(m);
+        queue.push_back(std::move(batch));
+        changed.notify_all();
+      }
+    });
+  } catch (const std::system_error&) {
+    return false;
+  }
+  const auto stop = [&] {
+    {
+      const std::lock_guard<std::mutex> lock(m);
+      stopped = true;
+      changed.notify_all();
+    }
+    texts.join();
+  };
+  try {
+    std::vector<QString> cells(width);
+    for (int done = 0; done < rows;) {
+      std::unique_ptr<TBatch> batch;
+      {
+        std::unique_lock<std::mutex> lock(m);
+        changed.wait(lock, [&] { return !queue.empty(); });
+        batch = std::move(queue.front());
+        queue.pop_front();
+        changed.notify_all();
+      }
+      for (std::size_t i = 0; i < batch->Rows.size(); ++i) {
+        QString* row = batch->Cells.data() + i * width;
+        std::move(row, row + width, cells.begin());
+        sink.AddRow(cells, batch->Rows[i]);
+        progress.Position = batch->Rows[i] + 1;
+      }
+      done = batch->End;
+      progress.Position = done;
+      if (batch->Error) std::rethrow_exception(batch->Error);
+      const std::lock_guard<std::mutex> lock(m);
+      spare.push_back(std::move(batch));
+    }
+  } catch (...) {
+    stop();
+    throw;
+  }
+  stop();
+  return true;
+}
+
 
 QString ErrorText(const std::exception_ptr& e) {
   try {
@@ -62,18 +188,9 @@ TTableReadResult LeggiTabellaXLS(const QString& fileName, const QString& sheet, 
           progress.Max = rows > 0 ? rows - 1 : 0;
           if (!append || sink.RowCount() == 0) sink.SetColumnCount(cols);
           sink.ExpectRows(rows);
-          std::vector<QString> cells(std::size_t(std::max(cols, 0)));
-          for (int r = 0; r < rows; ++r) {
-            book->RowTexts(r, cells);
-            bool blank = true;
-            for (const QString& cell : cells)
-              if (!IsBlankText(cell)) {
-                blank = false;
-                break;
-              }
-            if (!blank) sink.AddRow(cells, r);
-            progress.Position = r + 1;
-          }
+          const bool onThread = int64_t(rows) * std::max(cols, 0) >= RowThreadMinCells && xlr::UsableCores() >= 2;
+          if (!onThread || !RowsOnThread(*book, sink, rows, cols, progress))
+            RowsInLine(*book, sink, rows, cols, progress);
           stage = Stage::Done;
         } catch (...) {
           failure = std::current_exception();

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -87,8 +88,11 @@ struct TTableReadResult {
 // Reads the sheet (the one active in the file when `sheet` is blank) into the
 // sink, skipping rows whose cells are all blank. A failure leaves the sink to
 // the caller to discard.
+// A sheet of at least RowThreadMinCells cells has its rows' texts made on a thread of
+// their own while the sink takes the rows before (with two cores or more). Tests lower it.
 TTableReadResult LeggiTabellaXLS(const QString& fileName, const QString& sheet, ITableSink& sink,
                                  const QString& gridLabel, bool append, const TWorkbookOpener& opener,
                                  ILoadHost& host);
+inline int64_t RowThreadMinCells = 200000;
 
 }  // namespace qv
