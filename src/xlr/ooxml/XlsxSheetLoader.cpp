@@ -3,14 +3,13 @@
 
 #include <array>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
 #include <exception>
-#include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
 #include "xlr/core/Background.h"
+#include "xlr/core/BatchQueue.h"
 #include "xlr/core/CellAddress.h"
 #include "xlr/core/XlrHash.h"
 #include "xlr/core/XlrMessages.h"
@@ -213,8 +212,7 @@ void TXlsxRecordLoader::ReadSSTItems(TSink& sink) {
 namespace {
 
 // Shared-string items on their way from the thread that reads them to the table, in
-// batches of file order. The reader blocks while Depth batches wait; the table side while
-// none does.
+// batches of file order, at most Depth of them waiting.
 class TSSTItemPipe {
 public:
   enum class TKind : uint8_t { Plain, Rich, Reserve };
@@ -242,8 +240,8 @@ public:
       Last = false;
     }
   };
-  // Thrown on the reading thread when the table side gave up.
-  struct TStopped {};
+  using TQueue = TBatchQueue<TBatch>;
+  TQueue Queue{4};
 
   // Reading side.
   void Reserve(int64_t count, int64_t unique, int64_t bytes) {
@@ -260,64 +258,22 @@ public:
     FFilling->RichItems.push_back(std::move(record));
     Add({TKind::Rich, false, 0, 0});
   }
-  // The last batch, with what stopped the reading if it failed.
-  void Finish(std::exception_ptr error) noexcept {
+  // The last batch, with what stopped the reading if it failed. Throws TQueue::TStopped
+  // when the table side gave up.
+  void Finish(std::exception_ptr error) {
     FFilling->Error = std::move(error);
     FFilling->Last = true;
-    try {
-      Send(true);
-    } catch (const TStopped&) {
-    }
-  }
-
-  // Table side: the next batch (waits for it), to give back once filed.
-  std::unique_ptr<TBatch> Take() {
-    std::unique_lock<std::mutex> lock(FMutex);
-    FChanged.wait(lock, [&] { return !FQueue.empty(); });
-    std::unique_ptr<TBatch> batch = std::move(FQueue.front());
-    FQueue.pop_front();
-    FChanged.notify_all();
-    return batch;
-  }
-  void GiveBack(std::unique_ptr<TBatch> batch) {
-    batch->Clear();
-    const std::lock_guard<std::mutex> lock(FMutex);
-    FSpare.push_back(std::move(batch));
-  }
-  // The table side stops taking: the reader stops at its next batch.
-  void Stop() {
-    const std::lock_guard<std::mutex> lock(FMutex);
-    FStopped = true;
-    FChanged.notify_all();
+    Queue.Put(std::move(FFilling));
   }
 
 private:
-  static constexpr size_t Depth = 4;
   void Add(TItem item) {
     FFilling->Items.push_back(item);
-    if (FFilling->Full()) Send(false);
-  }
-  // Hands the batch being filled over and takes another (none after the last one).
-  void Send(bool last) {
-    std::unique_lock<std::mutex> lock(FMutex);
-    FChanged.wait(lock, [&] { return FStopped || FQueue.size() < Depth; });
-    if (FStopped) throw TStopped();
-    FQueue.push_back(std::move(FFilling));
-    FChanged.notify_all();
-    if (last) return;
-    if (!FSpare.empty()) {
-      FFilling = std::move(FSpare.back());
-      FSpare.pop_back();
+    if (FFilling->Full()) {
+      Queue.Put(std::move(FFilling));
+      FFilling = Queue.Fresh();
     }
-    lock.unlock();
-    if (!FFilling) FFilling = std::make_unique<TBatch>();
   }
-
-  std::mutex FMutex;
-  std::condition_variable FChanged;
-  std::deque<std::unique_ptr<TBatch>> FQueue;
-  std::vector<std::unique_ptr<TBatch>> FSpare;
-  bool FStopped = false;
   std::unique_ptr<TBatch> FFilling = std::make_unique<TBatch>();  // the reading side's
 };
 
@@ -333,12 +289,16 @@ bool TXlsxRecordLoader::ReadSSTOnThread() {
   try {
     reader = std::thread([&] {
       try {
-        ReadSSTItems(pipe);
-        pipe.Finish(nullptr);
-      } catch (const TSSTItemPipe::TStopped&) {
-      } catch (...) {
-        pipe.Finish(std::current_exception());
+        try {
+          ReadSSTItems(pipe);
+          pipe.Finish(nullptr);
+        } catch (const TSSTItemPipe::TQueue::TStopped&) {
+        } catch (...) {
+          pipe.Finish(std::current_exception());
+        }
+      } catch (...) {  // the table side stopped, or no room for the last batch
       }
+      pipe.Queue.Close();
     });
   } catch (const std::system_error&) {
     return false;  // no thread to be had: the part is read in line
@@ -348,13 +308,14 @@ bool TXlsxRecordLoader::ReadSSTOnThread() {
     TSSTItemPipe& Pipe;
     std::thread& Reader;
     ~TJoin() {
-      Pipe.Stop();
+      Pipe.Queue.Stop();
       Reader.join();
     }
   } join{pipe, reader};
   try {
     for (;;) {
-      std::unique_ptr<TSSTItemPipe::TBatch> batch = pipe.Take();
+      std::unique_ptr<TSSTItemPipe::TBatch> batch = pipe.Queue.Take();
+      if (!batch) throw std::bad_alloc();  // the reader ended without its last batch
       size_t at = 0, rich = 0, reserve = 0;
       for (const TSSTItemPipe::TItem& item : batch->Items) {
         switch (item.Kind) {
@@ -377,7 +338,8 @@ bool TXlsxRecordLoader::ReadSSTOnThread() {
       SST->FinishXml();  // the pending texts are in the batch
       if (batch->Error) std::rethrow_exception(batch->Error);
       if (batch->Last) return true;
-      pipe.GiveBack(std::move(batch));
+      batch->Clear();
+      pipe.Queue.GiveBack(std::move(batch));
     }
   } catch (...) {
     SST->DropPendingXml();

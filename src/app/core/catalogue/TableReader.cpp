@@ -1,15 +1,14 @@
 #include "app/core/catalogue/TableReader.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
 #include <exception>
-#include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
 #include "app/core/catalogue/CatalogueText.h"
 #include "xlr/core/Background.h"
+#include "xlr/core/BatchQueue.h"
 
 namespace qv {
 
@@ -39,99 +38,71 @@ void RowsInLine(IWorkbookSource& book, ITableSink& sink, int rows, int cols, TRe
 bool RowsOnThread(IWorkbookSource& book, ITableSink& sink, int rows, int cols, TReadProgress& progress) {
   const std::size_t width = std::size_t(std::max(cols, 0));
   constexpr int BatchRows = 256;
-  constexpr std::size_t Depth = 4;
   struct TBatch {
     std::vector<QString> Cells;  // BatchRows rows of width texts
     std::vector<int> Rows;       // the sheet rows of the ones not blank
     int End = 0;                 // the rows read up to here
     std::exception_ptr Error;
   };
-  std::mutex m;
-  std::condition_variable changed;
-  std::deque<std::unique_ptr<TBatch>> queue, spare;
-  bool stopped = false;
+  using TQueue = xlr::TBatchQueue<TBatch>;
+  TQueue queue(4);
   std::thread texts;
   try {
     texts = std::thread([&] {
-      int r = 0;
-      std::unique_ptr<TBatch> batch;
       try {
-        for (; r < rows;) {
-          {
-            std::unique_lock<std::mutex> lock(m);
-            changed.wait(lock, [&] { return stopped || queue.size() < Depth; });
-            if (stopped) return;
-            if (!spare.empty()) {
-              batch = std::move(spare.front());
-              spare.pop_front();
-            }
-          }
-          if (!batch) batch = std::make_unique<TBatch>();
+        std::vector<QString> cells(width);
+        for (int r = 0; r < rows;) {
+          std::unique_ptr<TBatch> batch = queue.Fresh();
           batch->Cells.resize(width * BatchRows);
           batch->Rows.clear();
-          std::vector<QString> cells(width);
-          for (int end = std::min(rows, r + BatchRows); r < end; ++r) {
-            book.RowTexts(r, cells);
-            if (BlankRow(cells.data(), width)) continue;
-            std::move(cells.begin(), cells.end(), batch->Cells.begin() + std::ptrdiff_t(batch->Rows.size() * width));
-            batch->Rows.push_back(r);
+          try {
+            for (const int end = std::min(rows, r + BatchRows); r < end; ++r) {
+              book.RowTexts(r, cells);
+              if (BlankRow(cells.data(), width)) continue;
+              std::move(cells.begin(), cells.end(), batch->Cells.begin() + std::ptrdiff_t(batch->Rows.size() * width));
+              batch->Rows.push_back(r);
+            }
+          } catch (...) {
+            batch->Error = std::current_exception();
           }
           batch->End = r;
-          const std::lock_guard<std::mutex> lock(m);
-          queue.push_back(std::move(batch));
-          changed.notify_all();
+          const bool failed = batch->Error != nullptr;
+          queue.Put(std::move(batch));
+          if (failed) break;
         }
-      } catch (...) {
-        if (!batch) batch = std::make_unique<TBatch>();
-        batch->End = r;
-        batch->Error = std::current_exception();
-        const std::lock_guard<std::mutex> lock(m);
-        queue.push_back(std::move(batch));
-        changed.notify_all();
+      } catch (...) {  // the sink stopped, or no room for a batch
       }
+      queue.Close();
     });
   } catch (const std::system_error&) {
     return false;
   }
-  const auto stop = [&] {
-    {
-      const std::lock_guard<std::mutex> lock(m);
-      stopped = true;
-      changed.notify_all();
+  // However this side leaves, the texts' thread is stopped and joined first.
+  struct TJoin {
+    TQueue& Queue;
+    std::thread& Texts;
+    ~TJoin() {
+      Queue.Stop();
+      Texts.join();
     }
-    texts.join();
-  };
-  try {
-    std::vector<QString> cells(width);
-    for (int done = 0; done < rows;) {
-      std::unique_ptr<TBatch> batch;
-      {
-        std::unique_lock<std::mutex> lock(m);
-        changed.wait(lock, [&] { return !queue.empty(); });
-        batch = std::move(queue.front());
-        queue.pop_front();
-        changed.notify_all();
-      }
-      for (std::size_t i = 0; i < batch->Rows.size(); ++i) {
-        QString* row = batch->Cells.data() + i * width;
-        std::move(row, row + width, cells.begin());
-        sink.AddRow(cells, batch->Rows[i]);
-        progress.Position = batch->Rows[i] + 1;
-      }
-      done = batch->End;
-      progress.Position = done;
-      if (batch->Error) std::rethrow_exception(batch->Error);
-      const std::lock_guard<std::mutex> lock(m);
-      spare.push_back(std::move(batch));
+  } join{queue, texts};
+  std::vector<QString> cells(width);
+  for (int done = 0; done < rows;) {
+    std::unique_ptr<TBatch> batch = queue.Take();
+    if (!batch) throw std::bad_alloc();  // the texts' thread ended short
+    for (std::size_t i = 0; i < batch->Rows.size(); ++i) {
+      QString* row = batch->Cells.data() + i * width;
+      std::move(row, row + width, cells.begin());
+      sink.AddRow(cells, batch->Rows[i]);
+      progress.Position = batch->Rows[i] + 1;
     }
-  } catch (...) {
-    stop();
-    throw;
+    done = batch->End;
+    progress.Position = done;
+    if (batch->Error) std::rethrow_exception(batch->Error);
+    queue.GiveBack(std::move(batch));
   }
-  stop();
   return true;
 }
-
 
 QString ErrorText(const std::exception_ptr& e) {
   try {

@@ -1,0 +1,83 @@
+// Batches handed from a thread that makes them to one that takes them, in order, with
+// at most a few waiting; taken batches can be given back to be filled again.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace xlr {
+
+template <class TBatch>
+class TBatchQueue {
+public:
+  // Thrown on the making side once the taking side has stopped.
+  struct TStopped {};
+
+  explicit TBatchQueue(size_t depth) : FDepth(depth) {}
+
+  // Making side: a batch to fill, one given back if there is one.
+  std::unique_ptr<TBatch> Fresh() {
+    {
+      const std::lock_guard<std::mutex> lock(FMutex);
+      if (!FSpare.empty()) {
+        std::unique_ptr<TBatch> batch = std::move(FSpare.back());
+        FSpare.pop_back();
+        return batch;
+      }
+    }
+    return std::make_unique<TBatch>();
+  }
+  // Hands a batch over, waiting while depth batches wait. Throws TStopped once stopped.
+  void Put(std::unique_ptr<TBatch> batch) {
+    std::unique_lock<std::mutex> lock(FMutex);
+    FChanged.wait(lock, [&] { return FStopped || FQueue.size() < FDepth; });
+    if (FStopped) throw TStopped();
+    FQueue.push_back(std::move(batch));
+    FChanged.notify_all();
+  }
+  // The making side is done (called however it ends): a taker waiting on an empty queue
+  // gets null.
+  void Close() {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    FClosed = true;
+    FChanged.notify_all();
+  }
+
+  // Taking side: the next batch (waits for one), null when the making side closed with
+  // none left.
+  std::unique_ptr<TBatch> Take() {
+    std::unique_lock<std::mutex> lock(FMutex);
+    FChanged.wait(lock, [&] { return !FQueue.empty() || FClosed; });
+    if (FQueue.empty()) return nullptr;
+    std::unique_ptr<TBatch> batch = std::move(FQueue.front());
+    FQueue.pop_front();
+    FChanged.notify_all();
+    return batch;
+  }
+  // A taken batch, to be filled again (cleared by the caller).
+  void GiveBack(std::unique_ptr<TBatch> batch) {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    FSpare.push_back(std::move(batch));
+  }
+  // The taking side stops: the making side stops at its next hand-over.
+  void Stop() {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    FStopped = true;
+    FChanged.notify_all();
+  }
+
+private:
+  const size_t FDepth;
+  std::mutex FMutex;
+  std::condition_variable FChanged;
+  std::deque<std::unique_ptr<TBatch>> FQueue;
+  std::vector<std::unique_ptr<TBatch>> FSpare;
+  bool FStopped = false;
+  bool FClosed = false;
+};
+
+}  // namespace xlr
