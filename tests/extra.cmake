@@ -107,4 +107,9 @@ if(TARGET xlr-dump AND EXISTS /usr/bin/python3)
     COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/dump/check_dump_text.py
       $<TARGET_FILE:xlr-dump> ${CMAKE_BINARY_DIR}/dump-text)
   set_tests_properties(dump-text PROPERTIES TIMEOUT 120)
+  # A large sheet, written by xlr-dump's workers, against the same pinned to one core.
+  add_test(NAME dump-cores
+    COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/dump/check_dump_cores.py
+      $<TARGET_FILE:xlr-dump> ${CMAKE_BINARY_DIR}/dump-cores)
+  set_tests_properties(dump-cores PROPERTIES TIMEOUT 300)
 endif()

@@ -8,15 +8,20 @@
 //
 // workbook <sheets> <active>; then per sheet: sheet <n> <name>, and its cells in row
 // order: <A1> <n|s|b|e> <value> [F]. Only cells with a value are written.
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -31,6 +36,8 @@
 #endif
 
 #include "xlr/XlsFile.h"
+#include "xlr/core/Background.h"
+#include "xlr/core/BatchQueue.h"
 #include "xlr/core/CellAddress.h"
 #include "xlr/core/Utf.h"
 #include "xlr/core/XlrMessages.h"
@@ -57,10 +64,12 @@ namespace {
 
 // The output, written to stdout in blocks of about 64 KB: a buffer that small is made
 // and first touched in no time, and stays in the cache. Writers ask for room first and
-// then fill it through a plain pointer.
+// then fill it through a plain pointer. A buffer that is not stdout's only collects.
 class TOut {
 public:
-  TOut() : FSize(FlushAt + 4096), FBuf(std::make_unique_for_overwrite<char[]>(FSize)), FPos(FBuf.get()) {}
+  explicit TOut(bool toStdout = true)
+      : FSize(FlushAt + 4096), FBuf(std::make_unique_for_overwrite<char[]>(FSize)), FPos(FBuf.get()),
+        FToStdout(toStdout) {}
   char* Room(size_t n) {
     if (static_cast<size_t>(FBuf.get() + FSize - FPos) < n) Grow(n);
     return FPos;
@@ -73,8 +82,9 @@ public:
   }
   void Clear() { FPos = FBuf.get(); }
   void FlushIfLarge() {
-    if (static_cast<size_t>(FPos - FBuf.get()) > FlushAt) Flush();
+    if (FToStdout && static_cast<size_t>(FPos - FBuf.get()) > FlushAt) Flush();
   }
+  std::string_view Text() const { return {FBuf.get(), static_cast<size_t>(FPos - FBuf.get())}; }
   void Flush() {
     std::fwrite(FBuf.get(), 1, static_cast<size_t>(FPos - FBuf.get()), stdout);
     FPos = FBuf.get();
@@ -94,9 +104,10 @@ private:
   size_t FSize;
   std::unique_ptr<char[]> FBuf;
   char* FPos;
+  bool FToStdout;
 };
 
-TOut out;
+TOut console;  // stdout
 
 // One character at s[i] (a surrogate pair counts as one) as UTF-8, or its escape; i moves
 // past it. Needs room for 3 bytes a UTF-16 unit.
@@ -372,7 +383,7 @@ char* (*const writeEscaped)(char* p, std::u16string_view s) = [] {
   return writeEscapedPlain;
 }();
 
-void putEscaped(std::u16string_view s) { out.Done(writeEscaped(out.Room(s.size() * 3 + 16), s)); }
+void putEscaped(TOut& out, std::u16string_view s) { out.Done(writeEscaped(out.Room(s.size() * 3 + 16), s)); }
 
 constexpr uint64_t IntPow10[] = {1,
                                  10,
@@ -487,10 +498,10 @@ char* writeShortDecimal(char* p, double d) {
 // Any double as std::to_chars writes it; needs room for 32 bytes.
 char* writeNumber(char* p, double d) {
   // The general conversion is slow, and a column often repeats one value (a timestamp, a
-  // constant): the last one it made is kept, and looked at first.
-  static uint64_t lastBits = 0;
-  static char lastText[32];
-  static size_t lastLength = 0;
+  // constant): the last one it made on this thread is kept, and looked at first.
+  thread_local uint64_t lastBits = 0;
+  thread_local char lastText[32];
+  thread_local size_t lastLength = 0;
   const uint64_t bits = std::bit_cast<uint64_t>(d);
   if (lastLength == 0 || bits != lastBits) {
     if (char* end = writeShortDecimal(p, d)) return end;
@@ -501,7 +512,7 @@ char* writeNumber(char* p, double d) {
   return p + lastLength;
 }
 
-void putNumber(double d) { out.Done(writeNumber(out.Room(32), d)); }
+void putNumber(TOut& out, double d) { out.Done(writeNumber(out.Room(32), d)); }
 
 // The four decimal digits of v < 10^4 (leading zeros included) as the bytes of a number,
 // the first lowest: made in registers, stored with one move.
@@ -582,7 +593,7 @@ char* writeRK(char* p, uint32_t rk) {
   return p + (cents % 10 != 0 ? 3 : 2);
 }
 
-void putInt(int64_t v) {
+void putInt(TOut& out, int64_t v) {
   char* p = out.Room(24);
   out.Done(std::to_chars(p, p + 24, v).ptr);
 }
@@ -594,7 +605,7 @@ struct TShort {
 };
 
 // "A".."XFD" by 0-based column (a slot's column, below 16384), each made when first asked
-// for (the table costs nothing until then).
+// for (the table costs nothing until then); a sheet's workers find theirs made before.
 const TShort& columnName(int32_t col) {
   static TShort names[16384];
   TShort& name = names[static_cast<uint32_t>(col) & 0x3FFF];
@@ -620,7 +631,9 @@ char* writeHead(char* p, const TShort& column, const TShort& row, char type) {
   return p + 3;
 }
 
-void putHead(const TShort& column, const TShort& row, char type) { out.Done(writeHead(out.Room(24), column, row, type)); }
+void putHead(TOut& out, const TShort& column, const TShort& row, char type) {
+  out.Done(writeHead(out.Room(24), column, row, type));
+}
 
 // What follows the column in the start of a row's cell lines of one type: the row, a
 // TAB, the type letter and a TAB; made once a row, copied with one move.
@@ -644,56 +657,56 @@ char* writeHead(char* p, const TShort& column, const TRowTail& tail) {
 }
 
 // Writes the cell line for a plain (non-formula) value; false when nothing is written.
-bool putValue(const TShort& column, const TShort& row, TFormulaValueType type, double number,
+bool putValue(TOut& out, const TShort& column, const TShort& row, TFormulaValueType type, double number,
               std::u16string_view text) {
   switch (type) {
     case TFormulaValueType::Number:
     case TFormulaValueType::DateTime:
-      putHead(column, row, 'n');
-      putNumber(number);
+      putHead(out, column, row, 'n');
+      putNumber(out, number);
       return true;
     case TFormulaValueType::StringValue:
       if (text.empty()) return false;
-      putHead(column, row, 's');
-      putEscaped(text);
+      putHead(out, column, row, 's');
+      putEscaped(out, text);
       return true;
     case TFormulaValueType::Boolean:
-      putHead(column, row, 'b');
+      putHead(out, column, row, 'b');
       out.Put(number != 0 ? "TRUE" : "FALSE");
       return true;
     case TFormulaValueType::Error:
-      putHead(column, row, 'e');
-      putEscaped(TFormulaMessages::ErrString(static_cast<int64_t>(number)));
+      putHead(out, column, row, 'e');
+      putEscaped(out, TFormulaMessages::ErrString(static_cast<int64_t>(number)));
       return true;
     default:
       return false;
   }
 }
 
-void dumpCell(const TShort& column, const TShort& row, const TCellValue& v) {
+void dumpCell(TOut& out, const TShort& column, const TShort& row, const TCellValue& v) {
   switch (v.ValueType()) {
     case TCellValueType::Empty:
       return;
     case TCellValueType::Number:
-      putValue(column, row, TFormulaValueType::Number, v.AsNumber(), {});
+      putValue(out, column, row, TFormulaValueType::Number, v.AsNumber(), {});
       break;
     case TCellValueType::DateTime:
-      putValue(column, row, TFormulaValueType::Number, v.AsDateTime(), {});
+      putValue(out, column, row, TFormulaValueType::Number, v.AsDateTime(), {});
       break;
     case TCellValueType::StringValue:
       // The text as the value holds it: rich-text runs are not written.
-      if (!putValue(column, row, TFormulaValueType::StringValue, 0, v.FString.Value())) return;
+      if (!putValue(out, column, row, TFormulaValueType::StringValue, 0, v.FString.Value())) return;
       break;
     case TCellValueType::Boolean:
-      putValue(column, row, TFormulaValueType::Boolean, v.AsBoolean() ? 1 : 0, {});
+      putValue(out, column, row, TFormulaValueType::Boolean, v.AsBoolean() ? 1 : 0, {});
       break;
     case TCellValueType::Error:
-      putValue(column, row, TFormulaValueType::Error, static_cast<double>(v.AsError()), {});
+      putValue(out, column, row, TFormulaValueType::Error, static_cast<double>(v.AsError()), {});
       break;
     case TCellValueType::Formula: {
       const TFormula f = v.AsFormula();
       const TSingleFormulaValue& r = f.FormulaResult();
-      if (!putValue(column, row, r.FValueType, r.FNumber, r.FString)) return;
+      if (!putValue(out, column, row, r.FValueType, r.FNumber, r.FString)) return;
       out.Put("\tF");
       break;
     }
@@ -701,6 +714,158 @@ void dumpCell(const TShort& column, const TShort& row, const TCellValue& v) {
       return;
   }
   out.Put('\n');
+}
+
+// Writes the cells of rows first .. end - 1 (value is for the cells read the general way,
+// so that texts reuse its storage).
+void dumpRows(TOut& out, const TCellList& cells, int32_t first, int32_t end, TCellValue& value) {
+  // The slots of the sheet's rows, read as GetCellValueIndexed reads them; numbers
+  // and shared strings without a TCellValue in between.
+  for (int32_t r = first; r < end; ++r) {
+    const std::span<const TCell> slots = cells.Cells(r);
+    if (slots.empty()) continue;
+    TShort row;  // rows have at most 7 digits
+    row.Len = static_cast<size_t>(std::to_chars(row.Text, row.Text + 8, r + 1).ptr - row.Text);
+    const TRowTail numberTail(row, 'n'), stringTail(row, 's');
+    // The strings of the rows after it are fetched ahead.
+    cells.PrefetchRow(r);
+    // The lines are written through one pointer. Room for a line of a number or of a
+    // short text for every cell left in the row is asked for once; a longer line asks
+    // for its own, and so does the general way after it has written.
+    constexpr size_t LineRoom = 128;
+    size_t left = slots.size();
+    char* p = out.Room(LineRoom * left);
+    for (const TCell& cell : slots) {
+      --left;  // the cells after this one
+      const TShort& column = columnName(cell.Get_Col());
+      if (cell.IsRK()) {
+        p = writeHead(p, column, numberTail);
+        p = writeRK(p, cell.Value);
+        *p++ = '\n';
+      } else if (cell.IsSharedString()) {
+        const std::u16string_view text = cells.SharedStringText(cell);
+        if (text.empty()) continue;
+        const size_t room = 24 + 3 * text.size() + 16 + 1;
+        if (room > LineRoom) {
+          out.Done(p);
+          p = out.Room(room + LineRoom * left);
+        }
+        p = writeHead(p, column, stringTail);
+        p = writeEscaped(p, text);
+        *p++ = '\n';
+      } else if (double number; cells.GetSlotNumber(cell, number)) {
+        p = writeHead(p, column, numberTail);
+        p = writeNumber(p, number);
+        *p++ = '\n';
+      } else {
+        out.Done(p);
+        cells.GetSlotValue(cell, value, TWState{});
+        dumpCell(out, column, row, value);
+        p = out.Room(LineRoom * left);
+      }
+    }
+    out.Done(p);
+    out.FlushIfLarge();
+  }
+}
+
+// A large sheet is written by workers while this thread puts their text out in order:
+// its rows go in runs of about RunCells cells, run k to worker k mod n, each worker a few
+// runs ahead at most. A small sheet, or one with a core alone, is written in line, and so
+// is one where no thread can be had.
+constexpr size_t RunCells = 4096;
+constexpr size_t ThreadedCells = 65536;
+constexpr int MaxWorkers = 4;
+
+struct TRunText {
+  TOut Text{false};
+};
+
+bool dumpSheetThreaded(const TCellList& cells) {
+  const int workers = std::min(UsableCores() - 1, MaxWorkers);
+  if (workers < 1 || cells.CellCount() < ThreadedCells) return false;
+  // The runs' first rows, and every column's name made before the workers read them.
+  std::vector<int32_t> starts;
+  size_t inRun = RunCells;
+  int32_t lastCol = 0;
+  for (int32_t r = 0, rows = cells.Get_Count(); r < rows; ++r) {
+    const std::span<const TCell> slots = cells.Cells(r);
+    if (slots.empty()) continue;
+    if (inRun >= RunCells) {
+      starts.push_back(r);
+      inRun = 0;
+    }
+    inRun += slots.size();
+    lastCol = std::max(lastCol, slots.back().Get_Col());
+  }
+  starts.push_back(cells.Get_Count());
+  for (int32_t c = 0; c <= lastCol; ++c) columnName(c);
+  const size_t runs = starts.size() - 1;
+
+  std::vector<std::unique_ptr<TBatchQueue<TRunText>>> queues;
+  std::vector<std::exception_ptr> failures(static_cast<size_t>(workers));
+  std::vector<std::thread> threads;
+  for (int w = 0; w < workers; ++w) queues.push_back(std::make_unique<TBatchQueue<TRunText>>(2));
+  const auto work = [&](size_t w) {
+    TBatchQueue<TRunText>& queue = *queues[w];
+    try {
+      TCellValue value;
+      for (size_t k = w; k < runs; k += static_cast<size_t>(workers)) {
+        std::unique_ptr<TRunText> run = queue.Fresh();
+        run->Text.Clear();
+        dumpRows(run->Text, cells, starts[k], starts[k + 1], value);
+        queue.Put(std::move(run));
+      }
+    } catch (const TBatchQueue<TRunText>::TStopped&) {
+    } catch (...) {
+      failures[w] = std::current_exception();
+    }
+    queue.Close();
+  };
+  // However this ends, the workers are stopped and waited for first.
+  struct TStopAll {
+    std::vector<std::unique_ptr<TBatchQueue<TRunText>>>& Queues;
+    std::vector<std::thread>& Threads;
+    ~TStopAll() {
+      for (auto& q : Queues) q->Stop();
+      for (std::thread& t : Threads) t.join();
+    }
+  };
+  size_t failedRun = runs;
+  {
+    const TStopAll stop{queues, threads};
+    threads.reserve(static_cast<size_t>(workers));
+    try {
+      for (int w = 0; w < workers; ++w) threads.emplace_back(work, static_cast<size_t>(w));
+    } catch (const std::system_error&) {
+      return false;
+    }
+    console.Flush();
+    for (size_t k = 0; k < runs; ++k) {
+      TBatchQueue<TRunText>& queue = *queues[k % static_cast<size_t>(workers)];
+      std::unique_ptr<TRunText> run = queue.Take();
+      if (!run) {  // its worker failed
+        failedRun = k;
+        break;
+      }
+      const std::string_view text = run->Text.Text();
+      std::fwrite(text.data(), 1, text.size(), stdout);
+      queue.GiveBack(std::move(run));
+    }
+  }
+  // The error of the worker whose run was not written (others may have failed further on),
+  // as the sheet written in line would have raised it.
+  if (failedRun < runs) {
+    if (const std::exception_ptr& f = failures[failedRun % static_cast<size_t>(workers)]) std::rethrow_exception(f);
+    throw std::bad_alloc();  // it ended without its run: only when there was no memory for one
+  }
+  return true;
+}
+
+void dumpSheet(const TCellList& cells) {
+  if (dumpSheetThreaded(cells)) return;
+  TCellValue value;
+  dumpRows(console, cells, 0, cells.Get_Count(), value);
 }
 
 }  // namespace
@@ -729,92 +894,42 @@ int main(int argc, char** argv) {
     if (hasPassword) xls.Protection().Set_OpenPassword(Utf8ToUtf16(password));
     xls.Open(Utf8ToUtf16(file));
     const int32_t sheets = xls.Get_SheetCount();
-    out.Put("workbook\t");
-    putInt(sheets);
-    out.Put('\t');
-    putInt(xls.Get_ActiveSheet());
-    out.Put('\n');
+    console.Put("workbook\t");
+    putInt(console, sheets);
+    console.Put('\t');
+    putInt(console, xls.Get_ActiveSheet());
+    console.Put('\n');
     for (int32_t s = 1; s <= sheets; ++s) {
-      out.Put("sheet\t");
-      putInt(s);
-      out.Put('\t');
-      putEscaped(xls.GetSheetName(s));
-      out.Put('\n');
-      // The slots of the sheet's rows, read as GetCellValueIndexed reads them; numbers
-      // and shared strings without a TCellValue in between.
-      const TCellList& cells = xls.Workbook().Sheets()[s - 1].Cells();
-      const int32_t rows = cells.Get_Count();
-      TCellValue value;  // one for all other cells, so that texts reuse its storage
-      for (int32_t r = 0; r < rows; ++r) {
-        const std::span<const TCell> slots = cells.Cells(r);
-        if (slots.empty()) continue;
-        TShort row;  // rows have at most 7 digits
-        row.Len = static_cast<size_t>(std::to_chars(row.Text, row.Text + 8, r + 1).ptr - row.Text);
-        const TRowTail numberTail(row, 'n'), stringTail(row, 's');
-        // The strings of the rows after it are fetched ahead.
-        cells.PrefetchRow(r);
-        // The lines are written through one pointer. Room for a line of a number or of a
-        // short text for every cell left in the row is asked for once; a longer line asks
-        // for its own, and so does the general way after it has written.
-        constexpr size_t LineRoom = 128;
-        size_t left = slots.size();
-        char* p = out.Room(LineRoom * left);
-        for (const TCell& cell : slots) {
-          --left;  // the cells after this one
-          const TShort& column = columnName(cell.Get_Col());
-          if (cell.IsRK()) {
-            p = writeHead(p, column, numberTail);
-            p = writeRK(p, cell.Value);
-            *p++ = '\n';
-          } else if (cell.IsSharedString()) {
-            const std::u16string_view text = cells.SharedStringText(cell);
-            if (text.empty()) continue;
-            const size_t room = 24 + 3 * text.size() + 16 + 1;
-            if (room > LineRoom) {
-              out.Done(p);
-              p = out.Room(room + LineRoom * left);
-            }
-            p = writeHead(p, column, stringTail);
-            p = writeEscaped(p, text);
-            *p++ = '\n';
-          } else if (double number; cells.GetSlotNumber(cell, number)) {
-            p = writeHead(p, column, numberTail);
-            p = writeNumber(p, number);
-            *p++ = '\n';
-          } else {
-            out.Done(p);
-            cells.GetSlotValue(cell, value, TWState{});
-            dumpCell(column, row, value);
-            p = out.Room(LineRoom * left);
-          }
-        }
-        out.Done(p);
-        out.FlushIfLarge();
-      }
+      console.Put("sheet\t");
+      putInt(console, s);
+      console.Put('\t');
+      putEscaped(console, xls.GetSheetName(s));
+      console.Put('\n');
+      dumpSheet(xls.Workbook().Sheets()[s - 1].Cells());
     }
     // Everything is written: unless asked to free the workbook, the process ends here and
     // the system takes its memory back at once. Sanitizer builds always tear it down, so
     // that leaks still show.
-    out.Flush();
+    console.Flush();
     if (!freeWorkbook) {
       std::fflush(stdout);
       std::_Exit(0);
     }
   } catch (const EXlrException& e) {
-    out.Clear();
-    out.Put("error\t");
-    putEscaped(e.Message());
-    out.Put('\n');
-    out.Flush();
+    console.Clear();
+    console.Put("error\t");
+    putEscaped(console, e.Message());
+    console.Put('\n');
+    console.Flush();
     return 1;
   } catch (const std::exception& e) {
-    out.Clear();
-    out.Put("error\t");
-    out.Put(e.what());
-    out.Put('\n');
-    out.Flush();
+    console.Clear();
+    console.Put("error\t");
+    console.Put(e.what());
+    console.Put('\n');
+    console.Flush();
     return 1;
   }
-  out.Flush();
+  console.Flush();
   return 0;
 }
