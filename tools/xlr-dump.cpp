@@ -67,9 +67,8 @@ namespace {
 // then fill it through a plain pointer. A buffer that is not stdout's only collects.
 class TOut {
 public:
-  explicit TOut(bool toStdout = true)
-      : FSize(FlushAt + 4096), FBuf(std::make_unique_for_overwrite<char[]>(FSize)), FPos(FBuf.get()),
-        FToStdout(toStdout) {}
+  explicit TOut(bool toStdout = true, size_t size = FlushAt + 4096)
+      : FSize(size), FBuf(std::make_unique_for_overwrite<char[]>(FSize)), FPos(FBuf.get()), FToStdout(toStdout) {}
   char* Room(size_t n) {
     if (static_cast<size_t>(FBuf.get() + FSize - FPos) < n) Grow(n);
     return FPos;
@@ -771,19 +770,23 @@ void dumpRows(TOut& out, const TCellList& cells, int32_t first, int32_t end, TCe
 
 // A large sheet is written by workers while this thread puts their text out in order:
 // its rows go in runs of about RunCells cells, run k to worker k mod n, each worker a few
-// runs ahead at most. A small sheet, or one with a core alone, is written in line, and so
-// is one where no thread can be had.
+// runs ahead at most. A worker pays for itself from about WorkerCells cells on: a sheet
+// too small for two, or with too few cores, is written in line, and so is one where no
+// thread can be had.
 constexpr size_t RunCells = 4096;
-constexpr size_t ThreadedCells = 65536;
-constexpr int MaxWorkers = 4;
+constexpr size_t WorkerCells = 131072;
+constexpr int MaxWorkers = 7;
+constexpr size_t RunsAhead = 2;  // per worker, besides the one it fills
 
 struct TRunText {
-  TOut Text{false};
+  // Room for a run of short lines made at once, so that a worker seldom asks for memory.
+  TOut Text{false, RunCells * 48};
 };
 
 bool dumpSheetThreaded(const TCellList& cells) {
-  const int workers = std::min(UsableCores() - 1, MaxWorkers);
-  if (workers < 1 || cells.CellCount() < ThreadedCells) return false;
+  const int workers = static_cast<int>(
+      std::min<size_t>({static_cast<size_t>(std::max(UsableCores() - 1, 0)), MaxWorkers, cells.CellCount() / WorkerCells}));
+  if (workers < 2) return false;
   // The runs' first rows, and every column's name made before the workers read them.
   std::vector<int32_t> starts;
   size_t inRun = RunCells;
@@ -805,7 +808,11 @@ bool dumpSheetThreaded(const TCellList& cells) {
   std::vector<std::unique_ptr<TBatchQueue<TRunText>>> queues;
   std::vector<std::exception_ptr> failures(static_cast<size_t>(workers));
   std::vector<std::thread> threads;
-  for (int w = 0; w < workers; ++w) queues.push_back(std::make_unique<TBatchQueue<TRunText>>(2));
+  // The runs' buffers are made here, up front.
+  for (int w = 0; w < workers; ++w) {
+    queues.push_back(std::make_unique<TBatchQueue<TRunText>>(RunsAhead));
+    for (size_t b = 0; b <= RunsAhead; ++b) queues.back()->GiveBack(std::make_unique<TRunText>());
+  }
   const auto work = [&](size_t w) {
     TBatchQueue<TRunText>& queue = *queues[w];
     try {

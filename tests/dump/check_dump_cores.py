@@ -36,7 +36,7 @@ def main():
     bold = xlwt.easyxf("font: bold on")
     lines = 0
     row = 0
-    while lines < 90000:
+    while lines < 250000:
         width = 1 + row % 60
         for c in range(width):
             kind = rnd.randrange(8)
