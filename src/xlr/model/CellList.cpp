@@ -401,6 +401,18 @@ void TCellList::AddToRowSlow(int32_t row, const TCell& cell, bool valueOnly) {
   TRowSlot& r = FRows[static_cast<size_t>(row)];
   FActive = &r;
   FActiveRow = row;
+  if (r.Count == 0) {
+    // The first cell of a row, the usual case on arriving at one: room as GrowRow makes it.
+    if (r.Capacity == 0) {
+      const uint32_t cap = std::min(std::max<uint32_t>(4, FRowHint), static_cast<uint32_t>(MaxCol + 1));
+      r.Data = FArena.Allocate(cap);
+      r.Capacity = cap;
+    }
+    r.Data[0] = cell;
+    r.Count = 1;
+    FLiveCells++;
+    return;
+  }
   int32_t index;
   bool found = GuessSearch(r.Data, static_cast<int32_t>(r.Count), cell.Get_Col(), index);
   if (valueOnly && cell.Get_HasValue() && found) {
