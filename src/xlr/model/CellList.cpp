@@ -314,10 +314,14 @@ const TFormulaRecord* TCellList::FormulaAt(int32_t row, int32_t col) const {
 
 inline void TCellList::EnsureRow(int32_t row) { FRows.grow(static_cast<size_t>(row) + 1); }
 
+inline uint32_t TCellList::NewRowRoom() const {
+  // As many cells as the row filled before it held: rows tend to be alike, and the room
+  // left over goes back when the next row starts.
+  return std::min(std::max<uint32_t>(4, FRowHint), static_cast<uint32_t>(MaxCol + 1));
+}
+
 void TCellList::GrowRow(TRowSlot& r, uint32_t needed) {
-  // A new row starts with room for as many cells as the row filled before it held:
-  // rows tend to be alike, and the room left over goes back when the next row starts.
-  uint32_t newCap = r.Capacity == 0 ? std::max<uint32_t>(4, FRowHint) : r.Capacity * 2;
+  uint32_t newCap = r.Capacity == 0 ? NewRowRoom() : r.Capacity * 2;
   if (newCap < needed) newCap = needed;
   if (newCap > static_cast<uint32_t>(MaxCol + 1)) newCap = static_cast<uint32_t>(MaxCol + 1);
   if (newCap <= r.Count) newCap = r.Count + 1;
@@ -402,11 +406,10 @@ void TCellList::AddToRowSlow(int32_t row, const TCell& cell, bool valueOnly) {
   FActive = &r;
   FActiveRow = row;
   if (r.Count == 0) {
-    // The first cell of a row, the usual case on arriving at one: room as GrowRow makes it.
+    // The first cell of a row, the usual case on arriving at one.
     if (r.Capacity == 0) {
-      const uint32_t cap = std::min(std::max<uint32_t>(4, FRowHint), static_cast<uint32_t>(MaxCol + 1));
-      r.Data = FArena.Allocate(cap);
-      r.Capacity = cap;
+      r.Capacity = NewRowRoom();
+      r.Data = FArena.Allocate(r.Capacity);
     }
     r.Data[0] = cell;
     r.Count = 1;

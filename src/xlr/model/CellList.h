@@ -320,6 +320,8 @@ private:
   void EnsureRow(int32_t row);
   // Room for at least needed cells in the row (more, as a row grows).
   void GrowRow(TRowSlot& r, uint32_t needed);
+  // The room a row gets when its first cell arrives.
+  uint32_t NewRowRoom() const;
   void InsertSlot(TRowSlot& r, uint32_t index, const TCell& cell);
   void ReplaceSlot(TRowSlot& r, uint32_t index, const TCell& cell);
   // A cell arriving behind the last one of the row being filled, with room left, goes
