@@ -9,6 +9,7 @@
 // workbook <sheets> <active>; then per sheet: sheet <n> <name>, and its cells in row
 // order: <A1> <n|s|b|e> <value> [F]. Only cells with a value are written.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -603,18 +604,25 @@ struct TShort {
   size_t Len = 0;
 };
 
-// "A".."XFD" by 0-based column (a slot's column, below 16384), each made when first asked
-// for (the table costs nothing until then); a sheet's workers find theirs made before.
-const TShort& columnName(int32_t col) {
-  static TShort names[16384];
-  TShort& name = names[static_cast<uint32_t>(col) & 0x3FFF];
-  if (name.Len == 0) {
-    char buf[4];
-    int n = 0;
-    for (int32_t v = col + 1; v > 0; v = (v - 1) / 26) buf[n++] = static_cast<char>('A' + (v - 1) % 26);
-    while (n > 0) name.Text[name.Len++] = buf[--n];
-  }
+// "A".."XFD" by 0-based column (a slot's column, below 16384).
+constexpr TShort makeColumnName(int32_t col) {
+  char buf[4] = {};
+  int n = 0;
+  for (int32_t v = col + 1; v > 0; v = (v - 1) / 26) buf[n++] = static_cast<char>('A' + (v - 1) % 26);
+  TShort name;
+  while (n > 0) name.Text[name.Len++] = buf[--n];
   return name;
+}
+// The names of one and two letters, made by the compiler: a sheet's workers read them
+// without making anything first.
+constexpr int32_t NamedColumns = 26 + 26 * 26;
+constexpr auto ColumnNames = [] {
+  std::array<TShort, NamedColumns> names{};
+  for (int32_t c = 0; c < NamedColumns; ++c) names[static_cast<size_t>(c)] = makeColumnName(c);
+  return names;
+}();
+TShort columnName(int32_t col) {
+  return col >= 0 && col < NamedColumns ? ColumnNames[static_cast<size_t>(col)] : makeColumnName(col & 0x3FFF);
 }
 
 // The start of a cell line: its reference, a TAB, the type letter and a TAB. Needs room
@@ -736,7 +744,7 @@ void dumpRows(TOut& out, const TCellList& cells, int32_t first, int32_t end, TCe
     char* p = out.Room(LineRoom * left);
     for (const TCell& cell : slots) {
       --left;  // the cells after this one
-      const TShort& column = columnName(cell.Get_Col());
+      const TShort column = columnName(cell.Get_Col());
       if (cell.IsRK()) {
         p = writeHead(p, column, numberTail);
         p = writeRK(p, cell.Value);
@@ -787,10 +795,10 @@ bool dumpSheetThreaded(const TCellList& cells) {
   const int workers = static_cast<int>(
       std::min<size_t>({static_cast<size_t>(std::max(UsableCores() - 1, 0)), MaxWorkers, cells.CellCount() / WorkerCells}));
   if (workers < 2) return false;
-  // The runs' first rows, and every column's name made before the workers read them.
+  // The runs' first rows, found from the rows' cell counts alone (the cells themselves are
+  // first read by the workers).
   std::vector<int32_t> starts;
   size_t inRun = RunCells;
-  int32_t lastCol = 0;
   for (int32_t r = 0, rows = cells.Get_Count(); r < rows; ++r) {
     const std::span<const TCell> slots = cells.Cells(r);
     if (slots.empty()) continue;
@@ -799,10 +807,8 @@ bool dumpSheetThreaded(const TCellList& cells) {
       inRun = 0;
     }
     inRun += slots.size();
-    lastCol = std::max(lastCol, slots.back().Get_Col());
   }
   starts.push_back(cells.Get_Count());
-  for (int32_t c = 0; c <= lastCol; ++c) columnName(c);
   const size_t runs = starts.size() - 1;
 
   std::vector<std::unique_ptr<TBatchQueue<TRunText>>> queues;

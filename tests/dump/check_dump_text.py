@@ -9,7 +9,8 @@ each special character at every place of texts of 1 to 19 characters; runs of 1 
 characters of two and three UTF-8 bytes at every offset after plain ones, and escapes,
 surrogate pairs and unpaired surrogates at every place of such runs; numbers that need
 the general conversion, repeated and alternating, and numbers xlwt stores as RK values
-(whole, and in hundredths). The expected lines are made here.
+(whole, and in hundredths). Then a small .xlsx with python3-openpyxl: the names of
+columns at the edges of one, two and three letters. The expected lines are made here.
 """
 import decimal
 import os
@@ -153,7 +154,30 @@ def main():
         print("FAILED: exit %d, %d lines for %d expected; first differences: %r"
               % (run.returncode, len(got), len(expected), bad))
         return 1
-    print("%d passed, 0 failed" % len(expected))
+    return check_columns(xlr_dump, out_dir, len(expected))
+
+
+def check_columns(xlr_dump, out_dir, passed):
+    """The names of columns at the edges of one, two and three letters, and of the last
+    column and row, in a package (a .xls has 256 columns)."""
+    import openpyxl
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Colonne"
+    places = [(1, 1), (1, 26), (1, 27), (1, 52), (1, 53), (1, 702), (1, 703), (2, 728), (2, 16384),
+              (1048576, 1), (1048576, 16384)]
+    expected = []
+    for row, col in places:
+        ws.cell(row=row, column=col, value=col)
+        expected.append("%s%d\tn\t%d" % (column(col - 1), row, col))
+    path = os.path.join(out_dir, "dump-columns.xlsx")
+    wb.save(path)
+    run = subprocess.run([xlr_dump, path], capture_output=True, timeout=60)
+    got = [l for l in run.stdout.decode("utf-8").split("\n")[2:] if l]
+    if run.returncode != 0 or got != expected:
+        print("FAILED: column names: exit %d, got %r, expected %r" % (run.returncode, got, expected))
+        return 1
+    print("%d passed, 0 failed" % (passed + len(expected)))
     return 0
 
 
