@@ -4,9 +4,11 @@
 usage: check_dump_cores.py XLR_DUMP OUT_DIR
 
 Writes a .xls with Debian's python3-xlwt (only /usr/bin/python3 sees it) whose first sheet
-is large enough to be written by worker threads: rows of every width from 1 to 60 cells,
-empty rows between them, texts (short, long, with escapes), numbers stored as RK and as
-NUMBER values, booleans, formulas and blank cells; then a small sheet. The dump
+is large enough to be written by worker threads: first 400 rows of 20 texts, numbers and
+blank cells only (a run of cell records long enough to be read on a thread of its own),
+then rows of every width from 1 to 60 cells, empty rows between them, texts (short, long,
+with escapes), numbers stored as RK and as NUMBER values, booleans, formulas and blank
+cells; then a small sheet. The dump
 made on every core is compared byte for byte with the one made pinned to one core, where
 the sheet is written in line, and with the line count the cells call for.
 """
@@ -37,9 +39,10 @@ def main():
     lines = 0
     row = 0
     while lines < 250000:
-        width = 1 + row % 60
+        plain = row < 400
+        width = 20 if plain else 1 + row % 60
         for c in range(width):
-            kind = rnd.randrange(8)
+            kind = rnd.choice([0, 1, 2, 3, 6, 7]) if plain else rnd.randrange(8)
             if kind == 0:
                 ws.write(row, c, "t%d" % rnd.randrange(3000))
             elif kind == 1:
@@ -60,7 +63,7 @@ def main():
                 ws.write(row, c, "")  # an empty text: no line
                 continue
             lines += 1
-        row += 1 + (row % 7 == 0) * 3  # every seventh row, three empty ones after it
+        row += 1 + (not plain and row % 7 == 0) * 3  # every seventh row, three empty ones after it
         if row % 1000 == 0:
             ws.flush_row_data()
     small = wb.add_sheet("Piccolo")

@@ -59,11 +59,6 @@ TOle2RecordLoader::~TOle2RecordLoader() = default;
 
 void TOle2RecordLoader::LoadMulCells(uint16_t id, TRCX* rcx) {
   if (!rcx) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
-  // Row, first column, then whole cells (6 bytes for MULRK, 2 for MULBLANK) and the
-  // last column: a body of any other length is damaged.
-  const size_t cellSize = id == 0x00BD ? 6 : 2;
-  if (FBody.size() < 6 + cellSize || (FBody.size() - 6) % cellSize != 0)
-    XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   rdisp->LoadMulCellsIntoSheet(*rcx, id, FBody, XFMap);
 }
 

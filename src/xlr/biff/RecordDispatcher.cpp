@@ -102,6 +102,10 @@ void RecordDispatcher::LoadSharedStringIntoSheet(const TRCX& rcx, int64_t index)
 
 void RecordDispatcher::LoadMulCellsIntoSheet(const TRCX& rcx, uint16_t id, std::span<const uint8_t> body,
                                              const TBiff8XFMap* xfMap) {
+  // Row, first column, then whole cells (6 bytes for MULRK, 2 for MULBLANK) and the last
+  // column: a body of any other length is damaged.
+  const size_t cellSize = id == 0x00BD ? 6 : 2;
+  if (body.size() < 6 + cellSize || (body.size() - 6) % cellSize != 0) Invalid();
   SheetCells().AddMultipleCells(rcx.rRow, id, body, xfMap);
 }
 

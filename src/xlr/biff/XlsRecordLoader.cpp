@@ -1,6 +1,10 @@
 #include "xlr/biff/XlsRecordLoader.h"
 
+#include <system_error>
+
+#include "xlr/biff/CellPipeline.h"
 #include "xlr/biff/RecordDispatcher.h"
+#include "xlr/core/Background.h"
 #include "xlr/core/SpanReader.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/crypt/EncryptionData.h"
@@ -165,46 +169,84 @@ void TXlsRecordLoader::PrefetchSharedStrings(const TSST& sst) const {
 }
 
 inline bool TXlsRecordLoader::LoadPlainCell(uint16_t id, TRCX* rcx) {
-  RecordDispatcher& d = *rdisp;
-  const std::span<const uint8_t> body(FBody);
   switch (id) {
-    case 0x0203: {
-      TRCX& c = LoadRCX(rcx);
-      d.LoadNumberIntoSheet(c, TSpanReader(body).F64(6));
-      return true;
-    }
-    case 0x027E: {
-      TRCX& c = LoadRCX(rcx);
-      d.LoadRKIntoSheet(c, TSpanReader(body).U32(6));
-      return true;
-    }
-    case 0x00FD: {
-      TRCX& c = LoadRCX(rcx);
-      PrefetchSharedStrings(d.Globals.SST());
-      d.LoadSharedStringIntoSheet(c, TSpanReader(body).U32(6));
-      return true;
-    }
-    case 0x0201: d.LoadBlankIntoSheet(LoadRCX(rcx)); return true;
+    case 0x0203:
+    case 0x027E:
+    case 0x0201: LoadRCX(rcx); break;
+    case 0x00FD:
+      LoadRCX(rcx);
+      if (!FPiping) PrefetchSharedStrings(rdisp->Globals.SST());
+      break;
     case 0x00BD:
-    case 0x00BE: LoadMulCells(id, rcx); return true;
+    case 0x00BE:
     case 0x0208:
       if (!rcx) Invalid();
-      d.LoadRowIntoSheet(*rcx, body, XFMap);
-      return true;
+      break;
     default: return false;
   }
+  if (FPiping) FCells->Add(id, *rcx, FBody);
+  else TCellPipeline::File(*rdisp, id, *rcx, FBody, XFMap);
+  return true;
+}
+
+bool TXlsRecordLoader::PipelinePays() {
+  // Another core to read on, and enough of the stream left to load.
+  constexpr int64_t MinBytesLeft = 1 << 20;
+  if (FCells) return true;
+  if (FNoPipeline) return false;
+  FNoPipeline = true;
+  if (UsableCores() < 2 || DataStream.Length() - DataStream.Position() < MinBytesLeft) return false;
+  try {
+    FCells = std::make_unique<TCellPipeline>(*rdisp, XFMap);
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
+
+uint16_t TXlsRecordLoader::LoadPlainRun(uint16_t id, TRCX& rcx) {
+  // The records a run loads in line before the rest goes through the pipeline: a shorter
+  // run would pay more for handing its cells over than it saves.
+  constexpr size_t InLine = 2048;
+  uint16_t last = 0;
+  for (size_t run = 0; LoadPlainCell(id, &rcx); ++run) {
+    FChain.reset();
+    rdisp->SetLastId(id);
+    id = ProcessHeader(&rcx);
+    if (run == InLine && PipelinePays()) {
+      // Only the reading thread touches this loader until Run returns.
+      FPiping = true;
+      ++FPipelinedRuns;
+      try {
+        FCells->Run([&] {
+          while (LoadPlainCell(id, &rcx)) {
+            FChain.reset();
+            last = id;
+            id = ProcessHeader(&rcx);
+          }
+        });
+      } catch (...) {
+        FPiping = false;
+        throw;
+      }
+      FPiping = false;
+      if (last) rdisp->SetLastId(last);
+      break;
+    }
+  }
+  return id;
 }
 
 void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
   uint16_t id = ProcessHeader(rcx);
-  // Runs of plain cell and ROW records, most of a sheet, are loaded here one after the
-  // other, each as the sheet's loop would load it; the record after them goes on below.
-  while (LoadPlainCell(id, rcx)) {
+  if (LoadPlainCell(id, rcx)) {
     FChain.reset();
     rdisp->SetLastId(id);
     // Only a sheet's loop hands in a cell position; nothing but an EOF record ends it.
     if (!rcx || inGlobals) return;
-    id = ProcessHeader(rcx);
+    // Runs of plain cell and ROW records, most of a sheet, are loaded one after the other;
+    // the record after them goes on below.
+    id = LoadPlainRun(ProcessHeader(rcx), *rcx);
   }
   RecordDispatcher& d = *rdisp;
   const std::span<const uint8_t> body(FBody);

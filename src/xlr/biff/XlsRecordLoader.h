@@ -17,6 +17,7 @@ namespace xlr {
 class TBorderList;
 class TPatternList;
 class TContinueRecord;
+class TCellPipeline;
 
 class TXlsRecordLoader : public TOle2RecordLoader {
 public:
@@ -36,6 +37,8 @@ public:
   void LoadUnsupportedRecord(TMiscRecordList& records, int32_t& level) override;
   std::unique_ptr<TxBaseRecord> LoadxBaseRecord() override;
   std::unique_ptr<TBOFRecord> LoadBOFRecord() override;
+  // How many runs of cell records went on through the cell pipeline.
+  size_t PipelinedRuns() const { return FPipelinedRuns; }
 
 private:
   // Reads the body of the current header into FBody (decrypted), the continuation
@@ -75,12 +78,24 @@ private:
   __attribute__((always_inline))
 #endif
   inline bool LoadPlainCell(uint16_t id, TRCX* rcx);
+  // Loads the plain cell records of a sheet from the one whose header was processed last,
+  // and returns the id of the first other record (its header processed). The rest of a
+  // long run is read on the cell pipeline's thread while this one files the cells; the run
+  // ends with all of them filed.
+  uint16_t LoadPlainRun(uint16_t id, TRCX& rcx);
+  // The cell pipeline, made on first need, where a second thread pays.
+  bool PipelinePays();
   void LoadUnnamed(uint16_t id, bool inGlobals);
   void PrefetchSharedStrings(const TSST& sst) const;
   void LoadFilePass();
 
   std::vector<uint8_t> FDecoded;
   std::unique_ptr<TContinueRecord> FChain;
+  // Made for the first long run (if at all), kept for the later ones.
+  std::unique_ptr<TCellPipeline> FCells;
+  bool FPiping = false;      // the reading thread queues the cells it reads
+  bool FNoPipeline = false;  // a thread does not pay, or could not be had
+  size_t FPipelinedRuns = 0;
 };
 
 }  // namespace xlr

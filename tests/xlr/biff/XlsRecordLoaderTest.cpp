@@ -18,6 +18,11 @@
 #include "xlr/model/Workbook.h"
 #include "xlr/model/WorkbookGlobals.h"
 #include "xlr/ole2/Ole2File.h"
+#include "xlr/core/Background.h"
+#include "xlr/core/Utf.h"
+
+#include <algorithm>
+#include <string>
 
 using namespace xlr;
 using namespace xlr::test;
@@ -35,7 +40,7 @@ struct TLoaded {
   const TMiscRecordList& Others(int sheet) const { return Workbook->Sheets()[sheet].FutureRecords(); }
 };
 
-TLoaded Load(const TBiffBuilder& b, TEncryptionEngineFactory engines = {}) {
+TLoaded Load(const TBiffBuilder& b, TEncryptionEngineFactory engines = {}, size_t* pipelinedRuns = nullptr) {
   Ole2Builder container;
   container.AddStream(u"Workbook", b.Bytes());
   TMemoryStream file(container.Build());
@@ -50,9 +55,11 @@ TLoaded Load(const TBiffBuilder& b, TEncryptionEngineFactory engines = {}) {
     r.Workbook->LoadFromStream(loader, nullptr);
   } catch (...) {
     g.DestroyBiff8X();
+    if (pipelinedRuns) *pipelinedRuns = loader.PipelinedRuns();
     throw;
   }
   g.DestroyBiff8X();
+  if (pipelinedRuns) *pipelinedRuns = loader.PipelinedRuns();
   return r;
 }
 
@@ -286,4 +293,117 @@ TEST(XlsRecordLoader, BodiesAfterFilePassAreDecrypted) {
 
   // The record's own engine (RC4 with MD5, made-up verifier) takes no password.
   ExpectXlsErr(TXlsErr::ErrInvalidPassword, [&] { Load(encrypted); });
+}
+
+namespace {
+
+// A sheet of `rows` rows of ten cells, each row one record of every plain kind: ROW,
+// NUMBER, RK, LABELSST, BLANK, a MULRK of three, a MULBLANK of two and another LABELSST,
+// after a string table of 5,000 texts; a FORMULA after row `formulaAfter` ends the run.
+// Built in place: a megabyte-long stream through the builder's sums would take long.
+constexpr uint32_t kTexts = 5000;
+std::u16string TextOf(uint32_t i) { return u"t" + Utf8ToUtf16(std::to_string(i)); }
+uint32_t TextAt(uint32_t row, uint32_t col) { return (row * 7 + col * 13) % kTexts; }
+
+TBytes LongSheet(uint32_t rows, uint32_t formulaAfter, const TBytes& tail) {
+  TBytes out;
+  const auto rec = [&](uint16_t id, const TBytes& body) {
+    const TBytes head = Le16(id) + Le16(static_cast<uint32_t>(body.size()));
+    out.insert(out.end(), head.begin(), head.end());
+    out.insert(out.end(), body.begin(), body.end());
+  };
+  const auto rk = [](uint32_t v) { return Le32((v << 2) | 2); };
+  TBiffBuilder head;
+  head.Bof(0x05).BoundSheet(u"S");
+  out = head.Bytes();
+  // The string table, in CONTINUE records of up to 8,224 bytes cut between strings.
+  TBytes sst = Le32(kTexts) + Le32(kTexts);
+  bool first = true;
+  for (uint32_t i = 0; i < kTexts; ++i) {
+    const TBytes s = XlString(TextOf(i));
+    if (sst.size() + s.size() > 8224) {
+      rec(first ? 0x00FC : 0x003C, sst);
+      first = false;
+      sst.clear();
+    }
+    sst.insert(sst.end(), s.begin(), s.end());
+  }
+  rec(first ? 0x00FC : 0x003C, sst);
+  rec(0x000A, {});
+  const TBytes bof = TBiffBuilder().Bof(0x10).Bytes();
+  out.insert(out.end(), bof.begin(), bof.end());
+  for (uint32_t r = 0; r < rows; ++r) {
+    const uint16_t row = static_cast<uint16_t>(r);
+    rec(0x0208, Le16(row) + Le16(0) + Le16(10) + Le16(255) + Le16(0) + Le16(0) + Le32(0x100));
+    rec(0x0203, TBiffBuilder::Cell(row, 0, 0) + LeF64(r + 0.5));
+    rec(0x027E, TBiffBuilder::Cell(row, 1, 0) + rk(r));
+    rec(0x00FD, LabelSst(row, 2, TextAt(r, 2)));
+    rec(0x0201, TBiffBuilder::Cell(row, 3, 0));
+    rec(0x00BD, Le16(row) + Le16(4) + Le16(0) + rk(r + 4) + Le16(0) + rk(r + 5) + Le16(0) + rk(r + 6) + Le16(6));
+    rec(0x00BE, Le16(row) + Le16(7) + Le16(0) + Le16(0) + Le16(8));
+    rec(0x00FD, LabelSst(row, 9, TextAt(r, 9)));
+    if (r == formulaAfter) rec(0x0006, TBiffBuilder::Cell(row, 10, 0) + LeF64(r) + Le16(0) + Le32(0) + Le16(3) + TBytes{0x1E, 1, 0});
+  }
+  out.insert(out.end(), tail.begin(), tail.end());
+  return out;
+}
+
+TBiffBuilder Stream(const TBytes& bytes) {
+  TBiffBuilder b;
+  b.Raw(bytes);
+  return b;
+}
+
+}  // namespace
+
+TEST(XlsRecordLoader, LongRunsOfCellsLoadAsReadInLine) {
+  // Long runs go on through the cell pipeline where a second core is there; the cells
+  // come out the same either way.
+  constexpr uint32_t rows = 16000;
+  const TBiffBuilder b = Stream(LongSheet(rows, 7000, TBiffBuilder().Eof().Bytes()));
+  size_t pipelined = 0;
+  const auto wb = Load(b, {}, &pipelined);
+  if (UsableCores() >= 2) {
+    EXPECT_EQ(pipelined, 2u);
+  }
+  const TCellList& cells = wb.Workbook->Sheets()[0].Cells();
+  ASSERT_EQ(cells.Get_Count(), static_cast<int32_t>(rows));
+  size_t bad = 0;
+  for (uint32_t r = 0; r < rows && bad < 5; ++r) {
+    const auto row = static_cast<int>(r);
+    const size_t before = bad;
+    bad += wb.Value(0, row, 0).AsNumber() != r + 0.5;
+    bad += wb.Value(0, row, 1).AsNumber() != r;
+    bad += wb.Value(0, row, 2).AsString() != TextOf(TextAt(r, 2));
+    for (uint32_t c = 4; c <= 6; ++c) bad += wb.Value(0, row, static_cast<int>(c)).AsNumber() != r + c;
+    bad += wb.Value(0, row, 9).AsString() != TextOf(TextAt(r, 9));
+    bad += cells.Cells(row).size() != (r == 7000 ? 11u : 10u);
+    bad += cells.RowRecord(row) == nullptr;
+    EXPECT_EQ(bad, before) << "row " << r;
+  }
+  EXPECT_EQ(wb.Value(0, 7000, 10).AsFormula().FormulaResult().FNumber, 7000);
+}
+
+TEST(XlsRecordLoader, LongRunFailsWithItsFirstError) {
+  // The stream cut inside a record's body at the end: read ahead of the filing.
+  const TBytes cut = Le16(0x0203) + Le16(14) + TBytes{1, 2, 3};
+  size_t pipelined = 0;
+  ExpectXlsErr(TXlsErr::ErrEofReached, [&] { Load(Stream(LongSheet(16000, 1u << 30, cut)), {}, &pipelined); }, "cut");
+  if (UsableCores() >= 2) {
+    EXPECT_EQ(pipelined, 1u);
+  }
+  // A string index past the table before it, mid-run and among the last records read:
+  // that error comes first.
+  for (uint16_t row : {12000, 15999}) {
+    TBytes bytes = LongSheet(16000, 1u << 30, cut);
+    const TBytes good = LabelSst(row, 2, TextAt(row, 2));
+    const auto at = std::search(bytes.begin(), bytes.end(), good.begin(), good.end());
+    ASSERT_NE(at, bytes.end());
+    const TBytes past = Le32(kTexts);
+    std::copy(past.begin(), past.end(), at + 6);
+    ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(Stream(bytes)); }, "index past the table, row " + std::to_string(row));
+  }
+  // A short body the reading thread meets, before the cut.
+  const TBytes bytes = LongSheet(16000, 1u << 30, Le16(0x027E) + Le16(2) + TBytes{0, 0} + cut);
+  ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(Stream(bytes)); }, "short body");
 }
