@@ -41,11 +41,14 @@ TCell* TCellList::TCellArena::Allocate(uint32_t n) {
     if (FBump) FWaste += static_cast<size_t>(FBlockEnd - FBump);
     size_t size = std::max<size_t>(n, FNextBlock);
     // Slots are plain data (an implicit-lifetime type): the storage holds them as written.
-    FBlocks.emplace_back(static_cast<TCell*>(::operator new(size * sizeof(TCell))));
+    void* block = FAhead.Take(size * sizeof(TCell));
+    FBlocks.emplace_back(static_cast<TCell*>(block ? block : ::operator new(size * sizeof(TCell))));
     FBump = FBlocks.back().get();
     FBlockEnd = FBump + size;
     FAllocated += size;
     if (FNextBlock < MaxBlock) FNextBlock *= 2;
+    // The next block is made ready while this one fills (where it is large).
+    if (!FAhead.Pending()) FAhead.Prepare(FNextBlock * sizeof(TCell));
   }
   TCell* r = FBump;
   FBump += n;
@@ -643,6 +646,8 @@ std::unique_ptr<TRowRecord> TCellList::CreateDefaultRow() const {
 
 void TCellList::DeleteEmptyRowRecords(int32_t defaultHeight, int32_t defaultFlags,
                                       const std::function<bool(int32_t)>& rowHasNotes) {
+  // Loading is over: a block made ready for more cells is not needed.
+  FArena.DropAhead();
   const bool defaultHidden = (defaultFlags & 2) != 0;
   auto hasNotes = [&](size_t row) { return rowHasNotes && rowHasNotes(static_cast<int32_t>(row)); };
   auto isDefault = [&](const TRowSlot& r) { return !r.RowRecord || !r.RowRecord->IsModified(defaultHeight, defaultHidden); };

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "xlr/core/BlockAhead.h"
 #include "xlr/model/Cell.h"
 #include "xlr/model/ICellList.h"
 #include "xlr/model/RowValues.h"
@@ -299,6 +300,7 @@ private:
     // Gives back the tail of a region (or all of it).
     void Shrink(TCell* data, uint32_t cap, uint32_t newCap);
     void Clear();
+    void DropAhead() { FAhead.Drop(); }
     size_t Waste() const { return FWaste; }
     size_t Allocated() const { return FAllocated; }
 
@@ -308,6 +310,8 @@ private:
       void operator()(TCell* p) const { ::operator delete(static_cast<void*>(p)); }
     };
     std::vector<std::unique_ptr<TCell[], TFree>> FBlocks;
+    // The next large block, made while this one fills.
+    TBlockAhead FAhead;
     TCell* FBump = nullptr;
     TCell* FBlockEnd = nullptr;
     size_t FNextBlock = 64;

@@ -1,0 +1,49 @@
+// Memory made ready ahead of need on a thread of its own: a large block that a loader will
+// fill next is allocated there and its pages faulted in, so that the loading thread does
+// not stop for each fresh page when it gets there.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+namespace xlr {
+
+class TBlockAhead {
+public:
+  // Blocks smaller than this are not worth a thread's work.
+  static constexpr size_t MinBytes = 256 * 1024;
+
+  // align 0: the block is freed with plain operator delete, else with the aligned one.
+  explicit TBlockAhead(size_t align = 0) : FAlign(align) {}
+  // A block made ahead and not taken is freed (when it is ready).
+  ~TBlockAhead();
+  TBlockAhead(TBlockAhead&& other) noexcept : FAlign(other.FAlign), FState(std::move(other.FState)) {}
+  TBlockAhead& operator=(TBlockAhead&& other) noexcept {
+    if (this != &other) {
+      Drop();
+      FAlign = other.FAlign;
+      FState = std::move(other.FState);
+    }
+    return *this;
+  }
+
+  // Starts making a block of `bytes` for a later Take, where it pays (a block of MinBytes or
+  // more, a second core); one made before and not taken is dropped.
+  void Prepare(size_t bytes);
+  // The block made ahead when it holds `bytes` or more (waiting until it is ready), owned by
+  // the caller from then on; null when there is none, or it is smaller (it stays for later).
+  void* Take(size_t bytes);
+  // A block is being made or waits to be taken.
+  bool Pending() const { return FState != nullptr; }
+  // Frees the block made ahead, if any (once it is ready).
+  void Drop() noexcept;
+
+  struct TState;
+
+private:
+
+  size_t FAlign;
+  std::shared_ptr<TState> FState;
+};
+
+}  // namespace xlr
