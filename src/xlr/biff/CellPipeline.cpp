@@ -18,7 +18,7 @@ TCellPipeline::~TCellPipeline() {
   {
     const std::lock_guard<std::mutex> lock(FMutex);
     FQuit = true;
-    FChanged.notify_all();
+    FChanged.Changed();
   }
   FThread.join();
 }
@@ -30,14 +30,14 @@ void TCellPipeline::Run(const std::function<void()>& read) {
     FReading = true;
     FStopped = false;
     FReadError = nullptr;
-    FChanged.notify_all();
+    FChanged.Changed();
   }
   std::exception_ptr fileError;
   for (;;) {
     std::unique_ptr<TBatch> batch;
     {
       std::unique_lock<std::mutex> lock(FMutex);
-      FChanged.wait(lock, [&] { return !FQueue.empty() || !FReading; });
+      FChanged.Wait(lock, [&] { return !FQueue.empty() || !FReading; });
       if (FQueue.empty()) break;  // the reading has ended and everything is taken
       batch = std::move(FQueue.front());
       FQueue.pop_front();
@@ -50,13 +50,13 @@ void TCellPipeline::Run(const std::function<void()>& read) {
         fileError = std::current_exception();
         const std::lock_guard<std::mutex> lock(FMutex);
         FStopped = true;
-        FChanged.notify_all();
+        FChanged.Changed();
       }
     }
     batch->Size = 0;
     const std::lock_guard<std::mutex> lock(FMutex);
     FSpare.push_back(std::move(batch));  // never grows: room for every batch was made
-    FChanged.notify_all();
+    FChanged.Changed();
   }
   if (fileError) std::rethrow_exception(fileError);
   if (FReadError) std::rethrow_exception(std::exchange(FReadError, nullptr));
@@ -65,18 +65,18 @@ void TCellPipeline::Run(const std::function<void()>& read) {
 void TCellPipeline::HandOver() {
   if (FFilling->Size == 0) return;
   std::unique_lock<std::mutex> lock(FMutex);
-  FChanged.wait(lock, [&] { return !FSpare.empty() || FStopped; });
+  FChanged.Wait(lock, [&] { return !FSpare.empty() || FStopped; });
   if (FStopped) throw TStopped();
   FQueue.push_back(std::move(FFilling));
   FFilling = std::move(FSpare.back());
   FSpare.pop_back();
-  FChanged.notify_all();
+  FChanged.Changed();
 }
 
 void TCellPipeline::Read() {
   std::unique_lock<std::mutex> lock(FMutex);
   for (;;) {
-    FChanged.wait(lock, [&] { return FQuit || FJob; });
+    FChanged.Wait(lock, [&] { return FQuit || FJob; });
     if (FQuit) return;
     const std::function<void()>* job = std::exchange(FJob, nullptr);
     lock.unlock();
@@ -97,7 +97,7 @@ void TCellPipeline::Read() {
     FFilling->Size = 0;
     FReadError = error;
     FReading = false;
-    FChanged.notify_all();
+    FChanged.Changed();
   }
 }
 

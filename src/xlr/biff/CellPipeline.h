@@ -5,7 +5,6 @@
 // are filed in file order, each as it would be filed in line.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +19,7 @@
 
 #include "xlr/biff/RecordDispatcher.h"
 #include "xlr/core/SpanReader.h"
+#include "xlr/core/SpinWait.h"
 #include "xlr/model/RecordLoader.h"
 
 namespace xlr {
@@ -94,7 +94,7 @@ private:
   const TBiff8XFMap* FXFMap;
   std::unique_ptr<TBatch> FFilling;
   std::mutex FMutex;
-  std::condition_variable FChanged;
+  TSpinWait FChanged;
   const std::function<void()>* FJob = nullptr;  // the read of the current Run
   bool FReading = false;                        // the job runs
   bool FStopped = false;                        // the filing side failed: reading stops

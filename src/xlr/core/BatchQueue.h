@@ -2,12 +2,13 @@
 // at most a few waiting; taken batches can be given back to be filled again.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "xlr/core/SpinWait.h"
 
 namespace xlr {
 
@@ -34,28 +35,28 @@ public:
   // Hands a batch over, waiting while depth batches wait. Throws TStopped once stopped.
   void Put(std::unique_ptr<TBatch> batch) {
     std::unique_lock<std::mutex> lock(FMutex);
-    FChanged.wait(lock, [&] { return FStopped || FQueue.size() < FDepth; });
+    FChanged.Wait(lock, [&] { return FStopped || FQueue.size() < FDepth; });
     if (FStopped) throw TStopped();
     FQueue.push_back(std::move(batch));
-    FChanged.notify_all();
+    FChanged.Changed();
   }
   // The making side is done (called however it ends): a taker waiting on an empty queue
   // gets null.
   void Close() {
     const std::lock_guard<std::mutex> lock(FMutex);
     FClosed = true;
-    FChanged.notify_all();
+    FChanged.Changed();
   }
 
   // Taking side: the next batch (waits for one), null when the making side closed with
   // none left.
   std::unique_ptr<TBatch> Take() {
     std::unique_lock<std::mutex> lock(FMutex);
-    FChanged.wait(lock, [&] { return !FQueue.empty() || FClosed; });
+    FChanged.Wait(lock, [&] { return !FQueue.empty() || FClosed; });
     if (FQueue.empty()) return nullptr;
     std::unique_ptr<TBatch> batch = std::move(FQueue.front());
     FQueue.pop_front();
-    FChanged.notify_all();
+    FChanged.Changed();
     return batch;
   }
   // A taken batch, to be filled again (cleared by the caller).
@@ -67,13 +68,13 @@ public:
   void Stop() {
     const std::lock_guard<std::mutex> lock(FMutex);
     FStopped = true;
-    FChanged.notify_all();
+    FChanged.Changed();
   }
 
 private:
   const size_t FDepth;
   std::mutex FMutex;
-  std::condition_variable FChanged;
+  TSpinWait FChanged;
   std::deque<std::unique_ptr<TBatch>> FQueue;
   std::vector<std::unique_ptr<TBatch>> FSpare;
   bool FStopped = false;
