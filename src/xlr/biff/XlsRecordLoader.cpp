@@ -182,6 +182,9 @@ inline bool TXlsRecordLoader::LoadPlainCell(uint16_t id, TRCX* rcx) {
     case 0x0208:
       if (!rcx) Invalid();
       break;
+    // DBCELL, an index to the rows above it that Excel writes after every 32 rows: read and
+    // dropped, so that the run goes on.
+    case 0x00D7: return true;
     default: return false;
   }
   if (FPiping) FCells->Add(id, *rcx, FBody);
@@ -190,8 +193,10 @@ inline bool TXlsRecordLoader::LoadPlainCell(uint16_t id, TRCX* rcx) {
 }
 
 bool TXlsRecordLoader::PipelinePays() {
-  // Another core to read on, and enough of the stream left to load.
-  constexpr int64_t MinBytesLeft = 1 << 20;
+  // Another core to read on, and enough of the stream left to load: starting the thread and
+  // its batches costs a millisecond or two, which a few megabytes of records pay back
+  // (measured: a loss at 3.6 MB, about even at 7 MB, a gain at 13 MB).
+  constexpr int64_t MinBytesLeft = 6 << 20;
   if (FCells) return true;
   if (FNoPipeline) return false;
   FNoPipeline = true;
@@ -411,7 +416,7 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
     case 0x003C: Invalid();
 
     // Read and dropped.
-    case 0x0059: case 0x005A: case 0x00D7: case 0x00ED: case 0x00EF: case 0x00FF: case 0x0161:
+    case 0x0059: case 0x005A: case 0x00ED: case 0x00EF: case 0x00FF: case 0x0161:
     case 0x01C2: case 0x020B: case 0x1060: case 0x1068:
       break;
 

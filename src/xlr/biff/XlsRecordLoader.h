@@ -72,8 +72,8 @@ private:
   // The body of the current header, decrypted; boundSheet keeps its first 4 bytes.
   void ReadBody(std::vector<uint8_t>& body, bool boundSheet);
   void LoadContinues();
-  // Loads a NUMBER, RK, LABELSST, BLANK, MULRK, MULBLANK or ROW record; false for any
-  // other id.
+  // Loads a NUMBER, RK, LABELSST, BLANK, MULRK, MULBLANK or ROW record (and drops a
+  // DBCELL); false for any other id.
 #if defined(__GNUC__)
   __attribute__((always_inline))
 #endif

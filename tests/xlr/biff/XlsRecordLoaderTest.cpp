@@ -299,7 +299,8 @@ namespace {
 
 // A sheet of `rows` rows of ten cells, each row one record of every plain kind: ROW,
 // NUMBER, RK, LABELSST, BLANK, a MULRK of three, a MULBLANK of two and another LABELSST,
-// after a string table of 5,000 texts; a FORMULA after row `formulaAfter` ends the run.
+// after a string table of 5,000 texts, with a DBCELL after every 32 rows; a FORMULA after
+// row `formulaAfter` ends the run.
 // Built in place: a megabyte-long stream through the builder's sums would take long.
 constexpr uint32_t kTexts = 5000;
 std::u16string TextOf(uint32_t i) { return u"t" + Utf8ToUtf16(std::to_string(i)); }
@@ -342,6 +343,7 @@ TBytes LongSheet(uint32_t rows, uint32_t formulaAfter, const TBytes& tail) {
     rec(0x00BD, Le16(row) + Le16(4) + Le16(0) + rk(r + 4) + Le16(0) + rk(r + 5) + Le16(0) + rk(r + 6) + Le16(6));
     rec(0x00BE, Le16(row) + Le16(7) + Le16(0) + Le16(0) + Le16(8));
     rec(0x00FD, LabelSst(row, 9, TextAt(r, 9)));
+    if (r % 32 == 31) rec(0x00D7, Le32(0) + Le16(0) + Le16(0));  // DBCELL, as Excel writes them
     if (r == formulaAfter) rec(0x0006, TBiffBuilder::Cell(row, 10, 0) + LeF64(r) + Le16(0) + Le32(0) + Le16(3) + TBytes{0x1E, 1, 0});
   }
   out.insert(out.end(), tail.begin(), tail.end());
@@ -359,7 +361,7 @@ TBiffBuilder Stream(const TBytes& bytes) {
 TEST(XlsRecordLoader, LongRunsOfCellsLoadAsReadInLine) {
   // Long runs go on through the cell pipeline where a second core is there; the cells
   // come out the same either way.
-  constexpr uint32_t rows = 16000;
+  constexpr uint32_t rows = 52000;
   const TBiffBuilder b = Stream(LongSheet(rows, 7000, TBiffBuilder().Eof().Bytes()));
   size_t pipelined = 0;
   const auto wb = Load(b, {}, &pipelined);
@@ -388,14 +390,14 @@ TEST(XlsRecordLoader, LongRunFailsWithItsFirstError) {
   // The stream cut inside a record's body at the end: read ahead of the filing.
   const TBytes cut = Le16(0x0203) + Le16(14) + TBytes{1, 2, 3};
   size_t pipelined = 0;
-  ExpectXlsErr(TXlsErr::ErrEofReached, [&] { Load(Stream(LongSheet(16000, 1u << 30, cut)), {}, &pipelined); }, "cut");
+  ExpectXlsErr(TXlsErr::ErrEofReached, [&] { Load(Stream(LongSheet(52000, 1u << 30, cut)), {}, &pipelined); }, "cut");
   if (UsableCores() >= 2) {
     EXPECT_EQ(pipelined, 1u);
   }
   // A string index past the table before it, mid-run and among the last records read:
   // that error comes first.
-  for (uint16_t row : {12000, 15999}) {
-    TBytes bytes = LongSheet(16000, 1u << 30, cut);
+  for (uint16_t row : {40000, 51999}) {
+    TBytes bytes = LongSheet(52000, 1u << 30, cut);
     const TBytes good = LabelSst(row, 2, TextAt(row, 2));
     const auto at = std::search(bytes.begin(), bytes.end(), good.begin(), good.end());
     ASSERT_NE(at, bytes.end());
@@ -404,6 +406,6 @@ TEST(XlsRecordLoader, LongRunFailsWithItsFirstError) {
     ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(Stream(bytes)); }, "index past the table, row " + std::to_string(row));
   }
   // A short body the reading thread meets, before the cut.
-  const TBytes bytes = LongSheet(16000, 1u << 30, Le16(0x027E) + Le16(2) + TBytes{0, 0} + cut);
+  const TBytes bytes = LongSheet(52000, 1u << 30, Le16(0x027E) + Le16(2) + TBytes{0, 0} + cut);
   ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(Stream(bytes)); }, "short body");
 }
