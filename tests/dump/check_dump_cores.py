@@ -4,7 +4,7 @@
 usage: check_dump_cores.py XLR_DUMP OUT_DIR
 
 Writes a .xls with Debian's python3-xlwt (only /usr/bin/python3 sees it) whose first sheet
-is large enough to be written by worker threads: first 400 rows of 20 texts, numbers and
+is large enough to be written by worker threads: first 1,000 rows of 20 texts, numbers and
 blank cells only (a run of cell records long enough to be read on a thread of its own),
 then rows of every width from 1 to 60 cells, empty rows between them, texts (short, long,
 with escapes), numbers stored as RK and as NUMBER values, booleans, formulas and blank
@@ -38,8 +38,8 @@ def main():
     bold = xlwt.easyxf("font: bold on")
     lines = 0
     row = 0
-    while lines < 250000:
-        plain = row < 400
+    while lines < 280000:
+        plain = row < 1000
         width = 20 if plain else 1 + row % 60
         for c in range(width):
             kind = rnd.choice([0, 1, 2, 3, 6, 7]) if plain else rnd.randrange(8)
