@@ -29,6 +29,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "app/core/StrFun.h"
 #include "app/core/catalogue/CatalogueText.h"
@@ -118,27 +119,65 @@ bool TCatalogueUi::FileExists(const QString& fileName) {
   return !TrimText(fileName).isEmpty() && QFileInfo(Resolve(fileName)).isFile();
 }
 
-void TCatalogueUi::RunLong(const std::function<void()>& work, TReadProgress& progress) {
-  // The work runs beside the window, which keeps painting and moving the bar.
-  // Between turns the window waits for the worker's end, woken by it at once.
-  std::exception_ptr failure;
-  std::mutex m;
-  std::condition_variable ended;
-  bool done = false;
-  std::thread worker([&] {
+TCatalogueUi::TLongWorker::~TLongWorker() {
+  {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    FQuit = true;
+    FChanged.notify_all();
+  }
+  if (FThread.joinable()) FThread.join();
+}
+
+void TCatalogueUi::TLongWorker::Start(const std::function<void()>& work) {
+  const std::lock_guard<std::mutex> lock(FMutex);
+  if (!FThread.joinable()) FThread = std::thread([this] { Run(); });
+  FJob = &work;
+  FDone = false;
+  FFailure = nullptr;
+  FChanged.notify_all();
+}
+
+bool TCatalogueUi::TLongWorker::WaitEnd(std::chrono::milliseconds timeout, std::exception_ptr& failure) {
+  std::unique_lock<std::mutex> lock(FMutex);
+  if (!FChanged.wait_for(lock, timeout, [&] { return FDone; })) return false;
+  failure = std::exchange(FFailure, nullptr);
+  return true;
+}
+
+void TCatalogueUi::TLongWorker::Run() {
+  std::unique_lock<std::mutex> lock(FMutex);
+  for (;;) {
+    FChanged.wait(lock, [&] { return FQuit || FJob; });
+    if (FQuit) return;
+    const std::function<void()>* job = std::exchange(FJob, nullptr);
+    lock.unlock();
     ClearUpperVectorState();  // inherited from the window's thread, it would halve the reading speed
+    std::exception_ptr failure;
     try {
-      work();
+      (*job)();
     } catch (...) {
       failure = std::current_exception();
     }
-    const std::lock_guard<std::mutex> lock(m);
-    done = true;
-    ended.notify_one();
-  });
+    lock.lock();
+    FFailure = failure;
+    FDone = true;
+    FChanged.notify_all();
+  }
+}
+
+void TCatalogueUi::RunLong(const std::function<void()>& work, TReadProgress& progress) {
+  // Long work asked for by the long work itself is simply done.
+  if (FWorker.OnWorker()) {
+    work();
+    return;
+  }
+  // The work runs beside the window, which keeps painting and moving the bar.
+  // Between turns the window waits for the worker's end, woken by it at once.
+  FWorker.Start(work);
   // The bar moves ten times a second: every move repaints it at once, and a move at every
   // turn would take the window's thread a good part of the reading time.
   auto nextMove = std::chrono::steady_clock::now();
+  std::exception_ptr failure;
   for (;;) {
     const int max = progress.Max;
     if (max > 0 && std::chrono::steady_clock::now() >= nextMove) {
@@ -147,10 +186,8 @@ void TCatalogueUi::RunLong(const std::function<void()>& work, TReadProgress& pro
       nextMove = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
     }
     F.ProcessMessages();
-    std::unique_lock<std::mutex> lock(m);
-    if (ended.wait_for(lock, std::chrono::milliseconds(15), [&] { return done; })) break;
+    if (FWorker.WaitEnd(std::chrono::milliseconds(15), failure)) break;
   }
-  worker.join();
   if (failure) std::rethrow_exception(failure);
 }
 

@@ -5,7 +5,12 @@
 
 #include <QObject>
 #include <QString>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -99,6 +104,29 @@ class TCatalogueUi : public QObject, public ILoadHost {
   bool FBusy = false;
   // Frees the catalogue read before, on a thread of its own: the window need not wait.
   std::thread FRelease;
+  // The thread of the long work (RunLong), kept for the window's life: what a reading frees
+  // goes back to this thread's heap, where the next reading builds again, instead of each
+  // reading building in fresh memory on a thread of its own.
+  class TLongWorker {
+   public:
+    ~TLongWorker();
+    // Starts work (std::system_error when no thread can be started).
+    void Start(const std::function<void()>& work);
+    // True once the work has ended, waiting for that up to timeout; its failure in failure.
+    bool WaitEnd(std::chrono::milliseconds timeout, std::exception_ptr& failure);
+    bool OnWorker() const { return FThread.get_id() == std::this_thread::get_id(); }
+
+   private:
+    void Run();
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::thread FThread;
+    const std::function<void()>* FJob = nullptr;
+    bool FDone = false;
+    bool FQuit = false;
+    std::exception_ptr FFailure;
+  };
+  TLongWorker FWorker;
   int FSyncing = 0;
 };
 
