@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "xlr/XlsFile.h"
+#include "xlr/biff/XlsRecordLoader.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/core/XlrStream.h"
 #include "xlr/ooxml/XlsxRecordLoader.h"
@@ -24,6 +25,16 @@ int QvFuzzOpenWorkbook(const uint8_t* data, size_t size) {
   // Inputs of odd size read their shared strings on a thread of their own, however small.
   static const int64_t sstThreadMinBytes = TXlsxRecordLoader::SSTThreadMinBytes;
   TXlsxRecordLoader::SSTThreadMinBytes = (size & 1) ? 0 : sstThreadMinBytes;
+  // About half the inputs (by a hash of some of their bytes: compound files all have sizes
+  // of whole sectors) read a sheet's runs of cell records on the cell pipeline's thread
+  // after a few records.
+  uint32_t sample = 2166136261u;
+  for (size_t i = 0; i < size; i += size / 64 + 1) sample = (sample ^ data[i]) * 16777619u;
+  const bool earlyPipeline = (sample >> 16) & 1;
+  static const size_t pipelineAfter = TXlsRecordLoader::PipelineAfter;
+  static const int64_t pipelineMinBytes = TXlsRecordLoader::PipelineMinBytesLeft;
+  TXlsRecordLoader::PipelineAfter = earlyPipeline ? 4 : pipelineAfter;
+  TXlsRecordLoader::PipelineMinBytesLeft = earlyPipeline ? 0 : pipelineMinBytes;
   try {
     TXlsFile xls;
 #ifdef QV_FUZZ_PASSWORD

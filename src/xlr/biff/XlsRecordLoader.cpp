@@ -196,11 +196,10 @@ bool TXlsRecordLoader::PipelinePays() {
   // Another core to read on, and enough of the stream left to load: starting the thread and
   // its batches costs a millisecond or two, which a few megabytes of records pay back
   // (measured: a loss at 3.6 MB, about even at 7 MB, a gain at 13 MB).
-  constexpr int64_t MinBytesLeft = 6 << 20;
   if (FCells) return true;
   if (FNoPipeline) return false;
   FNoPipeline = true;
-  if (UsableCores() < 2 || DataStream.Length() - DataStream.Position() < MinBytesLeft) return false;
+  if (UsableCores() < 2 || DataStream.Length() - DataStream.Position() < PipelineMinBytesLeft) return false;
   try {
     FCells = std::make_unique<TCellPipeline>(*rdisp, XFMap);
   } catch (const std::system_error&) {
@@ -212,13 +211,13 @@ bool TXlsRecordLoader::PipelinePays() {
 uint16_t TXlsRecordLoader::LoadPlainRun(uint16_t id, TRCX& rcx) {
   // The records a run loads in line before the rest goes through the pipeline: a shorter
   // run would pay more for handing its cells over than it saves.
-  constexpr size_t InLine = 2048;
+  const size_t inLine = PipelineAfter;
   uint16_t last = 0;
   for (size_t run = 0; LoadPlainCell(id, &rcx); ++run) {
     FChain.reset();
     rdisp->SetLastId(id);
     id = ProcessHeader(&rcx);
-    if (run == InLine && PipelinePays()) {
+    if (run == inLine && PipelinePays()) {
       // Only the reading thread touches this loader until Run returns.
       FPiping = true;
       ++FPipelinedRuns;

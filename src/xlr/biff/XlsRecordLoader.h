@@ -39,6 +39,11 @@ public:
   std::unique_ptr<TBOFRecord> LoadBOFRecord() override;
   // How many runs of cell records went on through the cell pipeline.
   size_t PipelinedRuns() const { return FPipelinedRuns; }
+  // A run goes on through the pipeline after this many records in line, with at least
+  // this much of the stream left (the fuzz harness lowers both, so that small inputs take
+  // it too).
+  static inline size_t PipelineAfter = 2048;
+  static inline int64_t PipelineMinBytesLeft = int64_t(6) << 20;
 
 private:
   // Reads the body of the current header into FBody (decrypted), the continuation
