@@ -69,11 +69,14 @@ public:
   // The same by position: the entry's position in the table, with one more reference.
   uint32_t AttachPosition(int64_t index);
   // Ask the memory, ahead of AttachPosition, for what it will touch: the index list's
-  // slot of a file index, and (that slot read) the entry's reference count. Indexes
-  // outside the list are let be.
+  // slot of a file index, and (that slot read) the entry's reference count. PrefetchRefs
+  // lets indexes outside the list be.
   void PrefetchIndex(int64_t index) const {
-    if (FIndexData && index >= 0 && index < static_cast<int64_t>(FIndexData->size()))
-      __builtin_prefetch(FIndexData->data() + index);
+    // A prefetch never faults, so the index is not held against the list's size: with
+    // that test in front, g++ 12 dropped the prefetch as dead code.
+    if (FIndexData && index >= 0)
+      __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(FIndexData->data()) +
+                                                       static_cast<uintptr_t>(index) * sizeof(uint32_t)));
   }
   void PrefetchRefs(int64_t index) const;
   // The entry at a position AttachPosition gave, and the release of that reference.
