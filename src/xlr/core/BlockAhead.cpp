@@ -22,24 +22,19 @@ namespace xlr {
 
 struct TBlockAhead::TState {
   size_t Bytes = 0;
-  size_t Align = 0;
   std::mutex Mutex;
   std::condition_variable Done;
   void* Block = nullptr;
   bool Ready = false;
   bool Dropped = false;  // the owner went: the block is freed when made
 
-  void Free(void* p) const {
-    if (Align) ::operator delete(p, std::align_val_t{Align});
-    else ::operator delete(p);
-  }
   void Make() {
-    void* p = Align ? ::operator new(Bytes, std::align_val_t{Align}, std::nothrow) : ::operator new(Bytes, std::nothrow);
+    void* p = ::operator new(Bytes, std::nothrow);
     if (p) Touch(p);
     std::unique_lock<std::mutex> lock(Mutex);
     if (Dropped) {
       lock.unlock();
-      if (p) Free(p);
+      ::operator delete(p);
       return;
     }
     Block = p;
@@ -129,7 +124,7 @@ void TBlockAhead::Drop() noexcept {
     FState->Dropped = true;
     block = std::exchange(FState->Block, nullptr);
   }
-  if (block) FState->Free(block);
+  ::operator delete(block);
   FState.reset();
 }
 
@@ -138,7 +133,6 @@ void TBlockAhead::Prepare(size_t bytes) {
   if (bytes < MinBytes || UsableCores() < 2) return;
   auto state = std::make_shared<TState>();
   state->Bytes = bytes;
-  state->Align = FAlign;
   if (TAheadThread::Get().Add(state)) FState = std::move(state);
 }
 

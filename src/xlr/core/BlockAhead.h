@@ -13,15 +13,14 @@ public:
   // Blocks smaller than this are not worth a thread's work.
   static constexpr size_t MinBytes = 256 * 1024;
 
-  // align 0: the block is freed with plain operator delete, else with the aligned one.
-  explicit TBlockAhead(size_t align = 0) : FAlign(align) {}
+  // Blocks are taken and freed with plain operator new and delete.
+  TBlockAhead() = default;
   // A block made ahead and not taken is freed (when it is ready).
   ~TBlockAhead();
-  TBlockAhead(TBlockAhead&& other) noexcept : FAlign(other.FAlign), FState(std::move(other.FState)) {}
+  TBlockAhead(TBlockAhead&& other) noexcept : FState(std::move(other.FState)) {}
   TBlockAhead& operator=(TBlockAhead&& other) noexcept {
     if (this != &other) {
       Drop();
-      FAlign = other.FAlign;
       FState = std::move(other.FState);
     }
     return *this;
@@ -41,8 +40,6 @@ public:
   struct TState;
 
 private:
-
-  size_t FAlign;
   std::shared_ptr<TState> FState;
 };
 

@@ -33,24 +33,18 @@ TEST(BlockAhead, TakenWhenLargeEnoughAndKeptWhenNot) {
   EXPECT_EQ(ahead.Take(1), nullptr);
 }
 
-TEST(BlockAhead, AlignedBlocksDroppedMovedAndLeft) {
-  constexpr size_t Align = 32 * 1024;
-  TBlockAhead aligned(Align);
-  aligned.Prepare(TBlockAhead::MinBytes);
-  if (void* block = aligned.Take(TBlockAhead::MinBytes)) {
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % Align, 0u);
-    ::operator delete(block, std::align_val_t{Align});
-  }
+TEST(BlockAhead, BlocksDroppedMovedAndLeft) {
+  TBlockAhead ahead;
   // Dropped at once, made anew, and left to the destructor.
-  aligned.Prepare(TBlockAhead::MinBytes);
-  aligned.Drop();
-  EXPECT_FALSE(aligned.Pending());
-  aligned.Prepare(TBlockAhead::MinBytes);
+  ahead.Prepare(TBlockAhead::MinBytes);
+  ahead.Drop();
+  EXPECT_FALSE(ahead.Pending());
+  ahead.Prepare(TBlockAhead::MinBytes);
   // Moving one over another drops what the target had and carries the block over.
-  TBlockAhead other(Align);
+  TBlockAhead other;
   other.Prepare(TBlockAhead::MinBytes * 3);
-  other = std::move(aligned);
-  if (void* block = other.Take(TBlockAhead::MinBytes)) ::operator delete(block, std::align_val_t{Align});
+  other = std::move(ahead);
+  if (void* block = other.Take(TBlockAhead::MinBytes)) ::operator delete(block);
   TBlockAhead left;
   left.Prepare(TBlockAhead::MinBytes);
 }
