@@ -119,8 +119,7 @@ void TCellPipeline::FileBatch(const TBatch& batch) {
     std::memcpy(&head, q, HeadBytes);
     const uint8_t* body = q + HeadBytes;
     q = body + head.Size;
-    if (head.Id != 0x00FD || head.Size < 10) return -1;
-    return static_cast<int64_t>(body[6] | (body[7] << 8) | (body[8] << 16) | (static_cast<uint32_t>(body[9]) << 24));
+    return head.Id == 0x00FD && head.Size >= 10 ? SharedStringIndex(body) : -1;
   };
   if (prefetch) {
     for (int k = 0; k < 2 * RefsAhead; ++k) sst.PrefetchIndex(step(forIndex));

@@ -44,6 +44,11 @@ public:
     }
   }
 
+  // The string index of a LABELSST body of 10 bytes or more (row, column, XF, index).
+  static int64_t SharedStringIndex(const uint8_t* body) {
+    return static_cast<int64_t>(body[6] | (body[7] << 8) | (body[8] << 16) | (static_cast<uint32_t>(body[9]) << 24));
+  }
+
   // Starts the reading thread, idle until Run; std::system_error when it cannot start.
   TCellPipeline(RecordDispatcher& d, const TBiff8XFMap* xfMap);
   ~TCellPipeline();

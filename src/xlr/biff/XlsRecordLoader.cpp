@@ -157,15 +157,12 @@ void TXlsRecordLoader::PrefetchSharedStrings(const TSST& sst) const {
   if (Encryption->Engine || RecordHeader.Id != 0x00FD || RecordHeader.Size < Body || sst.IndexCount() <= SmallTable)
     return;
   const size_t size = RecordHeader.Size;
-  auto index = [](const uint8_t* p) {
-    return static_cast<int64_t>(p[6] | (p[7] << 8) | (p[8] << 16) | (static_cast<uint32_t>(p[9]) << 24));
-  };
   if (const uint8_t* next = DataStream.Peek(size + TRecordHeader::Len + Body)) {
     const uint8_t* after = next + size;
     if ((after[0] | (after[1] << 8)) == 0x00FD && static_cast<size_t>(after[2] | (after[3] << 8)) >= Body)
-      sst.PrefetchIndex(index(after + TRecordHeader::Len));
+      sst.PrefetchIndex(TCellPipeline::SharedStringIndex(after + TRecordHeader::Len));
   }
-  if (const uint8_t* next = DataStream.Peek(size)) sst.PrefetchRefs(index(next));
+  if (const uint8_t* next = DataStream.Peek(size)) sst.PrefetchRefs(TCellPipeline::SharedStringIndex(next));
 }
 
 inline bool TXlsRecordLoader::LoadPlainCell(uint16_t id, TRCX* rcx) {
