@@ -184,7 +184,8 @@ TCellList::~TCellList() {
 }
 
 void TCellList::ReleaseSharedStrings() {
-  if (!FStrings) return;
+  // A retired table goes with these slots: counting its references down is wasted.
+  if (!FStrings || FStrings->Retired()) return;
   FRows.ForEach([this](const TRowSlot& r, size_t) {
     for (uint32_t i = 0; i < r.Count; ++i)
       if (r.Data[i].IsSharedString()) FStrings->ReleaseAt(r.Data[i].Value);

@@ -95,6 +95,10 @@ public:
   }
 
   int32_t Get_Count() const { return static_cast<int32_t>(FCount); }
+  // The table goes together with every slot that refers to it (its workbook is dropped):
+  // the slots need not give back their references one by one.
+  void Retire() { FRetired = true; }
+  bool Retired() const { return FRetired; }
   bool HasIndexData() const { return FIndexData != nullptr; }
   int32_t IndexCount() const { return FIndexData ? static_cast<int32_t>(FIndexData->size()) : 0; }
   // The entry of a file index without taking a reference (nullptr outside).
@@ -147,6 +151,7 @@ private:
   unsigned char* FSlabNext = nullptr;  // the last slab's blocks not yet in FBlocks
   size_t FSlabBlocksLeft = 0;
   uint32_t FCount = 0;
+  bool FRetired = false;
 
   // Texts and their run and far-east bytes, packed in large chunks freed with the table.
   class TArena {

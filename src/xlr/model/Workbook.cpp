@@ -11,10 +11,15 @@ namespace xlr {
 TWorkbook::TWorkbook(TCoreExcelFile* xlsFile)
     : FXlsFile(xlsFile), FGlobals(std::make_unique<TWorkbookGlobals>(xlsFile)), FSheets(std::make_unique<TSheetList>()) {}
 
-TWorkbook::~TWorkbook() = default;
+TWorkbook::~TWorkbook() {
+  // The sheets go first, then the globals with the string table their slots refer to.
+  FGlobals->SST().Retire();
+  FSheets.reset();
+}
 
 void TWorkbook::NewFile() {
   // Sheets refer to the globals: they go first.
+  FGlobals->SST().Retire();
   FSheets = std::make_unique<TSheetList>();
   FGlobals = std::make_unique<TWorkbookGlobals>(FXlsFile);
   FSelectedTabs.clear();
