@@ -30,7 +30,7 @@ struct TBlockAhead::TState {
 
   void Make() {
     void* p = ::operator new(Bytes, std::nothrow);
-    if (p) Touch(p);
+    if (p) FaultInForWrite(p, Bytes);
     std::unique_lock<std::mutex> lock(Mutex);
     if (Dropped) {
       lock.unlock();
@@ -40,18 +40,6 @@ struct TBlockAhead::TState {
     Block = p;
     Ready = true;
     Done.notify_all();
-  }
-  // Faults in the block's whole pages; its bytes are left as they are.
-  void Touch(void* p) const {
-    constexpr uintptr_t Page = 4096;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + Page - 1) & ~(Page - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + Bytes) & ~(Page - 1);
-    if (end <= begin) return;
-#if defined(__linux__)
-    if (madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE) == 0) return;
-#endif
-    // Without the system's way (before Linux 5.14): a byte written in every page.
-    for (uintptr_t a = begin; a < end; a += Page) *reinterpret_cast<volatile unsigned char*>(a) = 0;
   }
 };
 
@@ -113,6 +101,21 @@ private:
 };
 
 }  // namespace
+
+void FaultInForWrite(void* p, size_t bytes) {
+  constexpr uintptr_t Page = 4096;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + Page - 1) & ~(Page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(Page - 1);
+  if (end <= begin) return;
+#if defined(__linux__)
+  if (madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE) == 0) return;
+#endif
+  // Without the system's way (before Linux 5.14): a byte of every page written back.
+  for (uintptr_t a = begin; a < end; a += Page) {
+    volatile unsigned char* byte = reinterpret_cast<volatile unsigned char*>(a);
+    *byte = *byte;
+  }
+}
 
 TBlockAhead::~TBlockAhead() { Drop(); }
 

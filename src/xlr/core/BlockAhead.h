@@ -8,6 +8,12 @@
 
 namespace xlr {
 
+// Faults in the whole pages of [p, p + bytes) writable in one system call where the system
+// has one (else by reading and writing back a byte of each page); the bytes stay as they
+// are. A table read before it is written (zeroed by the system, as calloc leaves a large
+// one) otherwise takes two faults a page, the second to copy the shared zero page.
+void FaultInForWrite(void* p, size_t bytes);
+
 class TBlockAhead {
 public:
   // Blocks smaller than this are not worth a thread's work.

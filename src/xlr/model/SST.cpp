@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "xlr/core/BlockAhead.h"
 #include "xlr/core/SpanReader.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/model/CellValue.h"
@@ -28,6 +29,8 @@ constexpr int64_t kMinItemBytes = 16;
 // A slot keeps an entry's position + 1 below its hash bits, in no more bits than slot
 // numbers have: at most half of 2^32 slots hold entries.
 constexpr uint32_t kMaxEntries = (uint32_t(1) << 31) - 1;
+// A look-up of this many bytes or more comes fresh from the system.
+constexpr size_t kFaultInBytes = 256 * 1024;
 // Slabs hold up to this many blocks (1 MB).
 constexpr size_t kMaxSlabBlocks = 32;
 const char16_t kEmptyText[1] = {0};
@@ -93,6 +96,9 @@ void TSST::GrowLookup(size_t slots) {
   // calloc: the zeros of fresh pages come from the system, not from a pass over them.
   std::unique_ptr<uint32_t[], TFreeDelete> grown(static_cast<uint32_t*>(std::calloc(slots, sizeof(uint32_t))));
   if (!grown) throw std::bad_alloc();
+  // Slots are read before they are written: a large look-up's pages are faulted in
+  // writable at once rather than twice each (the zero page first, then a copy).
+  if (slots * sizeof(uint32_t) >= kFaultInBytes) FaultInForWrite(grown.get(), slots * sizeof(uint32_t));
   const uint32_t mask = static_cast<uint32_t>(slots - 1);
   // The entries in order, read for their hashes.
   for (uint32_t position = 0; position < FCount; ++position) {
