@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Reads every cell of a .xls workbook with xlrd (a peer for the .xls read benchmark)."""
+"""Reads every cell of a .xls workbook with xlrd, then frees the workbook (a peer for the .xls
+read benchmark)."""
 import sys
 
 import xlrd  # Debian's python3-xlrd; only /usr/bin/python3 sees it
@@ -11,4 +12,6 @@ for sheet in book.sheets():
         for v in sheet.row_values(r):
             if v != "":
                 n += 1
+book.release_resources()
+del book
 print("%d cells" % n)

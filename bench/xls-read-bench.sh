@@ -2,9 +2,12 @@
 # .xls read benchmark: xlr-dump on edr_Test_BigFormatted.xls of the corpus and on a
 # generated 60,000 x 20 .xls, against xlrd and the npm "xlsx" package reading every cell,
 # and against the floor (the workbook stream's records walked through the compound-file
-# reader, nothing built). Medians of ROUNDS alternating rounds (default 5): wall and CPU
-# time, peak memory; the machine's load, and what touching fresh memory costs (on a virtual
-# machine it follows the host), are printed before and after.
+# reader, nothing built). Every reader produces every cell's value and frees its workbook
+# before it ends (xlr-dump --free; xlrd's release and del), but for the npm package, whose
+# workbook goes with the process (JavaScript has no way to free it). Medians of ROUNDS
+# alternating rounds (default 5): wall and CPU time, peak memory; the machine's load, and
+# what touching fresh memory costs (on a virtual machine it follows the host), are printed
+# before and after.
 # usage: bench/xls-read-bench.sh [BUILD_DIR] [ROUNDS]   (default: build 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,7 +46,7 @@ bench_file() {
   rm -f "$OUT"/xb-*.txt
   for _ in $(seq "$ROUNDS"); do
     run floor "$BUILD/bench/xls-floor" "$file"
-    run xlr "$BUILD/tools/xlr-dump" "$file"
+    run xlr "$BUILD/tools/xlr-dump" --free "$file"
     run xlrd /usr/bin/python3 bench/peer_xlrd.py "$file"
     if [ $HAVE_JS = 1 ]; then run js env NODE_PATH="$OUT/node_modules" node bench/peer_xlsx.js "$file"; fi
   done
