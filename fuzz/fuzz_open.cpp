@@ -10,6 +10,7 @@
 #include "xlr/biff/XlsRecordLoader.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/core/XlrStream.h"
+#include "xlr/model/SST.h"
 #include "xlr/ooxml/XlsxRecordLoader.h"
 #ifdef QV_FUZZ_PASSWORD
 #include <cstring>
@@ -35,6 +36,9 @@ int QvFuzzOpenWorkbook(const uint8_t* data, size_t size) {
   static const int64_t pipelineMinBytes = TXlsRecordLoader::PipelineMinBytesLeft;
   TXlsRecordLoader::PipelineAfter = earlyPipeline ? 4 : pipelineAfter;
   TXlsRecordLoader::PipelineMinBytesLeft = earlyPipeline ? 0 : pipelineMinBytes;
+  // Another half, by another bit, read a binary string table on a thread of its own.
+  static const size_t sstLoadOnThreadBytes = TSST::LoadOnThreadBytes;
+  TSST::LoadOnThreadBytes = ((sample >> 17) & 1) ? 0 : sstLoadOnThreadBytes;
   try {
     TXlsFile xls;
 #ifdef QV_FUZZ_PASSWORD

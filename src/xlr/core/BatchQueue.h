@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "xlr/core/SpinWait.h"
@@ -79,6 +80,24 @@ private:
   std::vector<std::unique_ptr<TBatch>> FSpare;
   bool FStopped = false;
   bool FClosed = false;
+};
+
+// Held by the taking side while the making side runs on its thread: however the taking
+// side leaves, the queue is stopped and the thread joined first.
+template <class TBatch>
+class TBatchQueueJoin {
+public:
+  TBatchQueueJoin(TBatchQueue<TBatch>& queue, std::thread& maker) : FQueue(queue), FMaker(maker) {}
+  TBatchQueueJoin(const TBatchQueueJoin&) = delete;
+  TBatchQueueJoin& operator=(const TBatchQueueJoin&) = delete;
+  ~TBatchQueueJoin() {
+    FQueue.Stop();
+    FMaker.join();
+  }
+
+private:
+  TBatchQueue<TBatch>& FQueue;
+  std::thread& FMaker;
 };
 
 }  // namespace xlr

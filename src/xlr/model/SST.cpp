@@ -4,7 +4,11 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <system_error>
+#include <thread>
 
+#include "xlr/core/Background.h"
+#include "xlr/core/BatchQueue.h"
 #include "xlr/core/BlockAhead.h"
 #include "xlr/core/SpanReader.h"
 #include "xlr/core/XlrMessages.h"
@@ -224,47 +228,42 @@ void TSST::FinishXml() {
   }
 }
 
-void TSST::Load(const TSSTRecord& sstRecord) {
-  ClearEntries();
-  FIndexData = std::make_unique<std::vector<uint32_t>>();
-  // The count in the record is only a capacity hint; a string needs at least 3
-  // bytes, so the bytes present bound what is worth reserving.
-  size_t bytes = 0;
-  for (const TxBaseRecord* r = &sstRecord; r; r = r->ContinueRec.get()) bytes += r->Data.size();
-  size_t reserve = std::min<size_t>(sstRecord.Get_Count(), bytes / 3);
-  FIndexData->reserve(reserve);
-  // The look-up is made large enough once instead of growing through every power of two.
-  const size_t slots = std::bit_ceil(std::max<size_t>(std::min<size_t>(reserve, kMaxReserve) * 2, 64));
-  if (slots > FLookupSize) GrowLookup(slots);
-
-  // Strings that lie whole inside one record are read straight from its bytes, a few at a
-  // time: their look-up slots are asked for while the next ones are read, and they are
-  // filed together. Their texts wait in one buffer until then. A string that crosses into
-  // a continuation goes the general way.
-  constexpr size_t Batch = 8;
-  TKey keys[Batch];
-  size_t starts[Batch];
-  size_t pending = 0;
-  std::u16string texts;
-  auto fileAll = [&] {
-    for (size_t i = 0; i < pending; ++i) {
-      TKey& key = keys[i];
-      key.Text = std::u16string_view(texts).substr(starts[i], key.Text.size());
-      MakeRoom();
-      size_t slot = 0;
-      const uint32_t found = Find(key, slot);
-      FIndexData->push_back(found != NoEntry ? found : Insert(key, slot));
-    }
-    pending = 0;
-    texts.clear();
+// Strings of an SST record chain read in file order, in batches: a key per string (its
+// characters in Texts, one after the other), filed into the table together.
+struct TSST::TLoadBatch {
+  struct TItem {
+    TKey Key;                     // Text is set when filed, and Extra when it was copied
+    uint32_t Length = 0;          // characters in Texts
+    uint32_t OwnExtraAt = 0;      // where the copied run and far-east bytes start in OwnExtra
+    uint32_t OwnExtraLength = 0;
+    bool OwnExtra = false;        // they were copied (the string crossed into a continuation)
   };
+  std::vector<TItem> Items;
+  std::u16string Texts;
+  std::vector<uint8_t> OwnExtra;
+  std::exception_ptr Error;  // what stopped the reading after these strings
+  bool Last = false;
+  bool Full() const { return Items.size() >= 2048; }
+  void Clear() {
+    Items.clear();
+    Texts.clear();
+    OwnExtra.clear();
+    Error = nullptr;
+    Last = false;
+  }
+};
 
+template <class F>
+void TSST::ReadSSTStrings(const TSSTRecord& sstRecord, TLoadBatch*& batch, F&& handOver) {
+  // Strings that lie whole inside one record are read straight from its bytes; a string
+  // that crosses into a continuation goes the general way.
   const TxBaseRecord* record = &sstRecord;
   size_t position = 8;
   TSpanReader(sstRecord.Data).Check(0, 8);
   for (;;) {
     const std::vector<uint8_t>& data = record->Data;
     if (!record->ContinueRec && position >= data.size()) break;
+    TLoadBatch& b = *batch;
     if (position + 3 <= data.size()) {
       const uint8_t* p = data.data() + position;
       const size_t count = p[0] | (p[1] << 8);
@@ -285,39 +284,144 @@ void TSST::Load(const TSSTRecord& sstRecord) {
       const size_t width = (flags & 1) ? 2 : 1;
       const uint64_t charsEnd = position + head + count * width;
       if (whole && charsEnd + runBytes + farEast <= data.size()) {
-        const size_t start = texts.size();
-        texts.resize(start + count);
-        char16_t* out = texts.data() + start;
+        const size_t start = b.Texts.size();
+        b.Texts.resize(start + count);
+        char16_t* out = b.Texts.data() + start;
         const uint8_t* chars = p + head;
         if (width == 2) {
           for (size_t i = 0; i < count; ++i) out[i] = static_cast<char16_t>(chars[2 * i] | (chars[2 * i + 1] << 8));
         } else {
           for (size_t i = 0; i < count; ++i) out[i] = chars[i];
         }
-        TKey& key = keys[pending];
-        key.Text = std::u16string_view(out, count);  // only its length counts until filed
-        key.Extra = std::span<const uint8_t>(data.data() + charsEnd, static_cast<size_t>(runBytes + farEast));
-        key.RichLength = static_cast<uint32_t>(runBytes);
-        key.OptionFlags = flags;
-        key.Hash = TExcelString::HashText(key.Text);
-        __builtin_prefetch(&FLookup[key.Hash & (FLookupSize - 1)]);
-        starts[pending] = start;
+        TLoadBatch::TItem& item = b.Items.emplace_back();
+        item.Length = static_cast<uint32_t>(count);
+        item.Key.Extra = std::span<const uint8_t>(data.data() + charsEnd, static_cast<size_t>(runBytes + farEast));
+        item.Key.RichLength = static_cast<uint32_t>(runBytes);
+        item.Key.OptionFlags = flags;
+        item.Key.Hash = TExcelString::HashText(std::u16string_view(out, count));
         position = static_cast<size_t>(charsEnd + runBytes + farEast);
-        if (++pending == Batch) fileAll();
+        if (b.Full()) handOver(batch);
         continue;
       }
     }
-    fileAll();
     const TExcelString s = TExcelString::Create(TStrLenLength::is16bits, record, position, true);
-    TKey key;
-    key.Text = s.Data;
-    key.Extra = s.Extra;
-    key.RichLength = static_cast<uint32_t>(s.RichTextFormats().size());
-    key.OptionFlags = s.OptionFlags;
-    key.Hash = s.Hash;
-    FIndexData->push_back(Intern(key));
+    TLoadBatch::TItem& item = b.Items.emplace_back();
+    b.Texts.append(s.Data);
+    item.Length = static_cast<uint32_t>(s.Data.size());
+    item.OwnExtra = true;
+    item.OwnExtraAt = static_cast<uint32_t>(b.OwnExtra.size());
+    item.OwnExtraLength = static_cast<uint32_t>(s.Extra.size());
+    b.OwnExtra.insert(b.OwnExtra.end(), s.Extra.begin(), s.Extra.end());
+    item.Key.RichLength = static_cast<uint32_t>(s.RichTextFormats().size());
+    item.Key.OptionFlags = s.OptionFlags;
+    item.Key.Hash = s.Hash;
+    if (b.Full()) handOver(batch);
   }
-  fileAll();
+}
+
+void TSST::FileLoadBatch(TLoadBatch& batch) {
+  // The look-up slots of the strings a few places ahead are asked for while these are
+  // filed.
+  constexpr size_t Ahead = 8;
+  auto& items = batch.Items;
+  const size_t n = items.size();
+  for (size_t i = 0; i < std::min(n, Ahead); ++i) __builtin_prefetch(&FLookup[items[i].Key.Hash & (FLookupSize - 1)]);
+  size_t at = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (i + Ahead < n) __builtin_prefetch(&FLookup[items[i + Ahead].Key.Hash & (FLookupSize - 1)]);
+    TLoadBatch::TItem& item = items[i];
+    TKey& key = item.Key;
+    key.Text = std::u16string_view(batch.Texts).substr(at, item.Length);
+    at += item.Length;
+    if (item.OwnExtra) key.Extra = std::span<const uint8_t>(batch.OwnExtra).subspan(item.OwnExtraAt, item.OwnExtraLength);
+    MakeRoom();
+    size_t slot = 0;
+    const uint32_t found = Find(key, slot);
+    FIndexData->push_back(found != NoEntry ? found : Insert(key, slot));
+  }
+}
+
+void TSST::Load(const TSSTRecord& sstRecord) {
+  ClearEntries();
+  FIndexData = std::make_unique<std::vector<uint32_t>>();
+  // The count in the record is only a capacity hint; a string needs at least 3
+  // bytes, so the bytes present bound what is worth reserving.
+  size_t bytes = 0;
+  for (const TxBaseRecord* r = &sstRecord; r; r = r->ContinueRec.get()) bytes += r->Data.size();
+  size_t reserve = std::min<size_t>(sstRecord.Get_Count(), bytes / 3);
+  FIndexData->reserve(reserve);
+  // The look-up is made large enough once instead of growing through every power of two.
+  const size_t slots = std::bit_ceil(std::max<size_t>(std::min<size_t>(reserve, kMaxReserve) * 2, 64));
+  if (slots > FLookupSize) GrowLookup(slots);
+  if (bytes >= LoadOnThreadBytes && UsableCores() >= 2 && LoadOnThread(sstRecord)) return;
+
+  TLoadBatch batch;
+  TLoadBatch* filling = &batch;
+  bool filingBatch = false;
+  std::exception_ptr readError;
+  try {
+    ReadSSTStrings(sstRecord, filling, [&](TLoadBatch*& b) {
+      filingBatch = true;
+      FileLoadBatch(*b);
+      filingBatch = false;
+      b->Clear();
+    });
+  } catch (...) {
+    if (filingBatch) throw;
+    readError = std::current_exception();
+  }
+  // A failure of the reading surfaces with the strings before it in the table.
+  FileLoadBatch(batch);
+  if (readError) std::rethrow_exception(readError);
+}
+
+bool TSST::LoadOnThread(const TSSTRecord& sstRecord) {
+  // The strings are read on a thread of their own while this one files them, in file
+  // order; a failure of the reading surfaces after the strings before it are filed.
+  using TQueue = TBatchQueue<TLoadBatch>;
+  TQueue queue(4);
+  std::thread reader;
+  try {
+    reader = std::thread([&] {
+      try {
+        std::unique_ptr<TLoadBatch> filling = queue.Fresh();
+        TLoadBatch* at = filling.get();
+        const auto handOver = [&](TLoadBatch*& b) {
+          queue.Put(std::move(filling));
+          filling = queue.Fresh();
+          b = filling.get();
+        };
+        std::exception_ptr error;
+        try {
+          ReadSSTStrings(sstRecord, at, handOver);
+        } catch (const TQueue::TStopped&) {
+          throw;
+        } catch (...) {
+          error = std::current_exception();
+        }
+        if (!filling) filling = queue.Fresh();  // a hand-over failed for want of memory
+        filling->Error = std::move(error);
+        filling->Last = true;
+        queue.Put(std::move(filling));
+      } catch (...) {  // the filing side stopped, or no room for a batch
+      }
+      queue.Close();
+    });
+  } catch (const std::system_error&) {
+    return false;  // no thread to be had: the strings are read in line
+  }
+  const TBatchQueueJoin<TLoadBatch> join(queue, reader);
+  for (;;) {
+    std::unique_ptr<TLoadBatch> batch = queue.Take();
+    if (!batch) throw std::bad_alloc();  // the reader ended without its last batch
+    FileLoadBatch(*batch);
+    if (batch->Last) {
+      if (batch->Error) std::rethrow_exception(batch->Error);
+      return true;
+    }
+    batch->Clear();
+    queue.GiveBack(std::move(batch));
+  }
 }
 
 void TSST::ReserveXml(int64_t count, int64_t unique, int64_t partBytes) {

@@ -40,6 +40,10 @@ public:
   // Reads every string of the SST record and its continuations into the table
   // and the index list.
   void Load(const TSSTRecord& sstRecord);
+  // An SST record chain of this many bytes or more is read on a thread of its own while
+  // this one files its strings, where a second core runs it (the tests and the fuzz
+  // harness lower it).
+  static inline size_t LoadOnThreadBytes = 512 * 1024;
   // Makes room, once, for the strings a shared-strings part announces: count items, of
   // which unique distinct, in a part of partBytes bytes. The counts are only believed as
   // far as the part's size could hold them.
@@ -127,6 +131,14 @@ private:
     if ((size_t(FCount) + 1) * 2 > FLookupSize) GrowLookup(FLookupSize == 0 ? 64 : FLookupSize * 2);
   }
   TSlotRecordPtr AddKey(const TKey& key);
+  // Loading an SST record chain: its strings read into batches (handOver(batch) takes a
+  // full one and leaves batch pointing at the next to fill), and filed.
+  struct TLoadBatch;
+  template <class F>
+  static void ReadSSTStrings(const TSSTRecord& sstRecord, TLoadBatch*& batch, F&& handOver);
+  void FileLoadBatch(TLoadBatch& batch);
+  // Reads on a thread while this one files; false when no thread can be had.
+  bool LoadOnThread(const TSSTRecord& sstRecord);
   void GrowLookup(size_t slots);
   void ClearEntries();
 

@@ -303,15 +303,7 @@ bool TXlsxRecordLoader::ReadSSTOnThread() {
   } catch (const std::system_error&) {
     return false;  // no thread to be had: the part is read in line
   }
-  // However this side leaves, the reader is stopped and joined first.
-  struct TJoin {
-    TSSTItemPipe& Pipe;
-    std::thread& Reader;
-    ~TJoin() {
-      Pipe.Queue.Stop();
-      Reader.join();
-    }
-  } join{pipe, reader};
+  const TBatchQueueJoin<TSSTItemPipe::TBatch> join(pipe.Queue, reader);
   try {
     for (;;) {
       std::unique_ptr<TSSTItemPipe::TBatch> batch = pipe.Queue.Take();

@@ -20,6 +20,20 @@ namespace {
 
 TBody SstHeader(uint32_t total, uint32_t unique) { return TBody().u32(total).u32(unique); }
 
+// Runs load(table) with the strings read in line, then on a thread of their own beside the
+// filing.
+template <class F>
+void InLineAndOnAThread(F&& load) {
+  const size_t onThreadBytes = TSST::LoadOnThreadBytes;
+  for (const size_t threshold : {SIZE_MAX, size_t(0)}) {
+    SCOPED_TRACE(threshold == 0 ? "on a thread" : "in line");
+    TSST::LoadOnThreadBytes = threshold;
+    TSST table;
+    load(table);
+  }
+  TSST::LoadOnThreadBytes = onThreadBytes;
+}
+
 // Fonts for runs: index n is a font of size n.
 struct TFonts : ICellList {
   TWorkbookGlobals* Globals() const override { return nullptr; }
@@ -339,35 +353,66 @@ TEST(SSTTest, RunsAndFarEastBytesReadBackExactlyAcrossManyBlocks) {
     one.u16(static_cast<uint32_t>(it.Text.size())).u8(it.Flags);
     if (it.Flags & 8) one.u16(static_cast<uint32_t>(it.Runs.size() / 4));
     if (it.Flags & 4) one.u32(static_cast<uint32_t>(it.FarEast.size()));
+    const size_t charsAt = one.b.size();
     (it.Flags & 1) ? one.chars16(it.Text) : one.chars8(it.Text);
     one.b.insert(one.b.end(), it.Runs.begin(), it.Runs.end());
     one.b.insert(one.b.end(), it.FarEast.begin(), it.FarEast.end());
     if (parts.back().size() > 8000) parts.emplace_back();
+    if (i % 97 == 0 && it.Text.size() >= 2) {
+      // Now and then a string goes on in a continuation after its first character, which
+      // restates the width.
+      const size_t cut = charsAt + ((it.Flags & 1) ? 2 : 1);
+      parts.back().insert(parts.back().end(), one.b.begin(), one.b.begin() + static_cast<std::ptrdiff_t>(cut));
+      parts.push_back(TBody().u8(it.Flags & 1).b);
+      parts.back().insert(parts.back().end(), one.b.begin() + static_cast<std::ptrdiff_t>(cut), one.b.end());
+    } else {
+      parts.back().insert(parts.back().end(), one.b.begin(), one.b.end());
+    }
+  }
+  InLineAndOnAThread([&](TSST& table) {
+    table.Load(*Chain<TSSTRecord>(0x00FC, parts));
+    ASSERT_EQ(table.IndexCount(), 3000);
+    std::map<std::tuple<std::u16string, uint8_t, std::vector<uint8_t>, std::vector<uint8_t>>, TSSTEntry*> distinct;
+    for (size_t i = 0; i < items.size(); ++i) {
+      SCOPED_TRACE(i);
+      const TItem& it = items[i];
+      TSSTEntry* e = table.IndexEntry(static_cast<int32_t>(i));
+      EXPECT_EQ(e->Text(), it.Text);
+      EXPECT_EQ(e->OptionFlags(), it.Flags);
+      EXPECT_TRUE(std::ranges::equal(e->RichTextFormats(), it.Runs));
+      EXPECT_TRUE(std::ranges::equal(e->FarEastData(), it.FarEast));
+      EXPECT_EQ(distinct.emplace(std::tuple(it.Text, it.Flags, it.Runs, it.FarEast), e).first->second, e);
+    }
+    EXPECT_EQ(table.Get_Count(), static_cast<int32_t>(distinct.size()));
+    // Each entry's count is its own, whichever block it lies in.
+    std::vector<TSlotRecordPtr> held;
+    for (int64_t i = 0; i < 3000; i += 7) held.push_back(table.AttachToSST(i));
+    std::map<TSSTEntry*, int32_t> expected;
+    for (int64_t i = 0; i < 3000; i += 7) ++expected[table.IndexEntry(static_cast<int32_t>(i))];
+    for (const auto& [e, refs] : expected) EXPECT_EQ(e->Refs(), refs);
+    held.clear();
+    for (const auto& [e, refs] : distinct) EXPECT_EQ(refs->Refs(), 0);
+  });
+}
+
+TEST(SSTTest, AFailureReadingTheStringsKeepsTheOnesBeforeItInLineAndOnAThread) {
+  // Thousands of strings (several batches), then one whose continuation never comes.
+  std::vector<std::vector<uint8_t>> parts(1, SstHeader(5001, 5001).b);
+  for (int i = 0; i < 5000; ++i) {
+    const std::string s = "t" + std::to_string(i % 4000);
+    if (parts.back().size() > 8000) parts.emplace_back();
+    const TBody one = TBody().u16(static_cast<uint32_t>(s.size())).u8(0).chars8(std::u16string(s.begin(), s.end()));
     parts.back().insert(parts.back().end(), one.b.begin(), one.b.end());
   }
-  TSST table;
-  table.Load(*Chain<TSSTRecord>(0x00FC, parts));
-  ASSERT_EQ(table.IndexCount(), 3000);
-  std::map<std::tuple<std::u16string, uint8_t, std::vector<uint8_t>, std::vector<uint8_t>>, TSSTEntry*> distinct;
-  for (size_t i = 0; i < items.size(); ++i) {
-    SCOPED_TRACE(i);
-    const TItem& it = items[i];
-    TSSTEntry* e = table.IndexEntry(static_cast<int32_t>(i));
-    EXPECT_EQ(e->Text(), it.Text);
-    EXPECT_EQ(e->OptionFlags(), it.Flags);
-    EXPECT_TRUE(std::ranges::equal(e->RichTextFormats(), it.Runs));
-    EXPECT_TRUE(std::ranges::equal(e->FarEastData(), it.FarEast));
-    EXPECT_EQ(distinct.emplace(std::tuple(it.Text, it.Flags, it.Runs, it.FarEast), e).first->second, e);
-  }
-  EXPECT_EQ(table.Get_Count(), static_cast<int32_t>(distinct.size()));
-  // Each entry's count is its own, whichever block it lies in.
-  std::vector<TSlotRecordPtr> held;
-  for (int64_t i = 0; i < 3000; i += 7) held.push_back(table.AttachToSST(i));
-  std::map<TSSTEntry*, int32_t> expected;
-  for (int64_t i = 0; i < 3000; i += 7) ++expected[table.IndexEntry(static_cast<int32_t>(i))];
-  for (const auto& [e, refs] : expected) EXPECT_EQ(e->Refs(), refs);
-  held.clear();
-  for (const auto& [e, refs] : distinct) EXPECT_EQ(refs->Refs(), 0);
+  const TBody cut = TBody().u16(9).u8(0).chars8(u"abc");
+  parts.back().insert(parts.back().end(), cut.b.begin(), cut.b.end());
+  InLineAndOnAThread([&](TSST& table) {
+    EXPECT_THROW(table.Load(*Chain<TSSTRecord>(0x00FC, parts)), EXlrXlsAdapterException);
+    ASSERT_EQ(table.IndexCount(), 5000);
+    EXPECT_EQ(table.Get_Count(), 4000);
+    EXPECT_EQ(table.IndexEntry(4999)->Text(), u"t999");
+    EXPECT_EQ(table.IndexEntry(4999), table.IndexEntry(999));
+  });
 }
 
 TEST(SSTTest, StringsOfEqualHashStayApartAsTheTableGrows) {
