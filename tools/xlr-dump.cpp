@@ -12,6 +12,7 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -780,15 +781,27 @@ void dumpRows(TOut& out, const TCellList& cells, int32_t first, int32_t end, TCe
 // its rows go in runs of about RunCells cells, run k to worker k mod n, each worker a few
 // runs ahead at most. A worker pays for itself from about WorkerCells cells on: a sheet
 // too small for two, or with too few cores, is written in line, and so is one where no
-// thread can be had.
+// thread can be had. A run whose worker is held up (the system gave its core away for a
+// while) is written by this thread itself after stealAfter(), rather than holding up all.
 constexpr size_t RunCells = 4096;
 constexpr size_t WorkerCells = 131072;
 constexpr int MaxWorkers = 7;
 constexpr size_t RunsAhead = 2;  // per worker, besides the one it fills
 
+// 200 microseconds; the environment variable QV_DUMP_STEAL_AFTER_US sets it (the tests set
+// 0, so that runs are written both here and by the workers).
+std::chrono::microseconds stealAfter() {
+  static const std::chrono::microseconds after = [] {
+    const char* v = std::getenv("QV_DUMP_STEAL_AFTER_US");
+    return std::chrono::microseconds(v ? std::max(std::strtol(v, nullptr, 10), 0L) : 200L);
+  }();
+  return after;
+}
+
 struct TRunText {
   // Room for a run of short lines made at once, so that a worker seldom asks for memory.
   TOut Text{false, RunCells * 48};
+  size_t Run = 0;  // the run the text is of
 };
 
 bool dumpSheetThreaded(const TCellList& cells) {
@@ -826,6 +839,7 @@ bool dumpSheetThreaded(const TCellList& cells) {
       for (size_t k = w; k < runs; k += static_cast<size_t>(workers)) {
         std::unique_ptr<TRunText> run = queue.Fresh();
         run->Text.Clear();
+        run->Run = k;
         dumpRows(run->Text, cells, starts[k], starts[k + 1], value);
         queue.Put(std::move(run));
       }
@@ -854,9 +868,24 @@ bool dumpSheetThreaded(const TCellList& cells) {
       return false;
     }
     console.Flush();
+    TRunText own;  // a run written here
+    TCellValue ownValue;
     for (size_t k = 0; k < runs; ++k) {
       TBatchQueue<TRunText>& queue = *queues[k % static_cast<size_t>(workers)];
-      std::unique_ptr<TRunText> run = queue.Take();
+      // A worker's text of a run written here already is dropped when it comes.
+      std::unique_ptr<TRunText> run;
+      bool timedOut = false;
+      do {
+        if (run) queue.GiveBack(std::move(run));
+        run = queue.TakeFor(stealAfter(), timedOut);
+      } while (run && run->Run < k);
+      if (timedOut) {
+        own.Text.Clear();
+        dumpRows(own.Text, cells, starts[k], starts[k + 1], ownValue);
+        const std::string_view text = own.Text.Text();
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        continue;
+      }
       if (!run) {  // its worker failed
         failedRun = k;
         break;

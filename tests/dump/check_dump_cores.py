@@ -9,8 +9,9 @@ blank cells only (a run of cell records long enough to be read on a thread of it
 then rows of every width from 1 to 60 cells, empty rows between them, texts (short, long,
 with escapes), numbers stored as RK and as NUMBER values, booleans, formulas and blank
 cells; then a small sheet. The dump
-made on every core is compared byte for byte with the one made pinned to one core, where
-the sheet is written in line, and with the line count the cells call for.
+made on every core, and again with the main thread writing every run it would wait for
+itself, is compared byte for byte with the one made pinned to one core, where the sheet is
+written in line, and with the line count the cells call for.
 """
 import os
 import random
@@ -20,11 +21,14 @@ import sys
 import xlwt
 
 
-def dump(xlr_dump, path, one_core):
+def dump(xlr_dump, path, one_core, steal_after=None):
     def pin():
         os.sched_setaffinity(0, {min(os.sched_getaffinity(0))})
+    env = dict(os.environ)
+    if steal_after is not None:
+        env["QV_DUMP_STEAL_AFTER_US"] = str(steal_after)
     run = subprocess.run([xlr_dump, path], capture_output=True, timeout=120,
-                         preexec_fn=pin if one_core else None)
+                         preexec_fn=pin if one_core else None, env=env)
     return run.returncode, run.stdout, run.stderr
 
 
@@ -72,11 +76,14 @@ def main():
 
     many = dump(xlr_dump, path, False)
     one = dump(xlr_dump, path, True)
+    # This thread not waiting for the workers at all: runs are written here and by them.
+    stealing = dump(xlr_dump, path, False, steal_after=0)
     got = many[1].count(b"\n")
     # workbook line, two sheet lines, the small sheet's cell
-    if many != one or many[0] != 0 or got != lines + 4:
-        print("FAILED: exit %d/%d, %d/%d bytes, %d lines for %d expected, same output: %s"
-              % (many[0], one[0], len(many[1]), len(one[1]), got, lines + 4, many == one))
+    if many != one or stealing != one or many[0] != 0 or got != lines + 4:
+        print("FAILED: exit %d/%d/%d, %d/%d/%d bytes, %d lines for %d expected, same output: %s, %s"
+              % (many[0], one[0], stealing[0], len(many[1]), len(one[1]), len(stealing[1]), got, lines + 4,
+                 many == one, stealing == one))
         return 1
     print("%d lines the same on %d cores and on one" % (got, len(os.sched_getaffinity(0))))
     return 0

@@ -2,6 +2,7 @@
 // at most a few waiting; taken batches can be given back to be filled again.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -55,6 +56,16 @@ public:
     std::unique_lock<std::mutex> lock(FMutex);
     FChanged.Wait(lock, [&] { return !FQueue.empty() || FClosed; });
     if (FQueue.empty()) return nullptr;
+    std::unique_ptr<TBatch> batch = std::move(FQueue.front());
+    FQueue.pop_front();
+    FChanged.Changed();
+    return batch;
+  }
+  // The same, waiting at most `wait`: null with timedOut set when none came in time.
+  std::unique_ptr<TBatch> TakeFor(std::chrono::microseconds wait, bool& timedOut) {
+    std::unique_lock<std::mutex> lock(FMutex);
+    timedOut = !FChanged.WaitUntil(lock, std::chrono::steady_clock::now() + wait, [&] { return !FQueue.empty() || FClosed; });
+    if (timedOut || FQueue.empty()) return nullptr;
     std::unique_ptr<TBatch> batch = std::move(FQueue.front());
     FQueue.pop_front();
     FChanged.Changed();
