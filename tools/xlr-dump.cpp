@@ -879,20 +879,19 @@ bool dumpSheetThreaded(const TCellList& cells) {
         if (run) queue.GiveBack(std::move(run));
         run = queue.TakeFor(stealAfter(), timedOut);
       } while (run && run->Run < k);
+      const TOut* written = &own.Text;
       if (timedOut) {
         own.Text.Clear();
         dumpRows(own.Text, cells, starts[k], starts[k + 1], ownValue);
-        const std::string_view text = own.Text.Text();
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        continue;
-      }
-      if (!run) {  // its worker failed
+      } else if (!run) {  // its worker failed
         failedRun = k;
         break;
+      } else {
+        written = &run->Text;
       }
-      const std::string_view text = run->Text.Text();
+      const std::string_view text = written->Text();
       std::fwrite(text.data(), 1, text.size(), stdout);
-      queue.GiveBack(std::move(run));
+      if (run) queue.GiveBack(std::move(run));
     }
   }
   // The error of the worker whose run was not written (others may have failed further on),

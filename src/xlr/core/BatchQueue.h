@@ -55,21 +55,13 @@ public:
   std::unique_ptr<TBatch> Take() {
     std::unique_lock<std::mutex> lock(FMutex);
     FChanged.Wait(lock, [&] { return !FQueue.empty() || FClosed; });
-    if (FQueue.empty()) return nullptr;
-    std::unique_ptr<TBatch> batch = std::move(FQueue.front());
-    FQueue.pop_front();
-    FChanged.Changed();
-    return batch;
+    return PopFront();
   }
   // The same, waiting at most `wait`: null with timedOut set when none came in time.
   std::unique_ptr<TBatch> TakeFor(std::chrono::microseconds wait, bool& timedOut) {
     std::unique_lock<std::mutex> lock(FMutex);
     timedOut = !FChanged.WaitUntil(lock, std::chrono::steady_clock::now() + wait, [&] { return !FQueue.empty() || FClosed; });
-    if (timedOut || FQueue.empty()) return nullptr;
-    std::unique_ptr<TBatch> batch = std::move(FQueue.front());
-    FQueue.pop_front();
-    FChanged.Changed();
-    return batch;
+    return timedOut ? nullptr : PopFront();
   }
   // A taken batch, to be filled again (cleared by the caller).
   void GiveBack(std::unique_ptr<TBatch> batch) {
@@ -84,6 +76,15 @@ public:
   }
 
 private:
+  // The first batch waiting (null when none), taken out; under the lock.
+  std::unique_ptr<TBatch> PopFront() {
+    if (FQueue.empty()) return nullptr;
+    std::unique_ptr<TBatch> batch = std::move(FQueue.front());
+    FQueue.pop_front();
+    FChanged.Changed();
+    return batch;
+  }
+
   const size_t FDepth;
   std::mutex FMutex;
   TSpinWait FChanged;
