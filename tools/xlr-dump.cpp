@@ -724,16 +724,60 @@ void dumpCell(TOut& out, const TShort& column, const TShort& row, const TCellVal
   out.Put('\n');
 }
 
-// Writes the cells of rows first .. end - 1 (value is for the cells read the general way,
-// so that texts reuse its storage).
-void dumpRows(TOut& out, const TCellList& cells, int32_t first, int32_t end, TCellValue& value) {
+// The escaped texts of the shared strings a sheet's writer wrote last, by their place in
+// the string table: a column mostly repeats a few strings (a maker, a colour, a code), and
+// each is escaped once while it stays here. One place per slot (the low bits of the
+// position); a text whose escaped form is longer than TextBytes is not kept.
+class TStringCache {
+public:
+  TStringCache() : FTexts(std::make_unique_for_overwrite<char[]>(Slots * TextBytes)) {}
+  // Writes the text of the string at position as writeEscaped does (the same room
+  // needed), from here when it is kept.
+  char* Write(char* p, uint32_t position, std::u16string_view text) {
+    const size_t slot = position & (Slots - 1);
+    TKey& key = FKeys[slot];
+    char* const kept = FTexts.get() + slot * TextBytes;
+    if (key.Position == position + 1) {
+      // Sixteen bytes at a time: writeEscaped's room for the text holds the bytes past it.
+      for (uint32_t i = 0; i < key.Length; i += 16) std::memcpy(p + i, kept + i, 16);
+      return p + key.Length;
+    }
+    char* const end = writeEscaped(p, text);
+    const size_t length = static_cast<size_t>(end - p);
+    if (length <= TextBytes) {
+      std::memcpy(kept, p, length);
+      key = {position + 1, static_cast<uint32_t>(length)};
+    }
+    return end;
+  }
+
+private:
+  static constexpr size_t Slots = 1024;
+  static constexpr size_t TextBytes = 48;  // a multiple of 16
+  struct TKey {
+    uint32_t Position = 0;  // the string's position + 1 (positions are below 2^31), 0 for none
+    uint32_t Length = 0;
+  };
+  std::array<TKey, Slots> FKeys{};
+  std::unique_ptr<char[]> FTexts;
+};
+
+// What one writer of a sheet keeps from row to row: the value of the cells read the
+// general way (so that texts reuse its storage) and the texts of the strings written last.
+struct TDumpState {
+  TCellValue Value;
+  TStringCache Strings;
+};
+
+// Writes the cells of rows first .. end - 1.
+void dumpRows(TOut& out, const TCellList& cells, int32_t first, int32_t end, TDumpState& state) {
   // The slots of the sheet's rows, read as GetCellValueIndexed reads them; numbers
   // and shared strings without a TCellValue in between.
   for (int32_t r = first; r < end; ++r) {
     const std::span<const TCell> slots = cells.Cells(r);
     if (slots.empty()) continue;
-    TShort row;  // rows have at most 7 digits
-    row.Len = static_cast<size_t>(std::to_chars(row.Text, row.Text + 8, r + 1).ptr - row.Text);
+    TShort row;  // rows have at most 7 digits (written in one 8-byte store)
+    row.Len = static_cast<size_t>(writeDigits(row.Text, static_cast<uint32_t>(r) + 1) - row.Text);
     const TRowTail numberTail(row, 'n'), stringTail(row, 's');
     // The strings of the rows after it are fetched ahead.
     cells.PrefetchRow(r);
@@ -759,7 +803,7 @@ void dumpRows(TOut& out, const TCellList& cells, int32_t first, int32_t end, TCe
           p = out.Room(room + LineRoom * left);
         }
         p = writeHead(p, column, stringTail);
-        p = writeEscaped(p, text);
+        p = state.Strings.Write(p, cell.Value, text);
         *p++ = '\n';
       } else if (double number; cells.GetSlotNumber(cell, number)) {
         p = writeHead(p, column, numberTail);
@@ -767,8 +811,8 @@ void dumpRows(TOut& out, const TCellList& cells, int32_t first, int32_t end, TCe
         *p++ = '\n';
       } else {
         out.Done(p);
-        cells.GetSlotValue(cell, value, TWState{});
-        dumpCell(out, column, row, value);
+        cells.GetSlotValue(cell, state.Value, TWState{});
+        dumpCell(out, column, row, state.Value);
         p = out.Room(LineRoom * left);
       }
     }
@@ -835,12 +879,12 @@ bool dumpSheetThreaded(const TCellList& cells) {
   const auto work = [&](size_t w) {
     TBatchQueue<TRunText>& queue = *queues[w];
     try {
-      TCellValue value;
+      TDumpState state;
       for (size_t k = w; k < runs; k += static_cast<size_t>(workers)) {
         std::unique_ptr<TRunText> run = queue.Fresh();
         run->Text.Clear();
         run->Run = k;
-        dumpRows(run->Text, cells, starts[k], starts[k + 1], value);
+        dumpRows(run->Text, cells, starts[k], starts[k + 1], state);
         queue.Put(std::move(run));
       }
     } catch (const TBatchQueue<TRunText>::TStopped&) {
@@ -869,7 +913,7 @@ bool dumpSheetThreaded(const TCellList& cells) {
     }
     console.Flush();
     TRunText own;  // a run written here
-    TCellValue ownValue;
+    TDumpState ownState;
     for (size_t k = 0; k < runs; ++k) {
       TBatchQueue<TRunText>& queue = *queues[k % static_cast<size_t>(workers)];
       // A worker's text of a run written here already is dropped when it comes.
@@ -882,7 +926,7 @@ bool dumpSheetThreaded(const TCellList& cells) {
       const TOut* written = &own.Text;
       if (timedOut) {
         own.Text.Clear();
-        dumpRows(own.Text, cells, starts[k], starts[k + 1], ownValue);
+        dumpRows(own.Text, cells, starts[k], starts[k + 1], ownState);
       } else if (!run) {  // its worker failed
         failedRun = k;
         break;
@@ -905,8 +949,8 @@ bool dumpSheetThreaded(const TCellList& cells) {
 
 void dumpSheet(const TCellList& cells) {
   if (dumpSheetThreaded(cells)) return;
-  TCellValue value;
-  dumpRows(console, cells, 0, cells.Get_Count(), value);
+  TDumpState state;
+  dumpRows(console, cells, 0, cells.Get_Count(), state);
 }
 
 }  // namespace

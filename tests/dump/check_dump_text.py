@@ -7,7 +7,8 @@ usage: check_dump_text.py XLR_DUMP OUT_DIR
 Writes a small .xls with Debian's python3-xlwt (only /usr/bin/python3 sees it): texts with
 each special character at every place of texts of 1 to 19 characters; runs of 1 to 20
 characters of two and three UTF-8 bytes at every offset after plain ones, and escapes,
-surrogate pairs and unpaired surrogates at every place of such runs; numbers that need
+surrogate pairs and unpaired surrogates at every place of such runs; texts repeated far
+apart and near, of about 48 UTF-8 bytes among them; numbers that need
 the general conversion, repeated and alternating, and numbers xlwt stores as RK values
 (whole, and in hundredths). Then a small .xlsx with python3-openpyxl: the names of
 columns at the edges of one, two and three letters. The expected lines are made here.
@@ -131,6 +132,18 @@ def main():
                 ws.write(row, at, text)
                 expected.append("%s%d\ts\t%s" % (column(at), row + 1, escaped(text)))
             row += 1
+    # Texts that repeat, as a column's do: over a thousand different ones first, then
+    # again in turns with those a thousand and more places after them in the string table,
+    # and texts whose UTF-8 form is just under, at and over 48 bytes, each several times.
+    many = ["t%04d" % i for i in range(1100)]
+    edges = ["\u4e2d" * 15 + "ab", "\u4e2d" * 16, "\u4e2d" * 16 + "a", "a" * 47, "a" * 48, "a" * 49,
+             "\\" * 24, "\\" * 23 + "b", "\u00e9" * 24, "\u00e9" * 24 + "\n"]
+    repeated = many + [many[i + k] for i in range(60) for k in (0, 1024, 0, 1)] + edges * 3 + edges[::-1] * 2
+    for start in range(0, len(repeated), 200):
+        for c, text in enumerate(repeated[start:start + 200]):
+            ws.write(row, c, text)
+            expected.append("%s%d\ts\t%s" % (column(c), row + 1, escaped(text)))
+        row += 1
     # Numbers with no short decimal form: runs of one value, then values taking turns.
     numbers = [1 / 3] * 3 + [2 / 3, 1 / 3, 2 / 3] + [41655.666666666664] * 2 + [-1 / 3, 1 / 3]
     for c, v in enumerate(numbers):
