@@ -731,22 +731,24 @@ void dumpCell(TOut& out, const TShort& column, const TShort& row, const TCellVal
 class TStringCache {
 public:
   TStringCache() : FTexts(std::make_unique_for_overwrite<char[]>(Slots * TextBytes)) {}
+  // The kept text of the string at position, written at p (room for TextBytes + 16 bytes),
+  // or null when it is not kept.
+  char* WriteKept(char* p, uint32_t position) const {
+    const TKey& key = FKeys[position & (Slots - 1)];
+    if (key.Position != position + 1) return nullptr;
+    // Sixteen bytes at a time, the last store running past the text.
+    const char* const kept = FTexts.get() + (position & (Slots - 1)) * TextBytes;
+    for (uint32_t i = 0; i < key.Length; i += 16) std::memcpy(p + i, kept + i, 16);
+    return p + key.Length;
+  }
   // Writes the text of the string at position as writeEscaped does (the same room
-  // needed), from here when it is kept.
-  char* Write(char* p, uint32_t position, std::u16string_view text) {
-    const size_t slot = position & (Slots - 1);
-    TKey& key = FKeys[slot];
-    char* const kept = FTexts.get() + slot * TextBytes;
-    if (key.Position == position + 1) {
-      // Sixteen bytes at a time: writeEscaped's room for the text holds the bytes past it.
-      for (uint32_t i = 0; i < key.Length; i += 16) std::memcpy(p + i, kept + i, 16);
-      return p + key.Length;
-    }
+  // needed), and keeps it when it is short enough.
+  char* WriteAndKeep(char* p, uint32_t position, std::u16string_view text) {
     char* const end = writeEscaped(p, text);
     const size_t length = static_cast<size_t>(end - p);
     if (length <= TextBytes) {
-      std::memcpy(kept, p, length);
-      key = {position + 1, static_cast<uint32_t>(length)};
+      std::memcpy(FTexts.get() + (position & (Slots - 1)) * TextBytes, p, length);
+      FKeys[position & (Slots - 1)] = {position + 1, static_cast<uint32_t>(length)};
     }
     return end;
   }
@@ -795,6 +797,12 @@ void dumpRows(TOut& out, const TCellList& cells, int32_t first, int32_t end, TDu
         p = writeRK(p, cell.Value);
         *p++ = '\n';
       } else if (cell.IsSharedString()) {
+        // A string written lately is copied from the writer's own, the table not looked at.
+        if (char* end = state.Strings.WriteKept(writeHead(p, column, stringTail), cell.Value)) {
+          p = end;
+          *p++ = '\n';
+          continue;
+        }
         const std::u16string_view text = cells.SharedStringText(cell);
         if (text.empty()) continue;
         const size_t room = 24 + 3 * text.size() + 16 + 1;
@@ -803,7 +811,7 @@ void dumpRows(TOut& out, const TCellList& cells, int32_t first, int32_t end, TDu
           p = out.Room(room + LineRoom * left);
         }
         p = writeHead(p, column, stringTail);
-        p = state.Strings.Write(p, cell.Value, text);
+        p = state.Strings.WriteAndKeep(p, cell.Value, text);
         *p++ = '\n';
       } else if (double number; cells.GetSlotNumber(cell, number)) {
         p = writeHead(p, column, numberTail);
