@@ -39,6 +39,10 @@ int QvFuzzOpenWorkbook(const uint8_t* data, size_t size) {
   // Another half, by another bit, read a binary string table on a thread of its own.
   static const size_t sstLoadOnThreadBytes = TSST::LoadOnThreadBytes;
   TSST::LoadOnThreadBytes = ((sample >> 17) & 1) ? 0 : sstLoadOnThreadBytes;
+  // And another half, by a third bit, read it behind the sheets, their cells filed waiting
+  // for it (where the machine has the cores for it).
+  static const size_t sstLoadBehindBytes = TSST::LoadBehindBytes;
+  TSST::LoadBehindBytes = ((sample >> 18) & 1) ? 0 : sstLoadBehindBytes;
   try {
     TXlsFile xls;
 #ifdef QV_FUZZ_PASSWORD

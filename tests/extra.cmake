@@ -112,4 +112,9 @@ if(TARGET xlr-dump AND EXISTS /usr/bin/python3)
     COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/dump/check_dump_cores.py
       $<TARGET_FILE:xlr-dump> ${CMAKE_BINARY_DIR}/dump-cores)
   set_tests_properties(dump-cores PROPERTIES TIMEOUT 300)
+  # The corpus's .xls files with their string tables read behind the sheets and in line.
+  add_test(NAME sst-behind
+    COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/dump/check_sst_behind.py
+      $<TARGET_FILE:xlr-dump> ${QV_SHARED_DIR}/corpus/files)
+  set_tests_properties(sst-behind PROPERTIES TIMEOUT 600)
 endif()

@@ -46,6 +46,7 @@
 #include "xlr/model/CellList.h"
 #include "xlr/model/FormulaMessages.h"
 #include "xlr/model/RKValue.h"
+#include "xlr/model/SST.h"
 #include "xlr/model/Sheet.h"
 #include "xlr/model/Workbook.h"
 
@@ -982,6 +983,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: xlr-dump [--password PASSWORD] [--free] FILE\n");
     return 2;
   }
+  // The tests read every string table behind the sheets (0), however small, with
+  // QV_SST_BEHIND_BYTES.
+  if (const char* v = std::getenv("QV_SST_BEHIND_BYTES")) TSST::LoadBehindBytes = std::strtoull(v, nullptr, 10);
   try {
     TXlsFile xls;
     if (hasPassword) xls.Protection().Set_OpenPassword(Utf8ToUtf16(password));

@@ -108,7 +108,13 @@ void TCellPipeline::FileBatch(const TBatch& batch) {
   // will touch is asked for early, the index slot RefsAhead records further on than the
   // reference count.
   constexpr int RefsAhead = 8;
-  const TSST& sst = FDispatcher.Globals.SST();
+  TSST& sst = FDispatcher.Globals.SST();
+  // Once a table read behind is there, the cells filed without it get their entries, and
+  // the ones from here on theirs as they come.
+  if (sst.Loading() && sst.LoadedBehind()) {
+    sst.Settle();
+    FDispatcher.ResolvePendingStrings();
+  }
   const bool prefetch = sst.IndexCount() > 4096;
   const uint8_t* forIndex = p;
   const uint8_t* forRefs = p;

@@ -155,7 +155,7 @@ void TXlsRecordLoader::PrefetchSharedStrings(const TSST& sst) const {
   constexpr size_t Body = 10;
   constexpr int32_t SmallTable = 4096;
   if (Encryption->Engine || RecordHeader.Id != 0x00FD || RecordHeader.Size < Body || sst.IndexCount() <= SmallTable)
-    return;
+    return;  // (a table still being read counts no strings)
   const size_t size = RecordHeader.Size;
   if (const uint8_t* next = DataStream.Peek(size + TRecordHeader::Len + Body)) {
     const uint8_t* after = next + size;
@@ -206,6 +206,20 @@ bool TXlsRecordLoader::PipelinePays() {
 }
 
 uint16_t TXlsRecordLoader::LoadPlainRun(uint16_t id, TRCX& rcx) {
+  // The cells filed while the string table was still being read get their entries when
+  // the run ends. A failure before that yields to one that came earlier in the file: the
+  // table's own, or a string index outside it.
+  try {
+    id = LoadPlainRunCells(id, rcx);
+  } catch (...) {
+    rdisp->ResolvePendingStrings();
+    throw;
+  }
+  rdisp->ResolvePendingStrings();
+  return id;
+}
+
+uint16_t TXlsRecordLoader::LoadPlainRunCells(uint16_t id, TRCX& rcx) {
   // The records a run loads in line before the rest goes through the pipeline: a shorter
   // run would pay more for handing its cells over than it saves.
   const size_t inLine = PipelineAfter;
@@ -244,7 +258,10 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
     FChain.reset();
     rdisp->SetLastId(id);
     // Only a sheet's loop hands in a cell position; nothing but an EOF record ends it.
-    if (!rcx || inGlobals) return;
+    if (!rcx || inGlobals) {
+      rdisp->ResolvePendingStrings();
+      return;
+    }
     // Runs of plain cell and ROW records, most of a sheet, are loaded one after the other;
     // the record after them goes on below.
     id = LoadPlainRun(ProcessHeader(rcx), *rcx);

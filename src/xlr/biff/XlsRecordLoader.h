@@ -88,6 +88,7 @@ private:
   // long run is read on the cell pipeline's thread while this one files the cells; the run
   // ends with all of them filed.
   uint16_t LoadPlainRun(uint16_t id, TRCX& rcx);
+  uint16_t LoadPlainRunCells(uint16_t id, TRCX& rcx);
   // The cell pipeline, made on first need, where a second thread pays.
   bool PipelinePays();
   void LoadUnnamed(uint16_t id, bool inGlobals);

@@ -1,6 +1,9 @@
 // A cell slot: 8 bytes stored by value in the rows of a cell list.
 // ColAndXF: bits 0-15 XF, bits 16-29 column, bit 30 set when Value is the position of a
-// shared-string entry, bit 31 set when Value is an inline RK number.
+// shared-string entry, bit 31 set when Value is an inline RK number. Both bits set: Value
+// is a file string index whose entry is not looked up yet (the string table is still being
+// read); such a slot holds no reference and passes for an RK number where it is not asked
+// for.
 // Value: the RK number, the string's position in the cell list's string table, or the
 // handle of the cell's record in the sheet's record pool (0 = no record, 1 = the shared
 // blank record; handles stay below 2^31, the cell list keeps NUMBER values under indexes
@@ -38,11 +41,17 @@ struct TCell {
     c.ColAndXF |= SharedStringFlag;
     return c;
   }
+  static TCell CreatePendingString(int32_t col, int32_t xf, uint32_t index) {
+    TCell c = Create(col, xf, index);
+    c.ColAndXF |= RKFlag | SharedStringFlag;
+    return c;
+  }
 
   int32_t Get_Col() const { return static_cast<int32_t>((ColAndXF >> 16) & 0x3FFF); }
   int32_t Get_XF() const { return static_cast<int32_t>(ColAndXF & 0xFFFF); }
   bool IsRK() const { return (ColAndXF & RKFlag) != 0; }
-  bool IsSharedString() const { return (ColAndXF & SharedStringFlag) != 0; }
+  bool IsSharedString() const { return (ColAndXF & (RKFlag | SharedStringFlag)) == SharedStringFlag; }
+  bool IsPendingString() const { return (ColAndXF & (RKFlag | SharedStringFlag)) == (RKFlag | SharedStringFlag); }
   uint32_t Handle() const { return IsRK() || IsSharedString() ? NoRecord : Value; }
   bool Get_IsEmpty() const { return ColAndXF == 0 && Value == 0; }
   bool Get_HasValue() const { return IsRK() || IsSharedString() || Value != NoRecord; }

@@ -487,7 +487,45 @@ void TCellList::AddRecord(TSlotRecordPtr rec, int32_t row, int32_t col, int32_t 
 }
 
 void TCellList::AddSharedString(TSST& sst, int64_t index, int32_t row, int32_t col, int32_t xf) {
+  if (sst.Loading() && (!FStrings || FStrings == &sst) && index >= 0 && index <= UINT32_MAX) {
+    CheckRow(row);
+    CheckCol(col);
+    FStrings = &sst;
+    AddToRow(row, TCell::CreatePendingString(col, xf, static_cast<uint32_t>(index)), false);
+    FPendingFirst = std::min(FPendingFirst, row);
+    FPendingLast = std::max(FPendingLast, row);
+    return;
+  }
   AddStringAt(sst, sst.AttachPosition(index), row, col, xf);
+}
+
+void TCellList::ResolvePendingStrings() {
+  if (!HasPendingStrings()) return;
+  TSST& sst = *FStrings;
+  sst.Settle();
+  // The cells in row order, each index looked up as AttachPosition does in line; the
+  // index slots Ahead cells on and the reference counts half as far are asked for first.
+  constexpr size_t Ahead = 16;
+  TCell* ring[Ahead];
+  size_t queued = 0;
+  const auto attach = [&](TCell* c) { *c = TCell::CreateSharedString(c->Get_Col(), c->Get_XF(), sst.AttachPosition(c->Value)); };
+  const int32_t last = std::min(FPendingLast, Get_Count() - 1);
+  for (int32_t row = FPendingFirst; row <= last; ++row) {
+    TRowSlot* r = FRows.Find(static_cast<size_t>(row));
+    if (!r) continue;
+    for (uint32_t i = 0; i < r->Count; ++i) {
+      TCell* c = r->Data + i;
+      if (!c->IsPendingString()) continue;
+      sst.PrefetchIndex(c->Value);
+      if (queued >= Ahead / 2) sst.PrefetchRefs(ring[(queued - Ahead / 2) % Ahead]->Value);
+      if (queued >= Ahead) attach(ring[queued % Ahead]);
+      ring[queued % Ahead] = c;
+      ++queued;
+    }
+  }
+  for (size_t k = queued > Ahead ? queued - Ahead : 0; k < queued; ++k) attach(ring[k % Ahead]);
+  FPendingFirst = INT32_MAX;
+  FPendingLast = -1;
 }
 
 void TCellList::AddStringAt(TSST& sst, uint32_t position, int32_t row, int32_t col, int32_t xf) {

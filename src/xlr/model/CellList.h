@@ -10,6 +10,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -91,9 +92,17 @@ public:
   // nor a look at the entry itself (in a large table it is seldom in the cache). A list's
   // string slots all refer to one table, which must outlive them.
   void AddSharedString(TSST& sst, int64_t index, int32_t row, int32_t col, int32_t xf);
+  // While the table is still being read (TSST::Loading), the cell keeps the file index
+  // instead, looked up by ResolvePendingStrings.
   // The same for the entry at a position of the table, whose reference the cell takes
   // over (given back if the cell cannot be placed).
   void AddStringAt(TSST& sst, uint32_t position, int32_t row, int32_t col, int32_t xf);
+  // Whether cells keep file string indexes not looked up yet.
+  bool HasPendingStrings() const { return FPendingFirst <= FPendingLast; }
+  // Settles the string table (raising what stopped it) and looks up the entries of the
+  // cells that keep file indexes (XlsErr 4 for an index outside the table, the cells
+  // before it looked up).
+  void ResolvePendingStrings();
   // Adds a ready slot (inline RK, blank, or a handle from Pool()).
   void AddCell(const TCell& cell, int32_t row, bool valueOnly = false);
   void AddRK(int32_t row, int32_t col, int32_t xf, uint32_t rk) { AddCell(TCell::CreateRK(CheckCol(col), xf, rk), row); }
@@ -385,6 +394,9 @@ private:
   TRowValues FLastRowValues;
   TCellRecordPool FPool;
   TSST* FStrings = nullptr;  // the table of the shared-string slots
+  // The rows that may hold cells keeping file string indexes (none when first > last).
+  int32_t FPendingFirst = INT32_MAX;
+  int32_t FPendingLast = -1;
   // Doubles in blocks that never move: a growing list copies nothing.
   class TNumbers {
   public:

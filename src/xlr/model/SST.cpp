@@ -66,7 +66,47 @@ void TSST::TArena::Clear() {
 void TSST::TSlabDelete::operator()(unsigned char* p) const { ::operator delete(p, std::align_val_t{BlockBytes}); }
 
 TSST::TSST() = default;
-TSST::~TSST() = default;
+TSST::~TSST() { StopBehind(); }
+
+void TSST::StopBehind() noexcept {
+  if (FBehind.joinable()) FBehind.join();
+  FBehindRecord.reset();
+}
+
+void TSST::Settle() {
+  if (!FBehind.joinable()) {
+    if (FBehindError) std::rethrow_exception(FBehindError);
+    return;
+  }
+  StopBehind();
+  if (FBehindError) std::rethrow_exception(FBehindError);
+}
+
+void TSST::LoadBehind(std::unique_ptr<TSSTRecord> sstRecord) {
+  Settle();
+  size_t bytes = 0;
+  for (const TxBaseRecord* r = sstRecord.get(); r; r = r->ContinueRec.get()) bytes += r->Data.size();
+  // The table's own thread, and the reading thread it starts, beside the loader's two.
+  if (bytes >= LoadBehindBytes && UsableCores() >= 4) {
+    FBehindRecord = std::move(sstRecord);
+    FBehindError = nullptr;
+    FBehindDone.store(false, std::memory_order_relaxed);
+    try {
+      FBehind = std::thread([this] {
+        try {
+          Load(*FBehindRecord);
+        } catch (...) {
+          FBehindError = std::current_exception();
+        }
+        FBehindDone.store(true, std::memory_order_release);
+      });
+      return;
+    } catch (const std::system_error&) {
+      sstRecord = std::move(FBehindRecord);  // no thread to be had: loaded here
+    }
+  }
+  Load(*sstRecord);
+}
 
 void TSST::AddBlock() {
   static_assert(TSSTEntry::EntriesOffset + BlockEntries * sizeof(TSSTEntry) <= BlockBytes);
@@ -425,6 +465,7 @@ bool TSST::LoadOnThread(const TSSTRecord& sstRecord) {
 }
 
 void TSST::ReserveXml(int64_t count, int64_t unique, int64_t partBytes) {
+  Settle();
   const int64_t fits = std::max<int64_t>(partBytes, 0) / kMinItemBytes;
   const int64_t items = std::clamp<int64_t>(std::min(count, fits), 0, kMaxReserve);
   const int64_t distinct = std::clamp<int64_t>(std::min({unique, count, fits}), 0, kMaxReserve);
@@ -437,6 +478,7 @@ void TSST::ReserveXml(int64_t count, int64_t unique, int64_t partBytes) {
 void TSST::LoadXml(TCoreExcelFile* file, const TRichString& item) { LoadXml(file, item.Value(), item.GetRuns()); }
 
 void TSST::LoadXml(TCoreExcelFile* file, std::u16string_view text, std::span<const TRTFRun> runs) {
+  Settle();
   if (!FIndexData) FIndexData = std::make_unique<std::vector<uint32_t>>();
   std::vector<uint8_t> runBytes;
   if (!runs.empty() && file) runBytes = TRTFRun_ToRawByteArray(*file, runs);
@@ -444,6 +486,7 @@ void TSST::LoadXml(TCoreExcelFile* file, std::u16string_view text, std::span<con
 }
 
 uint32_t TSST::AttachPosition(int64_t index) {
+  if (Loading()) Settle();
   if (!FIndexData || index < 0 || index >= static_cast<int64_t>(FIndexData->size()))
     XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   const uint32_t position = (*FIndexData)[static_cast<size_t>(index)];
@@ -452,7 +495,7 @@ uint32_t TSST::AttachPosition(int64_t index) {
 }
 
 void TSST::PrefetchRefs(int64_t index) const {
-  if (FIndexData && index >= 0 && index < static_cast<int64_t>(FIndexData->size()))
+  if (!Loading() && FIndexData && index >= 0 && index < static_cast<int64_t>(FIndexData->size()))
     __builtin_prefetch(&Refs((*FIndexData)[static_cast<size_t>(index)]));
 }
 
@@ -462,6 +505,7 @@ TSlotRecordPtr TSST::AttachToSST(int64_t index) {
 }
 
 TSlotRecordPtr TSST::AddKey(const TKey& key) {
+  Settle();
   const uint32_t position = Intern(key);
   ++Refs(position);
   return TSlotRecordPtr(Entry(position));
@@ -478,6 +522,7 @@ TSlotRecordPtr TSST::AddString(TCoreExcelFile* file, std::u16string_view text, s
 }
 
 uint32_t TSST::AddPosition(std::u16string_view text) {
+  Settle();
   const uint32_t position = Intern(MakeKey(text, {}));
   ++Refs(position);
   return position;
@@ -488,7 +533,7 @@ TSlotRecordPtr TSST::AddStringRaw(std::u16string_view text, std::span<const uint
 }
 
 TSSTEntry* TSST::IndexEntry(int32_t index) const {
-  if (!FIndexData || index < 0 || index >= static_cast<int32_t>(FIndexData->size())) return nullptr;
+  if (Loading() || !FIndexData || index < 0 || index >= static_cast<int32_t>(FIndexData->size())) return nullptr;
   return Entry((*FIndexData)[static_cast<size_t>(index)]);
 }
 

@@ -3,13 +3,16 @@
 // IndexData maps the file's string indexes to entries while a file loads.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <new>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "xlr/model/BaseRecord.h"
@@ -40,6 +43,19 @@ public:
   // Reads every string of the SST record and its continuations into the table
   // and the index list.
   void Load(const TSSTRecord& sstRecord);
+  // The same for a record taken over, which from LoadBehindBytes on (where cores enough run
+  // it) is read on a thread of its own while the caller goes on: until Settle, only
+  // Loading, LoadedBehind and the prefetch hints (which do nothing then) may be used, and
+  // entries are asked for through Settle. A load still going on is settled first.
+  void LoadBehind(std::unique_ptr<TSSTRecord> sstRecord);
+  static inline size_t LoadBehindBytes = 512 * 1024;
+  // A load behind was started and not settled yet.
+  bool Loading() const { return FBehind.joinable(); }
+  // That load has ended (Settle then waits no more).
+  bool LoadedBehind() const { return FBehindDone.load(std::memory_order_acquire); }
+  // Waits for a load behind to end, then raises what stopped it (each time: the table is
+  // left as the failure left it).
+  void Settle();
   // An SST record chain of this many bytes or more is read on a thread of its own while
   // this one files its strings, where a second core runs it (the tests and the fuzz
   // harness lower it).
@@ -78,7 +94,7 @@ public:
   void PrefetchIndex(int64_t index) const {
     // A prefetch never faults, so the index is not held against the list's size: with
     // that test in front, g++ 12 dropped the prefetch as dead code.
-    if (FIndexData && index >= 0)
+    if (!Loading() && FIndexData && index >= 0)
       __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(FIndexData->data()) +
                                                        static_cast<uintptr_t>(index) * sizeof(uint32_t)));
   }
@@ -94,17 +110,23 @@ public:
   // A string with packed BIFF8 run bytes (RSTRING).
   TSlotRecordPtr AddStringRaw(std::u16string_view text, std::span<const uint8_t> runBytes);
   void ClearIndexData() {
+    Settle();
     FPendingCount = 0;
     FIndexData.reset();
   }
 
-  int32_t Get_Count() const { return static_cast<int32_t>(FCount); }
+  // The entries; none while a load behind goes on.
+  int32_t Get_Count() const { return Loading() ? 0 : static_cast<int32_t>(FCount); }
   // The table goes together with every slot that refers to it (its workbook is dropped):
   // the slots need not give back their references one by one.
-  void Retire() { FRetired = true; }
+  void Retire() {
+    StopBehind();
+    FRetired = true;
+  }
   bool Retired() const { return FRetired; }
-  bool HasIndexData() const { return FIndexData != nullptr; }
-  int32_t IndexCount() const { return FIndexData ? static_cast<int32_t>(FIndexData->size()) : 0; }
+  // The index list (none while a load behind goes on).
+  bool HasIndexData() const { return !Loading() && FIndexData != nullptr; }
+  int32_t IndexCount() const { return !Loading() && FIndexData ? static_cast<int32_t>(FIndexData->size()) : 0; }
   // The entry of a file index without taking a reference (nullptr outside).
   TSSTEntry* IndexEntry(int32_t index) const;
 
@@ -141,6 +163,13 @@ private:
   bool LoadOnThread(const TSSTRecord& sstRecord);
   void GrowLookup(size_t slots);
   void ClearEntries();
+  // Waits for a load behind to end, keeping what stopped it.
+  void StopBehind() noexcept;
+
+  std::thread FBehind;
+  std::unique_ptr<TSSTRecord> FBehindRecord;
+  std::exception_ptr FBehindError;
+  std::atomic<bool> FBehindDone{false};
 
   // Entries are made in blocks that never move, each with the reference counts of its
   // entries side by side: giving a cell its string reads and counts there only. Blocks

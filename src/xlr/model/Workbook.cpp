@@ -29,7 +29,15 @@ void TWorkbook::NewFile() {
 void TWorkbook::LoadFromStream(TBinRecordLoader& loader, TProtection* protection) {
   GlobalsLoaded = false;
   FGlobals->Patterns().EnsureRequiredFills();
-  LoadBinWorkbook(loader);
+  // The string table may still be read behind the sheets: what stopped it came before
+  // anything the sheets raise.
+  try {
+    LoadBinWorkbook(loader);
+  } catch (...) {
+    FGlobals->SST().Settle();
+    throw;
+  }
+  FGlobals->SST().Settle();
   EndLoading();
   loader.CopyOpenPassword(protection);
   GlobalsLoaded = true;

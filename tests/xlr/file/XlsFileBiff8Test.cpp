@@ -6,6 +6,16 @@
 #include "xlr/biff/BiffBuilder.h"
 #include "xlr/core/XlrStream.h"
 #include "xlr/ole2/Ole2Builder.h"
+#include "xlr/core/Utf.h"
+#include "xlr/model/CellList.h"
+#include "xlr/model/CellValue.h"
+#include "xlr/model/SST.h"
+#include "xlr/model/Sheet.h"
+#include "xlr/model/Workbook.h"
+
+#include <climits>
+#include <string>
+#include <utility>
 
 using namespace xlr;
 using namespace xlr::test;
@@ -43,6 +53,119 @@ TEST(XlsFileBiff8, WorkbookAndBookStreamsOpen) {
     EXPECT_EQ(xls.GetCellValue(2, 3, 2, xf).AsString(), u"shared");
     EXPECT_EQ(xls.GetCellValue(2, 4, 1, xf).AsString(), u"label");
     EXPECT_EQ(xls.Get_FileFormatWhenOpened(), TFileFormats::Xls);
+  }
+}
+
+namespace {
+
+// What opening a workbook gives: its cells' values (row, column and text or number of each)
+// and the references of its string-table entries, or the error.
+std::string Outcome(const TBytes& stream) {
+  TMemoryStream file(Container(u"Workbook", stream));
+  TXlsFile xls;
+  std::string out;
+  try {
+    xls.Open(file);
+  } catch (const EXlrXlsAdapterException& e) {
+    return "error " + std::to_string(static_cast<int>(e.ErrorCode())) + " " + e.what();
+  }
+  for (int32_t sheet = 1; sheet <= xls.Get_SheetCount(); ++sheet) {
+    const TCellList& cells = xls.Workbook().Sheets()[sheet - 1].Cells();
+    for (int32_t r = 0; r < cells.Get_Count(); ++r)
+      for (const TCell& cell : cells.Cells(r)) {
+        TCellValue v;
+        cells.GetSlotValue(cell, v, TWState{});
+        out += std::to_string(sheet) + ":" + std::to_string(r) + ":" + std::to_string(cell.Get_Col()) + "=" +
+               (v.ValueType() == TCellValueType::StringValue ? Utf16ToUtf8(v.AsString().Value()) : std::to_string(v.AsNumber())) +
+               (cell.IsPendingString() ? " (pending)" : "") + "\n";
+      }
+  }
+  const TSST& sst = xls.Workbook().Globals().SST();
+  for (int32_t i = 0; i < sst.IndexCount(); ++i) out += "refs " + std::to_string(sst.IndexEntry(i)->Refs()) + "\n";
+  return out;
+}
+
+// The same with the string table read in line, then behind the sheets.
+std::pair<std::string, std::string> InLineAndBehind(const TBytes& stream) {
+  const size_t behindBytes = TSST::LoadBehindBytes;
+  TSST::LoadBehindBytes = SIZE_MAX;
+  std::string inLine = Outcome(stream);
+  TSST::LoadBehindBytes = 0;
+  std::string behind = Outcome(stream);
+  TSST::LoadBehindBytes = behindBytes;
+  return {std::move(inLine), std::move(behind)};
+}
+
+TBiffBuilder& SharedString(TBiffBuilder& b, uint16_t row, uint16_t col, uint32_t index) {
+  return b.Rec(0x00FD, TBiffBuilder::Cell(row, col, 0) + Le32(index));
+}
+
+// Globals with a table of 1,000 strings ("s0".."s999") and two sheets; the second holds
+// "s7" at B1.
+TBiffBuilder WithStrings(const TBytes& sstTail = {}) {
+  TBiffBuilder b;
+  TBytes strings = Le32(2000) + Le32(1000);
+  for (int i = 0; i < 1000; ++i) {
+    const std::string s = "s" + std::to_string(i);
+    strings = strings + XlString(std::u16string(s.begin(), s.end()));
+  }
+  b.Bof(0x05).BoundSheet(u"A").BoundSheet(u"B").Rec(0x00FC, strings + sstTail).Eof();
+  return b;
+}
+
+TBytes SecondSheet(TBiffBuilder& b) {
+  b.Bof(0x10);
+  SharedString(b, 0, 1, 7).Eof();
+  return b.Bytes();
+}
+
+}  // namespace
+
+TEST(XlsFileBiff8, CellsFiledWhileTheStringTableIsReadBehindGetTheirEntries) {
+  // Strings down two columns, one cell of them overwritten by a number, a number cell
+  // overwritten by a string, and a string cell written twice.
+  TBiffBuilder b = WithStrings();
+  b.Bof(0x10);
+  for (uint16_t row = 0; row < 600; ++row) {
+    SharedString(b, row, 0, (row * 7u) % 1000);
+    SharedString(b, row, 1, 999u - row);
+    b.Number(row, 2, row);
+  }
+  b.Number(5, 0, 0.5);
+  b.Number(6, 3, 1.5);
+  SharedString(b, 6, 3, 3);
+  SharedString(b, 7, 1, 4);
+  b.Eof();
+  const auto [inLine, behind] = InLineAndBehind(SecondSheet(b));
+  EXPECT_EQ(inLine.find("(pending)"), std::string::npos);
+  EXPECT_NE(inLine.find("1:5:0=0.5"), std::string::npos);
+  EXPECT_NE(inLine.find("1:6:3=s3"), std::string::npos);
+  EXPECT_NE(inLine.find("2:0:1=s7"), std::string::npos);
+  EXPECT_EQ(behind, inLine);
+}
+
+TEST(XlsFileBiff8, AStringTableReadBehindFailsAsInLine) {
+  // A string index outside the table amid others (XlsErr 4), the stream cut short after it
+  // (XlsErr 14); and a table cut short (XlsErr 14), a MULRK body of a wrong length in the
+  // sheet after it (XlsErr 4): the error that comes first in the file is raised either way.
+  TBiffBuilder badIndex = WithStrings();
+  badIndex.Bof(0x10);
+  for (uint16_t row = 0; row < 50; ++row) SharedString(badIndex, row, 0, row == 20 ? 1000 : row);
+  badIndex.Raw(Le16(0x00FD) + Le16(100) + TBytes(10, 0));
+
+
+  const auto [badIndexInLine, badIndexBehind] = InLineAndBehind(badIndex.Bytes());
+  EXPECT_EQ(badIndexInLine.rfind("error 4 ", 0), 0u) << badIndexInLine.substr(0, 200);
+  EXPECT_EQ(badIndexBehind, badIndexInLine);
+  // The sheet's cells before its error are strings (filed waiting for the table), or numbers.
+  for (const bool strings : {true, false}) {
+    TBiffBuilder cut = WithStrings(Le16(40) + TBytes{0} + TBytes(3, 'x'));
+    cut.Bof(0x10);
+    for (uint16_t row = 0; row < 50; ++row) strings ? SharedString(cut, row, 0, row) : cut.Number(row, 0, row);
+    cut.Rec(0x00BD, Le16(60) + Le16(0) + Le16(0) + Le16(0)).Eof();
+    const auto [cutInLine, cutBehind] = InLineAndBehind(SecondSheet(cut));
+    EXPECT_EQ(cutInLine.rfind("error 14 ", 0), 0u) << cutInLine.substr(0, 200);
+    EXPECT_EQ(cutBehind, cutInLine);
   }
 }
 

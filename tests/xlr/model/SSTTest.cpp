@@ -415,6 +415,48 @@ TEST(SSTTest, AFailureReadingTheStringsKeepsTheOnesBeforeItInLineAndOnAThread) {
   });
 }
 
+TEST(SSTTest, ATableReadBehindIsTheSameOnceSettledAndRaisesItsFailureEachTime) {
+  // Thousands of strings over several records, then (cut) one whose continuation never comes.
+  const size_t behindBytes = TSST::LoadBehindBytes;
+  TSST::LoadBehindBytes = 0;
+  for (const bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "cut short" : "whole");
+    std::vector<std::vector<uint8_t>> parts(1, SstHeader(5001, 5001).b);
+    for (int i = 0; i < 5000; ++i) {
+      const std::string s = "t" + std::to_string(i % 4000);
+      if (parts.back().size() > 8000) parts.emplace_back();
+      const TBody one = TBody().u16(static_cast<uint32_t>(s.size())).u8(0).chars8(std::u16string(s.begin(), s.end()));
+      parts.back().insert(parts.back().end(), one.b.begin(), one.b.end());
+    }
+    const TBody last = cut ? TBody().u16(9).u8(0).chars8(u"abc") : TBody().u16(3).u8(0).chars8(u"end");
+    parts.back().insert(parts.back().end(), last.b.begin(), last.b.end());
+    TSST table;
+    table.LoadBehind(Chain<TSSTRecord>(0x00FC, parts));
+    // Until it is settled the table shows nothing, however far the reading has come.
+    EXPECT_TRUE(table.Loading());
+    EXPECT_EQ(table.IndexCount(), 0);
+    EXPECT_EQ(table.Get_Count(), 0);
+    table.PrefetchIndex(0);
+    table.PrefetchRefs(0);
+    if (cut) {
+      EXPECT_THROW(table.Settle(), EXlrXlsAdapterException);
+      EXPECT_THROW(table.Settle(), EXlrXlsAdapterException);
+    } else {
+      table.Settle();
+    }
+    EXPECT_FALSE(table.Loading());
+    ASSERT_EQ(table.IndexCount(), cut ? 5000 : 5001);
+    EXPECT_EQ(table.Get_Count(), cut ? 4000 : 4001);
+    EXPECT_EQ(table.IndexEntry(4999), table.IndexEntry(999));
+    if (!cut) {
+      EXPECT_EQ(table.IndexEntry(5000)->Text(), u"end");
+      EXPECT_EQ(table.EntryAt(table.AttachPosition(4999))->Text(), u"t999");
+      EXPECT_EQ(table.IndexEntry(999)->Refs(), 1);
+    }
+  }
+  TSST::LoadBehindBytes = behindBytes;
+}
+
 TEST(SSTTest, StringsOfEqualHashStayApartAsTheTableGrows) {
   // Texts whose hashes are equal in all 32 bits share every slot number and hash bits a
   // slot keeps; only their texts tell them apart.
