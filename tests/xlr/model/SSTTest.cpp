@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BiffBodyBuilder.h"
+#include "xlr/core/Background.h"
 #include "xlr/model/CellValue.h"
 #include "xlr/model/ExcelString.h"
 #include "xlr/model/LabelRecord.h"
@@ -417,6 +418,7 @@ TEST(SSTTest, AFailureReadingTheStringsKeepsTheOnesBeforeItInLineAndOnAThread) {
 
 TEST(SSTTest, ATableReadBehindIsTheSameOnceSettledAndRaisesItsFailureEachTime) {
   // Thousands of strings over several records, then (cut) one whose continuation never comes.
+  if (UsableCores() < 4) GTEST_SKIP() << "a table is read behind only with four cores or more";
   const size_t behindBytes = TSST::LoadBehindBytes;
   TSST::LoadBehindBytes = 0;
   for (const bool cut : {false, true}) {
