@@ -396,8 +396,11 @@ TEST(SSTTest, RunsAndFarEastBytesReadBackExactlyAcrossManyBlocks) {
   });
 }
 
-TEST(SSTTest, AFailureReadingTheStringsKeepsTheOnesBeforeItInLineAndOnAThread) {
-  // Thousands of strings (several batches), then one whose continuation never comes.
+namespace {
+
+// The records of a table of 5,001 strings: "t0".."t3999" and again "t0".."t999" (several
+// batches, over several records), then last.
+std::vector<std::vector<uint8_t>> FiveThousandAnd(const TBody& last) {
   std::vector<std::vector<uint8_t>> parts(1, SstHeader(5001, 5001).b);
   for (int i = 0; i < 5000; ++i) {
     const std::string s = "t" + std::to_string(i % 4000);
@@ -405,8 +408,15 @@ TEST(SSTTest, AFailureReadingTheStringsKeepsTheOnesBeforeItInLineAndOnAThread) {
     const TBody one = TBody().u16(static_cast<uint32_t>(s.size())).u8(0).chars8(std::u16string(s.begin(), s.end()));
     parts.back().insert(parts.back().end(), one.b.begin(), one.b.end());
   }
-  const TBody cut = TBody().u16(9).u8(0).chars8(u"abc");
-  parts.back().insert(parts.back().end(), cut.b.begin(), cut.b.end());
+  parts.back().insert(parts.back().end(), last.b.begin(), last.b.end());
+  return parts;
+}
+
+}  // namespace
+
+TEST(SSTTest, AFailureReadingTheStringsKeepsTheOnesBeforeItInLineAndOnAThread) {
+  // Thousands of strings, then one whose continuation never comes.
+  const auto parts = FiveThousandAnd(TBody().u16(9).u8(0).chars8(u"abc"));
   InLineAndOnAThread([&](TSST& table) {
     EXPECT_THROW(table.Load(*Chain<TSSTRecord>(0x00FC, parts)), EXlrXlsAdapterException);
     ASSERT_EQ(table.IndexCount(), 5000);
@@ -423,15 +433,7 @@ TEST(SSTTest, ATableReadBehindIsTheSameOnceSettledAndRaisesItsFailureEachTime) {
   TSST::LoadBehindBytes = 0;
   for (const bool cut : {false, true}) {
     SCOPED_TRACE(cut ? "cut short" : "whole");
-    std::vector<std::vector<uint8_t>> parts(1, SstHeader(5001, 5001).b);
-    for (int i = 0; i < 5000; ++i) {
-      const std::string s = "t" + std::to_string(i % 4000);
-      if (parts.back().size() > 8000) parts.emplace_back();
-      const TBody one = TBody().u16(static_cast<uint32_t>(s.size())).u8(0).chars8(std::u16string(s.begin(), s.end()));
-      parts.back().insert(parts.back().end(), one.b.begin(), one.b.end());
-    }
-    const TBody last = cut ? TBody().u16(9).u8(0).chars8(u"abc") : TBody().u16(3).u8(0).chars8(u"end");
-    parts.back().insert(parts.back().end(), last.b.begin(), last.b.end());
+    const auto parts = FiveThousandAnd(cut ? TBody().u16(9).u8(0).chars8(u"abc") : TBody().u16(3).u8(0).chars8(u"end"));
     TSST table;
     table.LoadBehind(Chain<TSSTRecord>(0x00FC, parts));
     // Until it is settled the table shows nothing, however far the reading has come.
