@@ -10,7 +10,6 @@
 #pragma once
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -91,9 +90,9 @@ public:
   // outside the table). The slot keeps the entry's position: neither a record in the pool
   // nor a look at the entry itself (in a large table it is seldom in the cache). A list's
   // string slots all refer to one table, which must outlive them.
-  void AddSharedString(TSST& sst, int64_t index, int32_t row, int32_t col, int32_t xf);
   // While the table is still being read (TSST::Loading), the cell keeps the file index
   // instead, looked up by ResolvePendingStrings.
+  void AddSharedString(TSST& sst, int64_t index, int32_t row, int32_t col, int32_t xf);
   // The same for the entry at a position of the table, whose reference the cell takes
   // over (given back if the cell cannot be placed).
   void AddStringAt(TSST& sst, uint32_t position, int32_t row, int32_t col, int32_t xf);

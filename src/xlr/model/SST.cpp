@@ -74,10 +74,6 @@ void TSST::StopBehind() noexcept {
 }
 
 void TSST::Settle() {
-  if (!FBehind.joinable()) {
-    if (FBehindError) std::rethrow_exception(FBehindError);
-    return;
-  }
   StopBehind();
   if (FBehindError) std::rethrow_exception(FBehindError);
 }

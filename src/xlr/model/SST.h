@@ -41,7 +41,7 @@ public:
   TSST& operator=(const TSST&) = delete;
 
   // Reads every string of the SST record and its continuations into the table
-  // and the index list.
+  // and the index list (not while a load behind goes on).
   void Load(const TSSTRecord& sstRecord);
   // The same for a record taken over, which from LoadBehindBytes on (where cores enough run
   // it) is read on a thread of its own while the caller goes on: until Settle, only
