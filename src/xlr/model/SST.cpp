@@ -20,6 +20,12 @@ namespace xlr {
 
 uint32_t TSSTRecord::Get_Count() const { return TSpanReader(Data).U32(4); }
 
+size_t TSSTRecord::ChainBytes() const {
+  size_t bytes = 0;
+  for (const TxBaseRecord* r = this; r; r = r->ContinueRec.get()) bytes += r->Data.size();
+  return bytes;
+}
+
 namespace {
 // The arena is filled in chunks of this many characters; a larger text gets its own.
 constexpr size_t kArenaChunk = 32 * 1024;
@@ -80,10 +86,8 @@ void TSST::Settle() {
 
 void TSST::LoadBehind(std::unique_ptr<TSSTRecord> sstRecord) {
   Settle();
-  size_t bytes = 0;
-  for (const TxBaseRecord* r = sstRecord.get(); r; r = r->ContinueRec.get()) bytes += r->Data.size();
   // The table's own thread, and the reading thread it starts, beside the loader's two.
-  if (bytes >= LoadBehindBytes && UsableCores() >= 4) {
+  if (sstRecord->ChainBytes() >= LoadBehindBytes && UsableCores() >= 4) {
     FBehindRecord = std::move(sstRecord);
     FBehindError = nullptr;
     FBehindDone.store(false, std::memory_order_relaxed);
@@ -382,8 +386,7 @@ void TSST::Load(const TSSTRecord& sstRecord) {
   FIndexData = std::make_unique<std::vector<uint32_t>>();
   // The count in the record is only a capacity hint; a string needs at least 3
   // bytes, so the bytes present bound what is worth reserving.
-  size_t bytes = 0;
-  for (const TxBaseRecord* r = &sstRecord; r; r = r->ContinueRec.get()) bytes += r->Data.size();
+  const size_t bytes = sstRecord.ChainBytes();
   size_t reserve = std::min<size_t>(sstRecord.Get_Count(), bytes / 3);
   FIndexData->reserve(reserve);
   // The look-up is made large enough once instead of growing through every power of two.

@@ -31,6 +31,8 @@ class TSSTRecord : public TxBaseRecord {
 public:
   using TxBaseRecord::TxBaseRecord;
   uint32_t Get_Count() const;
+  // The bytes of the record and its continuations.
+  size_t ChainBytes() const;
 };
 
 class TSST {
