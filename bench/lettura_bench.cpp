@@ -23,7 +23,7 @@
 #include "../tests/app/ui/FakePlatform.h"
 #include "app/core/catalogue/LoadProcedure.h"
 #include "app/core/catalogue/WorkbookReader.h"
-#include "app/platform/Memory.h"
+#include "xlr/core/Memory.h"
 #include "app/platform/VectorState.h"
 #include "app/ui/AppWindows.h"
 #include "app/ui/CatalogueUi.h"
@@ -92,7 +92,7 @@ struct TInlineHost : ILoadHost {
 }  // namespace
 
 int main(int argc, char** argv) {
-  KeepFreedMemory();  // as the program does
+  xlr::KeepFreedMemory();  // as the program does
   QApplication app(argc, argv);
   if (argc < 2) {
     std::fprintf(stderr, "usage: lettura-bench CATALOGUE.xlsx [ROUNDS]\n");

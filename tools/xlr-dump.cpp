@@ -41,6 +41,7 @@
 #include "xlr/core/Background.h"
 #include "xlr/core/BatchQueue.h"
 #include "xlr/core/CellAddress.h"
+#include "xlr/core/Memory.h"
 #include "xlr/core/Utf.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/model/CellList.h"
@@ -965,6 +966,7 @@ void dumpSheet(const TCellList& cells) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepFreedMemory();
   std::string password;
   bool hasPassword = false;
   bool freeWorkbook = XLR_DUMP_SANITIZED != 0;

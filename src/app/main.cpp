@@ -2,13 +2,13 @@
 #include <QLibraryInfo>
 
 #include "app/platform/Application.h"
-#include "app/platform/Memory.h"
+#include "xlr/core/Memory.h"
 #include "app/platform/QtPlatform.h"
 #include "app/ui/AppWindows.h"
 #include "app/ui/Main.h"
 
 int main(int argc, char** argv) {
-  qv::KeepFreedMemory();
+  xlr::KeepFreedMemory();
   qv::TQvApplication app(argc, argv);
   // No display name: Qt would append it to every caption.
   QApplication::setApplicationName(QStringLiteral("Quorvantil"));

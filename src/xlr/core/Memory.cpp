@@ -1,11 +1,11 @@
-#include "app/platform/Memory.h"
+#include "xlr/core/Memory.h"
 
 #include <cstdlib>  // brings the C library's __GLIBC__
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
-namespace qv {
+namespace xlr {
 
 void KeepFreedMemory() {
 #if defined(__GLIBC__)
@@ -15,4 +15,4 @@ void KeepFreedMemory() {
 #endif
 }
 
-}  // namespace qv
+}  // namespace xlr
