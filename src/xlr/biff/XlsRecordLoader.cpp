@@ -192,7 +192,8 @@ inline bool TXlsRecordLoader::LoadPlainCell(uint16_t id, TRCX* rcx) {
 bool TXlsRecordLoader::PipelinePays() {
   // Another core to read on, and enough of the stream left to load: starting the thread and
   // its batches costs a millisecond or two, which a few megabytes of records pay back
-  // (measured: a loss at 3.6 MB, about even at 7 MB, a gain at 13 MB).
+  // (measured on generated product lists: a loss at 2 MB, even at 3 MB, a gain from 3.8 MB
+  // on; 2.6 MB corpus sheets lose).
   if (FCells) return true;
   if (FNoPipeline) return false;
   FNoPipeline = true;
