@@ -838,7 +838,7 @@ void dumpRows(TOut& out, const TCellList& cells, int32_t first, int32_t end, TDu
 // thread can be had. A run whose worker is held up (the system gave its core away for a
 // while) is written by this thread itself after stealAfter(), rather than holding up all.
 constexpr size_t RunCells = 4096;
-constexpr size_t WorkerCells = 131072;
+constexpr size_t WorkerCells = 65536;
 constexpr int MaxWorkers = 7;
 constexpr size_t RunsAhead = 2;  // per worker, besides the one it fills
 
