@@ -59,6 +59,10 @@ int QvFuzzOpenWorkbook(const uint8_t* data, size_t size) {
     TMemoryStream stream(data, size);
     xls.Open(stream);
     const int32_t sheets = xls.Get_SheetCount();
+    // A viewer walks the rows it shows. A sheet with one cell in its last row has a million
+    // rows, and a small input can hold dozens of such sheets: the rows walked are capped
+    // per input, so that the fuzzer's time goes to the reader, not to empty rows.
+    int64_t rowsLeft = int64_t(1) << 20;
     for (int32_t s = 1; s <= sheets; ++s) {
       xls.Set_ActiveSheet(s);
       (void)xls.GetSheetName(s);
@@ -67,7 +71,7 @@ int QvFuzzOpenWorkbook(const uint8_t* data, size_t size) {
       (void)xls.Get_ColCount();
       (void)xls.Get_ColCountOnlyData();
       int32_t lastXf = -2;
-      for (int32_t r = 1; r <= rows; ++r) {
+      for (int32_t r = 1; r <= rows && rowsLeft > 0; ++r, --rowsLeft) {
         const int32_t n = xls.ColCountInRow(r);
         for (int32_t i = 1; i <= n; ++i) {
           int32_t xf = -1;
