@@ -23,11 +23,11 @@
 #include "../tests/app/ui/FakePlatform.h"
 #include "app/core/catalogue/LoadProcedure.h"
 #include "app/core/catalogue/WorkbookReader.h"
-#include "xlr/core/Memory.h"
 #include "app/platform/VectorState.h"
 #include "app/ui/AppWindows.h"
 #include "app/ui/CatalogueUi.h"
 #include "app/ui/Main.h"
+#include "xlr/core/Memory.h"
 
 using namespace qv;
 

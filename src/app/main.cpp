@@ -2,10 +2,10 @@
 #include <QLibraryInfo>
 
 #include "app/platform/Application.h"
-#include "xlr/core/Memory.h"
 #include "app/platform/QtPlatform.h"
 #include "app/ui/AppWindows.h"
 #include "app/ui/Main.h"
+#include "xlr/core/Memory.h"
 
 int main(int argc, char** argv) {
   xlr::KeepFreedMemory();
