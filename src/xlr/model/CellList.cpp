@@ -345,7 +345,7 @@ void TCellList::GrowRow(TRowSlot& r, uint32_t needed) {
   r.Capacity = newCap;
 }
 
-void TCellList::InsertSlot(TRowSlot& r, uint32_t index, const TCell& cell) {
+void TCellList::InsertSlot(TRowSlot& r, uint32_t index, TCell cell) {
   if (r.Count == r.Capacity) GrowRow(r, r.Count + 1);
   if (index < r.Count)
     std::memmove(static_cast<void*>(r.Data + index + 1), r.Data + index, (r.Count - index) * sizeof(TCell));
@@ -354,7 +354,7 @@ void TCellList::InsertSlot(TRowSlot& r, uint32_t index, const TCell& cell) {
   FLiveCells++;
 }
 
-void TCellList::ReplaceSlot(TRowSlot& r, uint32_t index, const TCell& cell) {
+void TCellList::ReplaceSlot(TRowSlot& r, uint32_t index, TCell cell) {
   TCell old = r.Data[index];
   r.Data[index] = cell;
   ReleaseValue(old);
@@ -389,7 +389,7 @@ void TCellList::MaybeCompact() {
   FArena = std::move(fresh);
 }
 
-void TCellList::AddToRowSlow(int32_t row, const TCell& cell, bool valueOnly) {
+void TCellList::AddToRowSlow(int32_t row, TCell cell, bool valueOnly) {
   if (row == ActiveRow && static_cast<size_t>(row) < FRows.size()) {
     TRowSlot* r = ActiveSlot(row);
     if (!r) r = FRows.Find(static_cast<size_t>(row));

@@ -334,11 +334,11 @@ private:
   void GrowRow(TRowSlot& r, uint32_t needed);
   // The room a row gets when its first cell arrives.
   uint32_t NewRowRoom() const;
-  void InsertSlot(TRowSlot& r, uint32_t index, const TCell& cell);
-  void ReplaceSlot(TRowSlot& r, uint32_t index, const TCell& cell);
+  void InsertSlot(TRowSlot& r, uint32_t index, TCell cell);
+  void ReplaceSlot(TRowSlot& r, uint32_t index, TCell cell);
   // A cell arriving behind the last one of the row being filled, with room left, goes
   // straight in: the usual case while loading, and what the general path does for it.
-  void AddToRow(int32_t row, const TCell& cell, bool valueOnly) {
+  void AddToRow(int32_t row, TCell cell, bool valueOnly) {
     TRowSlot* r = ActiveSlot(row);
     if (r && r->Count > 0 && r->Count < r->Capacity && r->Data[r->Count - 1].Get_Col() < cell.Get_Col()) {
       r->Data[r->Count++] = cell;
@@ -355,7 +355,7 @@ private:
     FActive = nullptr;
     FActiveRow = -1;
   }
-  void AddToRowSlow(int32_t row, const TCell& cell, bool valueOnly);
+  void AddToRowSlow(int32_t row, TCell cell, bool valueOnly);
   void FreeRow(TRowSlot& r);
   void TrimRow(TRowSlot& r);
   void MaybeCompact();
