@@ -61,12 +61,18 @@ public:
   // queuing the records before it. Only read touches the reader's state meanwhile.
   void Run(const std::function<void()>& read);
 
-  // Reading thread: queues a record (its body copied) to be filed after the ones before.
-  void Add(uint16_t id, const TRCX& rcx, std::span<const uint8_t> body) {
+  // Reading thread: queues a record (its body copied) to be filed after the ones before,
+  // with its cell position. The head goes in field by field: built in memory and copied
+  // whole, it would be read back right after its fields were stored, which stalls.
+  void Add(uint16_t id, int32_t row, int32_t col, int32_t xf, std::span<const uint8_t> body) {
     if (FFilling->Size + HeadBytes + body.size() > BatchBytes) HandOver();
     uint8_t* at = FFilling->Bytes.get() + FFilling->Size;
-    const THead head{rcx, id, static_cast<uint16_t>(body.size())};
-    std::memcpy(at, &head, HeadBytes);
+    const uint16_t size = static_cast<uint16_t>(body.size());
+    std::memcpy(at + offsetof(THead, Rcx) + offsetof(TRCX, rRow), &row, 4);
+    std::memcpy(at + offsetof(THead, Rcx) + offsetof(TRCX, rCol), &col, 4);
+    std::memcpy(at + offsetof(THead, Rcx) + offsetof(TRCX, rXF), &xf, 4);
+    std::memcpy(at + offsetof(THead, Id), &id, 2);
+    std::memcpy(at + offsetof(THead, Size), &size, 2);
     if (!body.empty()) std::memcpy(at + HeadBytes, body.data(), body.size());
     FFilling->Size += HeadBytes + body.size();
   }

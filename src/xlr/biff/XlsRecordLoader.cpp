@@ -166,14 +166,25 @@ void TXlsRecordLoader::PrefetchSharedStrings(const TSST& sst) const {
 }
 
 inline bool TXlsRecordLoader::LoadPlainCell(uint16_t id, TRCX* rcx) {
+  // Column and XF as they are read, kept in registers for the pipeline: reading the
+  // position back from memory right after its fields were stored one by one would stall.
+  int32_t col = 0, xf = 0;
   switch (id) {
     case 0x0203:
     case 0x027E:
-    case 0x0201: LoadRCX(rcx); break;
-    case 0x00FD:
-      LoadRCX(rcx);
+    case 0x0201: {
+      const TRCX& c = LoadRCX(rcx);
+      col = c.rCol;
+      xf = c.rXF;
+      break;
+    }
+    case 0x00FD: {
+      const TRCX& c = LoadRCX(rcx);
+      col = c.rCol;
+      xf = c.rXF;
       if (!FPiping) PrefetchSharedStrings(rdisp->Globals.SST());
       break;
+    }
     case 0x00BD:
     case 0x00BE:
     case 0x0208:
@@ -184,7 +195,7 @@ inline bool TXlsRecordLoader::LoadPlainCell(uint16_t id, TRCX* rcx) {
     case 0x00D7: return true;
     default: return false;
   }
-  if (FPiping) FCells->Add(id, *rcx, FBody);
+  if (FPiping) FCells->Add(id, rcx->rRow, col, xf, FBody);
   else TCellPipeline::File(*rdisp, id, *rcx, FBody, XFMap);
   return true;
 }
