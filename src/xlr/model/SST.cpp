@@ -264,7 +264,7 @@ void TSST::FinishXml() {
     MakeRoom();
     size_t slot = 0;
     const uint32_t found = Find(key, slot);
-    FIndexData->push_back(found != NoEntry ? found : Insert(key, slot));
+    PushIndex(found != NoEntry ? found : Insert(key, slot));
   }
 }
 
@@ -338,7 +338,7 @@ void TSST::ReadSSTStrings(const TSSTRecord& sstRecord, TLoadBatch*& batch, F&& h
         item.Key.Extra = std::span<const uint8_t>(data.data() + charsEnd, static_cast<size_t>(runBytes + farEast));
         item.Key.RichLength = static_cast<uint32_t>(runBytes);
         item.Key.OptionFlags = flags;
-        item.Key.Hash = TExcelString::HashText(std::u16string_view(out, count));
+        item.Key.Hash = TExcelString::HashStoredChars(chars, count, width == 2);
         position = static_cast<size_t>(charsEnd + runBytes + farEast);
         if (b.Full()) handOver(batch);
         continue;
@@ -377,13 +377,14 @@ void TSST::FileLoadBatch(TLoadBatch& batch) {
     MakeRoom();
     size_t slot = 0;
     const uint32_t found = Find(key, slot);
-    FIndexData->push_back(found != NoEntry ? found : Insert(key, slot));
+    PushIndex(found != NoEntry ? found : Insert(key, slot));
   }
 }
 
 void TSST::Load(const TSSTRecord& sstRecord) {
   ClearEntries();
   FIndexData = std::make_unique<std::vector<uint32_t>>();
+  FIdentity = 0;
   // The count in the record is only a capacity hint; a string needs at least 3
   // bytes, so the bytes present bound what is worth reserving.
   const size_t bytes = sstRecord.ChainBytes();
@@ -481,11 +482,15 @@ void TSST::LoadXml(TCoreExcelFile* file, std::u16string_view text, std::span<con
   if (!FIndexData) FIndexData = std::make_unique<std::vector<uint32_t>>();
   std::vector<uint8_t> runBytes;
   if (!runs.empty() && file) runBytes = TRTFRun_ToRawByteArray(*file, runs);
-  FIndexData->push_back(Intern(MakeKey(text, runBytes)));
+  PushIndex(Intern(MakeKey(text, runBytes)));
 }
 
 uint32_t TSST::AttachPosition(int64_t index) {
   if (Loading()) Settle();
+  if (index >= 0 && index < FIdentity) {
+    ++Refs(static_cast<uint32_t>(index));
+    return static_cast<uint32_t>(index);
+  }
   if (!FIndexData || index < 0 || index >= static_cast<int64_t>(FIndexData->size()))
     XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   const uint32_t position = (*FIndexData)[static_cast<size_t>(index)];
@@ -494,7 +499,8 @@ uint32_t TSST::AttachPosition(int64_t index) {
 }
 
 void TSST::PrefetchRefs(int64_t index) const {
-  if (!Loading() && FIndexData && index >= 0 && index < static_cast<int64_t>(FIndexData->size()))
+  // An index that is its own position was asked for with its index slot.
+  if (!Loading() && FIndexData && index >= FIdentity && index >= 0 && index < static_cast<int64_t>(FIndexData->size()))
     __builtin_prefetch(&Refs((*FIndexData)[static_cast<size_t>(index)]));
 }
 

@@ -96,7 +96,10 @@ public:
   void PrefetchIndex(int64_t index) const {
     // A prefetch never faults, so the index is not held against the list's size: with
     // that test in front, g++ 12 dropped the prefetch as dead code.
-    if (!Loading() && FIndexData && index >= 0)
+    if (Loading() || !FIndexData || index < 0) return;
+    // Where the index is the entry's position, the reference count is asked for at once.
+    if (index < FIdentity) __builtin_prefetch(&Refs(static_cast<uint32_t>(index)));
+    else
       __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(FIndexData->data()) +
                                                        static_cast<uintptr_t>(index) * sizeof(uint32_t)));
   }
@@ -115,6 +118,7 @@ public:
     Settle();
     FPendingCount = 0;
     FIndexData.reset();
+    FIdentity = 0;
   }
 
   // The entries; none while a load behind goes on.
@@ -219,6 +223,13 @@ private:
   std::unique_ptr<uint32_t[], TFreeDelete> FLookup;
   size_t FLookupSize = 0;
   std::unique_ptr<std::vector<uint32_t>> FIndexData;  // positions of the entries
+  // The first FIdentity file indexes are the positions of their entries, as they are in a
+  // table without duplicates: their slots need not be read.
+  int64_t FIdentity = 0;
+  void PushIndex(uint32_t position) {
+    if (FIdentity == static_cast<int64_t>(FIndexData->size()) && position == FIdentity) ++FIdentity;
+    FIndexData->push_back(position);
+  }
   // The items LoadXmlAhead left, oldest first.
   static constexpr size_t PendingDepth = 8;
   TKey FPending[PendingDepth];

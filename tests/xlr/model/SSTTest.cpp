@@ -276,6 +276,33 @@ TEST(SSTTest, WidthAndMergingAtEveryPositionOfTheText) {
   }
 }
 
+TEST(SSTTest, StringsReadFromTheFileMergeWithTheSameTextsAddedLater) {
+  // The strings of an SST record are hashed from their stored bytes, the ones added later
+  // from their text: both must give one hash, for every length of tail, 8-bit and 16-bit.
+  std::vector<std::u16string> texts;
+  TBody body = SstHeader(18, 18);
+  for (size_t length = 1; length <= 9; ++length) {
+    std::u16string narrow, wide;
+    for (size_t i = 0; i < length; ++i) {
+      narrow += static_cast<char16_t>(u'a' + i + (i % 2 ? 0x80 : 0));  // low and high bytes
+      wide += static_cast<char16_t>(0x0101 * (i + 1) + 0x7F00 * (i % 2));
+    }
+    body.str16(narrow).str16(wide, true);
+    texts.push_back(narrow);
+    texts.push_back(wide);
+  }
+  InLineAndOnAThread([&](TSST& table) {
+    table.Load(*Chain<TSSTRecord>(0x00FC, {body.b}));
+    ASSERT_EQ(table.Get_Count(), 18);
+    for (size_t i = 0; i < texts.size(); ++i) {
+      SCOPED_TRACE(i);
+      auto added = table.AddString(TRichString(texts[i]));
+      EXPECT_EQ(added.get(), table.IndexEntry(static_cast<int32_t>(i)));
+    }
+    EXPECT_EQ(table.Get_Count(), 18);
+  });
+}
+
 TEST(SSTTest, ReservingBelievesCountsOnlyAsFarAsThePartHoldsThem) {
   TSST table;
   // Four billion strings claimed by a part of 64 bytes: no room is made for them.
