@@ -58,6 +58,9 @@ void TCellPipeline::Run(const std::function<void()>& read) {
     FSpare.push_back(std::move(batch));  // never grows: room for every batch was made
     FChanged.Changed();
   }
+  // Cells filed while the string table was read may still be looked up behind: that ends
+  // here (a failure there is raised by the next look-up in line, as the earlier one).
+  FDispatcher.JoinStringResolver();
   if (fileError) std::rethrow_exception(fileError);
   if (FReadError) std::rethrow_exception(std::exchange(FReadError, nullptr));
 }
@@ -113,7 +116,9 @@ void TCellPipeline::FileBatch(const TBatch& batch) {
   // the ones from here on theirs as they come.
   if (sst.Loading() && sst.LoadedBehind()) {
     sst.Settle();
-    FDispatcher.ResolvePendingStrings();
+    FDispatcher.ResolvePendingStringsBehind();
+  } else {
+    FDispatcher.JoinStringResolverWhenDone();
   }
   const bool prefetch = sst.IndexCount() > 4096;
   const uint8_t* forIndex = p;

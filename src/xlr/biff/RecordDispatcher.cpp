@@ -104,6 +104,18 @@ void RecordDispatcher::ResolvePendingStrings() {
   if (Cells) Cells->ResolvePendingStrings();
 }
 
+void RecordDispatcher::ResolvePendingStringsBehind() {
+  if (Cells) Cells->ResolvePendingStringsBehind();
+}
+
+void RecordDispatcher::JoinStringResolver() {
+  if (Cells) Cells->JoinStringResolver();
+}
+
+void RecordDispatcher::JoinStringResolverWhenDone() {
+  if (Cells) Cells->JoinStringResolverWhenDone();
+}
+
 void RecordDispatcher::LoadMulCellsIntoSheet(const TRCX& rcx, uint16_t id, std::span<const uint8_t> body,
                                              const TBiff8XFMap* xfMap) {
   // Row, first column, then whole cells (6 bytes for MULRK, 2 for MULBLANK) and the last

@@ -76,6 +76,10 @@ public:
   // Looks up the string-table entries the current sheet's cells were filed without, the
   // table still being read then (see TCellList::ResolvePendingStrings).
   void ResolvePendingStrings();
+  // The same behind the cells filed next, and its end (see TCellList).
+  void ResolvePendingStringsBehind();
+  void JoinStringResolver();
+  void JoinStringResolverWhenDone();
   // The cells of a MULRK (id 0x00BD) or MULBLANK body, read in place.
   void LoadMulCellsIntoSheet(const TRCX& rcx, uint16_t id, std::span<const uint8_t> body, const TBiff8XFMap* xfMap);
   // LABEL / RSTRING: the text goes to the shared string table, the cell refers to it.

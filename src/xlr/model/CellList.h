@@ -10,11 +10,13 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "xlr/core/BlockAhead.h"
@@ -102,6 +104,17 @@ public:
   // cells that keep file indexes (XlsErr 4 for an index outside the table, the cells
   // before it looked up).
   void ResolvePendingStrings();
+  // The same, with the rows before the one being filled looked up on a thread of their own
+  // where a long stretch of them waits: this thread goes on filing meanwhile (the references
+  // it gives and drops are logged then, see TSST::SetRefLog), and waits for that thread
+  // before it touches one of those rows. JoinStringResolver ends it; a failure leaves the
+  // cells from there on for ResolvePendingStrings, which raises it.
+  void ResolvePendingStringsBehind();
+  void JoinStringResolver();
+  // The same once that thread is done, so that this one stops logging.
+  void JoinStringResolverWhenDone() {
+    if (FResolveEnd >= 0 && FResolveDone.load(std::memory_order_acquire)) JoinStringResolver();
+  }
   // Adds a ready slot (inline RK, blank, or a handle from Pool()).
   void AddCell(const TCell& cell, int32_t row, bool valueOnly = false);
   void AddRK(int32_t row, int32_t col, int32_t xf, uint32_t rk) { AddCell(TCell::CreateRK(CheckCol(col), xf, rk), row); }
@@ -396,6 +409,21 @@ private:
   // The rows that may hold cells keeping file string indexes (none when first > last).
   int32_t FPendingFirst = INT32_MAX;
   int32_t FPendingLast = -1;
+  // Looks up the entries of the pending cells of the rows that rows(visit) visits, in
+  // order, attaching each with attach(sst, index).
+  template <class Rows, class Attach>
+  void ResolveRows(Rows rows, Attach attach);
+  // Visits the written rows first..last.
+  auto InRows(int32_t first, int32_t last);
+  // The thread looking up the pending cells of the rows FResolveFirst..FResolveEnd - 1 (a
+  // row number of -1 when none runs), the references this thread logs meanwhile, and
+  // whether it failed.
+  std::thread FResolver;
+  int32_t FResolveFirst = -1;
+  int32_t FResolveEnd = -1;
+  bool FResolveFailed = false;
+  std::atomic<bool> FResolveDone{false};
+  std::vector<uint32_t> FResolveLog;
   // Doubles in blocks that never move: a growing list copies nothing.
   class TNumbers {
   public:

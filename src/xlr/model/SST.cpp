@@ -485,17 +485,31 @@ void TSST::LoadXml(TCoreExcelFile* file, std::u16string_view text, std::span<con
   PushIndex(Intern(MakeKey(text, runBytes)));
 }
 
-uint32_t TSST::AttachPosition(int64_t index) {
-  if (Loading()) Settle();
-  if (index >= 0 && index < FIdentity) {
-    ++Refs(static_cast<uint32_t>(index));
-    return static_cast<uint32_t>(index);
-  }
+uint32_t TSST::PositionOf(int64_t index) const {
+  if (index >= 0 && index < FIdentity) return static_cast<uint32_t>(index);
   if (!FIndexData || index < 0 || index >= static_cast<int64_t>(FIndexData->size()))
     XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
-  const uint32_t position = (*FIndexData)[static_cast<size_t>(index)];
-  ++Refs(position);
+  return (*FIndexData)[static_cast<size_t>(index)];
+}
+
+uint32_t TSST::AttachPosition(int64_t index) {
+  if (Loading()) Settle();
+  const uint32_t position = PositionOf(index);
+  if (FRefLog) FRefLog->push_back(position);
+  else ++Refs(position);
   return position;
+}
+
+void TSST::CountLogged(std::span<const uint32_t> log) {
+  // The counts are far apart: the ones a few entries on are asked for first.
+  constexpr size_t Ahead = 16;
+  const size_t n = log.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + Ahead < n) __builtin_prefetch(&Refs(log[i + Ahead] & ~ReleasedRef), 1);
+    const uint32_t v = log[i];
+    if (v & ReleasedRef) --Refs(v & ~ReleasedRef);
+    else ++Refs(v);
+  }
 }
 
 void TSST::PrefetchRefs(int64_t index) const {

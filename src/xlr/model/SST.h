@@ -106,7 +106,24 @@ public:
   void PrefetchRefs(int64_t index) const;
   // The entry at a position AttachPosition gave, and the release of that reference.
   TSSTEntry* EntryAt(uint32_t position) const { return Entry(position); }
-  void ReleaseAt(uint32_t position) { --Refs(position); }
+  void ReleaseAt(uint32_t position) {
+    if (FRefLog) FRefLog->push_back(position | ReleasedRef);
+    else --Refs(position);
+  }
+  // Counts shared with another thread: while a log is set, AttachPosition and ReleaseAt
+  // note the reference they give or drop in it instead of counting it, and one other
+  // thread may look up entries with PlacePosition, which counts. Nothing else touches the
+  // counts then, and the table does not change. Once that thread is done, CountLogged
+  // counts what the log noted.
+  void SetRefLog(std::vector<uint32_t>* log) { FRefLog = log; }
+  void CountLogged(std::span<const uint32_t> log);
+  // The position of a file index with one more reference, for that other thread: the
+  // table is read whole (not Loading). XlsErr 4 for an index outside the list.
+  uint32_t PlacePosition(int64_t index) {
+    const uint32_t position = PositionOf(index);
+    ++Refs(position);
+    return position;
+  }
   // Adds a string (or finds the equal one); the result holds one reference.
   TSlotRecordPtr AddString(const TRichString& s, TCoreExcelFile* file = nullptr);
   TSlotRecordPtr AddString(TCoreExcelFile* file, std::u16string_view text, std::span<const TRTFRun> runs);
@@ -223,6 +240,10 @@ private:
   std::unique_ptr<uint32_t[], TFreeDelete> FLookup;
   size_t FLookupSize = 0;
   std::unique_ptr<std::vector<uint32_t>> FIndexData;  // positions of the entries
+  // The position of a file index (XlsErr 4 outside the list), not Loading.
+  uint32_t PositionOf(int64_t index) const;
+  std::vector<uint32_t>* FRefLog = nullptr;
+  static constexpr uint32_t ReleasedRef = 0x80000000u;  // a logged release (positions stay below)
   // The first FIdentity file indexes are the positions of their entries, as they are in a
   // table without duplicates: their slots need not be read.
   int64_t FIdentity = 0;

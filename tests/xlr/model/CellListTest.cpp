@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <thread>
 
 #include "BiffBodyBuilder.h"
 #include "xlr/model/BoolErrRecord.h"
@@ -385,4 +387,74 @@ TEST(CellListStrings, SharedStringSlotsHoldReferencesAndReadAsTheirEntries) {
   // The list gone, every reference is given back.
   EXPECT_EQ(zero->Refs(), 0);
   EXPECT_EQ(sst.IndexEntry(1)->Refs(), 0);
+}
+
+namespace {
+
+// A table of n strings "t0".."t<n-1>", read on a thread of its own (where cores enough run
+// it): until it is settled, string cells keep their file indexes.
+std::unique_ptr<TSST> TableReadBehind(int n) {
+  TBody body = TBody().u32(uint32_t(n)).u32(uint32_t(n));
+  for (int i = 0; i < n; ++i) {
+    const std::string s = "t" + std::to_string(i);
+    body.str16(std::u16string(s.begin(), s.end()));
+  }
+  auto table = std::make_unique<TSST>();
+  const size_t behindBytes = TSST::LoadBehindBytes;
+  TSST::LoadBehindBytes = 0;
+  table->LoadBehind(xlr::test::Chain<TSSTRecord>(0x00FC, {body.b}));
+  TSST::LoadBehindBytes = behindBytes;
+  return table;
+}
+
+// Every cell as text, then the references of every entry.
+std::string Contents(const TCellList& cells, const TSST& table) {
+  std::string out;
+  for (int32_t r = 0; r < cells.Get_Count(); ++r)
+    for (const TCell& cell : cells.Cells(r)) {
+      TCellValue v;
+      cells.GetSlotValue(cell, v, TWState{});
+      out += std::to_string(r) + ":" + std::to_string(cell.Get_Col()) + "=" +
+             (cell.IsPendingString() ? "pending" : v.ValueType() == TCellValueType::StringValue ? "s" : "n") + " ";
+    }
+  for (int32_t i = 0; i < table.IndexCount(); ++i) out += std::to_string(table.IndexEntry(i)->Refs()) + ",";
+  return out;
+}
+
+}  // namespace
+
+TEST(CellListStringsBehind, CellsLookedUpOnAThreadWhileFilingGoesOnEndAsInLine) {
+  // 5,000 rows of string cells filed while the table is read; then, with the rows before the
+  // one being filled looked up behind, more cells: strings, a string replaced, and cells in
+  // earlier rows, which wait for that thread. A bad index among the waiting cells fails the
+  // same way either way.
+  for (const bool badIndex : {false, true}) {
+    std::string outcome[2];
+    for (const bool behind : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (badIndex ? "bad index, " : "") << (behind ? "behind" : "in line"));
+      auto table = TableReadBehind(300);
+      TCellList cells{nullptr, nullptr, nullptr, false};
+      for (int32_t row = 0; row < 5000; ++row) {
+        cells.AddSharedString(*table, badIndex && row == 4321 ? 300 : (row * 7) % 300, row, 0, 15);
+        cells.AddSharedString(*table, row % 300, row, 1, 15);
+      }
+      while (!table->LoadedBehind()) std::this_thread::yield();
+      try {
+        if (behind) cells.ResolvePendingStringsBehind();
+        else cells.ResolvePendingStrings();
+        cells.AddSharedString(*table, 5, 4999, 2, 15);
+        cells.AddSharedString(*table, 6, 4999, 2, 15);  // replaces the one before
+        for (int32_t row = 5000; row < 5100; ++row) cells.AddSharedString(*table, row % 300, row, 0, 15);
+        cells.AddSharedString(*table, 9, 10, 5, 15);  // an earlier row
+        cells.AddNumber(4000, 1, 15, 2.5);            // replaces a string there
+        cells.ResolvePendingStrings();
+        outcome[behind] = Contents(cells, *table);
+      } catch (const EXlrException& e) {
+        outcome[behind] = std::string("error ") + e.what();
+      }
+    }
+    if (badIndex) EXPECT_EQ(outcome[0].rfind("error ", 0), 0u);
+    else EXPECT_EQ(outcome[0].find("pending"), std::string::npos);
+    EXPECT_EQ(outcome[1], outcome[0]);
+  }
 }
