@@ -10,6 +10,7 @@
 #include "xlr/biff/XlsRecordLoader.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/core/XlrStream.h"
+#include "xlr/model/CellList.h"
 #include "xlr/model/SST.h"
 #include "xlr/ooxml/XlsxRecordLoader.h"
 #ifdef QV_FUZZ_PASSWORD
@@ -43,6 +44,10 @@ int QvFuzzOpenWorkbook(const uint8_t* data, size_t size) {
   // for it (where the machine has the cores for it).
   static const size_t sstLoadBehindBytes = TSST::LoadBehindBytes;
   TSST::LoadBehindBytes = ((sample >> 18) & 1) ? 0 : sstLoadBehindBytes;
+  // Those cells are looked up on a thread of their own behind the filing from a few rows on
+  // in the inputs of a fourth bit, where the table arrives while the cells are filed.
+  static const int32_t resolveBehindMinRows = TCellList::ResolveBehindMinRows;
+  TCellList::ResolveBehindMinRows = ((sample >> 19) & 1) ? 2 : resolveBehindMinRows;
   try {
     TXlsFile xls;
 #ifdef QV_FUZZ_PASSWORD

@@ -554,12 +554,11 @@ void TCellList::ResolvePendingStringsBehind() {
   JoinStringResolver();
   if (!HasPendingStrings()) return;
   // A thread pays for many rows, with a core for it beside this one and the reading.
-  constexpr int32_t MinRows = 4096;
   const int32_t last = std::min(FPendingLast, Get_Count() - 1);
   const int32_t end = std::min(last + 1, ActiveRow);
   TSST& sst = *FStrings;
   sst.Settle();
-  if (end - FPendingFirst < MinRows || UsableCores() < 3) {
+  if (end - FPendingFirst < ResolveBehindMinRows || UsableCores() < 3) {
     ResolvePendingStrings();
     return;
   }

@@ -110,6 +110,8 @@ public:
   // before it touches one of those rows. JoinStringResolver ends it; a failure leaves the
   // cells from there on for ResolvePendingStrings, which raises it.
   void ResolvePendingStringsBehind();
+  // The rows that pay for that thread (the fuzz harness lowers it).
+  static inline int32_t ResolveBehindMinRows = 4096;
   void JoinStringResolver();
   // The same once that thread is done, so that this one stops logging.
   void JoinStringResolverWhenDone() {
