@@ -833,12 +833,13 @@ void dumpRows(TOut& out, const TCellList& cells, int32_t first, int32_t end, TDu
 
 // A large sheet is written by workers while this thread puts their text out in order:
 // its rows go in runs of about RunCells cells, run k to worker k mod n, each worker a few
-// runs ahead at most. A worker pays for itself from about WorkerCells cells on: a sheet
-// too small for two, or with too few cores, is written in line, and so is one where no
-// thread can be had. A run whose worker is held up (the system gave its core away for a
+// runs ahead at most. Workers pay for themselves from about WorkerCells cells on, one for
+// every CellsPerWorker cells: a sheet smaller, or with too few cores for two, is written in
+// line, and so is one where no thread can be had. A run whose worker is held up (the system gave its core away for a
 // while) is written by this thread itself after stealAfter(), rather than holding up all.
 constexpr size_t RunCells = 4096;
 constexpr size_t WorkerCells = 65536;
+constexpr size_t CellsPerWorker = 24576;
 constexpr int MaxWorkers = 7;
 constexpr size_t RunsAhead = 2;  // per worker, besides the one it fills
 
@@ -860,8 +861,8 @@ struct TRunText {
 
 bool dumpSheetThreaded(const TCellList& cells) {
   const int workers = static_cast<int>(
-      std::min<size_t>({static_cast<size_t>(std::max(UsableCores() - 1, 0)), MaxWorkers, cells.CellCount() / WorkerCells}));
-  if (workers < 2) return false;
+      std::min<size_t>({static_cast<size_t>(std::max(UsableCores() - 1, 0)), MaxWorkers, cells.CellCount() / CellsPerWorker}));
+  if (workers < 2 || cells.CellCount() < WorkerCells) return false;
   // The runs' first rows, found from the rows' cell counts alone (the cells themselves are
   // first read by the workers).
   std::vector<int32_t> starts;
