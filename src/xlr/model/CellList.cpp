@@ -30,8 +30,6 @@
 namespace xlr {
 
 namespace {
-constexpr int32_t MaxRow = 1048575;
-constexpr int32_t MaxCol = 16383;
 constexpr size_t MaxBlock = 65536;
 // Blocks are made ahead on another thread only once the arena holds this many slots (2 MB):
 // for a smaller sheet that thread's page faults mostly hold up this one's, and its last

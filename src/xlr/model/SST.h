@@ -90,6 +90,14 @@ public:
   TSlotRecordPtr AttachToSST(int64_t index);
   // The same by position: the entry's position in the table, with one more reference.
   uint32_t AttachPosition(int64_t index);
+  // AttachPosition's usual case, in line: an index that is its entry's position gets its
+  // reference at once; false (nothing done) for any other.
+  bool AttachIdentity(int64_t index, uint32_t& position) {
+    if (Loading() || FRefLog || index < 0 || index >= FIdentity) return false;
+    position = static_cast<uint32_t>(index);
+    ++Refs(position);
+    return true;
+  }
   // Ask the memory, ahead of AttachPosition, for what it will touch: the index list's
   // slot of a file index, and (that slot read) the entry's reference count. PrefetchRefs
   // lets indexes outside the list be.
