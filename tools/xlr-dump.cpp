@@ -25,6 +25,9 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #if defined(__GNUC__)
@@ -966,7 +969,25 @@ void dumpSheet(const TCellList& cells) {
 
 }  // namespace
 
+#if defined(__linux__)
+extern "C" char __executable_start;
+extern "C" char etext;
+#endif
+
+// The system may have dropped the program's code from its cache since the last run: the
+// whole of it is asked for at once, so that it comes in a few large reads rather than page
+// by page as it runs.
+void readAheadCode() {
+#if defined(__linux__)
+  const uintptr_t page = 4096;
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(&__executable_start) & ~(page - 1);
+  const uintptr_t end = reinterpret_cast<uintptr_t>(&etext);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_WILLNEED);
+#endif
+}
+
 int main(int argc, char** argv) {
+  readAheadCode();
   KeepFreedMemory();
   std::string password;
   bool hasPassword = false;
