@@ -838,8 +838,9 @@ void dumpRows(TOut& out, const TCellList& cells, int32_t first, int32_t end, TDu
 // its rows go in runs of about RunCells cells, run k to worker k mod n, each worker a few
 // runs ahead at most. Workers pay for themselves from about WorkerCells cells on, one for
 // every CellsPerWorker cells: a sheet smaller, or with too few cores for two, is written in
-// line, and so is one where no thread can be had. A run whose worker is held up (the system gave its core away for a
-// while) is written by this thread itself after stealAfter(), rather than holding up all.
+// line, and so is one where no thread can be had. A run whose worker is held up (the system
+// gave its core away for a while) is written by this thread itself after stealAfter(),
+// rather than holding up all.
 constexpr size_t RunCells = 4096;
 constexpr size_t WorkerCells = 65536;
 constexpr size_t CellsPerWorker = 24576;

@@ -97,15 +97,7 @@ void RecordDispatcher::LoadNumberIntoSheet(const TRCX& rcx, double value) {
 void RecordDispatcher::LoadRKIntoSheet(const TRCX& rcx, uint32_t rk) { SheetCells().AddRK(rcx.rRow, rcx.rCol, rcx.rXF, rk); }
 
 void RecordDispatcher::LoadSharedStringIntoSheet(const TRCX& rcx, int64_t index) {
-  TCellList& cells = SheetCells();
-  TSST& sst = Globals.SST();
-  // Most string cells go straight into their slots, their entries' positions being their
-  // indexes.
-  uint32_t position;
-  if (cells.TakesStringAt(sst, rcx.rRow, rcx.rCol) && sst.AttachIdentity(index, position))
-    cells.PutStringAt(position, rcx.rRow, rcx.rCol, rcx.rXF);
-  else
-    cells.AddSharedString(sst, index, rcx.rRow, rcx.rCol, rcx.rXF);
+  SheetCells().AddSharedString(Globals.SST(), index, rcx.rRow, rcx.rCol, rcx.rXF);
 }
 
 void RecordDispatcher::ResolvePendingStrings() {

@@ -30,6 +30,8 @@
 namespace xlr {
 
 namespace {
+constexpr int32_t MaxRow = 1048575;
+constexpr int32_t MaxCol = 16383;
 constexpr size_t MaxBlock = 65536;
 // Blocks are made ahead on another thread only once the arena holds this many slots (2 MB):
 // for a smaller sheet that thread's page faults mostly hold up this one's, and its last
@@ -495,6 +497,13 @@ void TCellList::AddRecord(TSlotRecordPtr rec, int32_t row, int32_t col, int32_t 
 }
 
 void TCellList::AddSharedString(TSST& sst, int64_t index, int32_t row, int32_t col, int32_t xf) {
+  // Most string cells go straight into their slots, their entries' positions being their
+  // indexes: no calls to look up the entry and check the slot one by one.
+  uint32_t position;
+  if (FStrings == &sst && row >= 0 && row <= MaxRow && col >= 0 && col <= MaxCol && sst.AttachIdentity(index, position)) {
+    AddToRow(row, TCell::CreateSharedString(col, xf, position), false);
+    return;
+  }
   if (sst.Loading() && (!FStrings || FStrings == &sst) && index >= 0 && index <= UINT32_MAX) {
     CheckRow(row);
     CheckCol(col);

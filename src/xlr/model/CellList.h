@@ -98,17 +98,6 @@ public:
   // The same for the entry at a position of the table, whose reference the cell takes
   // over (given back if the cell cannot be placed).
   void AddStringAt(TSST& sst, uint32_t position, int32_t row, int32_t col, int32_t xf);
-  // The last row and column a cell may have.
-  static constexpr int32_t MaxRow = 1048575;
-  static constexpr int32_t MaxCol = 16383;
-  // AddStringAt's usual case, in line: whether a string cell of sst at row, col goes
-  // straight into its slot; then PutStringAt puts it there.
-  bool TakesStringAt(const TSST& sst, int32_t row, int32_t col) const {
-    return FStrings == &sst && row >= 0 && row <= MaxRow && col >= 0 && col <= MaxCol;
-  }
-  void PutStringAt(uint32_t position, int32_t row, int32_t col, int32_t xf) {
-    AddToRow(row, TCell::CreateSharedString(col, xf, position), false);
-  }
   // Whether cells keep file string indexes not looked up yet.
   bool HasPendingStrings() const { return FPendingFirst <= FPendingLast; }
   // Settles the string table (raising what stopped it) and looks up the entries of the
