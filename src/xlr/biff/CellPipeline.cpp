@@ -1,5 +1,6 @@
 #include "xlr/biff/CellPipeline.h"
 
+#include <cstring>
 #include <utility>
 
 #include "xlr/model/SST.h"
@@ -104,6 +105,69 @@ void TCellPipeline::Read() {
   }
 }
 
+int64_t TCellPipeline::StringIndexOf(const uint8_t*& q, const uint8_t* end) {
+  if (q >= end) return -1;
+  uint16_t id;
+  std::memcpy(&id, q, 2);
+  switch (id) {
+    case 0x0203: q += CellBytes + 8; return -1;
+    case 0x027E: q += CellBytes + 4; return -1;
+    case 0x00FD: {
+      const uint8_t* value = q + CellBytes;
+      q = value + 4;
+      return static_cast<int64_t>(value[0] | (value[1] << 8) | (value[2] << 16) | (static_cast<uint32_t>(value[3]) << 24));
+    }
+    case 0x0201: q += CellBytes; return -1;
+    default: {
+      uint16_t size;
+      std::memcpy(&size, q + CellBytes, 2);
+      q += WholeBytes + size;
+      return -1;
+    }
+  }
+}
+
+const uint8_t* TCellPipeline::FileEntry(const uint8_t* p) {
+  uint16_t id, row, col;
+  TRCX rcx;
+  std::memcpy(&id, p, 2);
+  std::memcpy(&row, p + 2, 2);
+  std::memcpy(&col, p + 4, 2);
+  std::memcpy(&rcx.rXF, p + 6, 4);
+  rcx.rRow = row;
+  rcx.rCol = col;
+  const uint8_t* value = p + CellBytes;
+  RecordDispatcher& d = FDispatcher;
+  switch (id) {
+    case 0x0203: {
+      double number;
+      std::memcpy(&number, value, 8);
+      d.LoadNumberIntoSheet(rcx, number);
+      return value + 8;
+    }
+    case 0x027E: {
+      uint32_t rk;
+      std::memcpy(&rk, value, 4);
+      d.LoadRKIntoSheet(rcx, rk);
+      return value + 4;
+    }
+    case 0x00FD: {
+      uint32_t index;
+      std::memcpy(&index, value, 4);
+      d.LoadSharedStringIntoSheet(rcx, index);
+      return value + 4;
+    }
+    case 0x0201: d.LoadBlankIntoSheet(rcx); return value;
+    default: {
+      uint16_t size;
+      std::memcpy(&size, value, 2);
+      const uint8_t* body = p + WholeBytes;
+      File(d, static_cast<uint16_t>(id & ~WholeFlag), rcx, std::span<const uint8_t>(body, size), FXFMap);
+      return body + size;
+    }
+  }
+}
+
 void TCellPipeline::FileBatch(const TBatch& batch) {
   const uint8_t* p = batch.Bytes.get();
   const uint8_t* const end = p + batch.Size;
@@ -120,32 +184,18 @@ void TCellPipeline::FileBatch(const TBatch& batch) {
   } else {
     FDispatcher.JoinStringResolverWhenDone();
   }
-  const bool prefetch = sst.IndexCount() > 4096;
-  const uint8_t* forIndex = p;
-  const uint8_t* forRefs = p;
-  // The file index of the record at q (moved past it) when it is a LABELSST, else -1.
-  const auto step = [&](const uint8_t*& q) -> int64_t {
-    if (q >= end) return -1;
-    THead head;
-    std::memcpy(&head, q, HeadBytes);
-    const uint8_t* body = q + HeadBytes;
-    q = body + head.Size;
-    return head.Id == 0x00FD && head.Size >= 10 ? SharedStringIndex(body) : -1;
-  };
-  if (prefetch) {
-    for (int k = 0; k < 2 * RefsAhead; ++k) sst.PrefetchIndex(step(forIndex));
-    for (int k = 0; k < RefsAhead; ++k) sst.PrefetchRefs(step(forRefs));
-  }
-  while (p < end) {
-    if (prefetch) {
-      sst.PrefetchIndex(step(forIndex));
-      sst.PrefetchRefs(step(forRefs));
+  if (sst.IndexCount() > 4096) {
+    const uint8_t* forIndex = p;
+    const uint8_t* forRefs = p;
+    for (int k = 0; k < 2 * RefsAhead; ++k) sst.PrefetchIndex(StringIndexOf(forIndex, end));
+    for (int k = 0; k < RefsAhead; ++k) sst.PrefetchRefs(StringIndexOf(forRefs, end));
+    while (p < end) {
+      sst.PrefetchIndex(StringIndexOf(forIndex, end));
+      sst.PrefetchRefs(StringIndexOf(forRefs, end));
+      p = FileEntry(p);
     }
-    THead head;
-    std::memcpy(&head, p, HeadBytes);
-    p += HeadBytes;
-    File(FDispatcher, head.Id, head.Rcx, std::span<const uint8_t>(p, head.Size), FXFMap);
-    p += head.Size;
+  } else {
+    while (p < end) p = FileEntry(p);
   }
 }
 

@@ -61,30 +61,64 @@ public:
   // queuing the records before it. Only read touches the reader's state meanwhile.
   void Run(const std::function<void()>& read);
 
-  // Reading thread: queues a record (its body copied) to be filed after the ones before,
-  // with its cell position. The head goes in field by field: built in memory and copied
-  // whole, it would be read back right after its fields were stored, which stalls.
+  // Reading thread: queues a record to be filed after the ones before, with its cell
+  // position. A NUMBER, RK, LABELSST or BLANK whose body holds its value goes in as its
+  // position and value alone; any other record with its whole body. The entry is written
+  // field by field from registers: built in memory and copied whole, it would be read back
+  // right after its fields were stored, which stalls.
   void Add(uint16_t id, int32_t row, int32_t col, int32_t xf, std::span<const uint8_t> body) {
-    if (FFilling->Size + HeadBytes + body.size() > BatchBytes) HandOver();
-    uint8_t* at = FFilling->Bytes.get() + FFilling->Size;
+    switch (id) {
+      case 0x0203:
+        if (body.size() >= 14) return AddCell(id, row, col, xf, body.data() + 6, 8);
+        break;
+      case 0x027E:
+      case 0x00FD:
+        if (body.size() >= 10) return AddCell(id, row, col, xf, body.data() + 6, 4);
+        break;
+      case 0x0201: return AddCell(id, row, col, xf, nullptr, 0);
+      default: break;
+    }
+    uint8_t* at = Room(WholeBytes + body.size());
+    PutPosition(at, static_cast<uint16_t>(id | WholeFlag), row, col, xf);
     const uint16_t size = static_cast<uint16_t>(body.size());
-    std::memcpy(at + offsetof(THead, Rcx) + offsetof(TRCX, rRow), &row, 4);
-    std::memcpy(at + offsetof(THead, Rcx) + offsetof(TRCX, rCol), &col, 4);
-    std::memcpy(at + offsetof(THead, Rcx) + offsetof(TRCX, rXF), &xf, 4);
-    std::memcpy(at + offsetof(THead, Id), &id, 2);
-    std::memcpy(at + offsetof(THead, Size), &size, 2);
-    if (!body.empty()) std::memcpy(at + HeadBytes, body.data(), body.size());
-    FFilling->Size += HeadBytes + body.size();
+    std::memcpy(at + CellBytes, &size, 2);
+    if (!body.empty()) std::memcpy(at + WholeBytes, body.data(), body.size());
+    FFilling->Size += WholeBytes + body.size();
   }
 
 private:
-  struct THead {
-    TRCX Rcx;
-    uint16_t Id;
-    uint16_t Size;
-  };
-  static constexpr size_t HeadBytes = sizeof(THead);
-  // A batch is handed over when the next record would take it past this (a record body
+  // An entry: id, row and column (16 bits each, as a BIFF8 cell holds them) and the mapped
+  // XF, then for a cell of its own the value's bytes (8 of a NUMBER, 4 of an RK or a string
+  // index, none of a BLANK); for any other record the id has WholeFlag set and the body's
+  // size (16 bits) and the body follow.
+  static constexpr size_t CellBytes = 10;
+  static constexpr size_t WholeBytes = CellBytes + 2;
+  static constexpr uint16_t WholeFlag = 0x8000;
+  static void PutPosition(uint8_t* at, uint16_t id, int32_t row, int32_t col, int32_t xf) {
+    const uint16_t r = static_cast<uint16_t>(row), c = static_cast<uint16_t>(col);
+    std::memcpy(at, &id, 2);
+    std::memcpy(at + 2, &r, 2);
+    std::memcpy(at + 4, &c, 2);
+    std::memcpy(at + 6, &xf, 4);
+  }
+  void AddCell(uint16_t id, int32_t row, int32_t col, int32_t xf, const uint8_t* value, size_t size) {
+    uint8_t* at = Room(CellBytes + size);
+    PutPosition(at, id, row, col, xf);
+    if (size) std::memcpy(at + CellBytes, value, size);
+    FFilling->Size += CellBytes + size;
+  }
+  // Room for an entry of n bytes in the batch being filled.
+  uint8_t* Room(size_t n) {
+    if (FFilling->Size + n > BatchBytes) HandOver();
+    return FFilling->Bytes.get() + FFilling->Size;
+  }
+  // Files the entry at p; returns the entry after it.
+  const uint8_t* FileEntry(const uint8_t* p);
+  // The file string index of the entry at q when it is a LABELSST, else -1; q is moved past
+  // it (kept at end).
+  static int64_t StringIndexOf(const uint8_t*& q, const uint8_t* end);
+
+  // A batch is handed over when the next entry would take it past this (a record body
   // has at most 8,224 bytes).
   static constexpr size_t BatchBytes = 256 * 1024;
   // The batches, all made up front: one being filled, the others queued or being filed.

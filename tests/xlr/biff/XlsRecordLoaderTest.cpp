@@ -405,7 +405,14 @@ TEST(XlsRecordLoader, LongRunFailsWithItsFirstError) {
     std::copy(past.begin(), past.end(), at + 6);
     ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(Stream(bytes)); }, "index past the table, row " + std::to_string(row));
   }
-  // A short body the reading thread meets, before the cut.
+  // A short body the reading thread meets, before the cut: one without a cell position,
+  // and cells whose body holds the position but not the value (queued whole, they fail
+  // when filed).
+  const TBytes position = TBiffBuilder::Cell(3, 3, 0);
+  for (uint16_t id : {0x0203, 0x027E, 0x00FD}) {
+    const TBytes bytes = LongSheet(52000, 1u << 30, Le16(id) + Le16(6) + position + cut);
+    ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(Stream(bytes)); }, "body of 6 bytes, id " + std::to_string(id));
+  }
   const TBytes bytes = LongSheet(52000, 1u << 30, Le16(0x027E) + Le16(2) + TBytes{0, 0} + cut);
   ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(Stream(bytes)); }, "short body");
 }
