@@ -19,6 +19,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,7 +43,7 @@
 
 #include "xlr/XlsFile.h"
 #include "xlr/core/Background.h"
-#include "xlr/core/BatchQueue.h"
+#include "xlr/core/SpinWait.h"
 #include "xlr/core/CellAddress.h"
 #include "xlr/core/Memory.h"
 #include "xlr/core/Utf.h"
@@ -835,17 +836,18 @@ void dumpRows(TOut& out, const TCellList& cells, int32_t first, int32_t end, TDu
 }
 
 // A large sheet is written by workers while this thread puts their text out in order:
-// its rows go in runs of about RunCells cells, run k to worker k mod n, each worker a few
-// runs ahead at most. Workers pay for themselves from about WorkerCells cells on, one for
-// every CellsPerWorker cells: a sheet smaller, or with too few cores for two, is written in
-// line, and so is one where no thread can be had. A run whose worker is held up (the system
-// gave its core away for a while) is written by this thread itself after stealAfter(),
-// rather than holding up all.
+// its rows go in runs of about RunCells cells, each taken by whichever worker is free
+// next, the workers at most a few runs ahead of what is written. Workers pay for
+// themselves from about WorkerCells cells on, one for every CellsPerWorker cells: a sheet
+// smaller, or with too few cores for two, is written in line, and so is one where no
+// thread can be had. This thread writes a run itself when no worker has taken it yet, and
+// one whose worker is held up (the system gave its core away for a while) after
+// stealAfter(), rather than holding up all.
 constexpr size_t RunCells = 4096;
 constexpr size_t WorkerCells = 65536;
 constexpr size_t CellsPerWorker = 24576;
 constexpr int MaxWorkers = 7;
-constexpr size_t RunsAhead = 2;  // per worker, besides the one it fills
+constexpr size_t RunsAhead = 3;  // per worker: the runs taken but not yet written
 
 // 200 microseconds; the environment variable QV_DUMP_STEAL_AFTER_US sets it (the tests set
 // 0, so that runs are written both here and by the workers).
@@ -860,7 +862,86 @@ std::chrono::microseconds stealAfter() {
 struct TRunText {
   // Room for a run of short lines made at once, so that a worker seldom asks for memory.
   TOut Text{false, RunCells * 48};
-  size_t Run = 0;  // the run the text is of
+};
+
+// The runs of a sheet between its workers and the writing thread, under one lock: which
+// run is the next to take, which is the next to write, and the texts done in between.
+class TRunBoard {
+public:
+  TRunBoard(size_t runs, size_t window) : FRuns(runs), FWindow(window), FSlots(window) {}
+
+  // Worker: the next run to write and a text given back to write it into (null when
+  // there is none); false once every run is taken or the board has stopped. Waits while
+  // the window ahead of the writing is full.
+  bool Take(size_t& run, std::unique_ptr<TRunText>& text) {
+    std::unique_lock<std::mutex> lock(FMutex);
+    FChanged.Wait(lock, [&] { return FStopped || FNext >= FRuns || FNext < FWritten + FWindow; });
+    if (FStopped || FNext >= FRuns) return false;
+    run = FNext++;
+    if (!FSpare.empty()) {
+      text = std::move(FSpare.back());
+      FSpare.pop_back();
+    }
+    return true;
+  }
+  // Worker: the text of a run taken, or the failure that ended it. A run written by the
+  // writing thread meanwhile is dropped.
+  void Put(size_t run, std::unique_ptr<TRunText> text, std::exception_ptr failure) {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    if (run < FWritten) {
+      if (text) FSpare.push_back(std::move(text));
+      return;
+    }
+    TSlot& slot = FSlots[run % FWindow];
+    slot.Run = run;
+    slot.Text = std::move(text);
+    slot.Failure = std::move(failure);
+    FChanged.Changed();
+  }
+  // Writing thread, for run k (the next to write): true when no worker has taken it, which
+  // is then the writer's own. Else waits up to wait for the worker's text: null when it did
+  // not come in time, else its text, or its failure rethrown.
+  bool TakeOwn(size_t k) {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    if (FNext != k) return false;
+    FNext = k + 1;
+    return true;
+  }
+  std::unique_ptr<TRunText> WaitFor(size_t k, std::chrono::microseconds wait) {
+    std::unique_lock<std::mutex> lock(FMutex);
+    TSlot& slot = FSlots[k % FWindow];
+    if (!FChanged.WaitUntil(lock, std::chrono::steady_clock::now() + wait, [&] { return slot.Run == k; })) return nullptr;
+    if (slot.Failure) std::rethrow_exception(slot.Failure);
+    return std::move(slot.Text);
+  }
+  // Writing thread: run k is written (its worker's text given back, if any).
+  void Written(size_t k, std::unique_ptr<TRunText> text) {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    if (text) FSpare.push_back(std::move(text));
+    FWritten = k + 1;
+    FChanged.Changed();
+  }
+  void Stop() {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    FStopped = true;
+    FChanged.Changed();
+  }
+
+private:
+  struct TSlot {
+    size_t Run = SIZE_MAX;
+    std::unique_ptr<TRunText> Text;
+    std::exception_ptr Failure;
+  };
+  const size_t FRuns;
+  const size_t FWindow;
+  std::mutex FMutex;
+  TSpinWait FChanged;
+  size_t FNext = 0;     // the first run no one has taken
+  size_t FWritten = 0;  // the runs written out
+  bool FStopped = false;
+  std::vector<TSlot> FSlots;  // run k's text in slot k mod window
+  std::vector<std::unique_ptr<TRunText>> FSpare;
 };
 
 bool dumpSheetThreaded(const TCellList& cells) {
@@ -883,81 +964,57 @@ bool dumpSheetThreaded(const TCellList& cells) {
   starts.push_back(cells.Get_Count());
   const size_t runs = starts.size() - 1;
 
-  std::vector<std::unique_ptr<TBatchQueue<TRunText>>> queues;
-  std::vector<std::exception_ptr> failures(static_cast<size_t>(workers));
-  std::vector<std::thread> threads;
-  // The runs' buffers are made here, up front.
-  for (int w = 0; w < workers; ++w) {
-    queues.push_back(std::make_unique<TBatchQueue<TRunText>>(RunsAhead));
-    for (size_t b = 0; b <= RunsAhead; ++b) queues.back()->GiveBack(std::make_unique<TRunText>());
-  }
-  const auto work = [&](size_t w) {
-    TBatchQueue<TRunText>& queue = *queues[w];
-    try {
-      TDumpState state;
-      for (size_t k = w; k < runs; k += static_cast<size_t>(workers)) {
-        std::unique_ptr<TRunText> run = queue.Fresh();
+  TRunBoard board(runs, static_cast<size_t>(workers) * RunsAhead);
+  const auto work = [&] {
+    TDumpState state;
+    size_t k = 0;
+    std::unique_ptr<TRunText> run;
+    while (board.Take(k, run)) {
+      std::exception_ptr failure;
+      try {
+        if (!run) run = std::make_unique<TRunText>();
         run->Text.Clear();
-        run->Run = k;
         dumpRows(run->Text, cells, starts[k], starts[k + 1], state);
-        queue.Put(std::move(run));
+      } catch (...) {
+        failure = std::current_exception();
       }
-    } catch (const TBatchQueue<TRunText>::TStopped&) {
-    } catch (...) {
-      failures[w] = std::current_exception();
+      board.Put(k, std::move(run), failure);
+      if (failure) return;
     }
-    queue.Close();
   };
   // However this ends, the workers are stopped and waited for first.
   struct TStopAll {
-    std::vector<std::unique_ptr<TBatchQueue<TRunText>>>& Queues;
+    TRunBoard& Board;
     std::vector<std::thread>& Threads;
     ~TStopAll() {
-      for (auto& q : Queues) q->Stop();
+      Board.Stop();
       for (std::thread& t : Threads) t.join();
     }
   };
-  size_t failedRun = runs;
-  {
-    const TStopAll stop{queues, threads};
-    threads.reserve(static_cast<size_t>(workers));
-    try {
-      for (int w = 0; w < workers; ++w) threads.emplace_back(work, static_cast<size_t>(w));
-    } catch (const std::system_error&) {
-      return false;
-    }
-    console.Flush();
-    TRunText own;  // a run written here
-    TDumpState ownState;
-    for (size_t k = 0; k < runs; ++k) {
-      TBatchQueue<TRunText>& queue = *queues[k % static_cast<size_t>(workers)];
-      // A worker's text of a run written here already is dropped when it comes.
-      std::unique_ptr<TRunText> run;
-      bool timedOut = false;
-      do {
-        if (run) queue.GiveBack(std::move(run));
-        run = queue.TakeFor(stealAfter(), timedOut);
-      } while (run && run->Run < k);
-      const TOut* written = &own.Text;
-      if (timedOut) {
-        own.Text.Clear();
-        dumpRows(own.Text, cells, starts[k], starts[k + 1], ownState);
-      } else if (!run) {  // its worker failed
-        failedRun = k;
-        break;
-      } else {
-        written = &run->Text;
-      }
-      const std::string_view text = written->Text();
-      std::fwrite(text.data(), 1, text.size(), stdout);
-      if (run) queue.GiveBack(std::move(run));
-    }
+  std::vector<std::thread> threads;
+  const TStopAll stop{board, threads};
+  threads.reserve(static_cast<size_t>(workers));
+  try {
+    for (int w = 0; w < workers; ++w) threads.emplace_back(work);
+  } catch (const std::system_error&) {
+    if (threads.empty()) return false;
   }
-  // The error of the worker whose run was not written (others may have failed further on),
-  // as the sheet written in line would have raised it.
-  if (failedRun < runs) {
-    if (const std::exception_ptr& f = failures[failedRun % static_cast<size_t>(workers)]) std::rethrow_exception(f);
-    throw std::bad_alloc();  // it ended without its run: only when there was no memory for one
+  console.Flush();
+  TRunText own;  // a run written here
+  TDumpState ownState;
+  for (size_t k = 0; k < runs; ++k) {
+    std::unique_ptr<TRunText> run;
+    if (!board.TakeOwn(k)) run = board.WaitFor(k, stealAfter());
+    const TOut* written = &own.Text;
+    if (run) {
+      written = &run->Text;
+    } else {
+      own.Text.Clear();
+      dumpRows(own.Text, cells, starts[k], starts[k + 1], ownState);
+    }
+    const std::string_view text = written->Text();
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    board.Written(k, std::move(run));
   }
   return true;
 }
