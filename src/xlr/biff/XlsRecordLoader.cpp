@@ -202,9 +202,9 @@ inline bool TXlsRecordLoader::LoadPlainCell(uint16_t id, TRCX* rcx) {
 
 bool TXlsRecordLoader::PipelinePays() {
   // Another core to read on, and enough of the stream left to load: starting the thread and
-  // its batches costs a millisecond or two, which a few megabytes of records pay back
-  // (measured on generated product lists: a loss at 2 MB, even at 3 MB, a gain from 3.8 MB
-  // on; 2.6 MB corpus sheets lose).
+  // its batches, and handing every record over, costs more than reading a few megabytes
+  // in line saves (measured on generated product lists: a loss at 4.8 MB, even at 7.1 MB,
+  // a gain from 10 MB on; a 3.8 MB corpus sheet loses a quarter of its time).
   if (FCells) return true;
   if (FNoPipeline) return false;
   FNoPipeline = true;

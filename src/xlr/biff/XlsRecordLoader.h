@@ -43,7 +43,7 @@ public:
   // this much of the stream left (the fuzz harness lowers both, so that small inputs take
   // it too).
   static inline size_t PipelineAfter = 2048;
-  static inline int64_t PipelineMinBytesLeft = int64_t(3) << 20;
+  static inline int64_t PipelineMinBytesLeft = int64_t(8) << 20;
 
 private:
   // Reads the body of the current header into FBody (decrypted), the continuation

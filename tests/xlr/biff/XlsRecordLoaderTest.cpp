@@ -350,6 +350,15 @@ TBytes LongSheet(uint32_t rows, uint32_t formulaAfter, const TBytes& tail) {
   return out;
 }
 
+// Long runs take the cell pipeline whatever is left of the stream, while one is held.
+struct TPipelineAtAnySize {
+  const int64_t Saved = TXlsRecordLoader::PipelineMinBytesLeft;
+  TPipelineAtAnySize() { TXlsRecordLoader::PipelineMinBytesLeft = 0; }
+  ~TPipelineAtAnySize() { TXlsRecordLoader::PipelineMinBytesLeft = Saved; }
+  TPipelineAtAnySize(const TPipelineAtAnySize&) = delete;
+  TPipelineAtAnySize& operator=(const TPipelineAtAnySize&) = delete;
+};
+
 TBiffBuilder Stream(const TBytes& bytes) {
   TBiffBuilder b;
   b.Raw(bytes);
@@ -362,6 +371,7 @@ TEST(XlsRecordLoader, LongRunsOfCellsLoadAsReadInLine) {
   // Long runs go on through the cell pipeline where a second core is there; the cells
   // come out the same either way.
   constexpr uint32_t rows = 52000;
+  const TPipelineAtAnySize anySize;
   const TBiffBuilder b = Stream(LongSheet(rows, 7000, TBiffBuilder().Eof().Bytes()));
   size_t pipelined = 0;
   const auto wb = Load(b, {}, &pipelined);
@@ -388,6 +398,7 @@ TEST(XlsRecordLoader, LongRunsOfCellsLoadAsReadInLine) {
 
 TEST(XlsRecordLoader, LongRunFailsWithItsFirstError) {
   // The stream cut inside a record's body at the end: read ahead of the filing.
+  const TPipelineAtAnySize anySize;
   const TBytes cut = Le16(0x0203) + Le16(14) + TBytes{1, 2, 3};
   size_t pipelined = 0;
   ExpectXlsErr(TXlsErr::ErrEofReached, [&] { Load(Stream(LongSheet(52000, 1u << 30, cut)), {}, &pipelined); }, "cut");
