@@ -43,9 +43,9 @@
 
 #include "xlr/XlsFile.h"
 #include "xlr/core/Background.h"
-#include "xlr/core/SpinWait.h"
 #include "xlr/core/CellAddress.h"
 #include "xlr/core/Memory.h"
+#include "xlr/core/SpinWait.h"
 #include "xlr/core/Utf.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/model/CellList.h"
@@ -899,14 +899,15 @@ public:
     FChanged.Changed();
   }
   // Writing thread, for run k (the next to write): true when no worker has taken it, which
-  // is then the writer's own. Else waits up to wait for the worker's text: null when it did
-  // not come in time, else its text, or its failure rethrown.
+  // is then the writer's own.
   bool TakeOwn(size_t k) {
     const std::lock_guard<std::mutex> lock(FMutex);
     if (FNext != k) return false;
     FNext = k + 1;
     return true;
   }
+  // Writing thread, for run k taken by a worker: waits up to wait for its text. Null when it
+  // did not come in time, else the text, or the worker's failure rethrown.
   std::unique_ptr<TRunText> WaitFor(size_t k, std::chrono::microseconds wait) {
     std::unique_lock<std::mutex> lock(FMutex);
     TSlot& slot = FSlots[k % FWindow];

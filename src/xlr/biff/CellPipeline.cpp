@@ -115,7 +115,7 @@ int64_t TCellPipeline::StringIndexOf(const uint8_t*& q, const uint8_t* end) {
     case 0x00FD: {
       const uint8_t* value = q + CellBytes;
       q = value + 4;
-      return static_cast<int64_t>(value[0] | (value[1] << 8) | (value[2] << 16) | (static_cast<uint32_t>(value[3]) << 24));
+      return TSpanReader(value, 4).U32(0);
     }
     case 0x0201: q += CellBytes; return -1;
     default: {
@@ -139,24 +139,10 @@ const uint8_t* TCellPipeline::FileEntry(const uint8_t* p) {
   const uint8_t* value = p + CellBytes;
   RecordDispatcher& d = FDispatcher;
   switch (id) {
-    case 0x0203: {
-      double number;
-      std::memcpy(&number, value, 8);
-      d.LoadNumberIntoSheet(rcx, number);
-      return value + 8;
-    }
-    case 0x027E: {
-      uint32_t rk;
-      std::memcpy(&rk, value, 4);
-      d.LoadRKIntoSheet(rcx, rk);
-      return value + 4;
-    }
-    case 0x00FD: {
-      uint32_t index;
-      std::memcpy(&index, value, 4);
-      d.LoadSharedStringIntoSheet(rcx, index);
-      return value + 4;
-    }
+    // The value's bytes are the file's own (little-endian).
+    case 0x0203: d.LoadNumberIntoSheet(rcx, TSpanReader(value, 8).F64(0)); return value + 8;
+    case 0x027E: d.LoadRKIntoSheet(rcx, TSpanReader(value, 4).U32(0)); return value + 4;
+    case 0x00FD: d.LoadSharedStringIntoSheet(rcx, TSpanReader(value, 4).U32(0)); return value + 4;
     case 0x0201: d.LoadBlankIntoSheet(rcx); return value;
     default: {
       uint16_t size;
