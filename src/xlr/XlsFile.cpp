@@ -10,6 +10,7 @@
 #include "xlr/core/XlrMessages.h"
 #include "xlr/crypt/EncryptedDocReader.h"
 #include "xlr/model/BoundSheet.h"
+#include "xlr/model/BuiltInStyles.h"
 #include "xlr/model/CellList.h"
 #include "xlr/model/ColInfoList.h"
 #include "xlr/model/FontRecordList.h"
@@ -23,10 +24,7 @@
 #include "xlr/model/RecordLoader.h"
 #include "xlr/ole2/Ole2File.h"
 #include "xlr/ooxml/OpenXmlReader.h"
-#if __has_include("xlr/ooxml/XlsxRecordLoader.h")
 #include "xlr/ooxml/XlsxRecordLoader.h"
-#define QV_HAS_XLSX_LOADER 1
-#endif
 
 namespace xlr {
 
@@ -92,7 +90,7 @@ void TXlsFile::Open(TStream& stream, TFileFormats format) {
       TOle2File ole2(stream, true);
       if (!ole2.NotOleDoc() && ole2.SelectStream(u"EncryptionInfo", true) &&
           ole2.SelectStream(u"EncryptedPackage", true)) {
-        OpenEncryptedPackage(ole2, stream);
+        OpenEncryptedPackage(ole2);
         break;
       }
       stream.SetPosition(start);
@@ -122,7 +120,7 @@ bool TXlsFile::OpenXls(TStream& stream, bool allowOther) {
   // Without another format to try, a container without either stream is XlsErr 7.
   if (!allowOther) XlsMessages::ThrowException(TXlsErr::ErrFileIsNotXLS);
   if (ole2.SelectStream(u"EncryptionInfo", true) && ole2.SelectStream(u"EncryptedPackage", true))
-    return OpenEncryptedPackage(ole2, stream) || decline();
+    return OpenEncryptedPackage(ole2) || decline();
   return decline();
 }
 
@@ -180,9 +178,8 @@ bool TXlsFile::OpenBiff2To4(TStream& stream) {
   return true;
 }
 
-bool TXlsFile::OpenEncryptedPackage(TOle2File& ole2, TStream& stream) {
+bool TXlsFile::OpenEncryptedPackage(TOle2File& ole2) {
   // The plain package is read through the container, which lives as long as this load.
-  (void)stream;
   TEncryptionData encryption(FProtection.get());
   const std::unique_ptr<TStream> package = EncryptedDocReader::Decrypt(ole2, encryption);
   return OpenXlsx(*package, false);
@@ -201,14 +198,10 @@ bool TXlsFile::OpenXlsx(TStream& stream, bool allowOther) {
   FWorkbook->NewFile();
   FActiveSheet = 0;
   bool isMacroEnabled = false;
-#ifdef QV_HAS_XLSX_LOADER
   {
     TXlsxRecordLoader loader(*reader, &FWorkbook->Globals().SST(), this);
     FWorkbook->LoadFromStream(loader, FProtection.get(), isMacroEnabled);
   }
-#else
-  XlsMessages::ThrowException(TXlsErr::ErrNotImplemented);
-#endif
   FStrictOpenXml = strict;
   ReadActiveSheet();
   FFileFormatWhenOpened = isMacroEnabled ? TFileFormats::Xlsm : TFileFormats::Xlsx;
@@ -283,6 +276,28 @@ void TXlsFile::Set_ActiveSheet(int32_t index) {
 
 int32_t TXlsFile::Get_WindowCount() const { return FWorkbook->Globals().Window1Count(); }
 
+// A window the workbook does not have is XlrErr 5 from the globals.
+int32_t TXlsFile::Get_ActiveSheetForActiveWindow() const {
+  CheckConnected();
+  return FWorkbook->GetActiveSheet(Get_ActiveWindow() - 1) + 1;
+}
+
+void TXlsFile::Set_ActiveSheetForActiveWindow(int32_t value) {
+  CheckConnected();
+  CheckRange(value, 1, Get_SheetCount(), TXlrParam::ActiveSheet);
+  FWorkbook->SetActiveSheet(Get_ActiveWindow() - 1, value - 1);
+}
+
+bool TXlsFile::Get_IsXltTemplate() const {
+  CheckWkConnected();
+  return FWorkbook->Get_IsXltTemplate();
+}
+
+void TXlsFile::Set_IsXltTemplate(bool value) {
+  CheckWkConnected();
+  FWorkbook->Set_IsXltTemplate(value);
+}
+
 TExcelFileFormat TXlsFile::Get_ExcelFileFormat() const {
   CheckWkConnected();
   const TBOFRecord* bof = FWorkbook->Globals().FBOF();
@@ -316,9 +331,15 @@ std::u16string TXlsFile::GetSheetName(int32_t index) const {
   return FWorkbook->Globals().GetSheetName(index - 1);
 }
 
+int32_t TXlsFile::GetSheetIndexFromID(const TSheetGuid& id) const {
+  CheckConnected();
+  return FWorkbook->Sheets().FindSheetID(id) + 1;
+}
+
 TXlsSheetVisible TXlsFile::GetSheetVisible(int32_t index) const {
   CheckConnected();
-  CheckRange(index, 1, Get_SheetCount(), TXlrParam::SheetIndex);
+  // No range check of its own: the sheet directory refuses an index it does not hold
+  // (XlsErr 34, with its 0-based bounds).
   return FWorkbook->Globals().GetSheetVisible(index - 1);
 }
 
@@ -333,6 +354,13 @@ int32_t TXlsFile::Get_ColCount() const {
   CheckConnected();
   return GetColCount(FActiveSheet, true);
 }
+
+int32_t TXlsFile::Get_ColFormatCount() const {
+  CheckConnected();
+  return ActiveSheetObject().Columns().Get_LastCol() + 1;
+}
+
+int32_t TXlsFile::PartialSheetCount() const { return FWorkbook->Sheets().Get_Count(); }
 
 int32_t TXlsFile::Get_ColCountOnlyData() const {
   CheckConnected();
@@ -431,6 +459,11 @@ int32_t TXlsFile::Get_FontCount() const { return FWorkbook->Globals().Fonts().Ge
 
 TXlrFont TXlsFile::Get_GetDefaultFont() const { return FWorkbook->Globals().GetDefaultFont(); }
 
+TXlrFont TXlsFile::Get_GetDefaultFontNormalStyle() const {
+  CheckWkConnected();
+  return FWorkbook->Globals().GetStyleFormat(0).Font;
+}
+
 int32_t TXlsFile::Get_StyleCount() const { return FWorkbook->Globals().Styles().Get_Count(); }
 
 std::u16string TXlsFile::GetFormatString(int32_t xf) const {
@@ -455,6 +488,24 @@ std::u16string TXlsFile::GetStyleName(int32_t index) const { return FWorkbook->G
 
 TXlrFormat TXlsFile::GetStyle(int32_t index) const {
   return FWorkbook->Globals().GetStyleFormat(FWorkbook->Globals().Styles()[index]->XF);
+}
+
+TXlrFormat TXlsFile::GetStyle(const std::u16string& name, bool convertToCellStyle) const {
+  const TWorkbookGlobals& g = FWorkbook->Globals();
+  TXlrFormat result;
+  TStyleRecord* style = nullptr;
+  if (g.Styles().Find(name, style)) {
+    result = g.GetStyleFormat(style->XF);
+  } else {
+    int32_t level = 0;
+    const int32_t id = TBuiltInStyles::GetIdAndLevel(name, level);
+    result = TBuiltInStyles::GetDefaultStyle(id, level);
+  }
+  if (convertToCellStyle) {
+    result.IsStyle = false;
+    result.ParentStyle = name;
+  }
+  return result;
 }
 
 }  // namespace xlr

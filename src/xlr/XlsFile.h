@@ -13,6 +13,7 @@
 #include "xlr/crypt/EncryptionData.h"
 #include "xlr/model/CellValue.h"
 #include "xlr/model/CoreExcelFile.h"
+#include "xlr/model/Sheet.h"
 #include "xlr/model/XlrFormat.h"
 #include "xlr/model/XlsTypes.h"
 
@@ -41,9 +42,24 @@ public:
   virtual int32_t Get_ActiveWindow() const { return FActiveWindow; }
   virtual void Set_ActiveWindow(int32_t value) { FActiveWindow = value; }
   virtual int32_t Get_WindowCount() const = 0;
+  // The 1-based active sheet of the active window; the setter checks it against the
+  // sheets (XlrErr 5). Both need an open workbook.
+  virtual int32_t Get_ActiveSheetForActiveWindow() const = 0;
+  virtual void Set_ActiveSheetForActiveWindow(int32_t value) = 0;
   virtual TExcelFileFormat Get_ExcelFileFormat() const = 0;
+  // Plain settings, kept for the package writer; the package reader sets the strict flag
+  // when the package uses the strict namespaces.
+  virtual bool Get_XlsxExtraCompatibility() const = 0;
+  virtual void Set_XlsxExtraCompatibility(bool value) = 0;
+  virtual bool Get_XlsxCompatibilityConvertIndexedColorsToRGB() const = 0;
+  virtual void Set_XlsxCompatibilityConvertIndexedColorsToRGB(bool value) = 0;
+  virtual bool Get_StrictOpenXml() const = 0;
+  virtual void Set_StrictOpenXml(bool value) = 0;
   virtual const std::u16string& Get_ActiveFileName() const { return FActiveFileName; }
   virtual void Set_ActiveFileName(const std::u16string& value) { FActiveFileName = value; }
+  // The workbook's template flag (TEMPLATE record, or a template package).
+  virtual bool Get_IsXltTemplate() const = 0;
+  virtual void Set_IsXltTemplate(bool value) = 0;
   virtual int32_t Get_ActiveSheet() const = 0;
   virtual void Set_ActiveSheet(int32_t index) = 0;
   std::u16string Get_ActiveSheetByName() const { return Get_SheetName(); }
@@ -54,15 +70,23 @@ public:
   virtual int32_t Get_FormatCount() const = 0;
   virtual int32_t Get_FontCount() const = 0;
   virtual TXlrFont Get_GetDefaultFont() const = 0;
+  // The font of style XF 0, whatever style is named "Normal".
+  virtual TXlrFont Get_GetDefaultFontNormalStyle() const = 0;
   virtual int32_t Get_StyleCount() const = 0;
   virtual int32_t Get_RowCount() const = 0;
   virtual int32_t Get_ColCount() const = 0;
+  // The last column of the active sheet's column formatting + 1.
+  virtual int32_t Get_ColFormatCount() const = 0;
   virtual int32_t Get_ColCountOnlyData() const = 0;
+  // How many sheets were loaded (the sheet count after a complete load).
+  virtual int32_t PartialSheetCount() const = 0;
   virtual std::u16string GetFormatString(int32_t xf) const = 0;
 
   int32_t GetSheetIndex(std::u16string_view name, bool raiseIfMissing) const override = 0;
   int32_t GetSheetIndex(std::u16string_view name) const { return GetSheetIndex(name, true); }
   virtual std::u16string GetSheetName(int32_t index) const = 0;
+  // The 1-based index of the sheet with that id, 0 when none has it.
+  virtual int32_t GetSheetIndexFromID(const TSheetGuid& id) const = 0;
   virtual TXlsSheetVisible GetSheetVisible(int32_t index) const = 0;
 
   virtual TCellValue GetCellValue(int32_t row, int32_t col, int32_t& xf) const = 0;
@@ -85,6 +109,11 @@ public:
   virtual int32_t GetCellFormat(int32_t sheet, int32_t row, int32_t col) const = 0;
   virtual std::u16string GetStyleName(int32_t index) const = 0;
   virtual TXlrFormat GetStyle(int32_t index) const = 0;
+  // The format of the named style; a name the workbook lacks gives the built-in style of
+  // that name (a null format when there is none). convertToCellStyle makes it a cell
+  // format whose parent is that style.
+  virtual TXlrFormat GetStyle(const std::u16string& name, bool convertToCellStyle) const = 0;
+  TXlrFormat GetStyle(const std::u16string& name) const { return GetStyle(name, false); }
   virtual int32_t GetRowCount(int32_t sheet) const = 0;
   virtual int32_t GetColCount(int32_t sheet, bool includeFormats) const = 0;
 
@@ -120,7 +149,21 @@ public:
   void NewFile(int32_t sheetCount, TExcelFileFormat fileFormat = TExcelFileFormat::v2003) override;
 
   int32_t Get_WindowCount() const override;
+  int32_t Get_ActiveSheetForActiveWindow() const override;
+  void Set_ActiveSheetForActiveWindow(int32_t value) override;
   TExcelFileFormat Get_ExcelFileFormat() const override;
+  bool Get_XlsxExtraCompatibility() const override { return FXlsxExtraCompatibility; }
+  void Set_XlsxExtraCompatibility(bool value) override { FXlsxExtraCompatibility = value; }
+  bool Get_XlsxCompatibilityConvertIndexedColorsToRGB() const override {
+    return FXlsxCompatibilityConvertIndexedColorsToRGB;
+  }
+  void Set_XlsxCompatibilityConvertIndexedColorsToRGB(bool value) override {
+    FXlsxCompatibilityConvertIndexedColorsToRGB = value;
+  }
+  bool Get_StrictOpenXml() const override { return FStrictOpenXml; }
+  void Set_StrictOpenXml(bool value) override { FStrictOpenXml = value; }
+  bool Get_IsXltTemplate() const override;
+  void Set_IsXltTemplate(bool value) override;
   int32_t Get_ActiveSheet() const override { return FActiveSheet; }
   void Set_ActiveSheet(int32_t index) override;
   int32_t Get_SheetCount() const override;
@@ -129,13 +172,17 @@ public:
   int32_t Get_FormatCount() const override;
   int32_t Get_FontCount() const override;
   TXlrFont Get_GetDefaultFont() const override;
+  TXlrFont Get_GetDefaultFontNormalStyle() const override;
   int32_t Get_StyleCount() const override;
   int32_t Get_RowCount() const override;
   int32_t Get_ColCount() const override;
+  int32_t Get_ColFormatCount() const override;
   int32_t Get_ColCountOnlyData() const override;
+  int32_t PartialSheetCount() const override;
   std::u16string GetFormatString(int32_t xf) const override;
   int32_t GetSheetIndex(std::u16string_view name, bool raiseIfMissing) const override;
   std::u16string GetSheetName(int32_t index) const override;
+  int32_t GetSheetIndexFromID(const TSheetGuid& id) const override;
   TXlsSheetVisible GetSheetVisible(int32_t index) const override;
   TCellValue GetCellValue(int32_t row, int32_t col, int32_t& xf) const override;
   TCellValue GetCellValue(int32_t sheet, int32_t row, int32_t col, int32_t& xf) const override;
@@ -150,7 +197,9 @@ public:
   int32_t GetCellFormat(int32_t row, int32_t col) const override;
   int32_t GetCellFormat(int32_t sheet, int32_t row, int32_t col) const override;
   std::u16string GetStyleName(int32_t index) const override;
+  using TExcelFile::GetStyle;
   TXlrFormat GetStyle(int32_t index) const override;
+  TXlrFormat GetStyle(const std::u16string& name, bool convertToCellStyle) const override;
   int32_t GetRowCount(int32_t sheet) const override;
   int32_t GetColCount(int32_t sheet, bool includeFormats) const override;
 
@@ -160,7 +209,6 @@ public:
   TUIColor GetColorPalette(int32_t index) const override;
 
   TFileFormats Get_FileFormatWhenOpened() const { return FFileFormatWhenOpened; }
-  bool StrictOpenXml() const { return FStrictOpenXml; }
   TWorkbook& Workbook() const { return *FWorkbook; }
 
 private:
@@ -185,8 +233,8 @@ private:
   bool OpenBiff57(TOle2File& ole2);           // "Book" of Excel 5/95
   bool OpenBiff2To4(TStream& stream);         // a raw record stream, no container
   // "EncryptionInfo" with "EncryptedPackage": a password-protected package (the
-  // container arrives with "EncryptedPackage" selected; stream is the caller's input).
-  bool OpenEncryptedPackage(TOle2File& ole2, TStream& stream);
+  // container arrives with "EncryptedPackage" selected, and the package is read from it).
+  bool OpenEncryptedPackage(TOle2File& ole2);
   // The selected stream starts with the BOF of BIFF8 workbook globals (position kept).
   static bool GetBOF97(TOle2File& ole2);
   // The steps every binary load shares: an emptied model with the XF map, the loader
@@ -205,6 +253,8 @@ private:
   std::unique_ptr<TWorkbook> FWorkbook;
   int32_t FActiveSheet = 0;
   TFileFormats FFileFormatWhenOpened = TFileFormats::Xls;
+  bool FXlsxExtraCompatibility = false;
+  bool FXlsxCompatibilityConvertIndexedColorsToRGB = false;
   bool FStrictOpenXml = false;
   // The name of the file being opened by name, for messages; empty for other streams.
   std::u16string FOpeningFileName;

@@ -28,8 +28,9 @@ public:
   void ReadHeader() final {
     uint8_t h[TRecordHeader::Len];
     DataStream.Read(h, TRecordHeader::Len);
-    RecordHeader.Id = static_cast<uint16_t>(h[0] | (h[1] << 8));
-    RecordHeader.Size = static_cast<uint16_t>(h[2] | (h[3] << 8));
+    const TRecordHeader header = TRecordHeader::FromBytes(h);
+    RecordHeader.Id = header.Id;
+    RecordHeader.Size = header.Size();  // a body over 8,233 bytes is XlsErr 4
   }
   bool Get_Eof() final { return DataStream.NextEof(3); }
   void SkipRecord() final { DataStream.SeekForward(DataStream.Position() + RecordHeader.Size); }

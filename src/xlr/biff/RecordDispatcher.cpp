@@ -1,5 +1,6 @@
 #include "xlr/biff/RecordDispatcher.h"
 
+#include "xlr/core/XlrConsts.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/model/BOFRecord.h"
 #include "xlr/model/BaseRecord.h"
@@ -219,6 +220,31 @@ void RecordDispatcher::LoadDefColWidthIntoSheet(std::span<const uint8_t> body) {
 void RecordDispatcher::LoadStandardWidthIntoSheet(std::span<const uint8_t> body) {
   if (!ws) Invalid();
   ws->Columns().DefColWidthChars256 = TWordRecord::Value(body);
+}
+
+void RecordDispatcher::LoadTColumnDefaultRecordIntoSheet(int32_t firstColumn, std::span<const int32_t> xfs) {
+  if (!ws) Invalid();
+  for (size_t i = 0; i < xfs.size(); ++i) {
+    const int32_t col = firstColumn + static_cast<int32_t>(i);
+    // Columns past the sheet's last one have no column information to carry the format.
+    if (col > TXlrConsts::Get_Max_Columns()) break;
+    if (xfs[i] > 0) ws->SetColFormat(col, xfs[i], false);
+  }
+}
+
+void RecordDispatcher::LoadTGCWRecordIntoSheet(std::span<const uint8_t> body) {
+  if (!ws) Invalid();
+  constexpr size_t MapBytes = 32;
+  if (body.size() != 2 + MapBytes || TWordRecord::Value(body) != MapBytes) return;
+  TColInfoList& columns = ws->Columns();
+  for (int32_t col = 0; col < 256; ++col) {
+    if ((body[2 + static_cast<size_t>(col / 8)] & (1u << (col % 8))) == 0) continue;
+    const TColInfo* info = columns.ColumnAtCol(col);
+    if (!info || (info->Options() & 2) == 0) continue;
+    // The column alone gets the cleared options; its run is split around it (and joined
+    // again with neighbours that end up equal).
+    columns.AddCol(std::make_unique<TColInfo>(col, col, info->Width(), info->XF, info->Options() & ~2, true));
+  }
 }
 
 // ---- globals

@@ -103,6 +103,12 @@ public:
   void LoadIntoSheet(std::unique_ptr<TDefaultRowHeightRecord> record);
   void LoadDefColWidthIntoSheet(std::span<const uint8_t> body);
   void LoadStandardWidthIntoSheet(std::span<const uint8_t> body);
+  // BIFF2-4 COLUMNDEFAULT: column firstColumn + i takes XF xfs[i] when it is above 0.
+  void LoadTColumnDefaultRecordIntoSheet(int32_t firstColumn, std::span<const int32_t> xfs);
+  // GCW: a count word of 32 and a map of columns 0..255 (bit column mod 8 of byte
+  // 2 + column / 8); the columns marked there lose the custom-width bit. A body of any
+  // other shape changes nothing.
+  void LoadTGCWRecordIntoSheet(std::span<const uint8_t> body);
 
   // ---- globals
   void LoadIntoWorkbook(std::unique_ptr<TBoundSheetRecord> record);

@@ -11,6 +11,7 @@
 #include "xlr/core/XlrStream.h"
 #include "xlr/crypt/EncryptionData.h"
 #include "xlr/model/BOFRecord.h"
+#include "xlr/model/BaseRecord.h"
 #include "xlr/model/Biff8XFMap.h"
 #include "xlr/model/BlankRecord.h"
 #include "xlr/model/BoolErrRecord.h"
@@ -225,8 +226,9 @@ void TXls2_4RecordLoader::ReadHeader() {
   }
   uint8_t h[4];
   ShRead(h, 4);
-  RecordHeader.Id = static_cast<uint16_t>(h[0] | (h[1] << 8));
-  RecordHeader.Size = static_cast<uint16_t>(h[2] | (h[3] << 8));
+  const TRecordHeader header = TRecordHeader::FromBytes(h);
+  RecordHeader.Id = header.Id;
+  RecordHeader.Size = header.Size();  // a body over 8,233 bytes is XlsErr 4
 }
 
 void TXls2_4RecordLoader::ReadNextHeader() {
@@ -452,11 +454,21 @@ void TXls2_4RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       break;
     }
     case 0x0020: {
-      // Column formats have no place in the model yet; the record is still checked.
+      // Columns first..last - 1, one 3-byte attribute each; XF 0 means no format.
       const size_t first = r.U16(0), last = r.U16(2);
-      if (last > first) r.Check(4, (last - first) * 3);
+      std::vector<int32_t> xfs;
+      if (last > first) {
+        r.Check(4, (last - first) * 3);
+        xfs.reserve(last - first);
+        for (size_t i = 0; i < last - first; ++i) {
+          const int32_t xf = r.U8(4 + i * 3) & 0x3F;
+          xfs.push_back(xf == 0 ? 0 : XFMap->GetCellXF2007(xf + 2));
+        }
+      }
+      d.LoadTColumnDefaultRecordIntoSheet(static_cast<int32_t>(first), xfs);
       break;
     }
+    case 0x00AB: d.LoadTGCWRecordIntoSheet(body); break;
     case 0x0055: d.LoadDefColWidthIntoSheet(body); break;
     case 0x0099: d.LoadStandardWidthIntoSheet(body); break;
     case 0x0025: {

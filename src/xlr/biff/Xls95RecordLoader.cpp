@@ -305,7 +305,8 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       if (inGlobals) d.LoadTTemplateRecordIntoWorkbook();
       break;
     case 0x0018:
-      // Defined names have no place in the model yet; the record is still checked.
+      // Defined names are kept by the platform side, not by the reader's model: the record
+      // is read and checked, and goes no further.
       CreateNameRecord(body, text);
       break;
     case 0x003D:
@@ -315,6 +316,10 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
     case 0x0092:
       if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TPaletteRecord>(id, TakeBody()));
       else d.LoadIntoSheet(std::make_unique<TPaletteRecord>(id, TakeBody()));
+      break;
+    case 0x00AB:
+      if (inGlobals) LoadKept(id, true, TakeBody());
+      else d.LoadTGCWRecordIntoSheet(body);
       break;
     case 0x00DA:
     case 0x008C:
@@ -327,7 +332,7 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
     case 0x0013: case 0x0019: case 0x001D: case 0x0026: case 0x0027: case 0x0028: case 0x0029:
     case 0x002A: case 0x002B: case 0x0040: case 0x0041: case 0x005F: case 0x0061: case 0x0063:
     case 0x0080: case 0x0081: case 0x0082: case 0x0083: case 0x0084: case 0x0086: case 0x008D:
-    case 0x00A0: case 0x00A1: case 0x00AB: case 0x00DD: case 0x00E5: case 0x01AF: case 0x01B7:
+    case 0x00A0: case 0x00A1: case 0x00DD: case 0x00E5: case 0x01AF: case 0x01B7:
     case 0x01BC: case 0x1001:
       LoadKept(id, inGlobals, TakeBody());
       break;

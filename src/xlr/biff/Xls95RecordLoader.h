@@ -18,8 +18,8 @@ namespace xlr {
 
 class TXlrEncoding;
 
-// A BIFF5 NAME record as read; the model has no defined names yet, so the loader only
-// checks it.
+// A BIFF5 NAME record as read. Defined names are kept by the platform side, not by the
+// reader's model, so the loader only checks it.
 struct TBiff5Name {
   uint16_t Options = 0;
   char16_t Key = 0;

@@ -63,7 +63,7 @@ private:
           DataStream.ReadInPlace(size + TRecordHeader::Len);
           FBody = std::span<const uint8_t>(inPlace, size);
           RecordHeader.Id = nextId;
-          RecordHeader.Size = static_cast<uint16_t>(h[2] | (h[3] << 8));
+          RecordHeader.Size = TRecordHeader{nextId, static_cast<uint16_t>(h[2] | (h[3] << 8))}.Size();
           StartRCX(rcx);
           return id;
         }

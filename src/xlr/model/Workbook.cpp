@@ -115,6 +115,9 @@ void TWorkbook::FixWindows() {
 int32_t TWorkbook::GetActiveSheet(int32_t window) const { return FGlobals->GetActiveSheet(window); }
 
 void TWorkbook::SetActiveSheet(int32_t window, int32_t sheet) {
+  // A window the workbook does not have is refused (XlrErr 5) before anything changes or
+  // a list grows to its number.
+  FGlobals->GetWindow1(window);
   const int32_t count = FSheets->Get_Count();
   auto selectedIn = [&](int32_t i) -> bool* {
     auto& s = FSheets->Get_Item(i);

@@ -101,15 +101,24 @@ TBiffBuilder& SharedString(TBiffBuilder& b, uint16_t row, uint16_t col, uint32_t
 }
 
 // Globals with a table of 1,000 strings ("s0".."s999") and two sheets; the second holds
-// "s7" at B1.
+// "s7" at B1. The table goes on in CONTINUE records between strings, as a record body holds
+// at most 8,224 bytes; sstTail ends the last one.
 TBiffBuilder WithStrings(const TBytes& sstTail = {}) {
   TBiffBuilder b;
-  TBytes strings = Le32(2000) + Le32(1000);
+  b.Bof(0x05).BoundSheet(u"A").BoundSheet(u"B");
+  TBytes chunk = Le32(2000) + Le32(1000);
+  uint16_t id = 0x00FC;
   for (int i = 0; i < 1000; ++i) {
     const std::string s = "s" + std::to_string(i);
-    strings = strings + XlString(std::u16string(s.begin(), s.end()));
+    const TBytes text = XlString(std::u16string(s.begin(), s.end()));
+    if (chunk.size() + text.size() > 8224) {
+      b.Rec(id, chunk);
+      id = 0x003C;
+      chunk.clear();
+    }
+    chunk = chunk + text;
   }
-  b.Bof(0x05).BoundSheet(u"A").BoundSheet(u"B").Rec(0x00FC, strings + sstTail).Eof();
+  b.Rec(id, chunk + sstTail).Eof();
   return b;
 }
 

@@ -37,7 +37,7 @@ std::vector<uint8_t> Container(std::initializer_list<std::pair<std::u16string, s
 
 }  // namespace
 
-TEST(XlsFileBinary, EncryptedPackageIsNotSupportedYet) {
+TEST(XlsFileBinary, EncryptedPackageWithUnreadableEncryptionInfoIsRefused) {
   // Found by its two streams, in any letter case, whatever the format asked: the open
   // says the encryption cannot be read rather than blaming the password.
   const auto package = Container({{u"encryptioninfo", std::string(200, 'i')}, {u"EncryptedPackage", std::string(5000, 'p')}});

@@ -103,7 +103,9 @@ TEST(XlsFile, ReadsSheetsCellsAndTheActiveSheetOfAPackage) {
   EXPECT_TRUE(xls.GetCellValue(2, 3, 2, xf).AsBoolean());  // another sheet than the active one
   ExpectXlsErr(TXlsErr::ErrInvalidSheetNo, [&] { xls.GetCellValue(3, 1, 1, xf); });
   ExpectXlrErr(TXlrErr::ErrInvalidValue, u"", [&] { xls.Set_ActiveSheet(3); });
-  ExpectXlrErr(TXlrErr::ErrInvalidValue, u"", [&] { xls.GetSheetVisible(0); });
+  // The sheet directory refuses a sheet it does not hold.
+  ExpectXlsErr(TXlsErr::ErrInvalidSheetNo, [&] { xls.GetSheetVisible(0); });
+  ExpectXlsErr(TXlsErr::ErrInvalidSheetNo, [&] { xls.GetSheetVisible(3); });
 
   // Walking a row by index gives the existing cells and their columns.
   EXPECT_EQ(xls.ColCountInRow(1), 2);
