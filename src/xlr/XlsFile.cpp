@@ -107,6 +107,27 @@ void TXlsFile::Open(TStream& stream, TFileFormats format) {
   }
 }
 
+namespace {
+
+// The next count bytes of the selected stream, the position kept; false when fewer are left.
+bool PeekHead(TOle2File& ole2, uint8_t* head, size_t count) {
+  if (ole2.Length() - ole2.Position() < static_cast<int64_t>(count)) return false;
+  const int64_t pos = ole2.Position();
+  ole2.Read(head, count);
+  ole2.SetPosition(pos);
+  return true;
+}
+
+// Whether the selected stream's next record is a BOF of any BIFF version.
+bool StartsWithBOF(TOle2File& ole2) {
+  uint8_t head[4];
+  if (!PeekHead(ole2, head, sizeof head)) return false;
+  const int id = head[0] | (head[1] << 8);
+  return id == 0x0009 || id == 0x0209 || id == 0x0409 || id == 0x0809;
+}
+
+}  // namespace
+
 bool TXlsFile::OpenXls(TStream& stream, bool allowOther) {
   const int64_t start = stream.Position();
   auto decline = [&] {
@@ -115,7 +136,16 @@ bool TXlsFile::OpenXls(TStream& stream, bool allowOther) {
   };
   TOle2File ole2(stream, allowOther);
   if (ole2.NotOleDoc()) return OpenBiff2To4(stream) || decline();
-  if (ole2.SelectStream(u"Workbook", true)) return OpenBiff8(ole2) || decline();
+  // A "Workbook" that does not start with a BOF (an empty one, say) gives way to a "Book"
+  // that does.
+  bool workbook = ole2.SelectStream(u"Workbook", true);
+  if (workbook && !StartsWithBOF(ole2)) {
+    if (ole2.SelectStream(u"Book", true) && StartsWithBOF(ole2))
+      workbook = false;
+    else
+      ole2.SelectStream(u"Workbook");
+  }
+  if (workbook) return OpenBiff8(ole2) || decline();
   if (ole2.SelectStream(u"Book", true)) return (GetBOF97(ole2) ? OpenBiff8(ole2) : OpenBiff57(ole2)) || decline();
   // Without another format to try, a container without either stream is XlsErr 7.
   if (!allowOther) XlsMessages::ThrowException(TXlsErr::ErrFileIsNotXLS);
@@ -125,11 +155,8 @@ bool TXlsFile::OpenXls(TStream& stream, bool allowOther) {
 }
 
 bool TXlsFile::GetBOF97(TOle2File& ole2) {
-  if (ole2.Length() - ole2.Position() < 8) return false;
-  const int64_t pos = ole2.Position();
   uint8_t head[8];
-  ole2.Read(head, sizeof head);
-  ole2.SetPosition(pos);
+  if (!PeekHead(ole2, head, sizeof head)) return false;
   auto word = [&](int at) { return head[at] | (head[at + 1] << 8); };
   return word(0) == 0x0809 && word(4) == 0x0600 && word(6) == 0x0005;
 }

@@ -20,6 +20,8 @@ constexpr int32_t SpinCountLimit = 10000;
 constexpr int32_t SpinCountLimit = EncryptedDocReader::MaxSpinCount;
 #endif
 
+constexpr std::u16string_view PasswordKeyEncryptorUri = u"http://schemas.microsoft.com/office/2006/keyEncryptor/password";
+
 [[noreturn]] void NotSupported() { XlsMessages::ThrowException(TXlsErr::ErrNotSupportedEncryption); }
 [[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
 
@@ -150,6 +152,13 @@ std::unique_ptr<TStream> ReadAgileEncryptionInfo(TOle2File& ole, std::unique_ptr
   xml.ReadStartElement(u"keyData");
   xml.ReadStartElement(u"dataIntegrity");
   xml.ReadStartElement(u"keyEncryptors");
+  // The password's key encryptor, found by its kind: another (a certificate's) may come
+  // first, and its key cannot be opened with a password.
+  while (xml.GetAttribute(u"uri") != PasswordKeyEncryptorUri) {
+    if (xml.Name() != u"keyEncryptor" || xml.AtEndElement()) NotSupported();
+    xml.Skip();
+    if (xml.Eof()) NotSupported();
+  }
   xml.ReadStartElement(u"keyEncryptor");
 
   TEncryptionParameters passwordParameters = TEncryptionParameters::Create();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "xlr/core/XlrMessages.h"
+#include "xlr/ole2/Ole2Chain.h"
 
 namespace xlr {
 
@@ -50,38 +51,6 @@ std::unique_ptr<TPoisonedNodes> TOleCycleDetector::GetPoisoned() {
   return std::move(PoisonedNodes);
 }
 
-// ---- TOle2AllocTable ----
-
-uint32_t TOle2AllocTable::GetNextSector(uint32_t s) const {
-  if (s >= FEntries.size()) ThrowInvalid();
-  if (FPoisoned && FPoisoned->count(s)) ThrowInvalid();
-  return FEntries[s];
-}
-
-uint32_t TOle2AllocTable::Walk(uint32_t start, uint64_t n) const {
-  uint32_t s = start;
-  for (uint64_t i = 0; i < n; ++i) {
-    if (s >= FEntries.size()) ThrowInvalid();
-    s = FEntries[s];
-  }
-  return s;
-}
-
-uint32_t TOle2AllocTable::FindSector(uint64_t n, uint32_t start) const {
-  // A chain of n + 1 distinct sectors needs n + 1 entries; a longer walk would go round a loop.
-  if (n >= FEntries.size()) ThrowInvalid();
-  uint32_t result;
-  if (start == LastFindSectorStart && LastFindSectorOfs != UINT64_MAX && n >= LastFindSectorOfs) {
-    result = Walk(LastFindSectorRes, n - LastFindSectorOfs);
-  } else {
-    result = Walk(start, n);
-  }
-  LastFindSectorOfs = n;
-  LastFindSectorStart = start;
-  LastFindSectorRes = result;
-  return result;
-}
-
 // ---- TOle2FAT ----
 
 TOle2FAT::TOle2FAT(const TOle2Header& header, TStream& stream) : Header(header) {
@@ -103,9 +72,12 @@ TOle2FAT::TOle2FAT(const TOle2Header& header, TStream& stream) : Header(header) 
   LoadDifSector(headDif.data(), headDif.size(), stream, detector, sector);
 
   std::vector<uint8_t> dif(header.SectorSize);
+  // A DIF sector met again would load its FAT sectors again, after the FAT's own.
+  std::vector<bool> seen(header.csectDif() ? fileSectors : 0, false);
   uint32_t s = header.sectDifStart();
   for (uint32_t i = 0; i < header.csectDif(); ++i) {
-    if (s == TOle2Sect::EndOfChain) ThrowInvalid();
+    if (s == TOle2Sect::EndOfChain || s >= fileSectors || seen[s]) ThrowInvalid();
+    seen[s] = true;
     header.ReadSector(stream, s, dif.data());
     LoadDifSector(dif.data(), header.SectorSize - 4, stream, detector, sector);
     s = U32At(dif.data() + header.SectorSize - 4);
@@ -148,17 +120,16 @@ TOle2MiniFAT::TOle2MiniFAT(const TOle2Header& header, const TOle2FAT& fat, TStre
   TOleCycleDetector detector(m + 16, nullptr);
   FEntries.reserve(m);
   std::vector<uint8_t> sector(header.SectorSize);
-  uint32_t s = header.sectMiniFatStart();
+  TOle2Chain chain(fat, header.sectMiniFatStart(), true);
   for (uint32_t i = 0; i < count; ++i) {
     // Some writers count a mini FAT they never wrote (the chain is empty): what the
     // chain holds is the mini FAT, and a read that needs more fails then.
-    if (s == TOle2Sect::EndOfChain) break;
-    header.ReadSector(stream, s, sector.data());
+    if (!chain.Has(i)) break;
+    header.ReadSector(stream, chain.Sector(i), sector.data());
     for (size_t k = 0; k < perSector; ++k) {
       FEntries.push_back(U32At(sector.data() + 4 * k));
       detector.Check(FEntries.back(), FEntries.size());
     }
-    s = fat.GetNextSector(s);
   }
   FPoisoned = detector.GetPoisoned();
 }

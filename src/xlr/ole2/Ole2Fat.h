@@ -16,7 +16,8 @@ using TPoisonedNodes = std::unordered_set<uint32_t>;
 
 // A sector may follow at most one sector, and the first sector of a chain follows none:
 // a sector that leads to one already reached (or to itself, or out of range) is poisoned,
-// and leaving it fails, so no walk can loop.
+// and a checked chain walk fails there. The heads of stream chains are not known here, so
+// a loop back to one is found by the walk itself (TOle2Chain).
 class TOleCycleDetector {
 public:
   // With a header, the heads of the directory, DIF and mini FAT chains count as reached.
@@ -32,29 +33,26 @@ private:
   std::unique_ptr<TPoisonedNodes> PoisonedNodes;
 };
 
-// Shared by both tables: entries, the poisoned set and the checked walks.
+// Shared by both tables: entries, the poisoned set and the steps of the chain walks.
 class TOle2AllocTable {
 public:
   uint32_t Count() const { return static_cast<uint32_t>(FEntries.size()); }
   uint32_t operator[](uint32_t s) const { return FEntries[s]; }
-  // The entry of s; XlsErr 4 when s has no entry or is poisoned.
-  uint32_t GetNextSector(uint32_t s) const;
-  const TPoisonedNodes* PoisonedNodes() const { return FPoisoned.get(); }
+  // The entry of s for a walk along a chain, counted in StepsFollowed: false when s has no
+  // entry, or (checked) is poisoned.
+  bool Follow(uint32_t s, bool checked, uint32_t& next) const {
+    if (s >= FEntries.size() || (checked && FPoisoned && FPoisoned->count(s))) return false;
+    ++FStepsFollowed;
+    next = FEntries[s];
+    return true;
+  }
+  // Entries followed by chain walks so far: the work of reading, whatever the reads.
+  uint64_t StepsFollowed() const { return FStepsFollowed; }
 
 protected:
-  uint32_t Walk(uint32_t start, uint64_t n) const;
-
   std::vector<uint32_t> FEntries;
   std::unique_ptr<TPoisonedNodes> FPoisoned;
-  // The last look-up, so that sequential reads walk on from where they were.
-  mutable uint64_t LastFindSectorOfs = UINT64_MAX;
-  mutable uint32_t LastFindSectorStart = TOle2Sect::Free;
-  mutable uint32_t LastFindSectorRes = 0;
-
-public:
-  // The n-th successor of start by the plain entries. Every index is checked, and more
-  // steps than there are entries could only go round a loop: both are XlsErr 4.
-  uint32_t FindSector(uint64_t n, uint32_t start) const;
+  mutable uint64_t FStepsFollowed = 0;
 };
 
 class TOle2FAT : public TOle2AllocTable {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "xlr/core/StringComparer.h"
@@ -38,29 +39,67 @@ TOle2File::TOle2File(TStream& stream, bool allowNonOle) : FStream(stream) {
 
 TOle2File::~TOle2File() = default;
 
+TOle2Chain& TOle2File::DirChain() {
+  if (!FDirChain) FDirChain = std::make_unique<TOle2Chain>(*FFat, FHeader->sectDirStart(), true);
+  return *FDirChain;
+}
+
 template <typename Visit>
 void TOle2File::WalkDirectory(Visit&& visit) {
   const uint32_t perSector = FHeader->SectorSize / TOle2Directory::EntrySize;
   std::vector<uint8_t> sector(FHeader->SectorSize);
-  uint32_t s = FHeader->sectDirStart();
-  // No chain can hold more sectors than the FAT has entries: a longer walk is a loop
-  // that the poisoned sectors did not catch.
-  uint64_t steps = 0;
-  while (s != TOle2Sect::EndOfChain) {
-    if (++steps > FFat->Count()) ThrowInvalid();
-    FHeader->ReadSector(FStream, s, sector.data());
+  TOle2Chain& chain = DirChain();
+  for (uint64_t i = 0; chain.Has(i); ++i) {
+    FHeader->ReadSector(FStream, chain.Sector(i), sector.data());
     for (uint32_t slot = 0; slot < perSector; ++slot) {
       if (visit(sector.data() + size_t(slot) * TOle2Directory::EntrySize)) return;
     }
-    s = FFat->GetNextSector(s);
   }
 }
 
+const uint8_t* TOle2File::DirEntry(int32_t sid, std::vector<uint8_t>& sector, int64_t& held) {
+  const uint32_t perSector = FHeader->SectorSize / TOle2Directory::EntrySize;
+  const uint64_t index = static_cast<uint32_t>(sid) / perSector;
+  uint32_t s;
+  if (sid < 0 || !DirChain().TrySector(index, s)) return nullptr;
+  if (held != static_cast<int64_t>(index)) {
+    held = -1;
+    FHeader->ReadSector(FStream, s, sector.data());
+    held = static_cast<int64_t>(index);
+  }
+  return sector.data() + size_t(static_cast<uint32_t>(sid) % perSector) * TOle2Directory::EntrySize;
+}
+
+std::unique_ptr<TOle2Directory> TOle2File::FindRootChild(std::u16string_view name) {
+  // The root's children form a tree through their left and right links. A link out of the
+  // directory or back to an entry already seen leaves the tree unreadable: nothing found.
+  std::vector<uint8_t> sector(FHeader->SectorSize);
+  int64_t held = -1;
+  std::vector<int32_t> pending{ROOT->ChildSid()};
+  std::unordered_set<int32_t> seen;
+  while (!pending.empty()) {
+    const int32_t sid = pending.back();
+    pending.pop_back();
+    if (sid < 0) continue;
+    const uint8_t* entry = DirEntry(sid, sector, held);
+    if (!entry || !seen.insert(sid).second) return nullptr;
+    TOle2Directory dir(entry);
+    if (dir.ObjType() != STGTY::INVALID && SameName(dir.Name(), name)) return std::make_unique<TOle2Directory>(dir);
+    pending.push_back(dir.RightSid());
+    pending.push_back(dir.LeftSid());
+  }
+  return nullptr;
+}
+
 std::unique_ptr<TOle2Directory> TOle2File::FindDir(std::u16string_view name) {
+  // The file's own streams are the root's children: a storage listed before them (an
+  // embedded document) may hold streams of the same names.
+  if (std::unique_ptr<TOle2Directory> child = FindRootChild(name)) return child;
+  // Else the first entry of that name anywhere, as long as it is in use.
   std::unique_ptr<TOle2Directory> found;
   WalkDirectory([&](const uint8_t* entry) {
     TOle2Directory dir(entry);
-    if (!SameName(dir.Name(), name)) return false;
+    if (dir.ObjType() == STGTY::INVALID || !SameName(dir.Name(), name)) return false;
     found = std::make_unique<TOle2Directory>(dir);
     return true;
   });
@@ -126,6 +165,7 @@ std::unique_ptr<TOle2Directory> TOle2File::FindDirWithPath(std::u16string_view p
 
 bool TOle2File::SelectStream(std::u16string_view name, bool allowMissing) {
   DIR.reset();
+  FChain.reset();
   FFastLength = 0;
   std::unique_ptr<TOle2Directory> found =
       !name.empty() && name[0] == u'\0' ? FindDirWithPath(name) : FindDir(name);
@@ -134,6 +174,8 @@ bool TOle2File::SelectStream(std::u16string_view name, bool allowMissing) {
     XlsMessages::ThrowException(TXlsErr::ErrFileIsNotXLS);
   }
   DIR = std::move(found);
+  const TOle2AllocTable& table = InMiniStream() ? static_cast<const TOle2AllocTable&>(*FMiniFat) : *FFat;
+  FChain = std::make_unique<TOle2Chain>(table, DIR->SectStart(), true);
   FStreamPos = 0;
   return true;
 }
@@ -163,7 +205,7 @@ void TOle2File::ReadChained(void* buffer, size_t count) {
   const int64_t startPos = FStreamPos;
   FFastLength = 0;
   try {
-    if (size < static_cast<int64_t>(FHeader->ulMiniSectorCutoff))
+    if (InMiniStream())
       ReadMini(static_cast<uint8_t*>(buffer), count);
     else
       ReadBig(static_cast<uint8_t*>(buffer), count);
@@ -178,22 +220,21 @@ void TOle2File::ReadBig(uint8_t* buffer, size_t count) {
   const uint32_t sectorSize = FHeader->SectorSize;
   // No stream can reach past the sectors the FAT describes; a longer one goes round a loop.
   if (static_cast<uint64_t>(FStreamPos + int64_t(count) - 1) >> shift >= FFat->Count()) ThrowInvalid();
-  uint32_t s = FFat->FindSector(static_cast<uint64_t>(FStreamPos) >> shift, DIR->SectStart());
+  uint64_t index = static_cast<uint64_t>(FStreamPos) >> shift;
+  uint32_t s = FChain->Sector(index);
   if (FRun.size() < std::max<size_t>(RunBytes, sectorSize)) FRun.resize(std::max<size_t>(RunBytes, sectorSize));
   const uint32_t maxRun = static_cast<uint32_t>(FRun.size() >> shift);
-  const TPoisonedNodes* poisoned = FFat->PoisonedNodes();
   size_t done = 0;
   for (;;) {
     FFastLength = 0;  // a failed load leaves the buffer half overwritten
     const uint64_t sectorStart = static_cast<uint64_t>(FStreamPos) & ~static_cast<uint64_t>(sectorSize - 1);
     // The sectors that come next in the chain and also next in the file, as far as the
-    // stream goes, are read with this one. Only plain successors count, so that a chain the
-    // checked walk would refuse is still refused when it gets there.
+    // stream goes, are read with this one. Looking ahead never fails: a chain broken
+    // further on is refused when a read gets there.
     const uint64_t streamSectors = (static_cast<uint64_t>(DIR->ulSize) - sectorStart + sectorSize - 1) >> shift;
     const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(streamSectors, maxRun));
     uint32_t run = 1;
-    for (uint32_t t = s; run < want; ++run, ++t) {
-      if (t >= FFat->Count() || (*FFat)[t] != t + 1 || (poisoned && poisoned->count(t))) break;
+    for (uint32_t t; run < want && FChain->TrySector(index + run, t) && t == s + run; ++run) {
     }
     const uint32_t got = FHeader->ReadSectors(FStream, s, run, FRun.data());
     const uint32_t offset = static_cast<uint32_t>(static_cast<uint64_t>(FStreamPos) - sectorStart);
@@ -205,7 +246,8 @@ void TOle2File::ReadBig(uint8_t* buffer, size_t count) {
     done += n;
     FStreamPos += static_cast<int64_t>(n);
     if (done == count) break;
-    s = FFat->GetNextSector(s + got - 1);
+    index += got;
+    s = FChain->Sector(index);
   }
 }
 
@@ -215,12 +257,13 @@ void TOle2File::ReadMini(uint8_t* buffer, size_t count) {
   const uint32_t ratioShift = static_cast<uint32_t>(FHeader->uSectorShift) - miniShift;
   const uint32_t perSector = 1u << ratioShift;
   if (static_cast<uint64_t>(FStreamPos + int64_t(count) - 1) >> miniShift >= FMiniFat->Count()) ThrowInvalid();
-  uint32_t m = FMiniFat->FindSector(static_cast<uint64_t>(FStreamPos) >> miniShift, DIR->SectStart());
+  // The mini stream is the root's chain, mapped once for every stream kept in it.
+  if (!FMiniStream) FMiniStream = std::make_unique<TOle2Chain>(*FFat, ROOT->SectStart(), false);
+  uint64_t index = static_cast<uint64_t>(FStreamPos) >> miniShift;
   size_t done = 0;
   for (;;) {
-    // A mini sector the mini FAT does not describe is not part of the mini stream.
-    if (m >= FMiniFat->Count()) ThrowInvalid();
-    SectorBuffer->Load(FFat->FindSector(m >> ratioShift, ROOT->SectStart()));
+    const uint32_t m = FChain->Sector(index);
+    SectorBuffer->Load(FMiniStream->Sector(m >> ratioShift));
     const uint32_t o = (m & (perSector - 1)) * miniSize;
     const uint32_t offset = static_cast<uint32_t>(FStreamPos & (miniSize - 1));
     const size_t n = std::min<size_t>(miniSize - offset, count - done);
@@ -228,7 +271,7 @@ void TOle2File::ReadMini(uint8_t* buffer, size_t count) {
     done += n;
     FStreamPos += static_cast<int64_t>(n);
     if (done == count) break;
-    m = FMiniFat->GetNextSector(m);
+    ++index;
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "xlr/core/XlrStream.h"
+#include "xlr/ole2/Ole2Chain.h"
 #include "xlr/ole2/Ole2Directory.h"
 #include "xlr/ole2/Ole2Fat.h"
 #include "xlr/ole2/Ole2Header.h"
@@ -83,8 +84,16 @@ private:
   // it returns true.
   template <typename Visit>
   void WalkDirectory(Visit&& visit);
+  TOle2Chain& DirChain();
+  // The bytes of entry sid, read into sector (held: the index of the directory sector it
+  // holds, -1 for none); null when the directory has no such entry.
+  const uint8_t* DirEntry(int32_t sid, std::vector<uint8_t>& sector, int64_t& held);
+  // The root's child of that name; none when the root's tree cannot be followed.
+  std::unique_ptr<TOle2Directory> FindRootChild(std::u16string_view name);
   std::unique_ptr<TOle2Directory> FindDir(std::u16string_view name);
   std::unique_ptr<TOle2Directory> FindDirWithPath(std::u16string_view path);
+  // Streams below the cutoff are kept in the mini stream.
+  bool InMiniStream() const { return DIR->ulSize < static_cast<int64_t>(FHeader->ulMiniSectorCutoff); }
   void ReadChained(void* buffer, size_t count);
   void ReadMini(uint8_t* buffer, size_t count);
   void ReadBig(uint8_t* buffer, size_t count);
@@ -98,6 +107,10 @@ private:
   std::unique_ptr<TSectorBuffer> SectorBuffer;
   std::unique_ptr<TOle2Directory> ROOT;
   std::unique_ptr<TOle2Directory> DIR;
+  // The chains of the directory, of the mini stream (the root's) and of the selected stream.
+  std::unique_ptr<TOle2Chain> FDirChain;
+  std::unique_ptr<TOle2Chain> FMiniStream;
+  std::unique_ptr<TOle2Chain> FChain;
   int64_t FStreamPos = 0;
   // The sectors of a regular stream last read, one run of them that follow each other in
   // the file, read at once: the stream bytes FFastStart .. + FFastLength (a length of 0

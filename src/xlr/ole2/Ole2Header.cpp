@@ -26,6 +26,9 @@ TOle2Header::TOle2Header(TStream& stream) {
     XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   SectorSize = 1u << uSectorShift;
   ulMiniSectorCutoff = U32(56);
+  // The format fixes the cutoff. With another one there is no knowing which table a writer
+  // put a stream in: taking 4096 would read some streams from the wrong sectors, silently.
+  if (ulMiniSectorCutoff != MiniSectorCutoff) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   // The header occupies the whole first sector; without it there is no DIF to read.
   const int64_t afterHeader = size - StartOfs - static_cast<int64_t>(SectorSize);
   if (size - StartOfs < 512) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);

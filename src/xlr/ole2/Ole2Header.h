@@ -21,6 +21,7 @@ class TOle2Header {
 public:
   static constexpr size_t HeaderSize = 76;   // the fixed fields before the first DIF entries
   static constexpr size_t HeaderDifCount = 109;
+  static constexpr uint32_t MiniSectorCutoff = 4096;
   static constexpr std::array<uint8_t, 8> FileSignature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
   // Reads the header at the stream's position. An input that is not a compound file
@@ -33,7 +34,7 @@ public:
   int64_t StartOfs = 0;
   uint32_t SectorSize = 512;
   int32_t uSectorShift = 9;
-  uint32_t ulMiniSectorCutoff = 4096;
+  uint32_t ulMiniSectorCutoff = MiniSectorCutoff;
 
   int32_t uMiniSectorShift() const { return U16(32); }
   uint32_t MiniSectorSize() const { return 1u << uMiniSectorShift(); }

@@ -479,19 +479,11 @@ void TXlsxCellReader::ReadSheetData() {
       c.FinishTagAndIgnoreChildren();
   });
   FSharedFormulas.clear();
-  // Ranges do not overlap, so together they span no more cells than the sheet holds and the
-  // members to be made: more means overlapping ranges, each walking the same cells again.
-  int64_t spanned = 0;
-  const int64_t bound = static_cast<int64_t>(FCells.CellCount()) + MaxArrayMembersPerWorkbook;
-  for (const TPendingArray& array : FPendingArrays) {
-    const TXlsxRange& r = array.Range;
-    spanned += (static_cast<int64_t>(r.Bottom) - r.Top + 1) * (static_cast<int64_t>(r.Right) - r.Left + 1);
-    if (spanned > bound) ThrowInvalid();
-  }
-  // The cells of an array range follow its anchor in the file and replace what is there,
-  // so members are made only where the file gave no cell: the same cells, without
-  // making and dropping a record for each cell the file does give.
-  for (const TPendingArray& array : FPendingArrays) PopulateArrayFormula(array, FMade->ArrayMembers);
+  // Finding the cells the file gave in a range walks it: all the walks of a sheet together
+  // stay within the cells it holds and the members that may be made, so that ranges that
+  // overlap cannot walk the same cells over and over.
+  int64_t walk = 2 * (static_cast<int64_t>(FCells.CellCount()) + MaxArrayMembersPerWorkbook);
+  for (const TPendingArray& array : FPendingArrays) PopulateArrayFormula(array, walk);
   FPendingArrays.clear();
 }
 
@@ -881,19 +873,33 @@ void TXlsxCellReader::AddFormulaCell(int32_t row, int32_t col, int32_t xf, TCell
   }
 }
 
-void TXlsxCellReader::PopulateArrayFormula(const TPendingArray& array, int64_t& made) {
+void TXlsxCellReader::PopulateArrayFormula(const TPendingArray& array, int64_t& walk) {
   // An anchor that a later cell replaced has no members.
   if (!FCells.FormulaAt(array.Row, array.Col)) return;
   const TXlsxRange& range = array.Range;
-  int32_t index;
-  for (int32_t r = range.Top; r <= range.Bottom; ++r)
-    for (int32_t cc = range.Left; cc <= range.Right; ++cc) {
-      if ((r == array.Row && cc == array.Col) || FCells.Find(r, cc, index)) continue;
-      if (++made > MaxArrayMembersPerWorkbook) ThrowInvalid();
-      auto member = std::make_unique<TFormulaRecord>(r, cc, TSingleFormulaValue(), array.OptionFlags,
-                                                     AnchorTokens(array.Row, array.Col, array.IsTable, array.Text), false);
-      FCells.AddRecord(std::move(member), r, cc, array.XF);
-    }
+  // The cells of an array range follow its anchor in the file and replace what is there, so
+  // members are made only where the file gave no cell. Excel writes them all; a range whose
+  // missing members would pass the workbook's cap (one over whole columns) keeps its anchor
+  // alone: made-up cells are no data, and a range is whole or not made at all.
+  const int64_t area = (static_cast<int64_t>(range.Bottom) - range.Top + 1) * (static_cast<int64_t>(range.Right) - range.Left + 1);
+  const int64_t room = MaxArrayMembersPerWorkbook - FMade->ArrayMembers;
+  if (2 * area > walk || area - 1 - static_cast<int64_t>(FCells.CellCount()) > room) return;
+  walk -= 2 * area;
+  auto forEachMissing = [&](auto&& visit) {
+    int32_t index;
+    for (int32_t r = range.Top; r <= range.Bottom; ++r)
+      for (int32_t cc = range.Left; cc <= range.Right; ++cc)
+        if ((r != array.Row || cc != array.Col) && !FCells.Find(r, cc, index)) visit(r, cc);
+  };
+  int64_t missing = 0;
+  forEachMissing([&](int32_t, int32_t) { ++missing; });
+  if (missing > room) return;
+  FMade->ArrayMembers += missing;
+  forEachMissing([&](int32_t r, int32_t cc) {
+    auto member = std::make_unique<TFormulaRecord>(r, cc, TSingleFormulaValue(), array.OptionFlags,
+                                                   AnchorTokens(array.Row, array.Col, array.IsTable, array.Text), false);
+    FCells.AddRecord(std::move(member), r, cc, array.XF);
+  });
 }
 
 }  // namespace xlr

@@ -39,7 +39,8 @@ struct TXlsxRange {
 
 // Most member cells the reader makes up per workbook for array and data-table ranges
 // whose cells the file does not give (Excel writes them all); more would only exhaust
-// memory. The ranges themselves may span any part of the sheet.
+// memory, so a range past it keeps its anchor alone. The ranges themselves may span any
+// part of the sheet.
 inline constexpr int64_t MaxArrayMembersPerWorkbook = 262144;
 
 // Column ranges of a sheet do not overlap, so there are at most as many as columns; many
@@ -104,7 +105,8 @@ private:
     TXlsxRange Range;
     TFormulaText Text;
   };
-  void PopulateArrayFormula(const TPendingArray& array, int64_t& made);
+  // walk: the cells the sheet's ranges may still walk, spent here.
+  void PopulateArrayFormula(const TPendingArray& array, int64_t& walk);
   void AddNumber(int32_t row, int32_t col, int32_t xf, double value);
   double ParseNumber(std::u16string_view text) const;
   double ParseDate(std::u16string_view text) const;

@@ -115,6 +115,20 @@ int DaysInMonth(int y, int m) {
   return m == 2 && leap ? 29 : kDays[m - 1];
 }
 
+// Bytes after the archive (padding of a decrypted package, a download's stray byte) are not
+// the comment: the end record is then the one nearest the end whose comment fits before the
+// file's end and whose directory lies before it, as other zip readers find it. tail holds
+// the file from tailStart to its end, which covers every place the record may start.
+int64_t FindEndRecordBeforeTrailingBytes(const std::vector<uint8_t>& tail, int64_t tailStart, int64_t size) {
+  for (int64_t pos = size - kEndRecordSize; pos >= tailStart; --pos) {
+    const uint8_t* p = tail.data() + (pos - tailStart);
+    if (Get32(p) != kEndSignature || Get16(p + 20) > size - pos - kEndRecordSize) continue;
+    const uint32_t dirSize = Get32(p + 12), dirOffset = Get32(p + 16);
+    if (dirOffset == 0xFFFFFFFF || int64_t(dirOffset) + dirSize <= pos) return pos;
+  }
+  return -1;
+}
+
 }  // namespace
 
 double DosDateTimeToDateTime(uint16_t dosDate, uint16_t dosTime) {
@@ -567,6 +581,7 @@ bool TZippyReader::LoadCentralDirectory() {
     }
     if (endPos >= 0) break;
   }
+  if (endPos < 0) endPos = FindEndRecordBeforeTrailingBytes(tail, tailStart, size);
   if (endPos < 0) return false;
 
   const uint8_t* end = tail.data() + (endPos - tailStart);

@@ -125,6 +125,10 @@ struct AgilePackage {
   uint32_t Flags = 0x40;
   int64_t PlainSize = -1;  // -1: the real size
   size_t DropTail = 0;     // encrypted bytes left out at the end
+  // Key encryptors written before the password's (whole "keyEncryptor" elements), and
+  // whether the password's is written at all.
+  std::string KeyEncryptorsBefore;
+  bool PasswordKeyEncryptor = true;
 
   enc::Bytes Key() const { return DataKey.empty() ? enc::Counting(size_t(DataKeyBits / 8), 0xA0) : DataKey; }
 
@@ -154,14 +158,17 @@ struct AgilePackage {
            "xmlns:p=\"http://schemas.microsoft.com/office/2006/keyEncryptor/password\">"
            "<keyData" +
            cipher("keyData", DataSalt, DataKeyBits, DataChaining, DataHash) + "/>" + DataIntegrity +
-           "<keyEncryptors><keyEncryptor uri=\"http://schemas.microsoft.com/office/2006/keyEncryptor/password\">"
-           "<p:encryptedKey" +
-           att("encryptedKey", "spinCount", std::to_string(SpinCount)) +
-           cipher("encryptedKey", KeySalt, KeyKeyBits, KeyChaining, KeyHash) +
-           att("encryptedKey", "encryptedVerifierHashInput", Base64(input)) +
-           att("encryptedKey", "encryptedVerifierHashValue", Base64(value)) +
-           att("encryptedKey", "encryptedKeyValue", Base64(keyValue)) +
-           "/></keyEncryptor></keyEncryptors></encryption>";
+           "<keyEncryptors>" + KeyEncryptorsBefore +
+           (PasswordKeyEncryptor
+                ? "<keyEncryptor uri=\"http://schemas.microsoft.com/office/2006/keyEncryptor/password\">"
+                  "<p:encryptedKey" +
+                      att("encryptedKey", "spinCount", std::to_string(SpinCount)) +
+                      cipher("encryptedKey", KeySalt, KeyKeyBits, KeyChaining, KeyHash) +
+                      att("encryptedKey", "encryptedVerifierHashInput", Base64(input)) +
+                      att("encryptedKey", "encryptedVerifierHashValue", Base64(value)) +
+                      att("encryptedKey", "encryptedKeyValue", Base64(keyValue)) + "/></keyEncryptor>"
+                : std::string()) +
+           "</keyEncryptors></encryption>";
   }
 
   enc::Bytes Info() const {
@@ -204,6 +211,7 @@ struct StandardPackage {
   // Stored instead of SHA-1 of the verifier (before encryption), when not empty.
   enc::Bytes VerifierHashPlain;
   int64_t PlainSize = -1;
+  enc::Bytes Tail;  // bytes after the last whole block (some encryptors leave a part of one)
 
   enc::Bytes DerivedKey() const {
     using namespace enc;
@@ -244,7 +252,7 @@ struct StandardPackage {
   enc::Bytes Package(const enc::Bytes& plain) const {
     using namespace enc;
     const uint64_t size = PlainSize < 0 ? plain.size() : uint64_t(PlainSize);
-    return Cat(Cat(Le32(uint32_t(size)), Le32(uint32_t(size >> 32))), Aes(DerivedKey(), "ECB", {}, plain));
+    return Cat(Cat(Cat(Le32(uint32_t(size)), Le32(uint32_t(size >> 32))), Aes(DerivedKey(), "ECB", {}, plain)), Tail);
   }
 
   enc::Bytes Build(const enc::Bytes& plain) const { return enc::Container(Info(), Package(plain)); }

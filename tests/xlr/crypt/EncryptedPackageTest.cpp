@@ -152,6 +152,40 @@ TEST(EncryptedPackage, StandardVariantsOpen) {
   }
 }
 
+TEST(EncryptedPackage, PasswordKeyEncryptorFoundByItsKind) {
+  // Other key encryptors (a certificate's) may come before the password's; without a
+  // password key encryptor the package cannot be opened with a password.
+  const enc::Bytes plain = Plain(3000);
+  const std::string certificate =
+      "<keyEncryptor uri=\"http://schemas.microsoft.com/office/2006/keyEncryptor/certificate\">"
+      "<c:encryptedKey xmlns:c=\"http://schemas.microsoft.com/office/2006/keyEncryptor/certificate\" "
+      "encryptedKeyValue=\"AAAA\" x509Certificate=\"AAAA\" certVerifier=\"AAAA\"/></keyEncryptor>";
+  for (const std::string& before : {std::string(), certificate, certificate + certificate,
+                                    std::string("<keyEncryptor uri=\"urn:other\"/>")}) {
+    AgilePackage p;
+    p.KeyEncryptorsBefore = before;
+    ExpectOpens(p.Build(plain), p.Password, plain, before);
+    p.PasswordKeyEncryptor = false;
+    ExpectError(p.Build(plain), p.Password, TXlsErr::ErrNotSupportedEncryption, "no password key encryptor: " + before);
+  }
+}
+
+TEST(EncryptedPackage, StandardPackageEndingInAPartOfABlock) {
+  // Some encryptors leave bytes of an unfinished block after the whole ones: the whole
+  // blocks that cover the plain size are read, the rest ignored. A plain size that reaches
+  // into that part cannot be decrypted.
+  for (size_t size : {size_t(6083), size_t(4096), size_t(4090), size_t(8192), size_t(100)}) {
+    for (size_t tail : {size_t(1), size_t(8), size_t(15)}) {
+      const enc::Bytes plain = Plain(size);
+      StandardPackage p;
+      p.Tail = enc::Bytes(tail, 0x5A);
+      ExpectOpens(p.Build(plain), p.Password, plain, std::to_string(size) + " + " + std::to_string(tail));
+      p.PlainSize = int64_t((size + 15) / 16 * 16 + 1);
+      ExpectError(p.Build(plain), p.Password, TXlsErr::ErrExcelInvalid, "plain size into the tail");
+    }
+  }
+}
+
 // The whole SHA-1 of the verifier is compared, not its first two bytes.
 TEST(EncryptedPackage, StandardVerifierHashComparedWhole) {
   StandardPackage p;

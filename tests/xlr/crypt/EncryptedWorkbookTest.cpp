@@ -54,6 +54,19 @@ TEST(EncryptedWorkbook, OpensThroughTheWorkbookObject) {
   }
 }
 
+TEST(EncryptedWorkbook, StandardPackageEndingInAPartOfABlock) {
+  // The bytes of an unfinished block after the whole ones are no part of the package.
+  const std::vector<uint8_t> plain = SmallWorkbook();
+  for (size_t tail : {size_t(1), size_t(8), size_t(15), size_t(40)}) {
+    StandardPackage standard;
+    standard.Password = u"VelvetSweatshop";
+    standard.Tail = std::vector<uint8_t>(tail, 0xA5);
+    TXlsFile xls;
+    ASSERT_EQ(OpenError(xls, standard.Build(plain)), TXlsErr::ErrInternal) << tail;
+    EXPECT_EQ(xls.GetCellValue(1, 1).AsNumber(), 2.5);
+  }
+}
+
 TEST(EncryptedWorkbook, HandlerAskedOnce) {
   TXlsFile xls;
   int calls = 0;

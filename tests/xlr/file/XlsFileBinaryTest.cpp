@@ -98,4 +98,27 @@ TEST(XlsFileBinary, WorkbookOrBookStream) {
     c.AddStream(u"WORKBOOK", book(2.5));
     EXPECT_EQ(open(c.Build())->GetCellValue(1, 1).AsNumber(), 2.5);
   }
+  // A "Workbook" that does not start with a BOF gives way to a "Book" that does; with no
+  // such "Book" it is read, and refused, as before.
+  for (const std::string& workbook : {std::string(), std::string("abc"), std::string(600, 'x')}) {
+    SCOPED_TRACE(workbook.size());
+    Ole2Builder c;
+    c.AddStream(u"Workbook", workbook);
+    c.AddStream(u"Book", book(3.5));
+    EXPECT_EQ(open(c.Build())->GetCellValue(1, 1).AsNumber(), 3.5);
+    Ole2Builder alone;
+    alone.AddStream(u"Workbook", workbook);
+    EXPECT_NE(OpenError(alone.Build()), 0);
+    Ole2Builder neither;
+    neither.AddStream(u"Workbook", workbook);
+    neither.AddStream(u"Book", std::string(100, 'y'));
+    EXPECT_NE(OpenError(neither.Build()), 0);
+  }
+  // The file's own "Workbook" is read, not that of an embedded document listed before it.
+  {
+    Ole2Builder c;
+    c.AddStream(u"Workbook", book(4.5), c.AddStorage(u"MBD0001"));
+    c.AddStream(u"Workbook", book(5.5));
+    EXPECT_EQ(open(c.Build())->GetCellValue(1, 1).AsNumber(), 5.5);
+  }
 }

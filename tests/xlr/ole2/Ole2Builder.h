@@ -103,6 +103,7 @@ public:
     DirSectorList.clear();
     for (uint32_t i = 0; i < dirSectors; ++i) DirSectorList.push_back(dirStart + i);
     const uint32_t miniFatStart = chain(miniFatSectors);
+    MiniFatStart = miniFatStart;
     Entries[0].Start = chain(miniSectors);
     for (auto& e : Entries)
       if (e.Type == 2 && IsRegular(e)) e.Start = chain(Ceil(e.Bytes.size(), SectorSize));
@@ -194,6 +195,13 @@ public:
   void SetFat(std::vector<uint8_t>& file, uint32_t sector, uint32_t value) const {
     Put32(file, FatEntryOffset(sector), value);
   }
+  // The mini FAT entry of a mini sector (its sectors follow each other in the file).
+  void SetMiniFat(std::vector<uint8_t>& file, uint32_t miniSector, uint32_t value) const {
+    const uint32_t per = SectorSize / 4;
+    Put32(file, SectorOffset(MiniFatStart + miniSector / per) + 4 * (miniSector % per), value);
+  }
+  // The type byte of an entry (0 unallocated, 1 storage, 2 stream, 5 root).
+  void SetDirType(std::vector<uint8_t>& file, int sid, uint8_t type) const { file.at(DirEntryOffset(sid) + 66) = type; }
   void SetDir(std::vector<uint8_t>& file, int sid, size_t field, uint32_t value) const {
     Put32(file, DirEntryOffset(sid) + field, value);
   }
@@ -226,6 +234,7 @@ private:
   uint32_t SectorSize;
   std::vector<Entry> Entries;
   std::vector<uint32_t> FatSectors, DifSectors, DirSectorList;
+  uint32_t MiniFatStart = EndOfChain;
 };
 
 }  // namespace xlr::test

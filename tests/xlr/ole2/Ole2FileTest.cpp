@@ -294,10 +294,12 @@ TEST(Ole2File, DamagedContainersFail) {
   const int big = b.AddStream(u"Big", Pattern(3000 * 2));
   const int small = b.AddStream(u"Small", Pattern(300));
   for (int i = 0; i < 6; ++i) b.AddStream(u"Pad" + std::u16string(1, char16_t(u'0' + i)), Pattern(10));
+  // Mini sectors 11 to 42: the mini stream (the root's chain) runs to six sectors.
+  b.AddStream(u"Mid", Pattern(2000));
   const auto good = b.Build();
   ASSERT_GE(b.DirSectors().size(), 2u);
   const uint32_t dir0 = b.DirSectors()[0], dir1 = b.DirSectors()[1];
-  const uint32_t bigStart = b.StartOf(big);
+  const uint32_t bigStart = b.StartOf(big), smallStart = b.StartOf(small), rootStart = b.StartOf(0);
   const uint32_t far = 0x00FFFFF0;
   using Patch = std::function<void(std::vector<uint8_t>&)>;
   struct Case {
@@ -322,8 +324,12 @@ TEST(Ole2File, DamagedContainersFail) {
       {"stream start past the FAT", [&](auto& f) { b.SetDir(f, big, Ole2Builder::DirStart, far); }, u"Big"},
       {"stream chain past the FAT", [&](auto& f) { b.SetFat(f, bigStart + 3, far); }, u"Big"},
       {"stream chain ends early", [&](auto& f) { b.SetFat(f, bigStart + 3, Ole2Builder::EndOfChain); }, u"Big"},
-      // No sector of that loop has two predecessors, so nothing is poisoned: the walk
-      // still ends once it has gone further than the FAT has sectors.
+      // No sector of these loops has two predecessors, so nothing is poisoned: each chain
+      // walk refuses a sector it has passed already, the first one included.
+      {"stream chain back to its first sector", [&](auto& f) { b.SetFat(f, bigStart + 1, bigStart); }, u"Big"},
+      {"mini chain back to its first mini sector", [&](auto& f) { b.SetMiniFat(f, smallStart + 2, smallStart); },
+       u"Small"},
+      {"mini stream back to its first sector", [&](auto& f) { b.SetFat(f, rootStart + 2, rootStart); }, u"Mid"},
       {"stream chain back to its start, huge size",
        [&](auto& f) {
          b.SetFat(f, bigStart + 3, bigStart);
@@ -441,4 +447,89 @@ TEST(Ole2File, AFailedReadKeepsThePositionAndTheBytesBeforeIt) {
   f.SetPosition(3);
   f.Read(buf.data(), 2);  // back inside the first sector
   EXPECT_TRUE(std::equal(buf.begin(), buf.begin() + 2, data.begin() + 3));
+}
+
+TEST(Ole2File, StreamsOfTheRootComeFirst) {
+  // An embedded document's storage, listed before the file's own streams, holds streams
+  // of the same names: a name is looked up among the root's children first.
+  Ole2Builder b;
+  const int embedded = b.AddStorage(u"MBD0001");
+  b.AddStream(u"Workbook", Pattern(5000, 1), embedded);
+  b.AddStream(u"Book", Pattern(300, 2), embedded);
+  b.AddStream(u"Workbook", Pattern(6000, 3));
+  b.AddStream(u"Book", Pattern(200, 4));
+  const auto bytes = b.Build();
+  EXPECT_EQ(OpenAndRead(bytes, u"Workbook"), Pattern(6000, 3));
+  EXPECT_EQ(OpenAndRead(bytes, u"book"), Pattern(200, 4));
+  // The embedded ones are still there by path.
+  EXPECT_EQ(OpenAndRead(bytes, Path({u"Root Entry", u"MBD0001", u"Workbook"})), Pattern(5000, 1));
+  // A name only an embedded storage holds is still found.
+  Ole2Builder only;
+  only.AddStream(u"Workbook", Pattern(300, 5), only.AddStorage(u"MBD0002"));
+  EXPECT_EQ(OpenAndRead(only.Build(), u"Workbook"), Pattern(300, 5));
+}
+
+TEST(Ole2File, UnallocatedEntriesAreNoStreams) {
+  // An entry no longer in use may keep its name: it is passed over, whether the name is
+  // found through the root's tree or, with a tree that cannot be followed, in directory order.
+  struct Case {
+    const char* what;
+    uint32_t rootChild;  // 0: as built
+  };
+  for (const Case& c : {Case{"tree", 0}, Case{"tree out of the directory", 5000}, Case{"tree without children", 0xFFFFFFFF}}) {
+    SCOPED_TRACE(c.what);
+    Ole2Builder b;
+    const int stale = b.AddStream(u"Workbook", Pattern(100, 7));
+    b.AddStream(u"Workbook", Pattern(4500, 8));
+    auto bytes = b.Build();
+    b.SetDirType(bytes, stale, 0);
+    if (c.rootChild) b.SetDir(bytes, 0, Ole2Builder::DirChild, c.rootChild);
+    EXPECT_EQ(OpenAndRead(bytes, u"Workbook"), Pattern(4500, 8));
+  }
+}
+
+TEST(Ole2File, MiniSectorCutoffIsFixed) {
+  // The format fixes the cutoff at 4096: with another, which table holds a stream is
+  // anybody's guess, so the file is refused at once, however its writer placed its streams.
+  for (uint32_t cutoff : {0u, 64u, 4095u, 4097u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(cutoff);
+    Ole2Builder b;
+    b.MiniCutoff = cutoff;
+    b.AddStream(u"Workbook", Pattern(5000));
+    const auto bytes = b.Build();
+    ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { OpenAndRead(bytes, u"Workbook"); });
+  }
+}
+
+TEST(Ole2File, MiniStreamMappedOnce) {
+  // A stream whose mini sectors alternate between the two ends of a long mini stream: each
+  // big sector of the mini stream is looked up once, not walked to from the root's start
+  // for every mini sector (which grew with the square of the stream).
+  Ole2Builder b;
+  const int low = b.AddStream(u"Low", Pattern(4032, 1));  // mini sectors 0..62
+  for (int i = 0; i < 40; ++i) b.AddStream(u"F" + std::u16string(1, char16_t(u'A' + i)), Pattern(4032, uint8_t(i)));
+  const int high = b.AddStream(u"High", Pattern(4032, 2));  // the last 63 mini sectors
+  auto bytes = b.Build();
+  const uint32_t lowStart = b.StartOf(low), highStart = b.StartOf(high);
+  // "Low" becomes 60 mini sectors: low 0, high 0, low 1, high 1, ...
+  std::vector<uint8_t> expected;
+  const auto lowBytes = Pattern(4032, 1), highBytes = Pattern(4032, 2);
+  for (uint32_t i = 0; i < 30; ++i) {
+    b.SetMiniFat(bytes, lowStart + i, highStart + i);
+    b.SetMiniFat(bytes, highStart + i, i + 1 < 30 ? lowStart + i + 1 : 0xFFFFFFFEu);
+    expected.insert(expected.end(), lowBytes.begin() + 64 * i, lowBytes.begin() + 64 * (i + 1));
+    expected.insert(expected.end(), highBytes.begin() + 64 * i, highBytes.begin() + 64 * (i + 1));
+  }
+  b.SetDir(bytes, low, Ole2Builder::DirSize, uint32_t(expected.size()));
+  TMemoryStream s(bytes);
+  TOle2File f(s);
+  f.SelectStream(u"Low");
+  std::vector<uint8_t> got(expected.size());
+  for (size_t at = 0; at < got.size(); at += 16) f.Read(got.data() + at, 16);
+  EXPECT_TRUE(got == expected);
+  // The mini stream spans 42 x 63 mini sectors, 331 big sectors; the chains of the mini
+  // FAT (21 sectors) and of the directory (11) are followed too.
+  const uint32_t miniStreamSectors = (42 * 63 + 7) / 8;
+  EXPECT_LE(f.FAT().StepsFollowed(), miniStreamSectors + 21 + 11);
+  EXPECT_LE(f.MiniFAT().StepsFollowed(), 60u);
 }

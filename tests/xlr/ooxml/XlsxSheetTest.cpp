@@ -160,8 +160,6 @@ TEST(XlsxSheet, PositionsOutsideTheSheetAreInvalid) {
   std::string lastRow = "<row r=\"1048576\"><c r=\"A1048576\"><v>1</v></c></row><row><c><v>2</v></c></row>";
   for (const std::string& rows : {std::string("<row r=\"0\"/>"), std::string("<row r=\"1048577\"/>"),
                                   std::string("<row r=\"-3\"/>"), lastCol, lastRow,
-                                  std::string("<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:XFD1048576\">1</f>"
-                                              "<v>1</v></c></row>"),
                                   std::string("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>3</v></c></row>"),
                                   std::string("<row r=\"1\"><c r=\"A1\" t=\"s\"><f>A2</f><v>0</v></c></row>"),
                                   std::string("<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"S!A1:B2\">1</f>"
@@ -188,9 +186,17 @@ TEST(XlsxSheet, MadeUpArrayMembersAreCappedPerWorkbook) {
   two.Sheet("A", half).Sheet("B", half);
   auto f = LoadPackage(two.Build());
   EXPECT_TRUE(f->Value(1, 511, 255).IsFormula());
+  // Past the cap a range keeps its anchor alone, whole or not made at all.
   XlsxBuilder three = two;
-  three.Sheet("C", arraySheet("A1", "A1:B2", "1"));
-  ExpectCode<EXlrXlsAdapterException>([&] { LoadPackage(three.Build()); }, TXlsErr::ErrExcelInvalid, "three sheets");
+  // Two members are left: A1:B3 would need four of them.
+  three.Sheet("C", arraySheet("A1", "A1:B3", "1") + "<row r=\"2\"><c r=\"B2\"><v>7</v></c></row>" +
+                       arraySheet("A5", "A5:A6", "2"));
+  f = LoadPackage(three.Build());
+  EXPECT_EQ(f->Value(2, 0, 0).AsFormula().Span.RowSpan(), 3);
+  EXPECT_EQ(Describe(f->Value(2, 0, 1)), "");
+  EXPECT_EQ(Describe(f->Value(2, 1, 0)), "");
+  EXPECT_EQ(Describe(f->Value(2, 1, 1)), "n:7");
+  EXPECT_TRUE(f->Value(2, 5, 0).IsFormula());  // the one member that still fits
 
   const std::string longText = std::string(6400, '1');
   auto far = LoadRows(arraySheet("A70000", "A70000:B71330", longText));
@@ -216,12 +222,32 @@ TEST(XlsxSheet, ArrayRangesSpanAnyPartOfTheSheet) {
   EXPECT_EQ(anchor.Span.ColSpan(), 100);
   EXPECT_EQ(Describe(f->Value(0, 0, 1)), "n:2");
   EXPECT_EQ(f->Sheet(0).Cells().Get_Count(), 10486);
-  // Ranges that overlap walk the same cells again and again: more cells spanned than the
-  // sheet holds (and may be made) is a bad sheet, found before any walk.
+  // Ranges that overlap would walk the same cells again and again: the walks of a sheet
+  // stop at the cells it holds and may make, the later ranges keeping their anchors alone.
   std::string overlapping;
   for (int i = 0; i < 2000; ++i)
     overlapping += i < 70 ? "<row><c><f t=\"array\" ref=\"A1:B2000\">1</f><v>1</v></c><c/></row>" : "<row><c/><c/></row>";
-  ExpectCode<EXlrXlsAdapterException>([&] { LoadRows(overlapping); }, TXlsErr::ErrExcelInvalid, "overlapping ranges");
+  f = LoadRows(overlapping);
+  EXPECT_EQ(f->Value(0, 69, 0).AsFormula().Span.RowSpan(), 2000);
+}
+
+TEST(XlsxSheet, ArraysOverWholeColumnsKeepTheirAnchorAlone) {
+  // Excel writes arrays over whole columns (or the whole sheet) without their members:
+  // making them all up would be millions of cells that are no data, so past the cap the
+  // anchor stands alone, with its value and its range, and the cells the file does give read.
+  for (const char* ref : {"A1:B1048576", "A1:XFD1048576", "A1:A1048576"}) {
+    SCOPED_TRACE(ref);
+    auto f = LoadRows(std::string("<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"") + ref +
+                      "\">C1:D1</f><v>4</v></c><c r=\"C1\"><v>4</v></c></row>"
+                      "<row r=\"5\"><c r=\"B5\"><v>6</v></c></row>");
+    const TFormula anchor = f->Value(0, 0, 0).AsFormula();
+    EXPECT_EQ(anchor.Span.RowSpan(), 1048576);
+    EXPECT_EQ(Describe(TCellValue(anchor.FormulaResult())), "n:4");
+    EXPECT_EQ(Describe(f->Value(0, 1, 0)), "");
+    EXPECT_EQ(Describe(f->Value(0, 0, 2)), "n:4");
+    EXPECT_EQ(Describe(f->Value(0, 4, 1)), "n:6");
+    EXPECT_EQ(f->Sheet(0).Cells().CellCount(), 3u);
+  }
 }
 
 TEST(XlsxSheet, SharedFormulaMembersReferToTheMastersText) {

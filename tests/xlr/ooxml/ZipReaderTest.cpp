@@ -70,7 +70,10 @@ std::vector<uint8_t> ZeroBomb(int megabytes) {
 
 }  // namespace
 
-TEST(ZipReader, FindsTheEndRecordOnlyWhenTheCommentReachesTheEnd) {
+TEST(ZipReader, FindsTheEndRecordBeforeCommentAndTrailingBytes) {
+  // The end record whose comment reaches the end exactly is taken first; else bytes after
+  // the archive (padding, a stray byte) are passed over as other zip readers do, as far as
+  // a record with the longest comment could lie from the end.
   struct Case {
     const char* what;
     size_t commentLength;
@@ -81,8 +84,11 @@ TEST(ZipReader, FindsTheEndRecordOnlyWhenTheCommentReachesTheEnd) {
       {"no comment", 0, "", true},
       {"short comment", 1000, "", true},
       {"longest comment", 65535, "", true},
+      {"stray byte after no comment", 0, "x", true},
+      {"padding after no comment", 0, std::string(4000, '\0'), true},
+      {"stray bytes after a short comment", 1000, "xyz", true},
+      {"bytes after the end record's reach", 0, std::string(65536, '\0'), false},
       {"stray byte after the longest comment", 65535, "x", false},
-      {"stray byte after no comment", 0, "x", false},
   };
   for (const Case& c : cases) {
     ZipBuilder z;
