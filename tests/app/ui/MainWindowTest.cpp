@@ -317,5 +317,75 @@ TEST_F(MainWindowTest, PanelToggleBrowseAndView) {
   EXPECT_EQ(Fake.Shell.Opened, QStringList{Fake.Folders.Program + QStringLiteral("/t.xlsx")});
 }
 
+TEST_F(MainWindowTest, WithoutASettingsFolderThePanelShowsTheValuesInUse) {
+  Dir = TestDir("nofolder-panel");
+  {
+    QFile blocker(Dir + QStringLiteral("/file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  }
+  Fake.Folders.Roaming = Dir + QStringLiteral("/file");  // a file where a folder should go
+  Fake.Folders.Program = Dir;
+  Window = CreateApplicationWindows(Fake.Services());
+  TfrmMain& w = *Window;
+  ASSERT_EQ(w.StatusText(0), QStringLiteral("Problemi nel caricamento della configurazione."));
+  // The built-in defaults, which the program runs on.
+  TConfigPanel expected;
+  TMainValues values;
+  ASSERT_TRUE(ApplyConfigLines(DefaultConfigLines(), expected, values));
+  const TConfigPanel shown = w.ConfigPanelValues();
+  EXPECT_EQ(shown.FilenameEdit1, QStringLiteral("Example.xlsx"));
+  EXPECT_EQ(shown.FilenameEdit2, QStringLiteral("Config.xlsx"));
+  EXPECT_EQ(shown.rgTipoInterfaccia, 0);
+  EXPECT_EQ(shown.EditLarghezza, QStringLiteral("28"));
+  EXPECT_EQ(shown.EditNumeroColonne, QStringLiteral("3"));
+  EXPECT_EQ(SaveConfigLines(shown), SaveConfigLines(expected));
+  EXPECT_EQ(w.Main.NumColumn, 3);
+  EXPECT_TRUE(w.Main.TabletAspect);
+}
+
+TEST_F(MainWindowTest, ASaveNeverWritesWhatLoadingWouldRefuse) {
+  Start("refused-save");
+  TfrmMain& w = *Window;
+  const QString file = Dir + QStringLiteral("/buona.cfg");
+  w.SalvaConfigurazione(file);
+  const QByteArray good = ReadAll(file);
+  ASSERT_FALSE(good.isEmpty());
+  struct Case {
+    QLineEdit* edit;
+    const char* text;
+    const char* field;
+  };
+  const Case cases[] = {
+      {w.EditNumeroColonne, "", "Numero colonne"},
+      {w.EditLarghezza, "ventotto", "Larghezza Check"},
+      {w.EditXGapSovrapposta, "", "Modalità sovrapposta - X gap"},
+      {w.EditLarghezzaAffiancata, "1.5", "Modalità affiancata - Larghezza"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    const QString before = c.edit->text();
+    c.edit->setText(QString::fromUtf8(c.text));
+    Fake.Msg.Shown.clear();
+    w.SalvaConfigurazione(file);
+    EXPECT_EQ(ReadAll(file), good);
+    EXPECT_EQ(Fake.Msg.Shown, QStringList{QStringLiteral("E:Configurazione non salvata: il valore [") +
+                                          QString::fromUtf8(c.text) + QStringLiteral("] di \"") +
+                                          QString::fromUtf8(c.field) + QStringLiteral("\" non è un numero intero.")});
+    EXPECT_EQ(w.StatusText(0), QStringLiteral("La configurazione non è stata salvata."));
+    c.edit->setText(before);
+  }
+  // Values loading takes are saved: a negative number, a file name left empty.
+  w.EditNumeroColonne->setText(QStringLiteral("-2"));
+  w.FilenameEdit1->clear();
+  Fake.Msg.Shown.clear();
+  w.SalvaConfigurazione(file);
+  EXPECT_TRUE(Fake.Msg.Shown.isEmpty());
+  EXPECT_EQ(w.StatusText(0), QStringLiteral("La configurazione è stata salvata."));
+  QStringList lines;
+  ASSERT_TRUE(ReadConfigFile(file, lines));
+  EXPECT_EQ(lines[39], QStringLiteral("-2"));
+  EXPECT_EQ(lines[0], QString());
+}
+
 }  // namespace
 }  // namespace qv::test
