@@ -398,7 +398,10 @@ void TCatalogueUi::Imposta() {
     label->setProperty("field", i);
     QComboBox* combo = s.TabletAspect ? new TSimpleComboBox(panel) : new QComboBox(panel);
     // Styled before it has its parts, so that the style need not be carried down to them.
-    if (s.TabletAspect) combo->setStyleSheet(QStringLiteral("QComboBox::drop-down { width: 0px; border: 0px; }"));
+    // The tablet list has no drop-down area: its text box takes the whole width.
+    if (s.TabletAspect)
+      combo->setStyleSheet(
+          QStringLiteral("QComboBox { padding-right: 0px; } QComboBox::drop-down { width: 0px; border: 0px; }"));
     combo->setEditable(true);
     combo->setCompleter(nullptr);
     combo->setInsertPolicy(QComboBox::NoInsert);

@@ -933,6 +933,8 @@ TEST_F(ViewsUiTest, TabletListsAreSimpleBoxes) {
   QApplication::sendEvent(list, &press);
   Settle();
   EXPECT_FALSE(list->view()->isVisible());
+  // Its text box takes the whole width: no drop-down area is left at the right.
+  EXPECT_GE(list->lineEdit()->geometry().right(), list->width() - 4);
   // The desktop interface keeps its drop-down lists.
   W->Main.TabletAspect = false;
   Read();
