@@ -201,7 +201,7 @@ TEST_F(MainWindowTest, WithoutASettingsFolderTheHomeConfigIsUsed) {
                                                      Dir + QStringLiteral("/home/.config")));
 }
 
-TEST_F(MainWindowTest, FoldersThatCannotBeMadeAreReportedAndStartUpGoesOn) {
+TEST_F(MainWindowTest, FoldersThatCannotBeMadeAreReportedAndStartUpGoesOnWithTheValuesInUse) {
   Dir = TestDir("nofolder");
   {
     QFile blocker(Dir + QStringLiteral("/file"));
@@ -217,6 +217,19 @@ TEST_F(MainWindowTest, FoldersThatCannotBeMadeAreReportedAndStartUpGoesOn) {
             QStringLiteral("E:Errore di sistema: Impossibile creare la cartella [") + roaming + QStringLiteral("/cfg32]"));
   EXPECT_EQ(Window->StatusText(0), QStringLiteral("Problemi nel caricamento della configurazione."));
   EXPECT_TRUE(Window->isEnabled());
+  // The panel shows the built-in defaults, which the program runs on.
+  TConfigPanel expected;
+  TMainValues values;
+  ASSERT_TRUE(ApplyConfigLines(DefaultConfigLines(), expected, values));
+  const TConfigPanel shown = Window->ConfigPanelValues();
+  EXPECT_EQ(shown.FilenameEdit1, QStringLiteral("Example.xlsx"));
+  EXPECT_EQ(shown.FilenameEdit2, QStringLiteral("Config.xlsx"));
+  EXPECT_EQ(shown.rgTipoInterfaccia, 0);
+  EXPECT_EQ(shown.EditLarghezza, QStringLiteral("28"));
+  EXPECT_EQ(shown.EditNumeroColonne, QStringLiteral("3"));
+  EXPECT_EQ(SaveConfigLines(shown), SaveConfigLines(expected));
+  EXPECT_EQ(Window->Main.NumColumn, 3);
+  EXPECT_TRUE(Window->Main.TabletAspect);
 }
 
 TEST_F(MainWindowTest, AMalformedDefaultFileKeepsWhatLoadedBeforeTheBadLine) {
@@ -315,32 +328,6 @@ TEST_F(MainWindowTest, PanelToggleBrowseAndView) {
   w.ButtonView1->click();
   w.ViewButton2->click();
   EXPECT_EQ(Fake.Shell.Opened, QStringList{Fake.Folders.Program + QStringLiteral("/t.xlsx")});
-}
-
-TEST_F(MainWindowTest, WithoutASettingsFolderThePanelShowsTheValuesInUse) {
-  Dir = TestDir("nofolder-panel");
-  {
-    QFile blocker(Dir + QStringLiteral("/file"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-  }
-  Fake.Folders.Roaming = Dir + QStringLiteral("/file");  // a file where a folder should go
-  Fake.Folders.Program = Dir;
-  Window = CreateApplicationWindows(Fake.Services());
-  TfrmMain& w = *Window;
-  ASSERT_EQ(w.StatusText(0), QStringLiteral("Problemi nel caricamento della configurazione."));
-  // The built-in defaults, which the program runs on.
-  TConfigPanel expected;
-  TMainValues values;
-  ASSERT_TRUE(ApplyConfigLines(DefaultConfigLines(), expected, values));
-  const TConfigPanel shown = w.ConfigPanelValues();
-  EXPECT_EQ(shown.FilenameEdit1, QStringLiteral("Example.xlsx"));
-  EXPECT_EQ(shown.FilenameEdit2, QStringLiteral("Config.xlsx"));
-  EXPECT_EQ(shown.rgTipoInterfaccia, 0);
-  EXPECT_EQ(shown.EditLarghezza, QStringLiteral("28"));
-  EXPECT_EQ(shown.EditNumeroColonne, QStringLiteral("3"));
-  EXPECT_EQ(SaveConfigLines(shown), SaveConfigLines(expected));
-  EXPECT_EQ(w.Main.NumColumn, 3);
-  EXPECT_TRUE(w.Main.TabletAspect);
 }
 
 TEST_F(MainWindowTest, ASaveNeverWritesWhatLoadingWouldRefuse) {
