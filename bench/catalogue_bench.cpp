@@ -158,7 +158,7 @@ void RefreshCases(const char* name, int rows, int cols) {
   TCatalogueView view(cat);
   TParameterPanel panel;
   TPanelSettings s;
-  TControlMetrics m{20, 30, {}};
+  TControlMetrics m{20, 30, {}, {}};
   std::vector<QString> names;
   for (int c = 0; c < view.ColCount(); ++c) names.push_back(view.DisplayName(c));
   panel.Build(*cat, s, m, LayoutPanel(names, s, 1200, 600, 0, m));

@@ -81,8 +81,13 @@ QStringList SaveConfigLines(const TConfigPanel& panel) {
   return lines;
 }
 
-bool ApplyConfigLines(const QStringList& lines, TConfigPanel& panel, TMainValues& values) {
+bool ApplyConfigLines(const QStringList& lines, TConfigPanel& panel, TMainValues& values, int* failedLine) {
   const auto line = [&lines](int n) { return n <= lines.size() ? lines[n - 1] : QString(); };
+  const auto refuse = [failedLine](int n) {
+    if (failedLine) *failedLine = n;
+    return false;
+  };
+  if (failedLine) *failedLine = 0;
   for (int n = 1; n <= kConfigLinesRead; ++n) {
     const QString text = line(n);
     int number = 0;
@@ -105,22 +110,22 @@ bool ApplyConfigLines(const QStringList& lines, TConfigPanel& panel, TMainValues
         break;
       case 39:
         panel.EditLarghezza = text;
-        if (!TryStrToInt(text, number)) return false;
+        if (!TryStrToInt(text, number)) return refuse(n);
         values.CheckWidth = number;
         break;
       case 40:
         panel.EditNumeroColonne = text;
-        if (!TryStrToInt(text, number)) return false;
+        if (!TryStrToInt(text, number)) return refuse(n);
         values.NumColumn = std::max(1, number);  // the layout divides by it
         break;
       default:
         if (n >= 51 && n <= 56) {
           panel.Sovrapposta[n - 51] = text;
-          if (!TryStrToInt(text, number)) return false;
+          if (!TryStrToInt(text, number)) return refuse(n);
           *SovrappostoValue(values, n - 51) = number;
         } else if (n >= 61 && n <= 66) {
           panel.Affiancata[n - 61] = text;
-          if (!TryStrToInt(text, number)) return false;
+          if (!TryStrToInt(text, number)) return refuse(n);
           *AffiancatoValue(values, n - 61) = number;
         }
         break;
@@ -185,6 +190,14 @@ bool WriteConfigFile(const QString& fileName, const QStringList& lines, QString&
     return false;
   }
   return true;
+}
+
+int RefusedSaveLine(const TConfigPanel& panel) {
+  TConfigPanel loaded;
+  TMainValues values;
+  int line = 0;
+  ApplyConfigLines(SaveConfigLines(panel), loaded, values, &line);
+  return line;
 }
 
 }  // namespace qv

@@ -50,8 +50,12 @@ QStringList SaveConfigLines(const TConfigPanel& panel);
 
 // Applies lines 1-70 in order to the panel and the program values, as loading does.
 // Stops at the first line whose number does not convert and gives false; what was
-// applied before it stays. Missing lines read as empty.
-bool ApplyConfigLines(const QStringList& lines, TConfigPanel& panel, TMainValues& values);
+// applied before it stays. Missing lines read as empty. The refused line's number goes
+// into failedLine when given.
+bool ApplyConfigLines(const QStringList& lines, TConfigPanel& panel, TMainValues& values, int* failedLine = nullptr);
+
+// The first line that loading the panel's saved lines would refuse, 0 when none.
+int RefusedSaveLine(const TConfigPanel& panel);
 
 // File bytes <-> lines. Lines end in CR LF and are written as UTF-8; reading takes
 // LF or CR LF, and Windows-1252 when the bytes are not valid UTF-8.

@@ -49,6 +49,14 @@ namespace qv {
 namespace {
 const QColor kMoneyGreen(0xC0, 0xDC, 0xC0);
 
+// A value list of the tablet interface: a simple box that never drops down; its tablet button
+// opens the list.
+class TSimpleComboBox : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+  void showPopup() override {}
+};
+
 template <class T>
 void Release(std::vector<T*>& v) {
   for (T* w : v) delete w;
@@ -309,6 +317,10 @@ TControlMetrics TCatalogueUi::Metrics() const {
   m.ClearWidth = fm.horizontalAdvance(QStringLiteral("Canc")) + 2;
   QFontMetrics plain(probe.font());
   m.CaptionWidth = [plain](const QString& s) { return plain.horizontalAdvance(s) + 2; };
+  if (const std::shared_ptr<TCatalogue> cat = Catalogue)
+    m.RangeField = [cat](int field) {
+      return field >= 0 && field < cat->ColCount() && cat->Names[std::size_t(field)].startsWith(u'+');
+    };
   return m;
 }
 
@@ -384,9 +396,12 @@ void TCatalogueUi::Imposta() {
     auto* label = new QLabel(panel);
     label->setTextFormat(Qt::PlainText);
     label->setProperty("field", i);
-    auto* combo = new QComboBox(panel);
+    QComboBox* combo = s.TabletAspect ? new TSimpleComboBox(panel) : new QComboBox(panel);
     // Styled before it has its parts, so that the style need not be carried down to them.
-    if (s.TabletAspect) combo->setStyleSheet(QStringLiteral("QComboBox::drop-down { width: 0px; border: 0px; }"));
+    // The tablet list has no drop-down area: its text box takes the whole width.
+    if (s.TabletAspect)
+      combo->setStyleSheet(
+          QStringLiteral("QComboBox { padding-right: 0px; } QComboBox::drop-down { width: 0px; border: 0px; }"));
     combo->setEditable(true);
     combo->setCompleter(nullptr);
     combo->setInsertPolicy(QComboBox::NoInsert);
@@ -449,7 +464,8 @@ void TCatalogueUi::Imposta() {
       if (g == F.SGConfronto) item->setFont(bold);
       g->setItem(i, 0, item);
     }
-    label->setText(l.Caption);
+    // A caption longer than its room keeps its start; the whole name is in the tooltip.
+    SetElidedText(label, l.Caption, l.Label.Width);
     const int h = combo->sizeHint().height();
     if (side) {
       label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -505,6 +521,7 @@ void TCatalogueUi::SyncField(int col, bool items) {
   }
   if (Panel.Settings().DisplayMode == TDisplayMode::SideBySide && f->Placed) {
     ArL[k]->resize(f->LabelWidth, ArL[k]->height());
+    ElideTo(ArL[k], f->LabelWidth);
     combo->resize(f->ListWidth, combo->height());
   }
   --FSyncing;
@@ -656,7 +673,7 @@ void TCatalogueUi::btnSbloccaClick() {
   const std::vector<TUnlockEntry> entries = Panel.UnlockEntries();
   for (const TUnlockEntry& e : entries) dlg.AddA(e.Field, e.Text);
   dlg.Label1->setText(QStringLiteral("Togliere la selezione dai parametri che si desiderano liberare per la prossima") +
-                      QChar(u'\r') + QStringLiteral("ricerca."));
+                      QChar(u'\n') + QStringLiteral("ricerca."));
   if (dlg.exec() != QDialog::Accepted) return;
   std::vector<bool> checked;
   for (int k = 1; k <= dlg.MaxA(); ++k) {
@@ -698,8 +715,9 @@ bool TCatalogueUi::eventFilter(QObject* watched, QEvent* event) {
   const QVariant field = watched->property("field");
   if (field.isValid()) {
     const int col = field.toInt();
-    // The wheel never changes a value list.
+    // The wheel never changes a value list: it scrolls the panel, as over the rest of it.
     if (event->type() == QEvent::Wheel && qobject_cast<QComboBox*>(watched)) {
+      QCoreApplication::sendEvent(F.ScreenPanelScroll->viewport(), event);
       event->accept();
       return true;
     }

@@ -300,6 +300,8 @@ void TfrmMain::BuildConfigPanel() {
   EditLarghezza = Edit(numbers, 60);
   LabelNumeroColonne = new QLabel(QStringLiteral("Numero colonne"), numbers);
   EditNumeroColonne = Edit(numbers, 60);
+  LabelLarghezza->setBuddy(EditLarghezza);
+  LabelNumeroColonne->setBuddy(EditNumeroColonne);
   numbersGrid->addWidget(LabelLarghezza, 0, 0);
   numbersGrid->addWidget(EditLarghezza, 0, 1);
   numbersGrid->addWidget(LabelNumeroColonne, 1, 0);
@@ -313,7 +315,9 @@ void TfrmMain::BuildConfigPanel() {
                                   QStringLiteral("Y gap"),      QStringLiteral("Y step"),     QStringLiteral("Larghezza")};
     for (int i = 0; i < 6; ++i) {
       *edits[static_cast<size_t>(i)] = Edit(box, 56);
-      g->addWidget(new QLabel(captions[i], box), i / 3, (i % 3) * 2, Qt::AlignRight);
+      auto* label = new QLabel(captions[i], box);
+      label->setBuddy(*edits[static_cast<size_t>(i)]);
+      g->addWidget(label, i / 3, (i % 3) * 2, Qt::AlignRight);
       g->addWidget(*edits[static_cast<size_t>(i)], i / 3, (i % 3) * 2 + 1);
     }
     restore = new QPushButton(QStringLiteral("Ripristina i valori di default"), box);
@@ -454,6 +458,7 @@ void TfrmMain::BuildViewArea() {
     ImageC[k]->installEventFilter(this);
     ImageC[k]->hide();
     sbClearC[k] = SpeedButton(PanelImages, QStringLiteral("Elimina dal confronto"));
+    sbClearC[k]->hide();  // shown under a product
   }
   SGConfronto = new QTableWidget(SplitterConfronto);
   SGConfronto->setObjectName(QStringLiteral("SGConfronto"));
@@ -605,10 +610,7 @@ void TfrmMain::FormCreate() {
   setWindowTitle(QString::fromUtf16(kMainCaption));
   setMinimumSize(1024, 728);
   resize(1280, 900);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
-  }
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) FitFirstSize(screen->availableGeometry());
   // 2-3. Program and settings folders.
   SetUpFolders();
   // 4. Picture folder until the rules workbook names one.
@@ -617,7 +619,11 @@ void TfrmMain::FormCreate() {
   Main.MediaDir = Slash(WorkDir) + QStringLiteral("data/");
   Main.ShowSplash = true;
   ProcessMessages();
-  // 5. The default configuration.
+  // 5. The default configuration. The panel shows the built-in values first, which stay in use
+  // when the file can be neither written nor read.
+  TConfigPanel builtIn = ConfigPanelValues();
+  ApplyConfigLines(DefaultConfigLines(), builtIn, Main);
+  SetConfigPanelValues(builtIn);
   CaricaConfigurazione(DefaultConfigFile());
   ProcessMessages();
   // 6-8. First layout and the layout values in use.
@@ -642,6 +648,18 @@ void TfrmMain::FormCreate() {
   LabelWait->setText(QStringLiteral("Elaborazione in corso..."));
   LabelWait->adjustSize();
   PanelSGResize();
+}
+
+void TfrmMain::FitFirstSize(const QRect& area) {
+  // 1280 x 900, centred, where the screen has room for it, else as much as there is: never
+  // smaller than 1024 x 728 unless the screen is, and never past the screen's edges, so that the
+  // menu and the top bar are always on it.
+  const QSize frame = frameGeometry().size() - geometry().size();
+  const QSize room = area.size() - frame;
+  setMinimumSize(QSize(1024, 728).boundedTo(room));
+  const QSize size = QSize(1280, 900).boundedTo(room);
+  resize(size);
+  move(area.x() + (room.width() - size.width()) / 2, area.y() + (room.height() - size.height()) / 2);
 }
 
 void TfrmMain::FirstLayout() {

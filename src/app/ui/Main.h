@@ -81,6 +81,8 @@ class TfrmMain : public QMainWindow {
   TComparison Confronto;
   // 2 while the product card was opened from the photo pages, so closing it brings them back.
   int SheetPanelTag = 0;
+  // The product the card shows (its catalogue row), whatever the grid has become since.
+  int SheetProduct = -1;
 
   // The other windows, created after this one by the program entry.
   TfrmRange* frmRange = nullptr;
@@ -262,6 +264,8 @@ class TfrmMain : public QMainWindow {
 
   // ---- Start-up and frame handlers ----
   void FormCreate();
+  // The first size and place of the window on a screen whose available area is `area`.
+  void FitFirstSize(const QRect& area);
   void FormShow();
   void TimerShowSplashTimer();
   void mnuConfigClick();
@@ -293,6 +297,8 @@ class TfrmMain : public QMainWindow {
   // ---- Photo pages, product card, comparison (MainPhotos.cpp, MainCard.cpp, MainCompare.cpp) ----
   // The grid as the views read it (SG's rows left by the filters), and the picture and title fields.
   TGridTexts GridTexts();
+  // One product of the catalogue as a grid of one row, whether the filters left it or not.
+  TGridTexts ProductTexts(int product);
   TViewFields ViewFields() const;
   void FotoOn();
   void FotoOff();
@@ -312,6 +318,7 @@ class TfrmMain : public QMainWindow {
   void MakeSheetPanel_Grid(int row);
   void MakeSheetPanel_Panel(int row);
   void AddProdotto();
+  void AddProdotto(const TGridTexts& g, int row);
   void Clear(int column);  // a product out of the comparison
   // A new table was read: the comparison starts empty with the new fields.
   void ConfrontoReset();
@@ -373,6 +380,7 @@ class TfrmMain : public QMainWindow {
   void FirstLayout();
   void SetUpFolders();
   std::array<QLineEdit*, 6> SovrappostaEdits() const;
+  QLineEdit* ConfigLineEdit(int line) const;
   std::array<QLineEdit*, 6> AffiancataEdits() const;
   void RestoreLayoutDefaults(const std::array<QLineEdit*, 6>& edits, const std::array<QString, 6>& values);
   void ShowOnly(QWidget* w, bool visible);

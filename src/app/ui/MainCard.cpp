@@ -29,7 +29,9 @@ constexpr int kNotaHeight = 30;
 }  // namespace
 
 void TfrmMain::MakeSheetPanel(int row) {
-  if (!GridTexts().IsProductRow(row)) return;
+  const TGridTexts g = GridTexts();
+  if (!g.IsProductRow(row)) return;
+  SheetProduct = g.Key(row);
   if (Main.DataSheetMode == 2) MakeSheetPanel_Panel(row);
   else if (Main.DataSheetMode == 1) MakeSheetPanel_Grid(row);
 }
@@ -174,11 +176,14 @@ void TfrmMain::MakeSheetPanel_Panel(int row) {
     if (i >= ui.ArLSP.size() || !ui.ArLSP[i] || !ui.ArLSPV[i]) continue;
     QLabel* name = ui.ArLSP[i];
     QLabel* value = ui.ArLSPV[i];
-    name->setText(l.Caption);
+    // A column is ItemWidth wide: longer names and values are cut there, whole in the tooltip.
+    // The note's value takes what is left of the card's width.
+    SetElidedText(name, l.Caption, in.ItemWidth);
     name->adjustSize();
     name->move(l.NameLeft, l.NameTop);
     value->setFont(bold);
-    value->setText(l.Value);
+    const int noteRoom = SheetPanelScroll->width() - (name->x() + name->width() + 10) - in.xStart;
+    SetElidedText(value, l.Value, l.Note ? std::max(noteRoom, in.ItemWidth) : in.ItemWidth);
     value->adjustSize();
     value->move(l.Note ? name->x() + name->width() + 10 : l.ValueLeft, l.ValueTop);
     name->show();
@@ -216,7 +221,8 @@ void TfrmMain::sbExitClick() {
   }
 }
 
-void TfrmMain::sbAddClick() { AddProdotto(); }
+// The product on the card, even when a refresh has filtered the grid since it opened.
+void TfrmMain::sbAddClick() { AddProdotto(ProductTexts(SheetProduct), 1); }
 
 void TfrmMain::ImageSheetClick() {
   if (Images[15].isEmpty()) return;

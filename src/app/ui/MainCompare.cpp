@@ -66,6 +66,8 @@ void TfrmMain::RenderConfronto() {
   SGConfronto->verticalHeader()->setDefaultSectionSize(kConfrontoRowHeight);
   SGConfronto->horizontalHeader()->setDefaultSectionSize(PanelConfronto->width() / TComparison::Columns);
   SGConfronto->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // "Elimina dal confronto" only under a column that holds a product.
+  for (int k = 1; k <= kComparisonProducts; ++k) sbClearC[std::size_t(k)]->setVisible(Confronto.Holds(k));
   ScrollBoxConfrontoResize();
 }
 
@@ -95,10 +97,11 @@ void TfrmMain::ConfrontoReset() {
   ShowProdottiInConfronto();
 }
 
-void TfrmMain::AddProdotto() {
+void TfrmMain::AddProdotto() { AddProdotto(GridTexts(), RowSelected); }
+
+void TfrmMain::AddProdotto(const TGridTexts& g, int row) {
   if (!CatalogueUi().Catalogue) return;
-  const TGridTexts g = GridTexts();
-  const TComparison::TAddResult r = Confronto.Add(g, RowSelected, Main.TheCode1);
+  const TComparison::TAddResult r = Confronto.Add(g, row, Main.TheCode1);
   if (r.Kind == TComparison::TAddKind::Nothing) return;
   if (r.Kind != TComparison::TAddKind::Added) {
     Platform.Msg.Error(r.Message);
@@ -106,8 +109,8 @@ void TfrmMain::AddProdotto() {
   }
   const std::size_t slot = std::size_t(6 + r.Column);
   QLabel* image = ImageC[std::size_t(r.Column)];
-  Images[slot] = ShowProductPicture(image, PictureValue(g, RowSelected, ViewFields()));
-  Codes[slot] = Images[slot].isEmpty() ? std::array<QString, 3>{} : SlotCodes(g, RowSelected, ViewFields());
+  Images[slot] = ShowProductPicture(image, PictureValue(g, row, ViewFields()));
+  Codes[slot] = Images[slot].isEmpty() ? std::array<QString, 3>{} : SlotCodes(g, row, ViewFields());
   image->show();
   RenderConfronto();
   sbConfronto->setEnabled(true);

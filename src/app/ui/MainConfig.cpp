@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -99,9 +100,35 @@ void TfrmMain::CaricaConfigurazione(const QString& fileName) {
   SetStatusText(0, QString::fromUtf16(ok ? kStatusLoaded : kStatusLoadFailed));
 }
 
+// The edit that a configuration line comes from, null for the lines of no edit.
+QLineEdit* TfrmMain::ConfigLineEdit(int line) const {
+  if (line == 39) return EditLarghezza;
+  if (line == 40) return EditNumeroColonne;
+  if (line >= 51 && line <= 56) return SovrappostaEdits()[std::size_t(line - 51)];
+  if (line >= 61 && line <= 66) return AffiancataEdits()[std::size_t(line - 61)];
+  return nullptr;
+}
+
 void TfrmMain::SalvaConfigurazione(const QString& fileName) {
+  const TConfigPanel panel = ConfigPanelValues();
+  // A value the loader would refuse is never written: the file would stop loading there.
+  if (const int line = RefusedSaveLine(panel)) {
+    QString field, value;
+    if (QLineEdit* edit = ConfigLineEdit(line)) {
+      for (const QLabel* l : edit->parentWidget()->findChildren<QLabel*>())
+        if (l->buddy() == edit) field = l->text();
+      if (const auto* box = qobject_cast<const QGroupBox*>(edit->parentWidget()))
+        field = box->title() + QStringLiteral(" - ") + field;
+      value = edit->text();
+      edit->setFocus();
+    }
+    Platform.Msg.Error(QStringLiteral("Configurazione non salvata: il valore [") + value + QStringLiteral("] di \"") +
+                       field + QStringLiteral("\" non è un numero intero."));
+    SetStatusText(0, QStringLiteral("La configurazione non è stata salvata."));
+    return;
+  }
   QString error;
-  if (!WriteConfigFile(fileName, SaveConfigLines(ConfigPanelValues()), error)) {
+  if (!WriteConfigFile(fileName, SaveConfigLines(panel), error)) {
     Platform.Msg.Error(QStringLiteral("Errore di sistema: Impossibile scrivere il file [") + fileName + QStringLiteral("]\n") + error);
     return;
   }

@@ -26,6 +26,16 @@ TGridTexts TfrmMain::GridTexts() {
   return g;
 }
 
+TGridTexts TfrmMain::ProductTexts(int product) {
+  const TCatalogueView& v = CatalogueUi().View;
+  TGridTexts g;
+  g.ColCount = [&v] { return v.ColCount(); };
+  g.RowCount = [&v, product] { return v.Catalogue() && product >= 0 && product < v.Catalogue()->ProductCount() ? 2 : 1; };
+  g.Cells = [&v, product](int c, int r) { return r == 0 ? v.Cells(c, 0) : v.Catalogue()->Cells(c, product + 1); };
+  g.ProductKey = [product](int) { return product; };
+  return g;
+}
+
 TViewFields TfrmMain::ViewFields() const { return {Main.MediaIndex, Main.TheCode1, Main.TheCode2}; }
 
 void TfrmMain::ReportUnreadablePicture(const QString& file) {

@@ -19,6 +19,9 @@ namespace qv {
 namespace {
 
 const QColor kNavy(0, 0, 128);
+// The window has no caption. Qt puts the program's name on a window whose title is empty, so
+// the title is one blank.
+const QString kEmptyTitle = QStringLiteral(" ");
 
 // The window's picture: the program's mark over a band of product cards.
 QPixmap SplashPicture(int width, int height) {
@@ -80,7 +83,7 @@ QLabel* TextLabel(QWidget* parent, int pixelSize, bool bold, const QColor& colou
 
 TfrmSplash::TfrmSplash(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmSplash"));
-  setWindowTitle(QString());
+  setWindowTitle(kEmptyTitle);
   setFixedSize(694, 551);
   QPalette white = palette();
   white.setColor(QPalette::Window, Qt::white);
@@ -129,7 +132,7 @@ TfrmSplash::TfrmSplash(QWidget* parent) : QDialog(parent) {
 }
 
 void TfrmSplash::SetTexts() {
-  setWindowTitle(QString());
+  setWindowTitle(kEmptyTitle);
   cPrg1->setText(QStringLiteral("Quorvantil"));
   cPrg1->adjustSize();
   lblPlatform->setText(QStringLiteral("32 bit"));

@@ -10,7 +10,7 @@ std::vector<QString> Fields(int n, const char* prefix = "F") {
   for (int i = 0; i < n; ++i) out.push_back(QString::fromUtf8(prefix) + QString::number(i));
   return out;
 }
-TControlMetrics Metrics() { return {20, 30, [](const QString& s) { return int(s.size()) * 7; }}; }
+TControlMetrics Metrics() { return {20, 30, [](const QString& s) { return int(s.size()) * 7; }, {}}; }
 }  // namespace
 
 TEST(CatalogueLayout, SideBySideNumbers) {
@@ -74,4 +74,32 @@ TEST(CatalogueLayout, StackedNumbersAndTablet) {
   l = LayoutPanel(Fields(1), side, 900, 330, 0, Metrics());
   EXPECT_EQ(l.Fields[0].Tablet, (TBox{165 + 10 + 88 + 5 + 1, 8, 30}));
   EXPECT_EQ(l.Fields[0].Clear.Left, l.Fields[0].Tablet.Left + 33);
+}
+
+TEST(CatalogueLayout, AStackedCaptionEndsBeforeTheLabelsOnItsLine) {
+  // Captions 7 pixels a character; the list is 180 wide, "Canc" 30 at its right end, "Range" 20.
+  TPanelSettings s;
+  s.DisplayMode = TDisplayMode::Stacked;
+  s.L = kStackedDefaults;
+  TControlMetrics m = Metrics();
+  m.RangeField = [](int field) { return field == 1; };
+  const std::vector<QString> names = {QString(40, u'a'), QString(40, u'b'), QStringLiteral("Corto")};
+  struct Case {
+    bool tablet;
+    int field, width;
+  };
+  const Case cases[] = {
+      {false, 0, 180 - 30 - 5},           // up to "Canc" and a gap
+      {false, 1, 180 - 30 - 5 - 20 - 5},  // and room for "Range" after it
+      {false, 2, 35},                     // a short caption keeps its own width
+      {true, 0, 145 + 1 - 5},             // up to the tablet button right of the shorter list
+      {true, 1, 145 + 1 - 5 - 20 - 5},
+  };
+  for (const Case& c : cases) {
+    s.TabletAspect = c.tablet;
+    const TPanelLayout l = LayoutPanel(names, s, 900, 330, 77, m);
+    const TFieldLayout& f = l.Fields[std::size_t(c.field)];
+    EXPECT_EQ(f.Label.Width, c.width) << c.tablet << ' ' << c.field;
+    EXPECT_EQ(f.Range.Left, f.Label.Left + f.Label.Width + 5);
+  }
 }

@@ -18,7 +18,7 @@ struct Panel {
   explicit Panel(const Rows& rows, bool tablet = false) : cat(MakeCatalogue(rows)), view(cat) {
     TPanelSettings s;
     s.TabletAspect = tablet;
-    TControlMetrics m{20, 30, {}};
+    TControlMetrics m{20, 30, {}, {}};
     std::vector<QString> names;
     for (int c = 0; c < view.ColCount(); ++c) names.push_back(view.DisplayName(c));
     panel.Build(*cat, s, m, LayoutPanel(names, s, 900, 400, 0, m));

@@ -101,6 +101,7 @@ class CatalogueUiTest : public ::testing::Test {
 };
 
 TEST_F(CatalogueUiTest, LetturaFillsGridAndPanel) {
+  W->show();  // captions are cut to the room the laid-out window gives them
   Load();
   EXPECT_EQ(W->StatusText(0), QStringLiteral("Articoli totali: 12"));
   EXPECT_EQ(W->StatusText(1), QStringLiteral("Articoli selezionati: 12"));

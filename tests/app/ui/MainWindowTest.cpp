@@ -201,7 +201,7 @@ TEST_F(MainWindowTest, WithoutASettingsFolderTheHomeConfigIsUsed) {
                                                      Dir + QStringLiteral("/home/.config")));
 }
 
-TEST_F(MainWindowTest, FoldersThatCannotBeMadeAreReportedAndStartUpGoesOn) {
+TEST_F(MainWindowTest, FoldersThatCannotBeMadeAreReportedAndStartUpGoesOnWithTheValuesInUse) {
   Dir = TestDir("nofolder");
   {
     QFile blocker(Dir + QStringLiteral("/file"));
@@ -217,6 +217,19 @@ TEST_F(MainWindowTest, FoldersThatCannotBeMadeAreReportedAndStartUpGoesOn) {
             QStringLiteral("E:Errore di sistema: Impossibile creare la cartella [") + roaming + QStringLiteral("/cfg32]"));
   EXPECT_EQ(Window->StatusText(0), QStringLiteral("Problemi nel caricamento della configurazione."));
   EXPECT_TRUE(Window->isEnabled());
+  // The panel shows the built-in defaults, which the program runs on.
+  TConfigPanel expected;
+  TMainValues values;
+  ASSERT_TRUE(ApplyConfigLines(DefaultConfigLines(), expected, values));
+  const TConfigPanel shown = Window->ConfigPanelValues();
+  EXPECT_EQ(shown.FilenameEdit1, QStringLiteral("Example.xlsx"));
+  EXPECT_EQ(shown.FilenameEdit2, QStringLiteral("Config.xlsx"));
+  EXPECT_EQ(shown.rgTipoInterfaccia, 0);
+  EXPECT_EQ(shown.EditLarghezza, QStringLiteral("28"));
+  EXPECT_EQ(shown.EditNumeroColonne, QStringLiteral("3"));
+  EXPECT_EQ(SaveConfigLines(shown), SaveConfigLines(expected));
+  EXPECT_EQ(Window->Main.NumColumn, 3);
+  EXPECT_TRUE(Window->Main.TabletAspect);
 }
 
 TEST_F(MainWindowTest, AMalformedDefaultFileKeepsWhatLoadedBeforeTheBadLine) {
@@ -315,6 +328,50 @@ TEST_F(MainWindowTest, PanelToggleBrowseAndView) {
   w.ButtonView1->click();
   w.ViewButton2->click();
   EXPECT_EQ(Fake.Shell.Opened, QStringList{Fake.Folders.Program + QStringLiteral("/t.xlsx")});
+}
+
+TEST_F(MainWindowTest, ASaveNeverWritesWhatLoadingWouldRefuse) {
+  Start("refused-save");
+  TfrmMain& w = *Window;
+  const QString file = Dir + QStringLiteral("/buona.cfg");
+  w.SalvaConfigurazione(file);
+  const QByteArray good = ReadAll(file);
+  ASSERT_FALSE(good.isEmpty());
+  struct Case {
+    QLineEdit* edit;
+    const char* text;
+    const char* field;
+  };
+  const Case cases[] = {
+      {w.EditNumeroColonne, "", "Numero colonne"},
+      {w.EditLarghezza, "ventotto", "Larghezza Check"},
+      {w.EditXGapSovrapposta, "", "Modalità sovrapposta - X gap"},
+      {w.EditLarghezzaAffiancata, "1.5", "Modalità affiancata - Larghezza"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    const QString before = c.edit->text();
+    c.edit->setText(QString::fromUtf8(c.text));
+    Fake.Msg.Shown.clear();
+    w.SalvaConfigurazione(file);
+    EXPECT_EQ(ReadAll(file), good);
+    EXPECT_EQ(Fake.Msg.Shown, QStringList{QStringLiteral("E:Configurazione non salvata: il valore [") +
+                                          QString::fromUtf8(c.text) + QStringLiteral("] di \"") +
+                                          QString::fromUtf8(c.field) + QStringLiteral("\" non è un numero intero.")});
+    EXPECT_EQ(w.StatusText(0), QStringLiteral("La configurazione non è stata salvata."));
+    c.edit->setText(before);
+  }
+  // Values loading takes are saved: a negative number, a file name left empty.
+  w.EditNumeroColonne->setText(QStringLiteral("-2"));
+  w.FilenameEdit1->clear();
+  Fake.Msg.Shown.clear();
+  w.SalvaConfigurazione(file);
+  EXPECT_TRUE(Fake.Msg.Shown.isEmpty());
+  EXPECT_EQ(w.StatusText(0), QStringLiteral("La configurazione è stata salvata."));
+  QStringList lines;
+  ASSERT_TRUE(ReadConfigFile(file, lines));
+  EXPECT_EQ(lines[39], QStringLiteral("-2"));
+  EXPECT_EQ(lines[0], QString());
 }
 
 }  // namespace

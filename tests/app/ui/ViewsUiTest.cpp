@@ -22,6 +22,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
 #include <gtest/gtest.h>
 
 #include "FakePlatform.h"
@@ -119,7 +122,7 @@ class ViewsUiTest : public ::testing::Test {
     W->UpdateUrl.clear();
     W->Main.ShowSplash = false;
     W->CatalogueUi().Opener = [this](const QString& file) -> std::unique_ptr<IWorkbookSource> {
-      return std::make_unique<SheetBook>(file.endsWith(QStringLiteral("Config.xlsx")) ? Rules() : Data);
+      return std::make_unique<SheetBook>(file.endsWith(QStringLiteral("Config.xlsx")) ? RulesData : Data);
     };
     W->show();
     W->mnuConfig->trigger();  // the configuration panel out of the way, as users work
@@ -176,6 +179,7 @@ class ViewsUiTest : public ::testing::Test {
 
   QString Dir;
   Sheet Data = Products();
+  Sheet RulesData = Rules();
   TFakePlatform Fake;
   std::unique_ptr<TfrmMain> W;
 };
@@ -615,7 +619,8 @@ TEST_F(ViewsUiTest, CaptionsAndQtsOwnTexts) {
       {W->frmChoose, QStringLiteral("Impostazione parametri di ricerca")},
       {W->frmTabletInput, main},
       {Viewers()[0], main},
-      {W->frmSplash, QString()}};
+      // Blank, not empty: Qt would show the program's name on a window with an empty title.
+      {W->frmSplash, QStringLiteral(" ")}};
   for (const auto& [window, caption] : captions) EXPECT_EQ(window->windowTitle(), caption);
 
   // Qt's buttons and dialogs speak Italian unless Qt speaks the user's language.
@@ -756,6 +761,229 @@ TEST_F(ViewsUiTest, HelpMenuOpensTheManualAndTheSites) {
   W->mnuPennquiltex->trigger();
   EXPECT_EQ(Fake.Shell.Opened, (QStringList{Dir + QStringLiteral("/Help/Quorvantil02.pdf"), QString::fromUtf16(kProductSite),
                                             QString::fromUtf16(kMakerSite), QString::fromUtf16(kSiblingSite)}));
+}
+
+TEST_F(ViewsUiTest, ACardOpenedBeforeTheRefreshAddsTheProductItShows) {
+  Read();
+  TCatalogueUi& ui = W->CatalogueUi();
+  // "Beta" chosen; before the refresh a double click on row 5, product 5 of Acme.
+  ui.SelectItem(1, QStringLiteral("Beta"));
+  ASSERT_TRUE(W->Timer1->isActive());
+  W->SG->setCurrentIndex(W->SG->model()->index(4, 0));
+  W->SGDblClick();
+  Settle();
+  ASSERT_TRUE(W->SheetPanel->isVisible());
+  EXPECT_EQ(W->SGSheetPanel->item(0, 1)->text(), QStringLiteral("C05"));
+  W->Timer1Timer();  // the grid now holds products 2, 4, ...: row 5 is product 10
+  Settle();
+  ASSERT_EQ(W->GridTexts().Cell(0, 5), QStringLiteral("C10"));
+  EXPECT_TRUE(W->SheetPanel->isVisible());
+  W->sbAdd->click();
+  EXPECT_EQ(Fake.Msg.Shown, QStringList{QStringLiteral("I:Il codice PRODOTTO 5 è stato inserito nel modulo di confronto.")});
+  EXPECT_EQ(W->SGConfronto->item(0, 1)->text(), QStringLiteral("C05"));
+  EXPECT_EQ(W->SGConfronto->item(2, 1)->text(), QStringLiteral("Prodotto 5"));
+  EXPECT_EQ(W->Images[7], Dir + QStringLiteral("/foto/p5.jpg"));  // its own picture
+  // A second press finds it there; a card opened now shows and adds what the grid shows.
+  W->sbAdd->click();
+  EXPECT_EQ(Fake.Msg.Shown.back(), QStringLiteral("E:Il codice PRODOTTO 5 è già stato inserito nel modulo di confronto."));
+  W->SG->setCurrentIndex(W->SG->model()->index(4, 0));
+  W->SGDblClick();
+  W->sbAdd->click();
+  EXPECT_EQ(W->SGConfronto->item(0, 2)->text(), QStringLiteral("C10"));
+}
+
+TEST_F(ViewsUiTest, TheFirstSizeFitsTheScreen) {
+  const QRect screens[] = {{0, 0, 1024, 728}, {0, 0, 1280, 800}, {0, 0, 1920, 1080}, {1920, 24, 1366, 744},
+                           {0, 0, 800, 600}};
+  for (const QRect& screen : screens) {
+    SCOPED_TRACE(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()).toStdString());
+    W->FitFirstSize(screen);
+    Settle();
+    // Inside the screen with its frame, centred, 1280 x 900 where there is room for it.
+    const QRect outer = W->frameGeometry();
+    const QSize frame = outer.size() - W->size();
+    EXPECT_TRUE(screen.contains(outer));
+    EXPECT_EQ(W->size(), QSize(1280, 900).boundedTo(screen.size() - frame));
+    EXPECT_LE(std::abs((outer.left() - screen.left()) - (screen.right() - outer.right())), 1);
+    EXPECT_LE(std::abs((outer.top() - screen.top()) - (screen.bottom() - outer.bottom())), 1);
+    // The menu and "Lettura" are on the screen.
+    EXPECT_TRUE(screen.contains(QRect(W->sbLoad->mapToGlobal(QPoint(0, 0)), W->sbLoad->size())));
+    EXPECT_TRUE(screen.contains(QRect(W->menuBar()->mapToGlobal(QPoint(0, 0)), W->menuBar()->size())));
+  }
+}
+
+// Whether `a` lies over any of `others` (itself excepted).
+bool Overlaps(QWidget* a, const std::vector<QWidget*>& others) {
+  for (QWidget* b : others)
+    if (b != a && b->isVisible() && a->geometry().intersects(b->geometry())) return true;
+  return false;
+}
+
+TEST_F(ViewsUiTest, LongCaptionsKeepTheirStartAndStayInTheirRoom) {
+  const QString prezzo = QStringLiteral("Temperatura massima di esercizio in gradi centigradi (10)");
+  const QString descrizione = QStringLiteral("Descrizione commerciale estesa del prodotto per il catalogo");
+  Data[0][4] = prezzo;  // a range field
+  Data[0][2] = descrizione;
+  RulesData[3][0] = descrizione;
+  RulesData[5][0] = prezzo;
+  W->resize(1024, 728);
+  for (const bool tablet : {true, false})
+    for (const int mode : {1, 2}) {
+      SCOPED_TRACE(QStringLiteral("tablet %1 mode %2").arg(tablet).arg(mode).toStdString());
+      W->Main.TabletAspect = tablet;
+      W->Main.DisplayMode = mode;
+      W->Main.UseLayoutOfDisplayMode();
+      Read();
+      Settle();
+      TCatalogueUi& ui = W->CatalogueUi();
+      ASSERT_TRUE(ui.ArR[4]->isVisible());
+      std::vector<QWidget*> controls;
+      for (std::size_t i = 0; i < ui.ArL.size(); ++i)
+        for (QWidget* w : {static_cast<QWidget*>(ui.ArL[i]), static_cast<QWidget*>(ui.ArC[i]),
+                           static_cast<QWidget*>(ui.ArR[i]), static_cast<QWidget*>(ui.ArX[i]),
+                           static_cast<QWidget*>(ui.ArB[i])})
+          if (w) controls.push_back(w);
+      for (const auto& [field, caption] : {std::pair{4, prezzo}, std::pair{2, descrizione}}) {
+        QLabel* l = ui.ArL[std::size_t(field)];
+        EXPECT_TRUE(l->text().startsWith(caption.left(8))) << l->text().toStdString();
+        EXPECT_TRUE(l->text().endsWith(QChar(0x2026))) << l->text().toStdString();
+        EXPECT_EQ(l->toolTip(), caption);
+        EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width());
+      }
+      for (QLabel* l : ui.ArL)
+        if (l && l->isVisible()) {
+          EXPECT_FALSE(Overlaps(l, controls)) << l->text().toStdString();
+        }
+      EXPECT_EQ(ui.ArL[0]->text(), QStringLiteral("Codice"));  // a caption that fits stays whole
+      EXPECT_TRUE(ui.ArL[0]->toolTip().isEmpty());
+    }
+}
+
+TEST_F(ViewsUiTest, TheStackedCardCutsLongNamesAndValues) {
+  const QString name = QStringLiteral("Descrizione commerciale estesa del prodotto per il catalogo");
+  const QString value = QStringLiteral("Lampada da tavolo con braccio snodato e paralume in vetro soffiato");
+  Data[0][2] = name;
+  RulesData[3][0] = name;
+  Data[2][2] = value;
+  Data[2][1] = value;  // a long value under a short name
+  W->resize(1024, 728);
+  Read();
+  W->Main.DataSheetMode = 2;
+  W->SG->setCurrentIndex(W->SG->model()->index(1, 0));
+  W->SGDblClick();
+  Settle();
+  TCatalogueUi& ui = W->CatalogueUi();
+  ASSERT_TRUE(ui.ArLSPV[2]->isVisible());
+  std::vector<QWidget*> labels;
+  for (std::size_t i = 0; i < ui.ArLSP.size(); ++i)
+    if (ui.ArLSP[i]) labels.insert(labels.end(), {ui.ArLSP[i], ui.ArLSPV[i]});
+  const std::vector<std::pair<QLabel*, QString>> cut = {
+      {ui.ArLSP[2], name}, {ui.ArLSPV[2], value.toUpper()}, {ui.ArLSPV[1], value.toUpper()}};
+  for (const auto& [l, whole] : cut) {
+    EXPECT_TRUE(l->text().endsWith(QChar(0x2026))) << l->text().toStdString();
+    EXPECT_TRUE(l->text().startsWith(whole.left(8)));
+    EXPECT_EQ(l->toolTip(), whole);
+    EXPECT_LE(l->width(), W->Main.ItemWidth);
+  }
+  for (QWidget* l : labels)
+    if (l->isVisible()) {
+      EXPECT_FALSE(Overlaps(l, labels)) << static_cast<QLabel*>(l)->text().toStdString();
+    }
+  EXPECT_EQ(ui.ArLSP[0]->text(), QStringLiteral("Codice"));
+  EXPECT_EQ(ui.ArLSPV[0]->text(), QStringLiteral("C02"));
+}
+
+TEST_F(ViewsUiTest, TheWheelOverAValueListScrollsThePanel) {
+  Data = Wide(101, 3);
+  W->resize(1024, 728);
+  Read();
+  Settle();
+  TCatalogueUi& ui = W->CatalogueUi();
+  QScrollBar* bar = W->ScreenPanelScroll->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  QComboBox* list = ui.ArC[3];
+  list->setFocus();
+  for (const int step : {-120, -120, 120}) {
+    const int before = bar->value();
+    QWheelEvent wheel(QPointF(5, 5), list->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, step), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list, &wheel);
+    if (step < 0) {
+      EXPECT_GT(bar->value(), before);
+    } else {
+      EXPECT_LT(bar->value(), before);
+    }
+    EXPECT_TRUE(list->currentText().isEmpty());
+    EXPECT_EQ(ui.Panel.Field(3)->State, TListState::Free);
+  }
+}
+
+TEST_F(ViewsUiTest, TabletListsAreSimpleBoxes) {
+  Read();
+  TCatalogueUi& ui = W->CatalogueUi();
+  ASSERT_TRUE(W->Main.TabletAspect);
+  QComboBox* list = ui.ArC[0];
+  ASSERT_TRUE(ui.ArB[0]->isVisible());
+  list->showPopup();
+  QKeyEvent altDown(QEvent::KeyPress, Qt::Key_Down, Qt::AltModifier);
+  QApplication::sendEvent(list, &altDown);
+  const QPoint arrow(list->width() - 4, list->height() / 2);
+  QMouseEvent press(QEvent::MouseButtonPress, arrow, list->mapToGlobal(arrow), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(list, &press);
+  Settle();
+  EXPECT_FALSE(list->view()->isVisible());
+  // Its text box takes the whole width: no drop-down area is left at the right.
+  EXPECT_GE(list->lineEdit()->geometry().right(), list->width() - 4);
+  // The desktop interface keeps its drop-down lists.
+  W->Main.TabletAspect = false;
+  Read();
+  QComboBox* desktop = W->CatalogueUi().ArC[0];
+  desktop->showPopup();
+  Settle();
+  EXPECT_TRUE(desktop->view()->isVisible());
+  desktop->hidePopup();
+}
+
+TEST_F(ViewsUiTest, TheUnlockDialogKeepsItsLineBreak) {
+  Read();
+  QString text;
+  QTimer::singleShot(0, [&text, this] {
+    text = W->frmChoose->Label1->text();
+    W->frmChoose->reject();
+  });
+  W->CatalogueUi().btnSbloccaClick();
+  EXPECT_EQ(text.split(u'\n'),
+            (QStringList{QStringLiteral("Togliere la selezione dai parametri che si desiderano liberare per la prossima"),
+                         QStringLiteral("ricerca.")}));
+}
+
+TEST_F(ViewsUiTest, RemoveButtonsOnlyUnderProducts) {
+  Read();
+  const auto shown = [this] {
+    std::vector<int> out;
+    for (int k = 1; k <= 8; ++k)
+      if (W->sbClearC[std::size_t(k)]->isVisible()) out.push_back(k);
+    return out;
+  };
+  W->sbConfronto->setEnabled(true);
+  W->sbConfronto->click();
+  Settle();
+  EXPECT_EQ(shown(), std::vector<int>{});
+  for (int row : {1, 2, 3}) {
+    W->RowSelected = row;
+    W->AddProdotto();
+  }
+  Settle();
+  EXPECT_EQ(shown(), (std::vector<int>{1, 2, 3}));
+  W->sbClearC[2]->click();
+  Settle();
+  EXPECT_EQ(shown(), (std::vector<int>{1, 3}));
+  Read();
+  W->sbConfronto->setEnabled(true);
+  W->sbConfronto->click();
+  Settle();
+  EXPECT_EQ(shown(), std::vector<int>{});
 }
 
 }  // namespace

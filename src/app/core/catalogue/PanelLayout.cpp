@@ -64,15 +64,19 @@ TPanelLayout LayoutPanel(const std::vector<QString>& names, const TPanelSettings
         y = L.yStart;
       }
     } else {
-      const int captionWidth = m.CaptionWidth ? m.CaptionWidth(f.Caption) : 0;
-      f.Label = {x, y, captionWidth};
       f.List = {x, y + L.yGap, listWidth};
       f.Clear = {x + listWidth - m.ClearWidth, y, m.ClearWidth};
-      f.Range = {x + captionWidth + 5, y, m.RangeWidth};
       if (s.TabletAspect) {
         f.Tablet = {listWidth + x + 1, y + L.yGap - 2, kTabletButtonWidth};
         f.Clear.Left = f.Tablet.Left;
       }
+      // The caption shares its line with the range label after it and, at the list's right end,
+      // "Canc" (and the top of the tablet button): a longer one is cut to the room before them.
+      const int rangeRoom = m.RangeField && m.RangeField(i) ? m.RangeWidth + 5 : 0;
+      const int room = std::max(f.Clear.Left - 5 - x - rangeRoom, 0);
+      const int captionWidth = std::min(m.CaptionWidth ? m.CaptionWidth(f.Caption) : 0, room);
+      f.Label = {x, y, captionWidth};
+      f.Range = {x + captionWidth + 5, y, m.RangeWidth};
       y += L.yStep;
       if (y >= out.PanelHeight - 80) {
         x += L.ItemWidth + L.xGap;

@@ -30,6 +30,8 @@ struct TControlMetrics {
   int RangeWidth = 0;   // the range label ("(R)" or "Range")
   int ClearWidth = 0;   // the "Canc" label
   std::function<int(const QString& caption)> CaptionWidth;  // a field label sized to its caption
+  // Whether a field can show its range label (a field marked for ranges); none when not given.
+  std::function<bool(int field)> RangeField;
 };
 
 struct TBox {
