@@ -718,8 +718,8 @@ void dumpCell(TOut& out, const TShort& column, const TShort& row, const TCellVal
       putValue(out, column, row, TFormulaValueType::Error, static_cast<double>(v.AsError()), {});
       break;
     case TCellValueType::Formula: {
-      const TFormula f = v.AsFormula();
-      const TSingleFormulaValue& r = f.FormulaResult();
+      // The cached result as the value holds it (AsFormula would copy it).
+      const TSingleFormulaValue& r = v.FFormulaResult;
       if (!putValue(out, column, row, r.FValueType, r.FNumber, r.FString)) return;
       out.Put("\tF");
       break;

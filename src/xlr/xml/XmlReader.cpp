@@ -809,8 +809,10 @@ bool TXmlReader::TryReadElementContentAsString(std::u16string& text) {
   for (;;) {
     const char16_t* p = r.Cur();
     const char16_t* e = r.End();
-    const char16_t* q = p;
-    while (q < e && *q != u'<' && *q != u'&' && *q != u'_' && *q != u'\r') ++q;
+    // Up to what ends or interrupts the text, eight characters at a time; a 0 before the
+    // run's end is a character of the text.
+    const char16_t* q = TextEnd(p);
+    while (q < e && *q == 0) q = TextEnd(q + 1);
     text.append(p, static_cast<size_t>(q - p));
     r.SetCur(q);
     if (q == e) {
