@@ -17,8 +17,19 @@ public:
   explicit TCompactText(std::u16string_view text) { Assign(text); }
   TCompactText(const TCompactText& other) { *this = other; }
   TCompactText& operator=(const TCompactText& other);
-  TCompactText(TCompactText&& other) noexcept = default;
-  TCompactText& operator=(TCompactText&& other) noexcept = default;
+  TCompactText(TCompactText&& other) noexcept
+      : FData(std::move(other.FData)), FLength(other.FLength), FWide(other.FWide) {
+    other.FLength = 0;
+    other.FWide = false;
+  }
+  TCompactText& operator=(TCompactText&& other) noexcept {
+    FData = std::move(other.FData);
+    FLength = other.FLength;
+    FWide = other.FWide;
+    other.FLength = 0;
+    other.FWide = false;
+    return *this;
+  }
 
   void Assign(std::u16string_view text);
   void Clear() {
@@ -42,9 +53,10 @@ public:
   bool operator==(std::u16string_view text) const;
 
 private:
+  // Sixteen bytes in all: a record keeping a text stays small.
   std::unique_ptr<uint8_t[]> FData;
-  size_t FLength = 0;
-  bool FWide = false;
+  size_t FLength : 63 = 0;
+  size_t FWide : 1 = 0;
 };
 
 }  // namespace xlr

@@ -136,9 +136,9 @@ private:
   // The cached result: its kind, number and text (texts are most of a sheet's memory
   // where long ones are cached, so they are kept compact).
   TFormulaValueType FResultType = TFormulaValueType::Empty;
+  bool Fbx = false, FHasSubtotal = false, FHasAggregate = false;  // beside the kind: no padding
   double FResultNumber = 0;
   TCompactText FResultText;
-  bool Fbx = false, FHasSubtotal = false, FHasAggregate = false;
   std::unique_ptr<TxBaseRecord> FArrayRecord, FTableRecord, FSharedFormulaRecord;
 };
 
