@@ -1,6 +1,7 @@
 #include "xlr/core/CompactText.h"
 
 #include <cstring>
+#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -49,36 +50,48 @@ void Widen(const uint8_t* in, size_t n, char16_t* out) {
   for (; i < n; ++i) out[i] = in[i];
 }
 
+// Whether n one-byte characters are the n characters at text.
+bool EqualNarrow(const uint8_t* chars, const char16_t* text, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i));
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 8));
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi16(_mm_unpacklo_epi8(v, zero), a),
+                                       _mm_cmpeq_epi16(_mm_unpackhi_epi8(v, zero), b));
+    if (_mm_movemask_epi8(same) != 0xFFFF) return false;
+  }
+#endif
+  for (; i < n; ++i)
+    if (text[i] != chars[i]) return false;
+  return true;
+}
+
 }  // namespace
 
-TCompactText& TCompactText::operator=(const TCompactText& other) {
-  if (this == &other) return *this;
-  const size_t bytes = other.FLength * (other.FWide ? 2 : 1);
-  std::unique_ptr<uint8_t[]> data;
-  if (bytes > 0) {
-    data = std::make_unique_for_overwrite<uint8_t[]>(bytes);
-    std::memcpy(data.get(), other.FData.get(), bytes);
+void TCompactText::Release() noexcept {
+  if (FBlock && FBlock->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    FBlock->~TBlock();
+    ::operator delete(FBlock);
   }
-  FData = std::move(data);
-  FLength = other.FLength;
-  FWide = other.FWide;
-  return *this;
 }
 
 void TCompactText::Assign(std::u16string_view text) {
-  if (text.empty()) {
-    Clear();
-    return;
-  }
+  Clear();
+  if (text.empty()) return;
   // One byte a character is tried first, in one pass; a character above U+00FF makes the
   // text two bytes a character after all.
-  auto data = std::make_unique_for_overwrite<uint8_t[]>(text.size());
-  bool wide = Narrow(text.data(), text.size(), data.get()) > 0xFF;
+  TBlock* block = new (::operator new(sizeof(TBlock) + text.size())) TBlock{1};
+  const bool wide = Narrow(text.data(), text.size(), block->Chars()) > 0xFF;
   if (wide) {
-    data = std::make_unique_for_overwrite<uint8_t[]>(text.size() * 2);
-    std::memcpy(data.get(), text.data(), text.size() * 2);
+    block->~TBlock();
+    ::operator delete(block);
+    block = new (::operator new(sizeof(TBlock) + text.size() * 2)) TBlock{1};
+    std::memcpy(block->Chars(), text.data(), text.size() * 2);
   }
-  FData = std::move(data);
+  FBlock = block;
   FLength = text.size();
   FWide = wide;
 }
@@ -86,16 +99,15 @@ void TCompactText::Assign(std::u16string_view text) {
 void TCompactText::CopyTo(std::u16string& out) const {
   out.resize(FLength);
   if (FLength == 0) return;
-  if (FWide) std::memcpy(out.data(), FData.get(), FLength * 2);
-  else Widen(FData.get(), FLength, out.data());
+  if (FWide) std::memcpy(out.data(), FBlock->Chars(), FLength * 2);
+  else Widen(FBlock->Chars(), FLength, out.data());
 }
 
 bool TCompactText::operator==(std::u16string_view text) const {
   if (text.size() != FLength) return false;
-  if (FWide) return FLength == 0 || std::memcmp(FData.get(), text.data(), FLength * 2) == 0;
-  for (size_t i = 0; i < FLength; ++i)
-    if (text[i] != FData[i]) return false;
-  return true;
+  if (FLength == 0) return true;
+  if (FWide) return std::memcmp(FBlock->Chars(), text.data(), FLength * 2) == 0;
+  return EqualNarrow(FBlock->Chars(), text.data(), FLength);
 }
 
 }  // namespace xlr

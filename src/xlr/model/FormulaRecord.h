@@ -81,6 +81,12 @@ public:
     FResultNumber = 0;
     FResultText.Assign(text);
   }
+  // The same sharing the characters of text.
+  void SetFormulaValue(const TCompactText& text) {
+    FResultType = TFormulaValueType::StringValue;
+    FResultNumber = 0;
+    FResultText = text;
+  }
   // Number results are kept; other kinds are mapped to what a cell can cache.
   void SetFormulaResult(const TSingleFormulaValue& value);
   void ClearResult() { SetResult(TSingleFormulaValue::Empty()); }
@@ -93,6 +99,8 @@ public:
   // The same into value, whose text's capacity is reused.
   void ResultInto(TSingleFormulaValue& value) const;
   bool Get_HasStringRecord() const { return FResultType == TFormulaValueType::StringValue && !FResultText.empty(); }
+  // A string result's text (empty for other kinds).
+  const TCompactText& ResultText() const { return FResultText; }
 
   const TFormulaTokens& GetData() const { return Data; }
   // The span of the formula's array or table (1 x 1 top-left when none).

@@ -818,7 +818,7 @@ void TXlsxCellReader::GetFormula(int32_t row, int32_t col) {
 void TXlsxCellReader::AddFormulaCell(int32_t row, int32_t col, int32_t xf, TCellType type) {
   TFormulaRead& f = FFormula;
   // The cached result, by the cell's type. A text result is filed into the record straight
-  // from where it was read (the record keeps its own compact copy).
+  // from where it was read, kept compact.
   TSingleFormulaValue result;
   const std::u16string* resultText = nullptr;
   if (FHasValue) {
@@ -872,7 +872,12 @@ void TXlsxCellReader::AddFormulaCell(int32_t row, int32_t col, int32_t xf, TCell
     tokens.Text = f.Expr;
     record = std::make_unique<TFormulaRecord>(row, col, result, options, std::move(tokens), f.bx);
   }
-  if (resultText) record->SetFormulaValue(*resultText);
+  if (resultText) {
+    // A formula filled along a row or down a column often gives the cell before's text
+    // again: equal texts of cells one after another are kept once.
+    if (!(FLastText == *resultText)) FLastText.Assign(*resultText);
+    record->SetFormulaValue(FLastText);
+  }
   FCells.AddRecord(std::move(record), row, col, xf);
   if (f.ArrayRange.HasValue || f.TableRange.HasValue) {
     const bool isTable = f.TableRange.HasValue;

@@ -73,3 +73,32 @@ TEST(CompactTextTest, ComparesTextsOfEitherWidth) {
   EXPECT_TRUE(cleared.empty());
   EXPECT_EQ(cleared.str(), u"");
 }
+
+TEST(CompactTextTest, CopiesShareTheCharactersUntilANewTextIsAssigned) {
+  TCompactText a(u"shared text");
+  TCompactText b(a);
+  TCompactText c;
+  c = b;
+  EXPECT_TRUE(b.SharedWith(a));
+  EXPECT_TRUE(c.SharedWith(a));
+  // Equal texts made apart are equal, not shared.
+  EXPECT_FALSE(TCompactText(u"shared text").SharedWith(a));
+  b.Assign(u"another");
+  EXPECT_FALSE(b.SharedWith(a));
+  EXPECT_EQ(a.str(), u"shared text");
+  EXPECT_EQ(b.str(), u"another");
+  // The characters outlive the text they were made for while a copy holds them.
+  {
+    TCompactText first(u"\u20AC kept");
+    c = first;
+  }
+  EXPECT_EQ(c.str(), u"\u20AC kept");
+  TCompactText moved(std::move(c));
+  EXPECT_TRUE(c.empty());  // NOLINT(bugprone-use-after-move): a moved-from text is empty
+  EXPECT_EQ(moved.str(), u"\u20AC kept");
+  const TCompactText& same = moved;
+  moved = same;  // assigned to itself: unchanged
+  EXPECT_EQ(moved.str(), u"\u20AC kept");
+  TCompactText empty;
+  EXPECT_FALSE(empty.SharedWith(TCompactText()));
+}
