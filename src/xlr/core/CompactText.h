@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,10 @@ public:
   // Both keep the same characters (not merely equal ones).
   bool SharedWith(const TCompactText& other) const { return FBlock && FBlock == other.FBlock; }
 
+  // The characters of a text that is not Wide, one byte each.
+  std::span<const uint8_t> NarrowChars() const {
+    return FBlock && !FWide ? std::span<const uint8_t>(FBlock->Chars(), FLength) : std::span<const uint8_t>();
+  }
   // The text into out, whose capacity is reused.
   void CopyTo(std::u16string& out) const;
   std::u16string str() const {
