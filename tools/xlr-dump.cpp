@@ -117,19 +117,22 @@ private:
 
 TOut console;  // stdout
 
+// One character below 0x80, or its escape. Needs room for 2 bytes.
+inline char* writeAscii(char* p, uint32_t c) {
+  switch (c) {
+    case '\\': p[0] = '\\'; p[1] = '\\'; return p + 2;
+    case '\n': p[0] = '\\'; p[1] = 'n'; return p + 2;
+    case '\r': p[0] = '\\'; p[1] = 'r'; return p + 2;
+    case '\t': p[0] = '\\'; p[1] = 't'; return p + 2;
+    default: *p = static_cast<char>(c); return p + 1;
+  }
+}
+
 // One character at s[i] (a surrogate pair counts as one) as UTF-8, or its escape; i moves
 // past it. Needs room for 3 bytes a UTF-16 unit.
 char* writeChar(char* p, std::u16string_view s, size_t& i) {
   uint32_t cp = s[i++];
-  if (cp < 0x80) {
-    switch (cp) {
-      case '\\': p[0] = '\\'; p[1] = '\\'; return p + 2;
-      case '\n': p[0] = '\\'; p[1] = 'n'; return p + 2;
-      case '\r': p[0] = '\\'; p[1] = 'r'; return p + 2;
-      case '\t': p[0] = '\\'; p[1] = 't'; return p + 2;
-      default: *p = static_cast<char>(cp); return p + 1;
-    }
-  }
+  if (cp < 0x80) return writeAscii(p, cp);
   if (cp >= 0xD800 && cp <= 0xDFFF) {
     if (cp <= 0xDBFF && i < s.size() && s[i] >= 0xDC00 && s[i] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i] - 0xDC00);
@@ -226,18 +229,10 @@ char* writeEscapedPlain(char* p, std::u16string_view s) {
 
 // One character below U+0100 as UTF-8, or its escape. Needs room for 2 bytes.
 inline char* writeNarrowChar(char* p, uint8_t c) {
-  if (c >= 0x80) {
-    p[0] = static_cast<char>(0xC0 | (c >> 6));
-    p[1] = static_cast<char>(0x80 | (c & 0x3F));
-    return p + 2;
-  }
-  switch (c) {
-    case '\\': p[0] = '\\'; p[1] = '\\'; return p + 2;
-    case '\n': p[0] = '\\'; p[1] = 'n'; return p + 2;
-    case '\r': p[0] = '\\'; p[1] = 'r'; return p + 2;
-    case '\t': p[0] = '\\'; p[1] = 't'; return p + 2;
-    default: *p = static_cast<char>(c); return p + 1;
-  }
+  if (c < 0x80) return writeAscii(p, c);
+  p[0] = static_cast<char>(0xC0 | (c >> 6));
+  p[1] = static_cast<char>(0x80 | (c & 0x3F));
+  return p + 2;
 }
 
 // writeEscaped for a text kept one byte a character (each below U+0100), as writeEscaped
