@@ -11,7 +11,9 @@ surrogate pairs and unpaired surrogates at every place of such runs; texts repea
 apart and near, of about 48 UTF-8 bytes among them; numbers that need
 the general conversion, repeated and alternating, and numbers xlwt stores as RK values
 (whole, and in hundredths). Then a small .xlsx with python3-openpyxl: the names of
-columns at the edges of one, two and three letters. The expected lines are made here.
+columns at the edges of one, two and three letters; and one whose formulas cache texts
+with each special character at every place of texts of 1 to 40 characters (its sheet
+written here). The expected lines are made here.
 """
 import decimal
 import os
