@@ -823,7 +823,7 @@ bool TXmlReader::TryReadElementContentAsString(std::u16string& text) {
   for (;;) {
     const char16_t* p = r.Cur();
     const char16_t* e = r.End();
-    // Up to what ends or interrupts the text, eight characters at a time; a 0 before the
+    // Up to what ends or interrupts the text, sixteen characters at a time; a 0 before the
     // run's end is a character of the text.
     const char16_t* q = TextEnd(p);
     while (q < e && *q == 0) q = TextEnd(q + 1);
