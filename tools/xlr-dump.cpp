@@ -50,6 +50,7 @@
 #include "xlr/core/XlrMessages.h"
 #include "xlr/model/CellList.h"
 #include "xlr/model/FormulaMessages.h"
+#include "xlr/model/FormulaRecord.h"
 #include "xlr/model/RKValue.h"
 #include "xlr/model/SST.h"
 #include "xlr/model/Sheet.h"
@@ -116,19 +117,22 @@ private:
 
 TOut console;  // stdout
 
+// One character below 0x80, or its escape. Needs room for 2 bytes.
+inline char* writeAscii(char* p, uint32_t c) {
+  switch (c) {
+    case '\\': p[0] = '\\'; p[1] = '\\'; return p + 2;
+    case '\n': p[0] = '\\'; p[1] = 'n'; return p + 2;
+    case '\r': p[0] = '\\'; p[1] = 'r'; return p + 2;
+    case '\t': p[0] = '\\'; p[1] = 't'; return p + 2;
+    default: *p = static_cast<char>(c); return p + 1;
+  }
+}
+
 // One character at s[i] (a surrogate pair counts as one) as UTF-8, or its escape; i moves
 // past it. Needs room for 3 bytes a UTF-16 unit.
 char* writeChar(char* p, std::u16string_view s, size_t& i) {
   uint32_t cp = s[i++];
-  if (cp < 0x80) {
-    switch (cp) {
-      case '\\': p[0] = '\\'; p[1] = '\\'; return p + 2;
-      case '\n': p[0] = '\\'; p[1] = 'n'; return p + 2;
-      case '\r': p[0] = '\\'; p[1] = 'r'; return p + 2;
-      case '\t': p[0] = '\\'; p[1] = 't'; return p + 2;
-      default: *p = static_cast<char>(cp); return p + 1;
-    }
-  }
+  if (cp < 0x80) return writeAscii(p, cp);
   if (cp >= 0xD800 && cp <= 0xDFFF) {
     if (cp <= 0xDBFF && i < s.size() && s[i] >= 0xDC00 && s[i] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i] - 0xDC00);
@@ -220,6 +224,42 @@ char* writeEscapedPlain(char* p, std::u16string_view s) {
     }
     if (i < s.size()) p = writeChar(p, s, i);
   }
+  return p;
+}
+
+// One character below U+0100 as UTF-8, or its escape. Needs room for 2 bytes.
+inline char* writeNarrowChar(char* p, uint8_t c) {
+  if (c < 0x80) return writeAscii(p, c);
+  p[0] = static_cast<char>(0xC0 | (c >> 6));
+  p[1] = static_cast<char>(0x80 | (c & 0x3F));
+  return p + 2;
+}
+
+// writeEscaped for a text kept one byte a character (each below U+0100), as writeEscaped
+// writes the same text widened: usual characters (from 0x20 to 0x7F, no backslash)
+// sixteen at a time, the others one by one. Needs room for 2 bytes a character and 16.
+char* writeEscapedNarrow(char* p, std::span<const uint8_t> s) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i below = _mm_set1_epi8(0x20), slash = _mm_set1_epi8('\\');
+  while (i + 16 <= s.size()) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    // As signed bytes those from 0x80 on are negative: below 0x20.
+    const unsigned unusual =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpeq_epi8(v, slash))));
+    // All sixteen are stored; the usual ones before the first other are kept.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    if (unusual == 0) {
+      p += 16;
+      i += 16;
+      continue;
+    }
+    const unsigned usual = static_cast<unsigned>(std::countr_zero(unusual));
+    p = writeNarrowChar(p + usual, s[i + usual]);
+    i += usual + 1;
+  }
+#endif
+  for (; i < s.size(); ++i) p = writeNarrowChar(p, s[i]);
   return p;
 }
 
@@ -718,8 +758,8 @@ void dumpCell(TOut& out, const TShort& column, const TShort& row, const TCellVal
       putValue(out, column, row, TFormulaValueType::Error, static_cast<double>(v.AsError()), {});
       break;
     case TCellValueType::Formula: {
-      const TFormula f = v.AsFormula();
-      const TSingleFormulaValue& r = f.FormulaResult();
+      // The cached result as the value holds it (AsFormula would copy it).
+      const TSingleFormulaValue& r = v.FFormulaResult;
       if (!putValue(out, column, row, r.FValueType, r.FNumber, r.FString)) return;
       out.Put("\tF");
       break;
@@ -823,6 +863,19 @@ void dumpRows(TOut& out, const TCellList& cells, int32_t first, int32_t end, TDu
         p = writeHead(p, column, numberTail);
         p = writeNumber(p, number);
         *p++ = '\n';
+      } else if (const TFormulaRecord* formula = cells.Get_AsFormula(cell);
+                 formula && formula->Get_HasStringRecord() && !formula->ResultText().Wide()) {
+        // A formula's text result kept one byte a character is written from where it is
+        // kept, as dumpCell writes it, without the value (and the text widened) in between.
+        const std::span<const uint8_t> text = formula->ResultText().NarrowChars();
+        const size_t room = 24 + 2 * text.size() + 16 + 3;
+        if (room > LineRoom) {
+          out.Done(p);
+          p = out.Room(room + LineRoom * left);
+        }
+        p = writeEscapedNarrow(writeHead(p, column, stringTail), text);
+        std::memcpy(p, "\tF\n", 3);
+        p += 3;
       } else {
         out.Done(p);
         cells.GetSlotValue(cell, state.Value, TWState{});

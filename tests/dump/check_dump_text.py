@@ -11,7 +11,9 @@ surrogate pairs and unpaired surrogates at every place of such runs; texts repea
 apart and near, of about 48 UTF-8 bytes among them; numbers that need
 the general conversion, repeated and alternating, and numbers xlwt stores as RK values
 (whole, and in hundredths). Then a small .xlsx with python3-openpyxl: the names of
-columns at the edges of one, two and three letters. The expected lines are made here.
+columns at the edges of one, two and three letters; and one whose formulas cache texts
+with each special character at every place of texts of 1 to 40 characters (its sheet
+written here). The expected lines are made here.
 """
 import decimal
 import os
@@ -189,6 +191,70 @@ def check_columns(xlr_dump, out_dir, passed):
     got = [l for l in run.stdout.decode("utf-8").split("\n")[2:] if l]
     if run.returncode != 0 or got != expected:
         print("FAILED: column names: exit %d, got %r, expected %r" % (run.returncode, got, expected))
+        return 1
+    return check_formula_texts(xlr_dump, out_dir, passed + len(expected))
+
+
+def xml_text(text):
+    """A text as element content: markup escaped, control characters (and CR, which a
+    reader turns into LF when written as it is) as character references."""
+    out = []
+    for c in text:
+        if c == "&":
+            out.append("&amp;")
+        elif c == "<":
+            out.append("&lt;")
+        elif c == ">":
+            out.append("&gt;")
+        elif ord(c) < 0x20:
+            out.append("&#%d;" % ord(c))
+        else:
+            out.append(c)
+    return "".join(out)
+
+
+def check_formula_texts(xlr_dump, out_dir, passed):
+    """The cached text results of a package's formulas (kept one byte a character when they
+    can be, and written from there): each special character at every place of texts of 1 to
+    40 characters, texts all of them, and equal texts side by side."""
+    import openpyxl
+    import zipfile
+    specials = SPECIALS[:-2] + ["\u00ff", "\u0100", "\u4e2d"]
+    texts = []
+    for special in specials:
+        for length in (1, 2, 15, 16, 17, 31, 32, 33, 40):
+            for at in range(length):
+                texts.append("".join(special if i == at else "abcdefghijklmnopqrstuvwxyz0123456789ABCD"[i]
+                                     for i in range(length)))
+    texts += ["".join(specials) * 3, "\u00e9" * 40, "x" * 5000, "x" * 5000, "x" * 5000 + "\u00e9"]
+    wb = openpyxl.Workbook()
+    wb.active.title = "Formule"
+    base = os.path.join(out_dir, "dump-formulas-base.xlsx")
+    wb.save(base)
+    rows = []
+    expected = []
+    for i, text in enumerate(texts):
+        row, col = i // 40 + 1, i % 40
+        if col == 0:
+            rows.append('<row r="%d">' % row)
+        rows.append('<c r="%s%d" t="str"><f>F()</f><v>%s</v></c>' % (column(col), row, xml_text(text)))
+        if col == 39 or i == len(texts) - 1:
+            rows.append("</row>")
+        expected.append("%s%d\ts\t%s\tF" % (column(col), row, escaped(text)))
+    sheet = ('<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns='
+             '"http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>%s</sheetData></worksheet>'
+             % "".join(rows))
+    path = os.path.join(out_dir, "dump-formulas.xlsx")
+    with zipfile.ZipFile(base) as src, zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as dst:
+        for item in src.infolist():
+            data = sheet.encode("utf-8") if item.filename == "xl/worksheets/sheet1.xml" else src.read(item.filename)
+            dst.writestr(item, data)
+    run = subprocess.run([xlr_dump, path], capture_output=True, timeout=60)
+    got = [l for l in run.stdout.decode("utf-8", "surrogateescape").split("\n")[2:] if l]
+    if run.returncode != 0 or got != expected:
+        bad = [(e, g) for e, g in zip(expected, got) if e != g][:5]
+        print("FAILED: formula texts: exit %d, %d lines for %d expected; first differences: %r"
+              % (run.returncode, len(got), len(expected), bad))
         return 1
     print("%d passed, 0 failed" % (passed + len(expected)))
     return 0

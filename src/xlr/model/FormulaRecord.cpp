@@ -40,19 +40,19 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromBiff8(std::span<const 
     switch (kind) {
       case 0:  // the text follows in a STRING record
       case 3:  // an empty cell is cached as empty text
-        f->FormulaValue = TSingleFormulaValue::String(u"");
+        f->SetResult(TSingleFormulaValue::String(u""));
         break;
       case 1:
-        f->FormulaValue = TSingleFormulaValue::Boolean(v == 1);
+        f->SetResult(TSingleFormulaValue::Boolean(v == 1));
         break;
       case 2:
-        f->FormulaValue = IsValidFormulaErrorValue(v) ? TSingleFormulaValue::Error(v) : TSingleFormulaValue::Empty();
+        f->SetResult(IsValidFormulaErrorValue(v) ? TSingleFormulaValue::Error(v) : TSingleFormulaValue::Empty());
         break;
       default:
-        f->FormulaValue = TSingleFormulaValue::Empty();
+        f->SetResult(TSingleFormulaValue::Empty());
     }
   } else {
-    f->FormulaValue = TSingleFormulaValue::Number(r.F64(6));
+    f->SetResult(TSingleFormulaValue::Number(r.F64(6)));
   }
   return f;
 }
@@ -67,36 +67,40 @@ TFormulaRecord::TFormulaRecord(int32_t row, int32_t col, const TSingleFormulaVal
 TFormulaRecord::~TFormulaRecord() = default;
 
 void TFormulaRecord::SetFormulaResult(const TSingleFormulaValue& value) {
-  if (value.FValueType == TFormulaValueType::Number) {
-    FormulaValue = value;
-    return;
-  }
-  FormulaValue = TSingleFormulaValue::Empty();
   switch (value.FValueType) {
+    case TFormulaValueType::Number:
+      SetResult(value);
+      break;
     case TFormulaValueType::Lambda:
-      FormulaValue = TSingleFormulaValue::Error(int32_t(TXlrFormulaErrorValue::ErrCalc));
+      SetResult(TSingleFormulaValue::Error(int32_t(TXlrFormulaErrorValue::ErrCalc)));
       break;
     case TFormulaValueType::CellAddress:
     case TFormulaValueType::CellRange:
     case TFormulaValueType::Range3D:
     case TFormulaValueType::Average:
-      FormulaValue = TSingleFormulaValue::Error(int32_t(TXlrFormulaErrorValue::ErrNA));
+      SetResult(TSingleFormulaValue::Error(int32_t(TXlrFormulaErrorValue::ErrNA)));
       break;
     case TFormulaValueType::DateTime:
-      FormulaValue = {TFormulaValueType::DateTime, value.FNumber, {}};
+      SetResult({TFormulaValueType::DateTime, value.FNumber, {}});
       break;
     case TFormulaValueType::StringValue:
-      FormulaValue = TSingleFormulaValue::String(value.FString);
+      SetFormulaValue(value.FString);
       break;
     case TFormulaValueType::Boolean:
-      FormulaValue = TSingleFormulaValue::Boolean(value.FNumber != 0);
+      SetResult(TSingleFormulaValue::Boolean(value.FNumber != 0));
       break;
     case TFormulaValueType::Error:
-      FormulaValue = TSingleFormulaValue::Error(static_cast<int32_t>(value.FNumber));
+      SetResult(TSingleFormulaValue::Error(static_cast<int32_t>(value.FNumber)));
       break;
     default:  // Empty, MissingArg
-      FormulaValue = TSingleFormulaValue::Number(0);
+      SetResult(TSingleFormulaValue::Number(0));
   }
+}
+
+void TFormulaRecord::ResultInto(TSingleFormulaValue& value) const {
+  value.FValueType = FResultType;
+  value.FNumber = FResultNumber;
+  FResultText.CopyTo(value.FString);
 }
 
 bool TFormulaRecord::GetRange(const TxBaseRecord* r, TFormulaRange& range) {
@@ -167,26 +171,32 @@ void TFormulaRecord::GetValue(const ICellList* cellList, const TWState& state, T
       text += Data.Text.str();
     }
   }
-  value = TCellValue(TFormula(std::move(text), FormulaValue, GetSpan(cellList)));
+  // Filled in place, as TCellValue(TFormula(text, result, span)) would be: the result's
+  // text goes into the value's own, whose room a caller reading cell after cell reuses.
+  value.FValueType = TCellValueType::Formula;
+  value.FNumber = 0;
+  value.FString = TRichString(std::move(text));
+  ResultInto(value.FFormulaResult);
+  value.FFormulaSpan = GetSpan(cellList);
 }
 
 double TFormulaRecord::GetNumericValue(int32_t& kind, int32_t& errorCode) const {
   errorCode = 255;
-  switch (FormulaValue.FValueType) {
+  switch (FResultType) {
     case TFormulaValueType::Number:
     case TFormulaValueType::DateTime:
       kind = 1;
-      return FormulaValue.FNumber;
+      return FResultNumber;
     case TFormulaValueType::Error:
       kind = 5;
-      errorCode = static_cast<int32_t>(FormulaValue.FNumber);
+      errorCode = static_cast<int32_t>(FResultNumber);
       return 0;
     case TFormulaValueType::Boolean:
       kind = 4;
-      return FormulaValue.FNumber != 0 ? 1 : 0;
+      return FResultNumber != 0 ? 1 : 0;
     case TFormulaValueType::StringValue:
       kind = 3;
-      return FormulaValue.FString.empty() ? 0 : 1;
+      return FResultText.empty() ? 0 : 1;
     default:
       kind = 0;
       return 0;

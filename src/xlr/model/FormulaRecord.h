@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "xlr/core/CompactText.h"
 #include "xlr/model/CellRecord.h"
 #include "xlr/model/Formula.h"
 
@@ -74,14 +75,32 @@ public:
   void GetValue(const ICellList* cellList, const TWState& state, TCellValue& value) const override;
   double GetNumericValue(int32_t& kind, int32_t& errorCode) const override;
 
-  // The string result that a STRING record brings.
-  void SetFormulaValue(const std::u16string& text) { FormulaValue = TSingleFormulaValue::String(text); }
+  // A string result (the text a STRING record brings, or a package cell's cached text).
+  void SetFormulaValue(std::u16string_view text) {
+    FResultType = TFormulaValueType::StringValue;
+    FResultNumber = 0;
+    FResultText.Assign(text);
+  }
+  // The same sharing the characters of text.
+  void SetFormulaValue(const TCompactText& text) {
+    FResultType = TFormulaValueType::StringValue;
+    FResultNumber = 0;
+    FResultText = text;
+  }
   // Number results are kept; other kinds are mapped to what a cell can cache.
   void SetFormulaResult(const TSingleFormulaValue& value);
-  void ClearResult() { FormulaValue = TSingleFormulaValue::Empty(); }
-  bool Get_HasStringRecord() const {
-    return FormulaValue.FValueType == TFormulaValueType::StringValue && !FormulaValue.FString.empty();
+  void ClearResult() { SetResult(TSingleFormulaValue::Empty()); }
+  // The cached result.
+  TSingleFormulaValue Result() const {
+    TSingleFormulaValue value;
+    ResultInto(value);
+    return value;
   }
+  // The same into value, whose text's capacity is reused.
+  void ResultInto(TSingleFormulaValue& value) const;
+  bool Get_HasStringRecord() const { return FResultType == TFormulaValueType::StringValue && !FResultText.empty(); }
+  // A string result's text (empty for other kinds).
+  const TCompactText& ResultText() const { return FResultText; }
 
   const TFormulaTokens& GetData() const { return Data; }
   // The span of the formula's array or table (1 x 1 top-left when none).
@@ -111,12 +130,23 @@ public:
   TFormulaTokens Data;
   int32_t FRow = 0;
   int32_t FCol = 0;
-  TSingleFormulaValue FormulaValue;
   uint16_t OptionFlags = 0;
   uint32_t RecalculatedIng = 0;
 
 private:
-  bool Fbx = false, FHasSubtotal = false, FHasAggregate = false;
+  // A result kept as it is (its kind one a cell can cache).
+  void SetResult(const TSingleFormulaValue& value) {
+    FResultType = value.FValueType;
+    FResultNumber = value.FNumber;
+    FResultText.Assign(value.FString);
+  }
+
+  // The cached result: its kind, number and text (texts are most of a sheet's memory
+  // where long ones are cached, so they are kept compact).
+  TFormulaValueType FResultType = TFormulaValueType::Empty;
+  bool Fbx = false, FHasSubtotal = false, FHasAggregate = false;  // beside the kind: no padding
+  double FResultNumber = 0;
+  TCompactText FResultText;
   std::unique_ptr<TxBaseRecord> FArrayRecord, FTableRecord, FSharedFormulaRecord;
 };
 

@@ -809,8 +809,10 @@ void TXlsxCellReader::GetFormula(int32_t row, int32_t col) {
 
 void TXlsxCellReader::AddFormulaCell(int32_t row, int32_t col, int32_t xf, TCellType type) {
   TFormulaRead& f = FFormula;
-  // The cached result, by the cell's type.
+  // The cached result, by the cell's type. A text result is filed into the record straight
+  // from where it was read, kept compact.
   TSingleFormulaValue result;
+  const std::u16string* resultText = nullptr;
   if (FHasValue) {
     switch (type) {
       case TCellType::Boolean: result = TSingleFormulaValue::Boolean(XlsxBoolean(FValue)); break;
@@ -818,14 +820,14 @@ void TXlsxCellReader::AddFormulaCell(int32_t row, int32_t col, int32_t xf, TCell
       case TCellType::Error:
         result = TSingleFormulaValue::Error(static_cast<int32_t>(TFormulaMessages::StringToErrCode(FValue, false)));
         break;
-      case TCellType::String: result = TSingleFormulaValue::String(FValue); break;
+      case TCellType::String: resultText = &FValue; break;
       case TCellType::SharedString:
       case TCellType::InlineString: ThrowInvalid();
       default: result = TSingleFormulaValue::Number(FValue.empty() ? 0.0 : ParseNumber(FValue)); break;
     }
   } else if (type == TCellType::InlineString && FHasInline) {
     // Some writers keep a formula's text result as an inline string: it is the result.
-    result = TSingleFormulaValue::String(FInline.Text);
+    resultText = &FInline.Text;
   }
   uint16_t options = 0;
   if (f.AlwaysCalc) options |= 0x0001;
@@ -861,6 +863,12 @@ void TXlsxCellReader::AddFormulaCell(int32_t row, int32_t col, int32_t xf, TCell
     TFormulaTokens tokens;
     tokens.Text = f.Expr;
     record = std::make_unique<TFormulaRecord>(row, col, result, options, std::move(tokens), f.bx);
+  }
+  if (resultText) {
+    // A formula filled along a row or down a column often gives the cell before's text
+    // again: equal texts of cells one after another are kept once.
+    if (!(FLastText == *resultText)) FLastText.Assign(*resultText);
+    record->SetFormulaValue(FLastText);
   }
   FCells.AddRecord(std::move(record), row, col, xf);
   if (f.ArrayRange.HasValue || f.TableRange.HasValue) {

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "xlr/core/CompactText.h"
 #include "xlr/model/FormulaRecord.h"
 #include "xlr/model/RichString.h"
 #include "xlr/ooxml/OpenXmlReader.h"
@@ -134,6 +135,8 @@ private:
   TxSSTRecord FInline;
   TFormulaRead FFormula;
   TXmlCell FFastCell;
+  // The text result of the formula cell filed last, shared with its record.
+  TCompactText FLastText;
 };
 
 }  // namespace xlr

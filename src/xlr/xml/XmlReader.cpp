@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -99,10 +100,23 @@ inline const char16_t* AttValue(const char16_t* p, const char16_t*& value) {
 }
 
 // Element text at p: up to the next "<", or to what needs decoding (a reference, an
-// escape, a CR), or to the end of the run.
+// escape, a CR), or to the end of the run. Texts can be long: sixteen characters a step.
 inline const char16_t* TextEnd(const char16_t* p) {
 #if defined(__SSE2__)
-  return FindAny(p, u'<', u'&', u'_', u'\r', 0);
+  const __m128i lt = _mm_set1_epi16(u'<'), amp = _mm_set1_epi16(u'&'), under = _mm_set1_epi16(u'_');
+  const __m128i cr = _mm_set1_epi16(u'\r'), zero = _mm_setzero_si128();
+  const auto stops = [&](__m128i v) {
+    return _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, lt), _mm_cmpeq_epi16(v, amp)),
+                                     _mm_or_si128(_mm_cmpeq_epi16(v, under), _mm_cmpeq_epi16(v, cr))),
+                        _mm_cmpeq_epi16(v, zero));
+  };
+  for (;; p += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+    // One bit a character: the lanes' masks (all ones or zero) packed to bytes.
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(stops(a), stops(b))));
+    if (mask != 0) return p + std::countr_zero(mask);
+  }
 #else
   return SkipUntil(p, ClsTextStop);
 #endif
@@ -809,8 +823,10 @@ bool TXmlReader::TryReadElementContentAsString(std::u16string& text) {
   for (;;) {
     const char16_t* p = r.Cur();
     const char16_t* e = r.End();
-    const char16_t* q = p;
-    while (q < e && *q != u'<' && *q != u'&' && *q != u'_' && *q != u'\r') ++q;
+    // Up to what ends or interrupts the text, sixteen characters at a time; a 0 before the
+    // run's end is a character of the text.
+    const char16_t* q = TextEnd(p);
+    while (q < e && *q == 0) q = TextEnd(q + 1);
     text.append(p, static_cast<size_t>(q - p));
     r.SetCur(q);
     if (q == e) {

@@ -56,7 +56,7 @@ public:
   // that stops at 0 needs no bounds check of its own, and ScanPadding more characters
   // may be read past it (their values mean nothing), for scanners that look at several
   // characters at once.
-  static constexpr size_t ScanPadding = 8;
+  static constexpr size_t ScanPadding = 16;
   const char16_t* Cur() const { return Buffer.data() + BuffPos; }
   const char16_t* End() const { return Buffer.data() + BuffLen; }
   void SetCur(const char16_t* p) { BuffPos = static_cast<size_t>(p - Buffer.data()); }

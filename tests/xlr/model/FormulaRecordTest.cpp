@@ -34,7 +34,7 @@ TEST(FormulaRecordTest, CachedResults) {
                         Case{"unknown kind", Special(9, 0), TSingleFormulaValue::Empty()}}) {
     SCOPED_TRACE(c.name);
     auto f = TFormulaRecord::CreateFromBiff8(FormulaBody(c.result));
-    EXPECT_EQ(f->FormulaValue, c.expected);
+    EXPECT_EQ(f->Result(), c.expected);
     EXPECT_EQ(f->FRow, 2);
     EXPECT_EQ(f->FCol, 3);
   }
@@ -82,7 +82,7 @@ TEST(FormulaRecordTest, SetFormulaResultMapsKinds) {
                         Case{TSingleFormulaValue::String(u"s"), TSingleFormulaValue::String(u"s")},
                         Case{TSingleFormulaValue::Boolean(true), TSingleFormulaValue::Boolean(true)}}) {
     f.SetFormulaResult(c.in);
-    EXPECT_EQ(f.FormulaValue, c.out);
+    EXPECT_EQ(f.Result(), c.out);
   }
 }
 

@@ -264,6 +264,37 @@ TEST(XlsxSheet, SharedFormulaMembersReferToTheMastersText) {
   for (int col : {0, 1500, 2999}) EXPECT_TRUE(cells.FormulaAt(1, col)->GetData().Text.SharedWith(master)) << col;
 }
 
+TEST(XlsxSheet, EqualTextResultsOfCellsInARowAreKeptOnce) {
+  // Text results as a filled formula gives them: equal ones one after another share their
+  // characters, and every cell reads its own; a text with a character above U+00FF too.
+  const std::string longText(5000, 'x');
+  auto f = LoadRows("<row r=\"1\">"
+                    "<c r=\"A1\" t=\"str\"><f>F()</f><v>" + longText + "</v></c>"
+                    "<c r=\"B1\" t=\"str\"><f>F()</f><v>" + longText + "</v></c>"
+                    "<c r=\"C1\" t=\"str\"><f>F()</f><v>" + longText + "y</v></c>"
+                    "<c r=\"D1\" t=\"str\"><f>F()</f><v>\u20AC&amp;</v></c>"
+                    "<c r=\"E1\" t=\"str\"><f>F()</f><v>\u20AC&amp;</v></c>"
+                    "<c r=\"F1\"><v>1</v></c>"
+                    "<c r=\"G1\" t=\"str\"><f>F()</f><v>\u20AC&amp;</v></c>"
+                    "<c r=\"H1\" t=\"str\"><f>F()</f><v></v></c>"
+                    "</row>");
+  const std::string expected[] = {longText, longText, longText + "y", "\u20AC&", "\u20AC&", "", "\u20AC&", ""};
+  for (int col = 0; col < 8; ++col) {
+    if (col == 5) continue;
+    EXPECT_EQ(Describe(f->Value(0, 0, col)), "f:=F()=s:" + expected[col]) << col;
+  }
+  const TCellList& cells = f->Sheet(0).Cells();
+  auto text = [&](int col) -> const TCompactText& { return cells.FormulaAt(0, col)->ResultText(); };
+  EXPECT_TRUE(text(1).SharedWith(text(0)));
+  EXPECT_FALSE(text(2).SharedWith(text(1)));
+  EXPECT_TRUE(text(4).SharedWith(text(3)));
+  EXPECT_TRUE(text(4).Wide());
+  EXPECT_FALSE(text(0).Wide());
+  // A number cell in between does not part equal texts; an empty text is no text.
+  EXPECT_TRUE(text(6).SharedWith(text(4)));
+  EXPECT_TRUE(text(7).empty());
+}
+
 TEST(XlsxSheet, SharedStringsWithRuns) {
   for (bool thread : {false, true}) {
   SCOPED_TRACE(thread ? "read on a thread" : "read in line");

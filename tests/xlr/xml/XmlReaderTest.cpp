@@ -169,6 +169,15 @@ TEST(XmlReader, DecodesReferencesEscapesAndLineEnds) {
     EXPECT_EQ(TextOf(Bytes(std::string("<r><t>") + c.text + "</t><z/></r>")), c.expected) << c.text;
   }
   EXPECT_EQ(TextOf(Bytes("<t>never closed")), "error: Invalid XML file.");
+  // Text is searched eight characters at a time: what stops it is found at any place among
+  // them, and a NUL byte is a character of the text.
+  for (size_t at = 0; at <= 20; ++at) {
+    const std::string plain = "abcdefghijklmnopqrst";
+    const std::string text = plain.substr(0, at) + "&amp;\r\n_x0041_" + plain.substr(at);
+    EXPECT_EQ(TextOf(Bytes("<r><t>" + text + "</t><z/></r>")), plain.substr(0, at) + "&\nA" + plain.substr(at)) << at;
+  }
+  const std::string withNul("a\0bcdefghij\0\0k&amp;\0", 20);
+  EXPECT_EQ(TextOf(Bytes("<r><t>" + withNul + "</t><z/></r>")), std::string("a\0bcdefghij\0\0k&\0", 16));
   // In attribute values line ends stay as written; references and escapes are decoded.
   Doc d("<a v=\"1\r\n2\r3&amp;_x0034_\" w='\"'/>");
   ASSERT_TRUE(d.Reader.Read());
