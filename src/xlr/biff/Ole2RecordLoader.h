@@ -32,6 +32,8 @@ public:
     RecordHeader.Size = static_cast<uint16_t>(h[2] | (h[3] << 8));
   }
   bool Get_Eof() final { return DataStream.NextEof(3); }
+  // Every reading operation ends with the next header read, so it lies right behind.
+  int64_t RecordPosition() const final { return DataStream.Position() - TRecordHeader::Len; }
   void SkipRecord() final { DataStream.SeekForward(DataStream.Position() + RecordHeader.Size); }
 
   // Continuation ids: a record with one of them that follows another continues it.
