@@ -3,9 +3,10 @@
 cell, then every row its second, and so on. Writers that fill a sheet a column at a time
 leave files of this shape; a reader that files cells row by row pays for each return.
 
-usage: make_column_order.py OUT.xls|OUT.xlsx [ROWS] [COLS]
+usage: make_column_order.py OUT.xls|OUT.xlsx [ROWS] [COLS] [column|row]
   .xls:  a BIFF8 workbook of NUMBER records (the default 16,384 x 256: about 76 MB)
-  .xlsx: one <row> element per cell, in column order (the default 16,384 x 64)
+  .xlsx: one <row> element per cell (the default 16,384 x 64)
+The last argument "row" writes the same cells row by row, to compare with.
 """
 import struct
 import sys
@@ -27,7 +28,13 @@ def rec(rid, body):
     return struct.pack("<HH", rid, len(body)) + body
 
 
-def biff8_stream(rows, cols):
+def cell_order(rows, cols, by_row):
+    if by_row:
+        return ((r, c) for r in range(rows) for c in range(cols))
+    return ((r, c) for c in range(cols) for r in range(rows))
+
+
+def biff8_stream(rows, cols, by_row):
     bof = lambda kind: rec(0x0809, struct.pack("<HHHHIBBH", 0x0600, kind, 0x1FAA, 0x07CD, 0xC1, 6, 0, 0))
     name = "Columns".encode("utf-16-le")
     globals_ = bytearray(bof(0x05))
@@ -38,9 +45,8 @@ def biff8_stream(rows, cols):
     out = bytearray(globals_)
     out += bof(0x10)
     out += rec(0x0200, struct.pack("<IIHHH", 0, rows, 0, cols, 0))
-    for c in range(cols):
-        for r in range(rows):
-            out += rec(0x0203, struct.pack("<HHHd", r, c, 0, r * 0.25 + c + 1e-9))
+    for r, c in cell_order(rows, cols, by_row):
+        out += rec(0x0203, struct.pack("<HHHd", r, c, 0, r * 0.25 + c + 1e-9))
     out += rec(0x000A, b"")
     return bytes(out)
 
@@ -79,7 +85,7 @@ def cfb_v4(name, body):
     return bytes(head) + struct.pack("<%dI" % len(fat), *fat) + bytes(dirs) + body + bytes(data_secs * size - len(body))
 
 
-def xlsx(out, rows, cols):
+def xlsx(out, rows, cols, by_row):
     ct = ('<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
           '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
           '<Default Extension="xml" ContentType="application/xml"/>'
@@ -96,10 +102,8 @@ def xlsx(out, rows, cols):
               '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>'
               '</Relationships>')
     parts = ['<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>']
-    for c in range(cols):
-        name = col_name(c)
-        for r in range(rows):
-            parts.append('<row r="%d"><c r="%s%d"><v>%r</v></c></row>' % (r + 1, name, r + 1, r * 0.25 + c))
+    for r, c in cell_order(rows, cols, by_row):
+        parts.append('<row r="%d"><c r="%s%d"><v>%r</v></c></row>' % (r + 1, col_name(c), r + 1, r * 0.25 + c))
     parts.append("</sheetData></worksheet>")
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
         z.writestr("[Content_Types].xml", ct)
@@ -112,11 +116,13 @@ def xlsx(out, rows, cols):
 def main():
     out = sys.argv[1]
     rows = int(sys.argv[2]) if len(sys.argv) > 2 else 16384
+    cols = int(sys.argv[3]) if len(sys.argv) > 3 else 0
+    by_row = len(sys.argv) > 4 and sys.argv[4] == "row"
     if out.lower().endswith(".xlsx"):
-        xlsx(out, rows, int(sys.argv[3]) if len(sys.argv) > 3 else 64)
+        xlsx(out, rows, cols or 64, by_row)
     else:
         with open(out, "wb") as f:
-            f.write(cfb_v4("Workbook", biff8_stream(rows, int(sys.argv[3]) if len(sys.argv) > 3 else 256)))
+            f.write(cfb_v4("Workbook", biff8_stream(rows, cols or 256, by_row)))
 
 
 if __name__ == "__main__":

@@ -111,6 +111,13 @@ void* TCellList::TRowRecordBlocks::Allocate() {
   return FBlocks.back().get() + (FBlockSize - FLeft--) * sizeof(TRowRecord);
 }
 
+size_t TCellList::TRowRecordBlocks::Bytes() const {
+  size_t n = FBlocks.capacity() * sizeof(FBlocks[0]);
+  for (size_t i = 0, size = FirstRowRecords; i < FBlocks.size(); ++i, size = std::min(2 * size, RowRecordsPerBlock))
+    n += size * sizeof(TRowRecord);
+  return n;
+}
+
 // ---------------------------------------------------------------- row table
 
 const TCellList::TRowSlot& TCellList::TRowTable::EmptySlot() {
@@ -120,10 +127,19 @@ const TCellList::TRowSlot& TCellList::TRowTable::EmptySlot() {
 
 TCellList::TRowSlot& TCellList::TRowTable::operator[](size_t row) {
   auto& group = FGroups[row >> (PageBits + GroupBits)];
-  if (!group) group = std::make_unique<TGroup>();
   const size_t p = (row >> PageBits) & (GroupSize - 1);
-  if (p >= group->size()) group->resize(p + 1);
-  TPage& page = (*group)[p];
+  if (!group) {
+    group = std::make_unique<TGroup>();
+    group->First = static_cast<uint8_t>(p);
+  }
+  // Pages in front of the group's run are put in front (their slots stay where they are).
+  if (p < group->First) {
+    std::vector<TPage> front(group->First - p);
+    group->Pages.insert(group->Pages.begin(), std::make_move_iterator(front.begin()), std::make_move_iterator(front.end()));
+    group->First = static_cast<uint8_t>(p);
+  }
+  if (p - group->First >= group->Pages.size()) group->Pages.resize(p - group->First + 1);
+  TPage& page = group->Pages[p - group->First];
   const size_t i = row & (PageSize - 1);
   if (i - page.First < page.Count) return page.Slots[i - page.First];
   // The run grows to take the row, at least doubling (rows mostly come one after the
@@ -156,8 +172,9 @@ void TCellList::TRowTable::truncate(size_t count) {
   const size_t groups = (pages + GroupSize - 1) >> GroupBits;
   if (groups > 0 && FGroups[groups - 1]) {
     TGroup& last = *FGroups[groups - 1];
-    const size_t keep = pages - ((groups - 1) << GroupBits);
-    if (last.size() > keep) last.resize(keep);
+    const size_t keep = pages - ((groups - 1) << GroupBits);  // pages from the group's first
+    if (keep <= last.First) last.Pages.clear();
+    else if (last.Pages.size() > keep - last.First) last.Pages.resize(keep - last.First);
   }
   FGroups.resize(groups);
   if (FGroups.capacity() > 2 * groups) FGroups.shrink_to_fit();
@@ -168,8 +185,8 @@ size_t TCellList::TRowTable::Bytes() const {
   size_t n = FGroups.capacity() * sizeof(FGroups[0]);
   for (const auto& group : FGroups) {
     if (!group) continue;
-    n += sizeof(TGroup) + group->capacity() * sizeof(TPage);
-    for (const TPage& page : *group) n += page.Count * sizeof(TRowSlot);
+    n += sizeof(TGroup) + group->Pages.capacity() * sizeof(TPage);
+    for (const TPage& page : group->Pages) n += page.Count * sizeof(TRowSlot);
   }
   return n;
 }
@@ -180,13 +197,14 @@ size_t TCellList::TRowTable::WrittenEnd(size_t end) const {
     const size_t g = (end - 1) >> (PageBits + GroupBits);
     const auto& group = FGroups[g];
     const size_t groupStart = g << (PageBits + GroupBits);
-    if (!group || group->empty()) {
-      end = groupStart;  // the whole group was never written
+    const size_t p = ((end - 1) >> PageBits) & (GroupSize - 1);
+    if (!group || group->Pages.empty() || p < group->First) {
+      end = groupStart;  // no page of the group below end was ever written
       continue;
     }
-    const size_t p = std::min(((end - 1) >> PageBits) & (GroupSize - 1), group->size() - 1);
-    const size_t pageStart = groupStart + (p << PageBits);
-    const TPage& page = (*group)[p];
+    const size_t k = std::min(p - group->First, group->Pages.size() - 1);
+    const size_t pageStart = groupStart + ((group->First + k) << PageBits);
+    const TPage& page = group->Pages[k];
     if (page.Count > 0 && pageStart + page.First < end) return std::min(end, pageStart + page.First + page.Count);
     end = pageStart;
   }
@@ -256,11 +274,14 @@ const TRowRecord* TCellList::RowRecord(int32_t row) const {
 }
 
 namespace {
-// Interpolation search: in a dense row the cell of column c sits at index c.
+// Interpolation search: in a dense row the cell of column c sits at index c, and a column
+// past the row's last is found at its end at once. The guesses from the column gap are
+// taken twice; then the range is halved, so that a sparse row (where those guesses may
+// step one slot at a time) costs log n steps, not n.
 bool GuessSearch(const TCell* data, int32_t count, int32_t col, int32_t& index) {
   int32_t low = 0, high = count - 1;
   index = col;
-  for (;;) {
+  for (int32_t step = 0;; ++step) {
     if (index > high) index = high;
     if (index < low) index = low;
     if (high < low) return false;
@@ -268,7 +289,7 @@ bool GuessSearch(const TCell* data, int32_t count, int32_t col, int32_t& index) 
     if (c == col) return true;
     if (col < c) high = index - 1;
     else low = index + 1;
-    index += col - c;
+    index = step < 2 ? index + (col - c) : low + (high - low) / 2;
   }
 }
 }  // namespace

@@ -200,8 +200,9 @@ public:
   // Slots copied so far by rows moving, cells inserted before others and rows sorted
   // (tests, benchmarks): the work of filing cells beyond writing each once.
   size_t SlotsCopied() const { return FCopiedSlots; }
-  // Bytes the row table holds: page pointers, pages and their slots (tests, benchmarks).
-  size_t RowTableBytes() const { return FRows.Bytes(); }
+  // Bytes the rows hold beside their cells: the row table (page pointers, pages and their
+  // slots) and the blocks of ROW records made in place (tests, benchmarks).
+  size_t RowTableBytes() const { return FRows.Bytes() + FRowRecordBlocks.Bytes(); }
 
   int32_t ActiveRow = -1;
 
@@ -250,6 +251,7 @@ private:
     void* Allocate();
     // Gives back the storage Allocate gave last.
     void Unallocate() { ++FLeft; }
+    size_t Bytes() const;
     void Clear() {
       FBlocks.clear();
       FLeft = 0;
@@ -272,8 +274,8 @@ private:
   // Row slots by row index, kept in pages whose pointers sit in groups, both made on first
   // write: rows far apart (a row at the sheet's end in each of many sheets) cost a page and
   // a group each, neither a slot nor a pointer for every row between. A page holds the
-  // run of its rows written so far (grown by doubling), a group the pages up to the last
-  // one written: a sheet of one row costs one slot, not a page of them.
+  // run of its rows written so far (grown by doubling), a group the run of its pages
+  // written so far: a sheet of one row costs one slot, not a page of them.
   class TRowTable {
   public:
     size_t size() const { return FCount; }
@@ -314,10 +316,10 @@ private:
       for (size_t g = 0; g < FGroups.size(); ++g) {
         if (!FGroups[g]) continue;
         const TGroup& group = *FGroups[g];
-        for (size_t p = 0; p < group.size(); ++p) {
-          const size_t first = ((g << GroupBits) + p) << PageBits;
+        for (size_t p = 0; p < group.Pages.size(); ++p) {
+          const size_t first = ((g << GroupBits) + group.First + p) << PageBits;
           if (first >= FCount) return;
-          const TPage& page = group[p];
+          const TPage& page = group.Pages[p];
           for (size_t i = 0; i < page.Count; ++i) {
             const size_t row = first + page.First + i;
             if (row >= FCount) return;
@@ -338,13 +340,17 @@ private:
       uint8_t First = 0;
       uint8_t Count = 0;
     };
-    using TGroup = std::vector<TPage>;
+    // The pages First .. First + Pages.size() - 1 of the group.
+    struct TGroup {
+      std::vector<TPage> Pages;
+      uint8_t First = 0;
+    };
     static const TRowSlot& EmptySlot();
     const TPage* PageOf(size_t row) const {
       const auto& group = FGroups[row >> (PageBits + GroupBits)];
       if (!group) return nullptr;
-      const size_t p = (row >> PageBits) & (GroupSize - 1);
-      return p < group->size() ? &(*group)[p] : nullptr;
+      const size_t p = ((row >> PageBits) & (GroupSize - 1)) - group->First;
+      return p < group->Pages.size() ? &group->Pages[p] : nullptr;
     }
     std::vector<std::unique_ptr<TGroup>> FGroups;
     size_t FCount = 0;

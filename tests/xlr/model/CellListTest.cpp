@@ -16,6 +16,7 @@
 #include "xlr/model/NumberRecord.h"
 #include "xlr/model/RKRecord.h"
 #include "xlr/model/RowRecord.h"
+#include "xlr/model/RowValues.h"
 #include "xlr/model/SST.h"
 
 using namespace xlr;
@@ -286,6 +287,32 @@ TEST_F(CellListTest, ARowAtTheSheetsEndCostsWhatItHoldsAndGoesInOneStep) {
   notes.AddRowRecord(1048575, std::make_unique<TRowRecord>(255, true));
   notes.DeleteEmptyRowRecords(255, 0, [](int32_t row) { return row == 500000; });
   EXPECT_EQ(notes.Get_Count(), 500001);
+}
+
+TEST(CellListMemory, ASheetOfOneRowCostsWhatItHolds) {
+  // One cell and its ROW record, as a package row gives them: the rows hold a slot and a
+  // record or so beside the cell, not a page of row slots and a block of records (sheets of
+  // one row each, many of them, cost that much each).
+  for (int32_t row : {0, 1000, 70000}) {
+    TCellList cells(nullptr, nullptr, nullptr, false);
+    TRowValues values;
+    values.Height = 300;
+    values.CustomHeight = true;
+    cells.AddRK(row, 3, 0, 6);
+    cells.AddRowRecord(row, values);
+    EXPECT_LE(cells.RowTableBytes(), 512u) << row;
+    EXPECT_LE(cells.AllocatedSlots(), 8u) << row;
+    EXPECT_EQ(cells.RowHeight(row, false), 300) << row;
+    EXPECT_EQ(cells.Cells(row).size(), 1u) << row;
+  }
+  // Rows one after the other still fill whole pages, their slots found again.
+  TCellList rows(nullptr, nullptr, nullptr, false);
+  for (int32_t row = 200; row >= 0; --row) rows.AddRK(row, row % 7, 0, static_cast<uint32_t>(row << 2) | 2);
+  for (int32_t row = 201; row < 400; ++row) rows.AddRowRecord(row, std::make_unique<TRowRecord>(row, false));
+  for (int32_t row = 0; row < 400; ++row) {
+    if (row <= 200) EXPECT_EQ(rows.Cells(row)[0].Value >> 2, static_cast<uint32_t>(row)) << row;
+    else EXPECT_EQ(rows.RowHeight(row, false), row) << row;
+  }
 }
 
 TEST_F(CellListTest, OnlyARowRecordGivesRowsButNoColumns) {
