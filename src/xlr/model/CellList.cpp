@@ -128,10 +128,8 @@ const TCellList::TRowSlot& TCellList::TRowTable::EmptySlot() {
 TCellList::TRowSlot& TCellList::TRowTable::operator[](size_t row) {
   auto& group = FGroups[row >> (PageBits + GroupBits)];
   const size_t p = (row >> PageBits) & (GroupSize - 1);
-  if (!group) {
-    group = std::make_unique<TGroup>();
-    group->First = static_cast<uint8_t>(p);
-  }
+  if (!group) group = std::make_unique<TGroup>();
+  if (group->Pages.empty()) group->First = static_cast<uint8_t>(p);
   // Pages in front of the group's run are put in front (their slots stay where they are).
   if (p < group->First) {
     std::vector<TPage> front(group->First - p);
