@@ -293,24 +293,23 @@ bool GuessSearch(const TCell* data, int32_t count, int32_t col, int32_t& index) 
 }  // namespace
 
 bool TCellList::Find(int32_t row, int32_t col, int32_t& index) const {
-  return FindCol(row, Cells(row), col, index);
+  const auto cells = Cells(row);
+  if (FLate.empty()) return GuessSearch(cells.data(), static_cast<int32_t>(cells.size()), col, index);
+  return FindCol(row, cells, col, index);
 }
 
 bool TCellList::FindCol(int32_t row, std::span<const TCell> cells, int32_t col, int32_t& index) const {
-  if (!FLate.empty()) {
-    if (const auto late = FLate.find(row); late != FLate.end()) {
-      // The cells that wait behind the row, the last first (the later cell of a column
-      // wins), then the sorted ones before them.
-      for (uint32_t i = static_cast<uint32_t>(cells.size()); i-- > late->second;) {
-        if (cells[i].Get_Col() == col) {
-          index = static_cast<int32_t>(i);
-          return true;
-        }
-      }
-      return GuessSearch(cells.data(), static_cast<int32_t>(late->second), col, index);
+  const auto late = FLate.find(row);
+  if (late == FLate.end()) return GuessSearch(cells.data(), static_cast<int32_t>(cells.size()), col, index);
+  // The cells that wait behind the row, the last first (the later cell of a column wins),
+  // then the sorted ones before them.
+  for (uint32_t i = static_cast<uint32_t>(cells.size()); i-- > late->second;) {
+    if (cells[i].Get_Col() == col) {
+      index = static_cast<int32_t>(i);
+      return true;
     }
   }
-  return GuessSearch(cells.data(), static_cast<int32_t>(cells.size()), col, index);
+  return GuessSearch(cells.data(), static_cast<int32_t>(late->second), col, index);
 }
 
 TCellRecord* TCellList::Get_AsCell(const TCell& cell) const {
@@ -1017,7 +1016,8 @@ bool TCellList::CheckGet(int32_t row, int32_t col, int32_t colIndex, const TCell
   int32_t index = colIndex;
   if (colIndex >= 0) {
     if (static_cast<size_t>(colIndex) >= cells.size()) XlsMessages::ThrowException(TXlsErr::ErrInvalidCol, {int64_t(col)});
-  } else if (!FindCol(row, cells, col, index)) {
+  } else if (!(FLate.empty() ? GuessSearch(cells.data(), static_cast<int32_t>(cells.size()), col, index)
+                               : FindCol(row, cells, col, index))) {
     return false;
   }
   cell = &cells[static_cast<size_t>(index)];

@@ -420,7 +420,7 @@ private:
   // other slots, the thread looking up strings ends first and the slot of the row being
   // filled is looked up again.
   TRowSlot& WriteSlot(int32_t row);
-  // Col in a row's cells, those waiting behind the row included.
+  // Col in a row's cells, those waiting behind the row (FLate) included.
   bool FindCol(int32_t row, std::span<const TCell> cells, int32_t col, int32_t& index) const;
   // Sorts the cells of a row from index late on into place.
   void SortLateCells(TRowSlot& r, uint32_t late);
