@@ -297,3 +297,26 @@ TEST(Biff5Loader, TextRunsOnIntoContinueRecords) {
   cut.Rec(0x0809, Bof5(0x10)).Rec(0x0204, Cell3(0, 0, 1) + Le16(20) + TBytes{'a'}).Rec(0x003C, TBytes{'b'}).Eof();
   ExpectXlsErr(TXlsErr::ErrReadingRecord, [&] { Load(cut); });
 }
+
+TEST(Biff5Loader, SheetsAreTheSubstreamsTheirOffsetsName) {
+  // The directory names the second substream first; a third substream no entry names.
+  const auto globals = [](uint32_t first, uint32_t second) {
+    TBiffBuilder g;
+    g.Rec(0x0809, Bof5(0x0005));
+    g.Rec(0x0085, Le32(first) + Le16(0) + Str8("One")).Rec(0x0085, Le32(second) + Le16(0) + Str8("Two"));
+    return g.Eof();
+  };
+  TBiffBuilder a, b, unlisted;
+  a.Rec(0x0809, Bof5(0x10)).Rec(0x0203, Cell3(0, 0) + LeF64(1)).Eof();
+  unlisted.Rec(0x0809, Bof5(0x10)).Rec(0x0203, Cell3(0, 0) + LeF64(3)).Eof();
+  b.Rec(0x0809, Bof5(0x10)).Rec(0x0203, Cell3(0, 0) + LeF64(2)).Eof();
+  const uint32_t start = globals(1, 1).Position();
+  const uint32_t atA = start, atB = atA + a.Position() + unlisted.Position();
+  TBiffBuilder book = globals(atB, atA);
+  book.Raw(a.Bytes()).Raw(unlisted.Bytes()).Raw(b.Bytes());
+  auto wb = Load(book);
+  ASSERT_EQ(wb->Sheets().Get_Count(), 2);
+  EXPECT_EQ(wb->Globals().GetSheetName(0), u"One");
+  EXPECT_EQ(Value(*wb, 0, 0, 0).AsNumber(), 2);
+  EXPECT_EQ(Value(*wb, 1, 0, 0).AsNumber(), 1);
+}
