@@ -33,6 +33,8 @@ public:
     RecordHeader.Size = header.Size();  // a body over 8,233 bytes is XlsErr 4
   }
   bool Get_Eof() final { return DataStream.NextEof(3); }
+  // Every reading operation ends with the next header read, so it lies right behind.
+  int64_t RecordPosition() const final { return DataStream.Position() - TRecordHeader::Len; }
   void SkipRecord() final { DataStream.SeekForward(DataStream.Position() + RecordHeader.Size); }
 
   // Continuation ids: a record with one of them that follows another continues it.

@@ -309,7 +309,7 @@ void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TPaletteRecord> record) 
 
 void RecordDispatcher::LoadIntoSheet(std::unique_ptr<TPaletteRecord> record) {
   if (RecordLoader.HasMultipleSheets()) {
-    if (ws) ws->FutureRecords().Add(std::move(record));
+    if (ws) KeepOpaque(ws->FutureRecords(), std::move(record));
     return;
   }
   Globals.SetPalette(std::move(record));
@@ -361,11 +361,11 @@ void RecordDispatcher::LoadInterfaceEndIntoWorkbook(std::unique_ptr<TBaseRecord>
 void RecordDispatcher::LoadScreenTipIntoSheet(std::unique_ptr<TxBaseRecord> record) {
   constexpr int32_t IdHLink = 0x01B8;
   if (!ws || Loader.LastId != IdHLink) Invalid();
-  ws->FutureRecords().Add(std::move(record));
+  KeepOpaque(ws->FutureRecords(), std::move(record));
 }
 
 void RecordDispatcher::LoadBaseRecordIntoWorkbook(std::unique_ptr<TBaseRecord> record) {
-  Globals.FutureRecords().Add(std::move(record));
+  KeepOpaque(Globals.FutureRecords(), std::move(record));
 }
 
 void RecordDispatcher::LoadBaseRecordIntoSheet(std::unique_ptr<TBaseRecord> record) {
@@ -374,7 +374,18 @@ void RecordDispatcher::LoadBaseRecordIntoSheet(std::unique_ptr<TBaseRecord> reco
     SkipNestedSubstream();
     return;
   }
-  ws->FutureRecords().Add(std::move(record));
+  KeepOpaque(ws->FutureRecords(), std::move(record));
+}
+
+void RecordDispatcher::KeepOpaque(TMiscRecordList& list, std::unique_ptr<TBaseRecord> record) {
+  size_t cost = OpaqueRecordCost;
+  if (const auto* raw = dynamic_cast<const TxBaseRecord*>(record.get())) {
+    cost += raw->Data.size();
+    for (const TContinueRecord* c = raw->ContinueRec.get(); c; c = c->ContinueRec.get()) cost += OpaqueRecordCost + c->Data.size();
+  }
+  if (FOpaqueKept + cost > OpaqueBytes) return;
+  FOpaqueKept += cost;
+  list.Add(std::move(record));
 }
 
 void RecordDispatcher::SkipNestedSubstream() {

@@ -5,6 +5,7 @@
 // stack so a substream loaded inside another gets its own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -19,6 +20,7 @@ class TSheet;
 class TCellList;
 class TWorkbookGlobals;
 class TBaseRecord;
+class TMiscRecordList;
 class TxBaseRecord;
 class TCellRecord;
 class TLabelRecord;
@@ -147,6 +149,14 @@ public:
   void LoadBaseRecordIntoWorkbook(std::unique_ptr<TBaseRecord> record);
   void LoadBaseRecordIntoSheet(std::unique_ptr<TBaseRecord> record);
 
+  // Records kept opaque, which nothing reads, go into their list while those kept so far in
+  // this load cost less than OpaqueBytes (a record costing OpaqueRecordCost beside its
+  // bodies); later ones are dropped, so that a stream of such records costs no memory
+  // per record.
+  static constexpr size_t OpaqueBytes = size_t(1) << 20;
+  static constexpr size_t OpaqueRecordCost = 64;
+  void KeepOpaque(TMiscRecordList& list, std::unique_ptr<TBaseRecord> record);
+
 private:
   TCellList& SheetCells();
   // The last formula when it is still in the cell list (or being filed); else null.
@@ -156,6 +166,7 @@ private:
   std::vector<TSheet*> SheetStack;
   std::vector<TLoaderInfo> LoaderStack;
   TFormulaRecord* FilingFormula = nullptr;  // the formula whose ARRAY/TABLE is loading
+  size_t FOpaqueKept = 0;                   // what the opaque records kept so far cost
 };
 
 }  // namespace xlr

@@ -40,6 +40,8 @@ namespace {
 [[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
 
 constexpr uint16_t IdBof = 0x0809;
+constexpr uint16_t IdLabel = 0x0204;
+constexpr uint16_t IdString = 0x0207;
 
 }  // namespace
 
@@ -61,13 +63,45 @@ uint16_t TXls95RecordLoader::ProcessHeader(TRCX* rcx) {
   ReadBodyStored();
   StartRCX(rcx);
   LookAhead();
-  // No record this loader keeps needs its continuations (notes and drawing objects are
-  // not read): they are stepped over with it.
+  // The text of a LABEL or STRING may run on into CONTINUE records (Gnumeric writes long
+  // texts so): those are gathered. No other record this loader keeps needs its
+  // continuations (notes and drawing objects are not read): they are stepped over with it.
+  const bool text = id == IdLabel || id == IdString;
+  std::unique_ptr<TContinueRecord> chain;
+  TContinueRecord* last = nullptr;
   while (IsContinueId(RecordHeader.Id)) {
-    SkipRecord();
+    if (text) {
+      std::vector<uint8_t> body(RecordHeader.Size);
+      if (!body.empty()) DataStream.Read(body.data(), body.size());
+      auto c = std::make_unique<TContinueRecord>(RecordHeader.Id, std::move(body));
+      TContinueRecord* added = c.get();
+      if (last) last->AddContinue(std::move(c));
+      else chain = std::move(c);
+      last = added;
+    } else {
+      SkipRecord();
+    }
     LookAhead();
   }
+  if (chain) JoinText(id, chain, id == IdLabel ? 6 : 0);
   return id;
+}
+
+void TXls95RecordLoader::JoinText(uint16_t id, std::unique_ptr<TContinueRecord>& chain, size_t lengthAt) {
+  // BIFF8 strings (after a BIFF8 globals BOF) carry their own continuation layout; they
+  // are left as they are.
+  if (!CodePage) return;
+  // An 8-bit text goes on byte for byte in the next record: the body becomes its head,
+  // the length and the whole text, read across the records.
+  const TxBaseRecord record(id, chain, std::move(FBodyStore));
+  const TxBaseRecord* at = &record;
+  size_t position = 0;
+  std::vector<uint8_t> joined;
+  StrOps::ReadMemAppend(at, position, joined, lengthAt + 2);
+  const size_t length = joined[lengthAt] | (joined[lengthAt + 1] << 8);
+  StrOps::ReadMemAppend(at, position, joined, length);
+  FBodyStore = std::move(joined);
+  FBody = FBodyStore;
 }
 
 void TXls95RecordLoader::GetEncoding(std::span<const uint8_t> body) {
@@ -75,8 +109,11 @@ void TXls95RecordLoader::GetEncoding(std::span<const uint8_t> body) {
   // stream (1200) describes them, it does not make them 8-bit.
   if (ForcedEncoding || !CodePage) return;
   // 367 (ASCII), 0x8000 (Mac Roman) and 0x8001 (Windows Latin 1) are BIFF's own
-  // numbers; the text layer knows them.
-  CodePage = &TXlrEncoding::GetEncodingOrThrow(TSpanReader(body).U16(0));
+  // numbers; the text layer knows them. Strings here are 8-bit: 1200 (UTF-16, which
+  // Gnumeric's Excel 5/95 export writes) cannot describe them, and they are read as
+  // Windows 1252, as LibreOffice and Gnumeric show them.
+  const uint16_t page = TSpanReader(body).U16(0);
+  CodePage = &TXlrEncoding::GetEncodingOrThrow(page == 1200 ? 1252 : page);
 }
 
 std::unique_ptr<TBOFRecord> TXls95RecordLoader::LoadBOFRecord() {
@@ -91,10 +128,10 @@ std::unique_ptr<TBOFRecord> TXls95RecordLoader::LoadBOFRecord() {
 void TXls95RecordLoader::LoadUnsupportedRecord(TMiscRecordList& records, int32_t& level) {
   const uint16_t id = ProcessHeader(nullptr);
   if (id == IdEof) {
-    records.Add(std::make_unique<TEOFRecord>(id, TakeBody()));
+    rdisp->KeepOpaque(records, std::make_unique<TEOFRecord>(id, TakeBody()));
     --level;
   } else if (id == IdBof) {
-    records.Add(TBOFRecord::CreateFromBiff5(FBody));
+    rdisp->KeepOpaque(records, TBOFRecord::CreateFromBiff5(FBody));
     ++level;
   }
 }

@@ -123,13 +123,13 @@ void TXlsRecordLoader::LoadUnsupportedRecord(TMiscRecordList& records, int32_t& 
   // Continuations arrive as records of their own here.
   LookAhead();
   if (id == IdEof) {
-    records.Add(std::make_unique<TEOFRecord>(id, std::move(body)));
+    rdisp->KeepOpaque(records, std::make_unique<TEOFRecord>(id, std::move(body)));
     --level;
   } else if (id == IdBof) {
-    records.Add(std::make_unique<TBOFRecord>(id, std::move(body)));
+    rdisp->KeepOpaque(records, std::make_unique<TBOFRecord>(id, std::move(body)));
     ++level;
   } else {
-    records.Add(std::make_unique<TxBaseRecord>(id, std::move(body)));
+    rdisp->KeepOpaque(records, std::make_unique<TxBaseRecord>(id, std::move(body)));
   }
 }
 

@@ -33,6 +33,13 @@ namespace {
 constexpr int32_t MaxRow = 1048575;
 constexpr int32_t MaxCol = 16383;
 constexpr size_t MaxBlock = 65536;
+constexpr uint32_t MaxCols = MaxCol + 1;
+// A row whose cells arrived out of order may hold each column twice before they are sorted
+// into place (then the later of the two wins).
+constexpr uint32_t MaxRowSlots = 2 * MaxCols;
+// A cell arriving before this many others of its row is put in place at once; one further
+// from the row's end waits behind the row's cells until the row is sorted.
+constexpr uint32_t ShortShift = 64;
 // Blocks are made ahead on another thread only once the arena holds this many slots (2 MB):
 // for a smaller sheet that thread's page faults mostly hold up this one's, and its last
 // block goes unused (measured: 1 ms of 13 lost on a sheet of 167,000 cells, nothing won
@@ -78,14 +85,17 @@ inline void TCellList::TCellArena::Shrink(TCell* data, uint32_t cap, uint32_t ne
 void TCellList::TCellArena::Clear() {
   FBlocks.clear();
   FBump = FBlockEnd = nullptr;
-  FNextBlock = 64;
+  FNextBlock = FirstBlock;
   FWaste = FAllocated = 0;
 }
 
 // ---------------------------------------------------------------- row records
 
 namespace {
+// Blocks of row records grow from a few records to this many: a sheet of a few rows costs
+// a few records.
 constexpr size_t RowRecordsPerBlock = 1024;
+constexpr size_t FirstRowRecords = 4;
 }  // namespace
 
 void TCellList::TRowRecordRef::DeleteHeap() { delete get(); }
@@ -94,10 +104,18 @@ void* TCellList::TRowRecordBlocks::Allocate() {
   if (FLeft == 0) {
     // new[] gives storage aligned for any ordinary type, and every record's place in the
     // block is a multiple of its size.
-    FBlocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(RowRecordsPerBlock * sizeof(TRowRecord)));
-    FLeft = RowRecordsPerBlock;
+    FBlockSize = FBlockSize == 0 ? FirstRowRecords : std::min(2 * FBlockSize, RowRecordsPerBlock);
+    FBlocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(FBlockSize * sizeof(TRowRecord)));
+    FLeft = FBlockSize;
   }
-  return FBlocks.back().get() + (RowRecordsPerBlock - FLeft--) * sizeof(TRowRecord);
+  return FBlocks.back().get() + (FBlockSize - FLeft--) * sizeof(TRowRecord);
+}
+
+size_t TCellList::TRowRecordBlocks::Bytes() const {
+  size_t n = FBlocks.capacity() * sizeof(FBlocks[0]);
+  for (size_t i = 0, size = FirstRowRecords; i < FBlocks.size(); ++i, size = std::min(2 * size, RowRecordsPerBlock))
+    n += size * sizeof(TRowRecord);
+  return n;
 }
 
 // ---------------------------------------------------------------- row table
@@ -107,12 +125,34 @@ const TCellList::TRowSlot& TCellList::TRowTable::EmptySlot() {
   return empty;
 }
 
-inline TCellList::TRowSlot& TCellList::TRowTable::operator[](size_t row) {
+TCellList::TRowSlot& TCellList::TRowTable::operator[](size_t row) {
   auto& group = FGroups[row >> (PageBits + GroupBits)];
-  if (!group) group = std::make_unique<TPage[]>(GroupSize);
-  auto& page = group[(row >> PageBits) & (GroupSize - 1)];
-  if (!page) page = std::make_unique<TRowSlot[]>(PageSize);
-  return page[row & (PageSize - 1)];
+  const size_t p = (row >> PageBits) & (GroupSize - 1);
+  if (!group) group = std::make_unique<TGroup>();
+  if (group->Pages.empty()) group->First = static_cast<uint8_t>(p);
+  // Pages in front of the group's run are put in front (their slots stay where they are).
+  if (p < group->First) {
+    std::vector<TPage> front(group->First - p);
+    group->Pages.insert(group->Pages.begin(), std::make_move_iterator(front.begin()), std::make_move_iterator(front.end()));
+    group->First = static_cast<uint8_t>(p);
+  }
+  if (p - group->First >= group->Pages.size()) group->Pages.resize(p - group->First + 1);
+  TPage& page = group->Pages[p - group->First];
+  const size_t i = row & (PageSize - 1);
+  if (i - page.First < page.Count) return page.Slots[i - page.First];
+  // The run grows to take the row, at least doubling (rows mostly come one after the
+  // other), within the page.
+  size_t lo = page.Count == 0 ? i : std::min<size_t>(i, page.First);
+  size_t hi = page.Count == 0 ? i + 1 : std::max<size_t>(i + 1, page.First + page.Count);
+  const size_t want = std::min(PageSize, std::max(hi - lo, size_t(2) * page.Count));
+  if (i >= page.First) hi = std::min(PageSize, lo + want), lo = hi - want;
+  else lo = hi >= want ? hi - want : 0, hi = lo + want;
+  auto slots = std::make_unique<TRowSlot[]>(hi - lo);
+  for (size_t k = 0; k < page.Count; ++k) slots[page.First + k - lo] = std::move(page.Slots[k]);
+  page.Slots = std::move(slots);
+  page.First = static_cast<uint8_t>(lo);
+  page.Count = static_cast<uint8_t>(hi - lo);
+  return page.Slots[i - lo];
 }
 
 inline void TCellList::TRowTable::grow(size_t count) {
@@ -128,8 +168,12 @@ void TCellList::TRowTable::truncate(size_t count) {
     if (TRowSlot* r = Find(row)) *r = TRowSlot();
   const size_t pages = (count + PageSize - 1) >> PageBits;
   const size_t groups = (pages + GroupSize - 1) >> GroupBits;
-  if (groups > 0 && FGroups[groups - 1])
-    for (size_t p = pages & (GroupSize - 1); p != 0 && p < GroupSize; ++p) FGroups[groups - 1][p].reset();
+  if (groups > 0 && FGroups[groups - 1]) {
+    TGroup& last = *FGroups[groups - 1];
+    const size_t keep = pages - ((groups - 1) << GroupBits);  // pages from the group's first
+    if (keep <= last.First) last.Pages.clear();
+    else if (last.Pages.size() > keep - last.First) last.Pages.resize(keep - last.First);
+  }
   FGroups.resize(groups);
   if (FGroups.capacity() > 2 * groups) FGroups.shrink_to_fit();
   FCount = count;
@@ -139,9 +183,8 @@ size_t TCellList::TRowTable::Bytes() const {
   size_t n = FGroups.capacity() * sizeof(FGroups[0]);
   for (const auto& group : FGroups) {
     if (!group) continue;
-    n += GroupSize * sizeof(TPage);
-    for (size_t p = 0; p < GroupSize; ++p)
-      if (group[p]) n += PageSize * sizeof(TRowSlot);
+    n += sizeof(TGroup) + group->Pages.capacity() * sizeof(TPage);
+    for (const TPage& page : group->Pages) n += page.Count * sizeof(TRowSlot);
   }
   return n;
 }
@@ -149,14 +192,19 @@ size_t TCellList::TRowTable::Bytes() const {
 size_t TCellList::TRowTable::WrittenEnd(size_t end) const {
   end = std::min(end, FCount);
   while (end > 0) {
-    const size_t page = (end - 1) >> PageBits;
-    const auto& group = FGroups[page >> GroupBits];
-    if (!group) {
-      end = (page >> GroupBits) << (PageBits + GroupBits);  // the whole group was never written
+    const size_t g = (end - 1) >> (PageBits + GroupBits);
+    const auto& group = FGroups[g];
+    const size_t groupStart = g << (PageBits + GroupBits);
+    const size_t p = ((end - 1) >> PageBits) & (GroupSize - 1);
+    if (!group || group->Pages.empty() || p < group->First) {
+      end = groupStart;  // no page of the group below end was ever written
       continue;
     }
-    if (group[page & (GroupSize - 1)]) return end;
-    end = page << PageBits;
+    const size_t k = std::min(p - group->First, group->Pages.size() - 1);
+    const size_t pageStart = groupStart + ((group->First + k) << PageBits);
+    const TPage& page = group->Pages[k];
+    if (page.Count > 0 && pageStart + page.First < end) return std::min(end, pageStart + page.First + page.Count);
+    end = pageStart;
   }
   return 0;
 }
@@ -164,16 +212,18 @@ size_t TCellList::TRowTable::WrittenEnd(size_t end) const {
 void TCellList::TRowTable::erase(size_t row) {
   if (row >= FCount) return;
   for (size_t i = row; i + 1 < FCount; ++i) {
-    if (TRowSlot* next = Find(i + 1))
-      (*this)[i] = std::move(*next);
-    else if (TRowSlot* r = Find(i))
+    if (Find(i + 1)) {
+      TRowSlot& to = (*this)[i];  // may move the slots of its page, the next row's too
+      to = std::move(*Find(i + 1));
+    } else if (TRowSlot* r = Find(i)) {
       *r = TRowSlot();
+    }
   }
   pop_back();
 }
 
 void TCellList::TRowTable::clear() {
-  std::vector<std::unique_ptr<TPage[]>>().swap(FGroups);
+  std::vector<std::unique_ptr<TGroup>>().swap(FGroups);
   FCount = 0;
 }
 
@@ -222,11 +272,14 @@ const TRowRecord* TCellList::RowRecord(int32_t row) const {
 }
 
 namespace {
-// Interpolation search: in a dense row the cell of column c sits at index c.
+// Interpolation search: in a dense row the cell of column c sits at index c, and a column
+// past the row's last is found at its end at once. The guesses from the column gap are
+// taken twice; then the range is halved, so that a sparse row (where those guesses may
+// step one slot at a time) costs log n steps, not n.
 bool GuessSearch(const TCell* data, int32_t count, int32_t col, int32_t& index) {
   int32_t low = 0, high = count - 1;
   index = col;
-  for (;;) {
+  for (int32_t step = 0;; ++step) {
     if (index > high) index = high;
     if (index < low) index = low;
     if (high < low) return false;
@@ -234,14 +287,29 @@ bool GuessSearch(const TCell* data, int32_t count, int32_t col, int32_t& index) 
     if (c == col) return true;
     if (col < c) high = index - 1;
     else low = index + 1;
-    index += col - c;
+    index = step < 2 ? index + (col - c) : low + (high - low) / 2;
   }
 }
 }  // namespace
 
 bool TCellList::Find(int32_t row, int32_t col, int32_t& index) const {
-  auto cells = Cells(row);
-  return GuessSearch(cells.data(), static_cast<int32_t>(cells.size()), col, index);
+  const auto cells = Cells(row);
+  if (FLate.empty()) return GuessSearch(cells.data(), static_cast<int32_t>(cells.size()), col, index);
+  return FindCol(row, cells, col, index);
+}
+
+bool TCellList::FindCol(int32_t row, std::span<const TCell> cells, int32_t col, int32_t& index) const {
+  const auto late = FLate.find(row);
+  if (late == FLate.end()) return GuessSearch(cells.data(), static_cast<int32_t>(cells.size()), col, index);
+  // The cells that wait behind the row, the last first (the later cell of a column wins),
+  // then the sorted ones before them.
+  for (uint32_t i = static_cast<uint32_t>(cells.size()); i-- > late->second;) {
+    if (cells[i].Get_Col() == col) {
+      index = static_cast<int32_t>(i);
+      return true;
+    }
+  }
+  return GuessSearch(cells.data(), static_cast<int32_t>(late->second), col, index);
 }
 
 TCellRecord* TCellList::Get_AsCell(const TCell& cell) const {
@@ -334,14 +402,17 @@ inline uint32_t TCellList::NewRowRoom() const {
 
 void TCellList::GrowRow(TRowSlot& r, uint32_t needed) {
   uint32_t newCap = r.Capacity == 0 ? NewRowRoom() : r.Capacity * 2;
+  // A row of every column is the most a sorted row holds; one whose cells wait to be
+  // sorted may hold up to twice as many.
+  newCap = std::min(newCap, needed > MaxCols ? MaxRowSlots : MaxCols);
   if (newCap < needed) newCap = needed;
-  if (newCap > static_cast<uint32_t>(MaxCol + 1)) newCap = static_cast<uint32_t>(MaxCol + 1);
   if (newCap <= r.Count) newCap = r.Count + 1;
   if (!FArena.TryExtend(r.Data, r.Capacity, newCap)) {
     // Moving away from the end of the arena: first make sure the old place is
     // reusable as waste, then copy.
     TCell* fresh = FArena.Allocate(newCap);
     if (r.Count) std::memcpy(static_cast<void*>(fresh), r.Data, r.Count * sizeof(TCell));
+    FCopiedSlots += r.Count;
     FArena.Shrink(r.Data, r.Capacity, 0);
     r.Data = fresh;
   }
@@ -350,8 +421,10 @@ void TCellList::GrowRow(TRowSlot& r, uint32_t needed) {
 
 void TCellList::InsertSlot(TRowSlot& r, uint32_t index, TCell cell) {
   if (r.Count == r.Capacity) GrowRow(r, r.Count + 1);
-  if (index < r.Count)
+  if (index < r.Count) {
     std::memmove(static_cast<void*>(r.Data + index + 1), r.Data + index, (r.Count - index) * sizeof(TCell));
+    FCopiedSlots += r.Count - index;
+  }
   r.Data[index] = cell;
   r.Count++;
   FLiveCells++;
@@ -385,12 +458,23 @@ void TCellList::MaybeCompact() {
   TCellArena fresh;
   FRows.ForEach([&](TRowSlot& r, size_t) {
     if (r.Count == 0) { r.Data = nullptr; r.Capacity = 0; return; }
-    TCell* d = fresh.Allocate(r.Count);
+    // Rows that cells come back to keep their room, or each would move again on its next
+    // cell, and the holes come back as fast as they went.
+    if (!FRowsReturn) r.Capacity = r.Count;
+    TCell* d = fresh.Allocate(r.Capacity);
     std::memcpy(static_cast<void*>(d), r.Data, r.Count * sizeof(TCell));
+    FCopiedSlots += r.Count;
     r.Data = d;
-    r.Capacity = r.Count;
   });
   FArena = std::move(fresh);
+}
+
+TCellList::TRowSlot& TCellList::WriteSlot(int32_t row) {
+  if (FRows.Moves(static_cast<size_t>(row))) {
+    JoinStringResolver();
+    ForgetActiveSlot();
+  }
+  return FRows[static_cast<size_t>(row)];
 }
 
 void TCellList::AddToRowSlow(int32_t row, TCell cell, bool valueOnly) {
@@ -403,20 +487,23 @@ void TCellList::AddToRowSlow(int32_t row, TCell cell, bool valueOnly) {
       return;
     }
   }
-  if (row != ActiveRow) {
+  const bool entering = row != ActiveRow;
+  if (entering) {
     // Moving on to another row: the row left behind gives back its spare room
-    // first, so that the next row starts right behind it.
+    // first, so that the next row starts right behind it. Once cells come back to rows
+    // filed before (a sheet written column by column), rows keep their room: a row that
+    // gave it back would move, copying all its cells, on every return.
     if (ActiveRow >= 0 && ActiveRow < Get_Count()) {
       TRowSlot* left = ActiveSlot(ActiveRow);
-      if (!left) left = &FRows[static_cast<size_t>(ActiveRow)];
-      FRowHint = left->Count;
-      TrimRow(*left);
+      if (!left) left = FRows.Find(static_cast<size_t>(ActiveRow));
+      FRowHint = left ? left->Count : 0;
+      if (left && !FRowsReturn) TrimRow(*left);
     }
     ActiveRow = row;
     MaybeCompact();
   }
   EnsureRow(row);
-  TRowSlot& r = FRows[static_cast<size_t>(row)];
+  TRowSlot& r = WriteSlot(row);
   FActive = &r;
   FActiveRow = row;
   if (r.Count == 0) {
@@ -429,6 +516,19 @@ void TCellList::AddToRowSlow(int32_t row, TCell cell, bool valueOnly) {
     r.Count = 1;
     FLiveCells++;
     return;
+  }
+  if (entering) FRowsReturn = true;
+  if (!FLate.empty()) {
+    if (const auto late = FLate.find(row); late != FLate.end()) {
+      // Cells wait behind this row already: this one joins them, unless the row is full
+      // of them or the value is to go into a formula cell there.
+      if (r.Count < MaxRowSlots && !(valueOnly && cell.Get_HasValue())) {
+        InsertSlot(r, r.Count, cell);
+        return;
+      }
+      SortLateCells(r, late->second);
+      FLate.erase(late);
+    }
   }
   int32_t index;
   bool found = GuessSearch(r.Data, static_cast<int32_t>(r.Count), cell.Get_Col(), index);
@@ -447,9 +547,55 @@ void TCellList::AddToRowSlow(int32_t row, TCell cell, bool valueOnly) {
     }
   } else if (found) {
     ReplaceSlot(r, static_cast<uint32_t>(index), cell);  // the later cell wins
-  } else {
+  } else if (static_cast<uint32_t>(index) + ShortShift >= r.Count) {
     InsertSlot(r, static_cast<uint32_t>(index), cell);
+  } else {
+    // Far from the row's end: the cell waits behind the row's cells until the row is
+    // sorted, so that cells arriving in any order cost no more than appended ones.
+    FLate.emplace(row, r.Count);
+    InsertSlot(r, r.Count, cell);
   }
+}
+
+void TCellList::SortLateCells(TRowSlot& r, uint32_t late) {
+  // The cells from `late` on arrived out of order, each after the ones before it: sorted by
+  // column (stably) and merged with the sorted ones, the later of two cells for a column
+  // wins and the other is released.
+  TCell* d = r.Data;
+  const uint32_t count = r.Count;
+  if (late >= count) return;
+  const auto byCol = [](const TCell& a, const TCell& b) { return a.Get_Col() < b.Get_Col(); };
+  std::stable_sort(d + late, d + count, byCol);
+  std::vector<TCell> merged;
+  merged.reserve(count);
+  uint32_t i = 0, j = late;
+  while (i < late || j < count) {
+    while (j + 1 < count && d[j + 1].Get_Col() == d[j].Get_Col()) {
+      ReleaseValue(d[j++]);
+      FLiveCells--;
+    }
+    if (j >= count || (i < late && d[i].Get_Col() < d[j].Get_Col())) {
+      merged.push_back(d[i++]);
+      continue;
+    }
+    if (i < late && d[i].Get_Col() == d[j].Get_Col()) {
+      ReleaseValue(d[i++]);
+      FLiveCells--;
+    }
+    merged.push_back(d[j++]);
+  }
+  std::memcpy(static_cast<void*>(d), merged.data(), merged.size() * sizeof(TCell));
+  FCopiedSlots += count;
+  r.Count = static_cast<uint32_t>(merged.size());
+}
+
+void TCellList::SortLateRows() {
+  if (FLate.empty()) return;
+  JoinStringResolver();  // the string thread may be in these rows
+  for (const auto& [row, late] : FLate)
+    if (row < Get_Count())
+      if (TRowSlot* r = FRows.Find(static_cast<size_t>(row))) SortLateCells(*r, late);
+  FLate.clear();
 }
 
 void TCellList::AddCell(const TCell& cell, int32_t row, bool valueOnly) {
@@ -709,14 +855,14 @@ void TCellList::AddMultipleCells(int32_t row, uint16_t id, std::span<const uint8
 void TCellList::AddRowRecord(int32_t row, std::unique_ptr<TRowRecord> rowRecord) {
   CheckRow(row);
   EnsureRow(row);
-  TRowSlot& r = FRows[static_cast<size_t>(row)];
+  TRowSlot& r = WriteSlot(row);
   if (!r.RowRecord) r.RowRecord = std::move(rowRecord);  // the first ROW record of a row wins
 }
 
 void TCellList::AddRowRecord(int32_t row, std::span<const uint8_t> body, const TBiff8XFMap* xfMap) {
   CheckRow(row);
   EnsureRow(row);
-  TRowSlot& r = FRows[static_cast<size_t>(row)];
+  TRowSlot& r = WriteSlot(row);
   // A body like the last one, but for the row number, makes the same record: that one
   // serves. Another is made even when the row has its record, so that a damaged body
   // fails alike.
@@ -741,7 +887,7 @@ void TCellList::AddRowRecord(int32_t row, std::span<const uint8_t> body, const T
 void TCellList::AddRowRecord(int32_t row, const TRowValues& values) {
   CheckRow(row);
   EnsureRow(row);
-  TRowSlot& r = FRows[static_cast<size_t>(row)];
+  TRowSlot& r = WriteSlot(row);
   if (!FLastValuesRow || !(values == FLastRowValues)) {
     FLastValuesRow = new (FRowRecordBlocks.Allocate()) TRowRecord(values);
     FLastRowValues = values;
@@ -775,8 +921,10 @@ std::unique_ptr<TRowRecord> TCellList::CreateDefaultRow() const {
 
 void TCellList::DeleteEmptyRowRecords(int32_t defaultHeight, int32_t defaultFlags,
                                       const std::function<bool(int32_t)>& rowHasNotes) {
-  // Loading is over: a block made ready for more cells is not needed.
+  // Loading is over: a block made ready for more cells is not needed, and the cells that
+  // arrived out of order go into place.
   FArena.DropAhead();
+  SortLateRows();
   const bool defaultHidden = (defaultFlags & 2) != 0;
   auto hasNotes = [&](size_t row) { return rowHasNotes && rowHasNotes(static_cast<int32_t>(row)); };
   auto isDefault = [&](const TRowSlot& r) { return !r.RowRecord || !r.RowRecord->IsModified(defaultHeight, defaultHidden); };
@@ -810,8 +958,10 @@ void TCellList::DeleteEmptyRowRecords(int32_t defaultHeight, int32_t defaultFlag
 
 void TCellList::RemoveCell(int32_t row, int32_t index) {
   if (row < 0 || row >= Get_Count()) return;
-  TRowSlot& r = FRows[static_cast<size_t>(row)];
-  if (index < 0 || static_cast<uint32_t>(index) >= r.Count) return;
+  SortLateRows();
+  TRowSlot* found = FRows.Find(static_cast<size_t>(row));
+  if (!found || index < 0 || static_cast<uint32_t>(index) >= found->Count) return;
+  TRowSlot& r = *found;
   TCell old = r.Data[index];
   std::memmove(static_cast<void*>(r.Data + index), r.Data + index + 1, (r.Count - static_cast<uint32_t>(index) - 1) * sizeof(TCell));
   r.Count--;
@@ -821,14 +971,18 @@ void TCellList::RemoveCell(int32_t row, int32_t index) {
 
 void TCellList::SetXF(int32_t row, int32_t index, int32_t xf) {
   if (row < 0 || row >= Get_Count()) return;
-  TRowSlot& r = FRows[static_cast<size_t>(row)];
-  if (index < 0 || static_cast<uint32_t>(index) >= r.Count) return;
+  SortLateRows();
+  TRowSlot* found = FRows.Find(static_cast<size_t>(row));
+  if (!found || index < 0 || static_cast<uint32_t>(index) >= found->Count) return;
+  TRowSlot& r = *found;
   r.Data[index] = r.Data[index].ChangeXF(xf);
 }
 
 void TCellList::RemoveRow(int32_t row) {
   if (row < 0 || row >= Get_Count()) return;
-  FreeRow(FRows[static_cast<size_t>(row)]);
+  SortLateRows();
+  JoinStringResolver();  // later rows move
+  if (TRowSlot* r = FRows.Find(static_cast<size_t>(row))) FreeRow(*r);
   ForgetActiveSlot();
   FRows.erase(static_cast<size_t>(row));
   if (ActiveRow >= row) ActiveRow = -1;
@@ -846,6 +1000,8 @@ void TCellList::Clear() {
   FNumbers.clear();
   FFreeNumbers.clear();
   FArena.Clear();
+  FLate.clear();
+  FRowsReturn = false;
   FLiveCells = 0;
   ActiveRow = -1;
 }
@@ -860,7 +1016,8 @@ bool TCellList::CheckGet(int32_t row, int32_t col, int32_t colIndex, const TCell
   int32_t index = colIndex;
   if (colIndex >= 0) {
     if (static_cast<size_t>(colIndex) >= cells.size()) XlsMessages::ThrowException(TXlsErr::ErrInvalidCol, {int64_t(col)});
-  } else if (!GuessSearch(cells.data(), static_cast<int32_t>(cells.size()), col, index)) {
+  } else if (!(FLate.empty() ? GuessSearch(cells.data(), static_cast<int32_t>(cells.size()), col, index)
+                               : FindCol(row, cells, col, index))) {
     return false;
   }
   cell = &cells[static_cast<size_t>(index)];

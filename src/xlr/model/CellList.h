@@ -17,6 +17,7 @@
 #include <span>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "xlr/core/BlockAhead.h"
@@ -64,7 +65,8 @@ public:
 
   // ---- rows and slots (read side) ----
   int32_t Get_Count() const { return static_cast<int32_t>(FRows.size()); }
-  // The cells of a row, sorted by column; empty for a row outside the slots.
+  // The cells of a row, sorted by column once loading is over (DeleteEmptyRowRecords or
+  // SortLateRows); empty for a row outside the slots.
   std::span<const TCell> Cells(int32_t row) const {
     if (row < 0 || row >= Get_Count()) return {};
     const TRowSlot* r = FRows.Find(static_cast<size_t>(row));
@@ -73,6 +75,9 @@ public:
   const TRowRecord* RowRecord(int32_t row) const;
   // Slot index of col in the row (true), or the insertion index (false).
   bool Find(int32_t row, int32_t col, int32_t& index) const;
+  // Puts the cells that arrived far out of order into place in their rows (loading does
+  // this when it ends).
+  void SortLateRows();
   // The record of a slot: nullptr for an inline RK, a NUMBER value or an empty slot.
   TCellRecord* Get_AsCell(const TCell& cell) const;
   const TFormulaRecord* Get_AsFormula(const TCell& cell) const;
@@ -192,8 +197,12 @@ public:
   size_t CellCount() const { return FLiveCells; }
   // Slot storage reserved so far (benchmarks).
   size_t AllocatedSlots() const { return FArena.Allocated(); }
-  // Bytes the row table holds: page pointers, pages and their slots (tests, benchmarks).
-  size_t RowTableBytes() const { return FRows.Bytes(); }
+  // Slots copied so far by rows moving, cells inserted before others and rows sorted
+  // (tests, benchmarks): the work of filing cells beyond writing each once.
+  size_t SlotsCopied() const { return FCopiedSlots; }
+  // Bytes the rows hold beside their cells: the row table (page pointers, pages and their
+  // slots) and the blocks of ROW records made in place (tests, benchmarks).
+  size_t RowTableBytes() const { return FRows.Bytes() + FRowRecordBlocks.Bytes(); }
 
   int32_t ActiveRow = -1;
 
@@ -242,14 +251,17 @@ private:
     void* Allocate();
     // Gives back the storage Allocate gave last.
     void Unallocate() { ++FLeft; }
+    size_t Bytes() const;
     void Clear() {
       FBlocks.clear();
       FLeft = 0;
+      FBlockSize = 0;
     }
 
   private:
     std::vector<std::unique_ptr<unsigned char[]>> FBlocks;
-    size_t FLeft = 0;  // records still free in the last block
+    size_t FLeft = 0;       // records still free in the last block
+    size_t FBlockSize = 0;  // records of the last block
   };
 
   struct TRowSlot {
@@ -259,10 +271,11 @@ private:
     TRowRecordRef RowRecord;
   };
 
-  // Row slots by row index, kept in pages made on first write, whose pointers sit in
-  // groups made on first write too: rows far apart (a row at the sheet's end in each of
-  // many sheets) cost a page and a group each, neither a slot nor a pointer for every row
-  // between.
+  // Row slots by row index, kept in pages whose pointers sit in groups, both made on first
+  // write: rows far apart (a row at the sheet's end in each of many sheets) cost a page and
+  // a group each, neither a slot nor a pointer for every row between. A page holds the
+  // run of its rows written so far (grown by doubling), a group the run of its pages
+  // written so far: a sheet of one row costs one slot, not a page of them.
   class TRowTable {
   public:
     size_t size() const { return FCount; }
@@ -271,13 +284,21 @@ private:
       const TRowSlot* r = Find(row);
       return r ? *r : EmptySlot();
     }
+    // The slot of a row, made when it was never written. Making it may move the other
+    // slots of its page (see Moves).
     TRowSlot& operator[](size_t row);
-    // Null when the row's page was never written. row < size().
+    // Whether operator[] for the row moves slots of other rows.
+    bool Moves(size_t row) const {
+      const TPage* page = PageOf(row);
+      if (!page || page->Count == 0) return false;
+      return (row & (PageSize - 1)) - page->First >= page->Count;
+    }
+    // Null when the row was never written. row < size().
     TRowSlot* Find(size_t row) const {
-      const auto& group = FGroups[row >> (PageBits + GroupBits)];
-      if (!group) return nullptr;
-      const auto& page = group[(row >> PageBits) & (GroupSize - 1)];
-      return page ? &page[row & (PageSize - 1)] : nullptr;
+      const TPage* page = PageOf(row);
+      if (!page) return nullptr;
+      const size_t i = (row & (PageSize - 1)) - page->First;
+      return i < page->Count ? &page->Slots[i] : nullptr;
     }
     void grow(size_t count);  // to at least count rows
     // Drops the rows from count on, all at once, and gives back their pages.
@@ -285,20 +306,25 @@ private:
     void pop_back() { truncate(FCount > 0 ? FCount - 1 : 0); }
     void erase(size_t row);   // later rows move up
     void clear();
-    // The end of the last written page below row `end` (0 when none): the rows from there to
-    // `end` were never written.
+    // The end of the last written run below row `end` (0 when none): the rows from there
+    // to `end` were never written.
     size_t WrittenEnd(size_t end) const;
     size_t Bytes() const;
-    // Calls f(slot, row) for every slot of every written page below size().
+    // Calls f(slot, row) for every written slot below size(), in row order.
     template <typename F>
     void ForEach(F&& f) const {
       for (size_t g = 0; g < FGroups.size(); ++g) {
         if (!FGroups[g]) continue;
-        for (size_t p = 0; p < GroupSize; ++p) {
-          const size_t first = ((g << GroupBits) + p) << PageBits;
+        const TGroup& group = *FGroups[g];
+        for (size_t p = 0; p < group.Pages.size(); ++p) {
+          const size_t first = ((g << GroupBits) + group.First + p) << PageBits;
           if (first >= FCount) return;
-          if (const auto& page = FGroups[g][p])
-            for (size_t i = 0, n = std::min(PageSize, FCount - first); i < n; ++i) f(page[i], first + i);
+          const TPage& page = group.Pages[p];
+          for (size_t i = 0; i < page.Count; ++i) {
+            const size_t row = first + page.First + i;
+            if (row >= FCount) return;
+            f(page.Slots[i], row);
+          }
         }
       }
     }
@@ -308,9 +334,25 @@ private:
     static constexpr size_t PageSize = size_t(1) << PageBits;
     static constexpr size_t GroupBits = 7;
     static constexpr size_t GroupSize = size_t(1) << GroupBits;  // pages per group
-    using TPage = std::unique_ptr<TRowSlot[]>;
+    // The slots of rows First .. First + Count - 1 of the page (within it).
+    struct TPage {
+      std::unique_ptr<TRowSlot[]> Slots;
+      uint8_t First = 0;
+      uint8_t Count = 0;
+    };
+    // The pages First .. First + Pages.size() - 1 of the group.
+    struct TGroup {
+      std::vector<TPage> Pages;
+      uint8_t First = 0;
+    };
     static const TRowSlot& EmptySlot();
-    std::vector<std::unique_ptr<TPage[]>> FGroups;
+    const TPage* PageOf(size_t row) const {
+      const auto& group = FGroups[row >> (PageBits + GroupBits)];
+      if (!group) return nullptr;
+      const size_t p = ((row >> PageBits) & (GroupSize - 1)) - group->First;
+      return p < group->Pages.size() ? &group->Pages[p] : nullptr;
+    }
+    std::vector<std::unique_ptr<TGroup>> FGroups;
     size_t FCount = 0;
   };
 
@@ -335,9 +377,12 @@ private:
     std::vector<std::unique_ptr<TCell[], TFree>> FBlocks;
     // The next large block, made while this one fills.
     TBlockAhead FAhead;
+    // The first block is small (a sheet of a few cells costs a few slots), later ones
+    // double.
+    static constexpr size_t FirstBlock = 8;
     TCell* FBump = nullptr;
     TCell* FBlockEnd = nullptr;
-    size_t FNextBlock = 64;
+    size_t FNextBlock = FirstBlock;
     size_t FWaste = 0;
     size_t FAllocated = 0;
   };
@@ -371,6 +416,14 @@ private:
     FActiveRow = -1;
   }
   void AddToRowSlow(int32_t row, TCell cell, bool valueOnly);
+  // The slot of a row, to write: made when the row was never written. Where that moves
+  // other slots, the thread looking up strings ends first and the slot of the row being
+  // filled is looked up again.
+  TRowSlot& WriteSlot(int32_t row);
+  // Col in a row's cells, those waiting behind the row (FLate) included.
+  bool FindCol(int32_t row, std::span<const TCell> cells, int32_t col, int32_t& index) const;
+  // Sorts the cells of a row from index late on into place.
+  void SortLateCells(TRowSlot& r, uint32_t late);
   void FreeRow(TRowSlot& r);
   void TrimRow(TRowSlot& r);
   void MaybeCompact();
@@ -453,7 +506,12 @@ private:
   TCellArena FArena;
   TRowTable FRows;
   size_t FLiveCells = 0;
+  size_t FCopiedSlots = 0;
   uint32_t FRowHint = 0;  // cells of the row filled last
+  // Cells came back to a row filed before: rows keep their room from then on.
+  bool FRowsReturn = false;
+  // Rows with cells that arrived far out of order, by the index where those start.
+  std::unordered_map<int32_t, uint32_t> FLate;
   TRowSlot* FActive = nullptr;
   int32_t FActiveRow = -1;
   // The last XF mappings of the MULRK and MULBLANK cells, by XF modulo 8.

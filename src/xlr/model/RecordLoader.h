@@ -118,6 +118,9 @@ public:
   bool Eof() { return Get_Eof(); }
   // True when no further record header can be read.
   virtual bool Get_Eof() = 0;
+  // The stream offset of the record whose header RecordHeader holds: where a BOUNDSHEET
+  // record points for its sheet's BOF. -1 when the loader cannot tell.
+  virtual int64_t RecordPosition() const { return -1; }
   // Called once by the workbook object right after the walk.
   virtual void FinishLoading(TWorkbook& workbook);
   // Called at the very end of an open, after the active sheet is set.

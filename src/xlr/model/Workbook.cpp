@@ -1,5 +1,8 @@
 #include "xlr/model/Workbook.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "xlr/core/XlrMessages.h"
 #include "xlr/model/CellList.h"
 #include "xlr/model/SST.h"
@@ -43,37 +46,103 @@ void TWorkbook::LoadFromStream(TBinRecordLoader& loader, TProtection* protection
   GlobalsLoaded = true;
 }
 
+namespace {
+
+[[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
+
+// Steps over a substream whose BOF has been read, nested ones with it, keeping nothing;
+// the header after its EOF is read (none at the end of the stream).
+void SkipSubstream(TBinRecordLoader& loader) {
+  int32_t level = 1;
+  for (;;) {
+    const uint16_t id = loader.RecordHeader.Id;
+    if (id == TBOFRecord::RecordId) ++level;
+    else if (id == TEOFRecord::RecordId) --level;
+    loader.SkipRecord();
+    if (loader.Eof()) return;
+    loader.ReadHeader();
+    if (level == 0) return;
+  }
+}
+
+}  // namespace
+
 void TWorkbook::LoadBinWorkbook(TBinRecordLoader& loader) {
+  // A workbook's directory (BIFF5-8) gives each sheet the stream offset of its BOF: a
+  // substream is the sheet that points at it, whatever the order, and one that no sheet
+  // points at is stepped over. A sheet is made only for a directory entry. The formats
+  // with one sheet and no directory take their substreams in stream order.
+  const bool byOffset = loader.HasMultipleSheets();
+  std::vector<std::pair<int64_t, int32_t>> offsets;  // (offset, directory index), sorted
+  std::vector<std::unique_ptr<TSheet>> listed;       // by directory index
+  int32_t listedCount = 0;
   loader.ReadHeader();
   while (!loader.Eof() && loader.RecordHeader.Id != 0) {
     const uint16_t id = loader.RecordHeader.Id;
+    const int64_t position = byOffset ? loader.RecordPosition() : -1;
     std::unique_ptr<TBOFRecord> bof = loader.LoadBOFRecord();
     if (id == TBOFRecord::RecordId && bof) {
-      loader.ActiveSheet = FSheets->Get_Count();
-      switch (bof->Get_BOFType()) {
-        case TBOFRecord::TypeGlobals:
-          FGlobals->LoadFromStream(loader, std::move(bof));
-          GlobalsLoaded = true;
-          break;
-        case TBOFRecord::TypeWorksheet: LoadSheet<TWorkSheet>(loader, std::move(bof)); break;
-        case TBOFRecord::TypeChart: LoadSheet<TXlrChart>(loader, std::move(bof)); break;
-        case TBOFRecord::TypeMacro: LoadSheet<TMacroSheet>(loader, std::move(bof)); break;
-        default: LoadSheet<TXlrUnsupportedSheet>(loader, std::move(bof)); break;
+      if (bof->Get_BOFType() == TBOFRecord::TypeGlobals) {
+        loader.ActiveSheet = FSheets->Get_Count();
+        FGlobals->LoadFromStream(loader, std::move(bof));
+        GlobalsLoaded = true;
+      } else if (!byOffset) {
+        loader.ActiveSheet = FSheets->Get_Count();
+        FSheets->Add(LoadSheet(loader, std::move(bof)));
+      } else {
+        const int32_t declared = FGlobals->Get_SheetCount();
+        // No directory: whatever follows, the workbook has no sheet to fill.
+        if (declared == 0) Invalid();
+        if (offsets.empty()) {
+          for (int32_t i = 0; i < declared; ++i)
+            offsets.emplace_back(FGlobals->BoundSheets().BoundSheets().Get_Item(i).GetOffset(), i);
+          std::sort(offsets.begin(), offsets.end());
+          listed.resize(static_cast<size_t>(declared));
+        }
+        int32_t index = -1;
+        for (auto it = std::lower_bound(offsets.begin(), offsets.end(), std::make_pair(position, int32_t(0)));
+             it != offsets.end() && it->first == position; ++it) {
+          if (!listed[static_cast<size_t>(it->second)]) {
+            index = it->second;
+            break;
+          }
+        }
+        if (index < 0) {
+          SkipSubstream(loader);
+        } else {
+          loader.ActiveSheet = index;
+          listed[static_cast<size_t>(index)] = SheetFor(*bof);
+          listed[static_cast<size_t>(index)]->LoadFromStream(loader, std::move(bof));
+          ++listedCount;
+        }
       }
     } else if (id != TEOFRecord::RecordId) {
-      XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+      Invalid();
     }
     const int32_t declared = FGlobals->Get_SheetCount();
-    if (declared > 0 && FSheets->Get_Count() >= declared) break;
+    if (declared > 0 && (byOffset ? listedCount : FSheets->Get_Count()) >= declared) break;
   }
   // A stream that ends before every sheet of the directory arrived is damaged.
-  if (FSheets->Get_Count() < FGlobals->Get_SheetCount()) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  if (byOffset) {
+    if (listedCount < FGlobals->Get_SheetCount()) Invalid();
+    for (auto& sheet : listed) FSheets->Add(std::move(sheet));
+  }
+  if (FSheets->Get_Count() < FGlobals->Get_SheetCount()) Invalid();
 }
 
-template <class TKind>
-void TWorkbook::LoadSheet(TBinRecordLoader& loader, std::unique_ptr<TBOFRecord> bof) {
-  const int32_t index = FSheets->Add(std::make_unique<TKind>(*FGlobals));
-  FSheets->Get_Item(index).LoadFromStream(loader, std::move(bof));
+std::unique_ptr<TSheet> TWorkbook::SheetFor(const TBOFRecord& bof) {
+  switch (bof.Get_BOFType()) {
+    case TBOFRecord::TypeWorksheet: return std::make_unique<TWorkSheet>(*FGlobals);
+    case TBOFRecord::TypeChart: return std::make_unique<TXlrChart>(*FGlobals);
+    case TBOFRecord::TypeMacro: return std::make_unique<TMacroSheet>(*FGlobals);
+    default: return std::make_unique<TXlrUnsupportedSheet>(*FGlobals);
+  }
+}
+
+std::unique_ptr<TSheet> TWorkbook::LoadSheet(TBinRecordLoader& loader, std::unique_ptr<TBOFRecord> bof) {
+  std::unique_ptr<TSheet> sheet = SheetFor(*bof);
+  sheet->LoadFromStream(loader, std::move(bof));
+  return sheet;
 }
 
 void TWorkbook::LoadFromStream(TBaseXlsxRecordLoader& loader, TProtection* protection, bool& isMacroEnabled) {

@@ -24,9 +24,12 @@ public:
   TWorkbook(const TWorkbook&) = delete;
   TWorkbook& operator=(const TWorkbook&) = delete;
 
-  // Binary files: walks the substreams by BOF type. A record other than BOF or EOF
-  // between substreams, or a stream that ends before every sheet of the directory was
-  // loaded, is XlsErr 4. protection (may be null) receives the password that opened it.
+  // Binary files: walks the substreams by BOF type; in a workbook with a sheet directory
+  // each substream is the sheet whose BOUNDSHEET gives its offset (others are stepped
+  // over). A record other than BOF or EOF between substreams, a sheet substream in a
+  // workbook whose directory lists no sheet, or a stream that ends before every sheet of
+  // the directory was loaded, is XlsErr 4. protection (may be null) receives the
+  // password that opened it.
   void LoadFromStream(TBinRecordLoader& loader, TProtection* protection);
   // Packages: workbook part, styles, fix-ups, shared strings, then every sheet of the
   // directory in order. A package without sheets is XlsErr 4.
@@ -63,8 +66,9 @@ public:
 
 private:
   void LoadBinWorkbook(TBinRecordLoader& loader);
-  template <class TKind>
-  void LoadSheet(TBinRecordLoader& loader, std::unique_ptr<TBOFRecord> bof);
+  // An empty sheet of the kind a substream's BOF names.
+  std::unique_ptr<TSheet> SheetFor(const TBOFRecord& bof);
+  std::unique_ptr<TSheet> LoadSheet(TBinRecordLoader& loader, std::unique_ptr<TBOFRecord> bof);
   void EndLoading();
 
   TCoreExcelFile* FXlsFile;  // not owned

@@ -85,6 +85,8 @@ TEST(Biff5Loader, WorkbookCodePages) {
       {"0x8001: 1252", 0x8001, nullptr, u"Caf\u00E9\u20AC"},
       {"0x8000: Mac Roman", 0x8000, nullptr, u"Caf\u00C8\u00C4"},
       {"1251", 1251, nullptr, u"Caf\u0439\u0402"},
+      // Gnumeric's Excel 5/95 export: UTF-16 named, 8-bit strings written.
+      {"1200: 8-bit strings all the same, read in 1252", 1200, nullptr, u"Caf\u00E9\u20AC"},
       {"forced 1251 outlives CODEPAGE", 0x8000, TXlrEncoding::GetEncoding(1251), u"Caf\u0439\u0402"},
   };
   for (const auto& c : cases) {
@@ -268,4 +270,53 @@ TEST(Biff5Loader, CellsFormulasAndSheets) {
   EXPECT_EQ(Value(*wb, 0, 3, 0).AsNumber(), 8);
   EXPECT_TRUE(Value(*wb, 0, 9, 9).IsEmpty());
   EXPECT_EQ(Value(*wb, 1, 4, 4).AsNumber(), -1);
+}
+
+TEST(Biff5Loader, TextRunsOnIntoContinueRecords) {
+  // Gnumeric splits long LABEL and STRING records byte for byte into CONTINUE records.
+  TBiffBuilder b = Globals(1200, Str8("col1"));
+  b.Rec(0x0809, Bof5(0x10));
+  b.Rec(0x0204, Cell3(0, 0, 1) + Le16(14) + TBytes{'c', 'o', 'l', '1', ' '});
+  b.Rec(0x003C, TBytes{'l', 'o', 'n', 'g', ' '}).Rec(0x003C, TBytes{'t', 'e', 'x', 't'});
+  b.Rec(0x0204, Cell3(1, 0, 1) + Le16(0));  // the length word itself in the next record
+  b.Rec(0x003C, Le16(0) + TBytes{'x'});
+  b.Rec(0x0204, Cell3(1, 0, 1) + TBytes{3});
+  b.Rec(0x003C, TBytes{0, 'a', 'b', 'c'});
+  b.Rec(0x0006, Cell3(2, 0) + TBytes{0, 0, 0, 0, 0, 0, 0xFF, 0xFF} + Le16(0) + Le32(0) + Le16(3) + TBytes{0x1E, 1, 0});
+  b.Rec(0x0207, Le16(6) + TBytes{'r', 0xE9}).Rec(0x003C, TBytes{'s', 'u', 'l', 't'});
+  b.Rec(0x0204, Cell3(3, 0, 1) + Str8("short", 2));
+  b.Eof();
+  auto wb = Load(b);
+  EXPECT_EQ(wb->Globals().GetSheetName(0), u"col1");
+  EXPECT_EQ(Text(*wb, 0, 0, 0), u"col1 long text");
+  EXPECT_EQ(Text(*wb, 0, 1, 0), u"abc");  // the later cell wins
+  EXPECT_EQ(Text(*wb, 0, 2, 0), u"r\u00E9sult");
+  EXPECT_EQ(Text(*wb, 0, 3, 0), u"short");
+  // A text longer than the record and its continuations together is damaged.
+  TBiffBuilder cut = Globals(std::nullopt, Str8("Data"));
+  cut.Rec(0x0809, Bof5(0x10)).Rec(0x0204, Cell3(0, 0, 1) + Le16(20) + TBytes{'a'}).Rec(0x003C, TBytes{'b'}).Eof();
+  ExpectXlsErr(TXlsErr::ErrReadingRecord, [&] { Load(cut); });
+}
+
+TEST(Biff5Loader, SheetsAreTheSubstreamsTheirOffsetsName) {
+  // The directory names the second substream first; a third substream no entry names.
+  const auto globals = [](uint32_t first, uint32_t second) {
+    TBiffBuilder g;
+    g.Rec(0x0809, Bof5(0x0005));
+    g.Rec(0x0085, Le32(first) + Le16(0) + Str8("One")).Rec(0x0085, Le32(second) + Le16(0) + Str8("Two"));
+    return g.Eof();
+  };
+  TBiffBuilder a, b, unlisted;
+  a.Rec(0x0809, Bof5(0x10)).Rec(0x0203, Cell3(0, 0) + LeF64(1)).Eof();
+  unlisted.Rec(0x0809, Bof5(0x10)).Rec(0x0203, Cell3(0, 0) + LeF64(3)).Eof();
+  b.Rec(0x0809, Bof5(0x10)).Rec(0x0203, Cell3(0, 0) + LeF64(2)).Eof();
+  const uint32_t start = globals(1, 1).Position();
+  const uint32_t atA = start, atB = atA + a.Position() + unlisted.Position();
+  TBiffBuilder book = globals(atB, atA);
+  book.Raw(a.Bytes()).Raw(unlisted.Bytes()).Raw(b.Bytes());
+  auto wb = Load(book);
+  ASSERT_EQ(wb->Sheets().Get_Count(), 2);
+  EXPECT_EQ(wb->Globals().GetSheetName(0), u"One");
+  EXPECT_EQ(Value(*wb, 0, 0, 0).AsNumber(), 2);
+  EXPECT_EQ(Value(*wb, 1, 0, 0).AsNumber(), 1);
 }

@@ -2,10 +2,13 @@
 //   TBiffBuilder b; b.Bof(0x05).BoundSheet(u"A").Eof().Bof(0x10).Number(0, 0, 1.5).Eof();
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace xlr::test {
@@ -36,12 +39,29 @@ inline TBytes XlString(const std::u16string& s, int lenBytes = 2) {
   return b;
 }
 
+// BOUNDSHEET records written with offset 0 get the offset of the next sheet BOF at the
+// outer level, as a writer fills them in: the first such record the first sheet's.
 class TBiffBuilder {
 public:
   TBiffBuilder& Rec(uint16_t id, const TBytes& body) {
+    if (id == 0x0809 && body.size() >= 4) {
+      const uint32_t type = body[2] | (body[3] << 8);
+      if (FLevel == 0 && type != 0x0005 && !FOpenOffsets.empty()) {
+        const TBytes at = Le32(static_cast<uint32_t>(FData.size()));
+        std::copy(at.begin(), at.end(), FData.begin() + static_cast<std::ptrdiff_t>(FOpenOffsets.front()));
+        FOpenOffsets.erase(FOpenOffsets.begin());
+      }
+      ++FLevel;
+    } else if (id == 0x000A && FLevel > 0) {
+      --FLevel;
+    } else if (id == 0x0085 && body.size() >= 4 && body[0] == 0 && body[1] == 0 && body[2] == 0 && body[3] == 0) {
+      FOpenOffsets.push_back(FData.size() + 4);
+    }
     FData = FData + Le16(id) + Le16(static_cast<uint32_t>(body.size())) + body;
     return *this;
   }
+  // The stream offset of the next record.
+  uint32_t Position() const { return static_cast<uint32_t>(FData.size()); }
   // Raw bytes, to cut a stream short or leave junk.
   TBiffBuilder& Raw(const TBytes& bytes) {
     FData = FData + bytes;
@@ -83,6 +103,34 @@ public:
 
 private:
   TBytes FData;
+  std::vector<size_t> FOpenOffsets;  // BOUNDSHEET offset fields still to fill
+  int FLevel = 0;                    // substreams open
 };
+
+// A BIFF8 workbook: globals whose directory names each sheet with the offset of the
+// substream it gives (an index into subs, -1 for an offset no substream has), then the
+// substreams in the order given.
+inline TBiffBuilder WorkbookAt(const std::vector<std::pair<std::u16string, int>>& directory,
+                               const std::vector<TBiffBuilder>& subs) {
+  auto globals = [&](const std::vector<uint32_t>& offsets) {
+    TBiffBuilder g;
+    g.Bof(0x05);
+    for (size_t i = 0; i < directory.size(); ++i)
+      g.Rec(0x0085, Le32(offsets[i]) + TBytes{0, 0} + XlString(directory[i].first, 1));
+    return g.Eof();
+  };
+  uint32_t at = globals(std::vector<uint32_t>(directory.size(), 0xFFFFFFFF)).Position();
+  std::vector<uint32_t> subAt;
+  for (const auto& sub : subs) {
+    subAt.push_back(at);
+    at += static_cast<uint32_t>(sub.Bytes().size());
+  }
+  std::vector<uint32_t> offsets;
+  for (const auto& entry : directory)
+    offsets.push_back(entry.second < 0 ? 0xFFFFFF00 : subAt[static_cast<size_t>(entry.second)]);
+  TBiffBuilder b = globals(offsets);
+  for (const auto& sub : subs) b.Raw(sub.Bytes());
+  return b;
+}
 
 }  // namespace xlr::test

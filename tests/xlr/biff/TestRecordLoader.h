@@ -47,6 +47,7 @@ public:
   }
 
   void SkipRecord() override { FPos += RecordHeader.Size; }
+  int64_t RecordPosition() const override { return static_cast<int64_t>(FPos) - 4; }
 
   std::unique_ptr<TxBaseRecord> LoadxBaseRecord() override {
     const uint16_t id = RecordHeader.Id;

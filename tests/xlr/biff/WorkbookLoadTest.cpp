@@ -72,6 +72,56 @@ TEST(WorkbookWalk, SheetsFollowTheDirectoryAndTheirOwnBofType) {
   }
 }
 
+TEST(WorkbookWalk, EachSheetIsTheSubstreamItsDirectoryEntryPointsAt) {
+  auto sheet = [](double v) {
+    TBiffBuilder s;
+    s.Bof(0x10).Number(0, 0, v).Eof();
+    return s;
+  };
+  TBiffBuilder unlisted;
+  unlisted.Bof(0x10).Number(0, 0, 99).Bof(0x20).Number(1, 1, 98).Eof().Rec(0x1034, {}).Eof();
+  struct Case {
+    const char* what;
+    TBiffBuilder stream;
+    std::vector<double> values;  // of A1, per sheet
+  };
+  const Case cases[] = {
+      {"in stream order", WorkbookAt({{u"A", 0}, {u"B", 1}}, {sheet(1), sheet(2)}), {1, 2}},
+      {"swapped", WorkbookAt({{u"A", 1}, {u"B", 0}}, {sheet(1), sheet(2)}), {2, 1}},
+      {"an unlisted substream before the last sheet", WorkbookAt({{u"A", 0}, {u"B", 2}}, {sheet(1), unlisted, sheet(3)}),
+       {1, 3}},
+      {"unlisted ones first and last",
+       WorkbookAt({{u"A", 2}, {u"B", 1}}, {unlisted, sheet(2), sheet(3), unlisted}), {3, 2}},
+  };
+  for (const auto& c : cases) {
+    auto wb = Load(c.stream);
+    ASSERT_EQ(wb->Sheets().Get_Count(), static_cast<int32_t>(c.values.size())) << c.what;
+    for (size_t i = 0; i < c.values.size(); ++i) {
+      EXPECT_EQ(Value(*wb, static_cast<int>(i), 0, 0).AsNumber(), c.values[i]) << c.what << " sheet " << i;
+      EXPECT_TRUE(Value(*wb, static_cast<int>(i), 1, 1).IsEmpty()) << c.what << " sheet " << i;
+    }
+  }
+  // A directory entry that points at no substream, or two at the same one: a sheet is missing.
+  ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(WorkbookAt({{u"A", 0}, {u"B", -1}}, {sheet(1), sheet(2)})); });
+  ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(WorkbookAt({{u"A", 0}, {u"B", 0}}, {sheet(1), sheet(2)})); });
+}
+
+TEST(WorkbookWalk, SheetSubstreamsWithoutADirectoryFailBeforeAnySheetIsMade) {
+  // Globals that list no sheet, then many worksheet substreams: XlsErr 4 at the first one,
+  // with no sheet made and the stream read no further.
+  TBiffBuilder b;
+  b.Bof(0x05).Eof();
+  const uint32_t first = b.Position();
+  for (int i = 0; i < 1000; ++i) b.Bof(0x10).Number(0, 0, i).Eof();
+  TWorkbook wb;
+  wb.Globals().InitBiff8X();
+  TTestRecordLoader loader(b.Bytes(), wb.Globals(), std::make_unique<TEncryptionData>(nullptr));
+  ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { wb.LoadFromStream(loader, nullptr); });
+  EXPECT_EQ(wb.Sheets().Get_Count(), 0);
+  EXPECT_EQ(loader.RecordPosition(), first + 20);  // the record after the first sheet's BOF
+  wb.Globals().DestroyBiff8X();
+}
+
 TEST(WorkbookWalk, BetweenSubstreamsOnlyEofMayStand) {
   TBiffBuilder ok = Globals({u"A", u"B"});
   ok.Bof(0x10).Eof().Eof().Bof(0x10).Number(2, 3, 4).Eof();

@@ -5,6 +5,7 @@
 #include "BiffBuilder.h"
 #include "xlr/ExpectXlsErr.h"
 #include "xlr/ole2/Ole2Builder.h"
+#include "xlr/biff/RecordDispatcher.h"
 #include "xlr/biff/XlsRecordLoader.h"
 #include "xlr/core/XlrStream.h"
 #include "xlr/crypt/EncryptionData.h"
@@ -273,17 +274,52 @@ TBytes Encrypt(const TBytes& stream) {
 
 }  // namespace
 
+TEST(XlsRecordLoader, OpaqueRecordsCostNoMemoryPerRecordPastABound) {
+  // Many empty records of an id nothing reads, in the globals, in a worksheet and in a sheet
+  // of a kind the reader does not know: what is kept of them stays within the bound.
+  constexpr size_t Many = 40000;
+  TBytes many;
+  for (size_t i = 0; i < Many; ++i) many.insert(many.end(), {0x00, 0x0A, 0, 0});
+  TBiffBuilder b;
+  b.Bof(0x05).BoundSheet(u"S").BoundSheet(u"U").Raw(many).Eof();
+  b.Bof(0x10).Raw(many).Number(0, 0, 7).Eof();
+  b.Bof(0x100).Raw(many).Eof();
+  auto wb = Load(b);
+  EXPECT_EQ(wb.Value(0, 0, 0).AsNumber(), 7);
+  const size_t kept = static_cast<size_t>(wb.Workbook->Globals().FutureRecords().Count() + wb.Others(0).Count() +
+                                          wb.Others(1).Count());
+  EXPECT_GT(kept, 0u);
+  EXPECT_LE(kept * RecordDispatcher::OpaqueRecordCost, RecordDispatcher::OpaqueBytes);
+}
+
+TEST(XlsRecordLoader, SheetsAreTheSubstreamsTheirOffsetsName) {
+  TBiffBuilder first, second, unlisted;
+  first.Bof(0x10).Number(0, 0, 1).Eof();
+  second.Bof(0x10).Label(0, 0, u"two").Eof();
+  unlisted.Bof(0x10).Number(0, 0, 3).Rec(0x0A00, TBytes(2000, 0)).Eof();
+  auto wb = Load(WorkbookAt({{u"A", 2}, {u"B", 0}}, {first, unlisted, second}));
+  ASSERT_EQ(wb.Workbook->Sheets().Get_Count(), 2);
+  EXPECT_EQ(wb.Workbook->Globals().GetSheetName(0), u"A");
+  EXPECT_EQ(wb.Value(0, 0, 0).AsString(), u"two");
+  EXPECT_EQ(wb.Value(1, 0, 0).AsNumber(), 1);
+}
+
 TEST(XlsRecordLoader, BodiesAfterFilePassAreDecrypted) {
-  TBiffBuilder plain;
-  plain.Bof(0x05).Rec(0x002F, Le16(1) + Le16(1) + Le16(1) + TBytes(48, 0)).Rec(0x00E1, Le16(0x04B0));
-  plain.Rec(0x0085, Le32(0x01020304) + TBytes{0, 0} + XlString(u"Secret", 1));
-  plain.Eof().Bof(0x10).Number(1, 1, 42.25).Label(1, 2, u"hid").Eof();
+  const auto globals = [](uint32_t sheetAt) {
+    TBiffBuilder g;
+    g.Bof(0x05).Rec(0x002F, Le16(1) + Le16(1) + Le16(1) + TBytes(48, 0)).Rec(0x00E1, Le16(0x04B0));
+    g.Rec(0x0085, Le32(sheetAt) + TBytes{0, 0} + XlString(u"Secret", 1));
+    return g.Eof();
+  };
+  const uint32_t sheetAt = globals(0xFFFFFFFF).Position();
+  TBiffBuilder plain = globals(sheetAt);
+  plain.Bof(0x10).Number(1, 1, 42.25).Label(1, 2, u"hid").Eof();
   TBiffBuilder encrypted;
   encrypted.Raw(Encrypt(plain.Bytes()));
   auto wb = Load(encrypted, [](const TFilePassRecord&, const std::u16string&) { return std::make_unique<TPositionXor>(); });
   // The sheet's stream offset and the INTERFACEHDR body were stored in the clear.
   EXPECT_EQ(wb.Workbook->Globals().GetSheetName(0), u"Secret");
-  EXPECT_EQ(wb.Workbook->Globals().BoundSheets().BoundSheets()[0].GetOffset(), 0x01020304);
+  EXPECT_EQ(wb.Workbook->Globals().BoundSheets().BoundSheets()[0].GetOffset(), sheetAt);
   const auto& kept = wb.Workbook->Globals().FutureRecords();
   ASSERT_EQ(kept.Count(), 1);
   EXPECT_EQ(kept[0]->Get_GetId(), 0x00E1);
@@ -331,6 +367,10 @@ TBytes LongSheet(uint32_t rows, uint32_t formulaAfter, const TBytes& tail) {
   }
   rec(first ? 0x00FC : 0x003C, sst);
   rec(0x000A, {});
+  // The sheet's BOUNDSHEET points at its BOF.
+  const size_t offsetField = TBiffBuilder().Bof(0x05).Bytes().size() + 4;
+  const TBytes sheetAt = Le32(static_cast<uint32_t>(out.size()));
+  std::copy(sheetAt.begin(), sheetAt.end(), out.begin() + static_cast<std::ptrdiff_t>(offsetField));
   const TBytes bof = TBiffBuilder().Bof(0x10).Bytes();
   out.insert(out.end(), bof.begin(), bof.end());
   for (uint32_t r = 0; r < rows; ++r) {

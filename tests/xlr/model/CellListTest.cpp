@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "BiffBodyBuilder.h"
 #include "xlr/model/BoolErrRecord.h"
@@ -13,6 +16,7 @@
 #include "xlr/model/NumberRecord.h"
 #include "xlr/model/RKRecord.h"
 #include "xlr/model/RowRecord.h"
+#include "xlr/model/RowValues.h"
 #include "xlr/model/SST.h"
 
 using namespace xlr;
@@ -285,6 +289,32 @@ TEST_F(CellListTest, ARowAtTheSheetsEndCostsWhatItHoldsAndGoesInOneStep) {
   EXPECT_EQ(notes.Get_Count(), 500001);
 }
 
+TEST(CellListMemory, ASheetOfOneRowCostsWhatItHolds) {
+  // One cell and its ROW record, as a package row gives them: the rows hold a slot and a
+  // record or so beside the cell, not a page of row slots and a block of records (sheets of
+  // one row each, many of them, cost that much each).
+  for (int32_t row : {0, 1000, 70000}) {
+    TCellList cells(nullptr, nullptr, nullptr, false);
+    TRowValues values;
+    values.Height = 300;
+    values.CustomHeight = true;
+    cells.AddRK(row, 3, 0, 6);
+    cells.AddRowRecord(row, values);
+    EXPECT_LE(cells.RowTableBytes(), 512u) << row;
+    EXPECT_LE(cells.AllocatedSlots(), 8u) << row;
+    EXPECT_EQ(cells.RowHeight(row, false), 300) << row;
+    EXPECT_EQ(cells.Cells(row).size(), 1u) << row;
+  }
+  // Rows one after the other still fill whole pages, their slots found again.
+  TCellList rows(nullptr, nullptr, nullptr, false);
+  for (int32_t row = 200; row >= 0; --row) rows.AddRK(row, row % 7, 0, static_cast<uint32_t>(row << 2) | 2);
+  for (int32_t row = 201; row < 400; ++row) rows.AddRowRecord(row, std::make_unique<TRowRecord>(row, false));
+  for (int32_t row = 0; row < 400; ++row) {
+    if (row <= 200) EXPECT_EQ(rows.Cells(row)[0].Value >> 2, static_cast<uint32_t>(row)) << row;
+    else EXPECT_EQ(rows.RowHeight(row, false), row) << row;
+  }
+}
+
 TEST_F(CellListTest, OnlyARowRecordGivesRowsButNoColumns) {
   cells.AddRowRecord(10, std::make_unique<TRowRecord>(600, false));
   EXPECT_EQ(cells.Get_Count(), 11);
@@ -313,6 +343,64 @@ TEST_F(CellListTest, CellsInAnyOrderEndUpSortedAndSearchable) {
       ASSERT_EQ(cells.Find(row, col, index), it != expected.end());
       if (it != expected.end()) {
         EXPECT_EQ(Value(row, col).AsNumber(), it->second);
+      }
+    }
+  }
+}
+
+TEST(CellListOrder, CellsInAnyOrderCostAboutWhatAppendingThemDoes) {
+  // A sheet filed column by column, columns backwards, each row backwards, or shuffled with
+  // every cell twice: the slots copied beyond writing each cell once, and the slot storage,
+  // stay in proportion to the cells (a row copied whole on each return would copy
+  // rows x columns^2 / 2), and every cell reads back, the later of two for a column winning.
+  constexpr int32_t Rows = 200, Cols = 600;
+  constexpr size_t Cells = size_t(Rows) * Cols;
+  struct TAdd {
+    int32_t Row, Col;
+  };
+  std::vector<TAdd> byColumn, byColumnBackwards, rowsBackwards, shuffled;
+  for (int32_t c = 0; c < Cols; ++c)
+    for (int32_t r = 0; r < Rows; ++r) {
+      byColumn.push_back({r, c});
+      byColumnBackwards.push_back({r, Cols - 1 - c});
+    }
+  for (int32_t r = 0; r < Rows; ++r)
+    for (int32_t c = Cols - 1; c >= 0; --c) rowsBackwards.push_back({r, c});
+  shuffled = byColumn;
+  shuffled.insert(shuffled.end(), byColumn.begin(), byColumn.end());
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(20261213));
+  const std::pair<const char*, const std::vector<TAdd>*> orders[] = {
+      {"column by column", &byColumn},
+      {"columns backwards", &byColumnBackwards},
+      {"rows backwards", &rowsBackwards},
+      {"shuffled, twice each", &shuffled},
+  };
+  for (const auto& [what, adds] : orders) {
+    TCellList cells(nullptr, nullptr, nullptr, false);
+    std::vector<uint32_t> last(Cells);
+    uint32_t value = 0;
+    for (const TAdd& a : *adds) {
+      cells.AddRK(a.Row, a.Col, 0, (++value << 2) | 2);
+      last[size_t(a.Row) * Cols + size_t(a.Col)] = value;
+    }
+    // Before the rows are sorted, each cell is found where it waits.
+    for (int32_t r = 0; r < Rows; r += 37)
+      for (int32_t c = 0; c < Cols; c += 41) {
+        TCellValue v;
+        int32_t xf;
+        cells.GetValue(r, c, -1, v, xf, TWState{});
+        ASSERT_EQ(v.AsNumber(), last[size_t(r) * Cols + size_t(c)]) << what << " " << r << "," << c;
+      }
+    cells.DeleteEmptyRowRecords(255, 0);
+    EXPECT_EQ(cells.CellCount(), Cells) << what;
+    EXPECT_LE(cells.SlotsCopied(), 8 * adds->size()) << what;
+    EXPECT_LE(cells.AllocatedSlots(), 8 * Cells) << what;
+    for (int32_t r = 0; r < Rows; ++r) {
+      const auto row = cells.Cells(r);
+      ASSERT_EQ(row.size(), size_t(Cols)) << what << " row " << r;
+      for (int32_t c = 0; c < Cols; ++c) {
+        ASSERT_EQ(row[size_t(c)].Get_Col(), c) << what << " row " << r;
+        ASSERT_EQ(row[size_t(c)].Value >> 2, last[size_t(r) * Cols + size_t(c)]) << what << " " << r << "," << c;
       }
     }
   }
