@@ -10,8 +10,8 @@ qv_shared_dir() {
     return 1
   fi
   if [ ! -f "$dir/corpus/MANIFEST.tsv" ]; then
-    echo "real-file corpus not found at $dir (no corpus/MANIFEST.tsv there); configure $build" \
-      "with -DQV_SHARED_DIR=DIR to use one" >&2
+    echo "not run: real-file corpus not found at $dir (no corpus/MANIFEST.tsv there); set QV_SHARED_DIR" \
+      "(QV_SHARED_DIR=DIR ./test.sh, or cmake -B $build -DQV_SHARED_DIR=DIR) to run it" >&2
     return 1
   fi
   echo "$dir"
