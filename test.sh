@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds (normal and ASan+UBSan) and runs every test.
+# The real-file corpus: QV_SHARED_DIR=DIR ./test.sh, else the build's default (see CMakeLists.txt).
 set -euo pipefail
+if [ -n "${QV_SHARED_DIR:-}" ]; then corpus=(-DQV_SHARED_DIR="$(realpath -m -- "$QV_SHARED_DIR")"); else corpus=(-UQV_SHARED_DIR); fi
 cd "$(dirname "$0")"
 source tools/deps.sh
+source tools/corpus.sh
 qv_install_deps
 
 JOBS=${JOBS:-8}
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON "${corpus[@]}"
 cmake --build build -j"$JOBS"
 (cd build && ctest --output-on-failure -j"$JOBS" --timeout 600)
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_WERROR=ON \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  -DCMAKE_CXX_COMPILER=clang++ "${corpus[@]}"
 cmake --build build-asan -j"$JOBS"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j"$JOBS" --timeout 900)
@@ -21,7 +24,7 @@ cmake --build build-asan -j"$JOBS"
 # table read behind the sheets; the application is left out, so that this stays a few
 # minutes.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TSAN=ON -DQV_BUILD_APP=OFF -DQV_WERROR=ON \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  -DCMAKE_CXX_COMPILER=clang++ "${corpus[@]}"
 cmake --build build-tsan -j"$JOBS"
 for t in build-tsan/tests/test_xlr_*; do
   [ -x "$t" ] || continue
@@ -32,6 +35,13 @@ echo "TSan: xlr-dump"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   /usr/bin/python3 tests/dump/check_dump_cores.py build-tsan/tools/xlr-dump build-tsan/dump-cores
 echo "TSan: string tables read behind the sheets"
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  /usr/bin/python3 tests/dump/check_sst_behind.py build-tsan/tools/xlr-dump "${QV_SHARED:-../shared}/corpus/files"
-echo "All tests passed."
+if shared=$(qv_shared_dir build-tsan); then
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    /usr/bin/python3 tests/dump/check_sst_behind.py build-tsan/tools/xlr-dump "$shared/corpus/files"
+fi
+if [ -f build/corpus-not-found.txt ]; then
+  echo "All tests that were run passed; the corpus tests were not run:"
+  cat build/corpus-not-found.txt
+else
+  echo "All tests passed."
+fi

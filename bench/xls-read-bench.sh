@@ -8,12 +8,15 @@
 # alternating rounds (default 5): wall and CPU time, peak memory; the machine's load, and
 # what touching fresh memory costs (on a virtual machine it follows the host), are printed
 # before and after.
+# The corpus file is the one of the build's real-file corpus (its QV_SHARED_DIR); without
+# one, only the generated sheet is measured.
 # usage: bench/xls-read-bench.sh [BUILD_DIR] [ROUNDS]   (default: build 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/corpus.sh
 BUILD=${1:-build}
 ROUNDS=${2:-5}
-SHARED=${QV_SHARED:-../shared}
+SHARED=$(qv_shared_dir "$BUILD") || SHARED=
 cmake --build "$BUILD" -j8 --target xlr-dump xls-floor spawn-time >/dev/null
 OUT="$BUILD/bench"
 mkdir -p "$OUT"
@@ -74,7 +77,11 @@ bench_file() {
     'BEGIN{printf "  xlr-dump peak memory: %.1f MB; limit 3 x file + 30 MB = %.1f MB\n", m/1024, (3*s + 30*1024)/1024}'
 }
 
-bench_file "edr_Test_BigFormatted.xls" "$SHARED/corpus/files/large/edr_Test_BigFormatted.xls"
+if [ -n "$SHARED" ]; then
+  bench_file "edr_Test_BigFormatted.xls" "$SHARED/corpus/files/large/edr_Test_BigFormatted.xls"
+else
+  echo "edr_Test_BigFormatted.xls not measured: no real-file corpus (see above)"
+fi
 bench_file "generated 60,000 x 20" "$BIG"
 echo
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg); fresh memory: $(/usr/bin/python3 bench/fresh_memory.py)"

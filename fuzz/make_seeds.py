@@ -291,7 +291,7 @@ def xls_seeds(files, out):
     for d in XLS_DIRS:
         folder = os.path.join(files, d)
         if not os.path.isdir(folder):
-            continue
+            sys.exit("corpus folder missing: %s" % folder)
         for f in sorted(os.listdir(folder)):
             p = os.path.join(folder, f)
             with open(p, "rb") as src:
@@ -314,6 +314,8 @@ def xls_seeds(files, out):
 
 def main():
     shared, out = sys.argv[1], sys.argv[2]
+    if not os.path.isfile(os.path.join(shared, "corpus", "MANIFEST.tsv")):
+        sys.exit("real-file corpus not found at %s (no corpus/MANIFEST.tsv there)" % shared)
     for sub in ("pkg", "raw", "xml", "xls", "enc"):
         os.makedirs(os.path.join(out, sub), exist_ok=True)
     files = os.path.join(shared, "corpus", "files")

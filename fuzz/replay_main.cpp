@@ -27,6 +27,9 @@ int main(int argc, char** argv) {
     } else if (fs::is_regular_file(root)) {
       runFile(root);
       ++n;
+    } else {
+      std::fprintf(stderr, "not found: %s\n", argv[i]);
+      return 1;
     }
   }
   std::printf("replayed %zu inputs\n", n);

@@ -2,14 +2,16 @@
 # Runs the fuzzers in the background-friendly fork mode (crashes are kept and fuzzing goes on).
 #   fuzz/run.sh <target> <seconds> <processes>      e.g. fuzz/run.sh fuzz-open-pkg 1800 4
 # Build first (see fuzz/CMakeLists.txt). Work folders: build-fuzz/fuzz-work/<target>/
-# (corpus/ grows, artifacts/ holds crash-*, timeout-*, oom-* inputs).
+# (corpus/ grows, artifacts/ holds crash-*, timeout-*, oom-* inputs). The seeds come from the
+# real-file corpus the build was configured with (its QV_SHARED_DIR).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/corpus.sh
 target=${1:-fuzz-open-pkg}
 seconds=${2:-600}
 procs=${3:-4}
 build=${BUILD:-build-fuzz}
-shared=${QV_SHARED:-../shared}
+shared=$(qv_shared_dir "$build")
 [ -d "$build/seeds/pkg" ] && [ -d "$build/seeds/xls" ] && [ -d "$build/seeds/enc" ] || /usr/bin/python3 fuzz/make_seeds.py "$shared" "$build/seeds"
 work=$build/fuzz-work/$target
 mkdir -p "$work/corpus" "$work/artifacts"

@@ -18,7 +18,7 @@ set(QV_CORPUS_REFUSED "xlsx-enc/edr_agile_AES128_MD5_CBC_pwd_password.xlsx"
 set(QV_CORPUS_REFUSED_TEXT "This encryption method is not currently supported by Xlr.")
 # Files whose decrypted package the package reader cannot read yet, with the reason.
 set(QV_CORPUS_DISABLED)
-if(TARGET xlr-dump AND Python3_FOUND AND EXISTS ${QV_CORPUS_MANIFEST})
+if(TARGET xlr-dump AND Python3_FOUND AND QV_CORPUS_FOUND)
   # Semicolons and square brackets in the notes would split or join CMake list elements:
   # they are replaced before the lines and columns are split.
   file(READ ${QV_CORPUS_MANIFEST} manifest)
@@ -62,25 +62,40 @@ if(TARGET xlr-dump AND Python3_FOUND AND EXISTS ${QV_CORPUS_MANIFEST})
   endforeach()
 endif()
 
-# Replays the fuzz seeds (the corpus) and every input that once crashed the reader.
+# Replays every input that once crashed the reader, and the fuzz seeds (the corpus files).
 if(EXISTS ${CMAKE_SOURCE_DIR}/src/xlr/XlsFile.h)
   add_executable(fuzz-replay ${CMAKE_SOURCE_DIR}/fuzz/fuzz_open.cpp ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
   target_link_libraries(fuzz-replay PRIVATE xlr)
-  add_test(NAME fuzz-replay COMMAND fuzz-replay ${CMAKE_SOURCE_DIR}/fuzz/regressions ${QV_SHARED_DIR}/corpus/files)
+  add_test(NAME fuzz-replay COMMAND fuzz-replay ${CMAKE_SOURCE_DIR}/fuzz/regressions)
   set_tests_properties(fuzz-replay PROPERTIES TIMEOUT 900)
+  if(QV_CORPUS_FOUND)
+    add_test(NAME fuzz-replay-corpus COMMAND fuzz-replay ${QV_SHARED_DIR}/corpus/files)
+    set_tests_properties(fuzz-replay-corpus PROPERTIES TIMEOUT 900 LABELS corpus)
+  else()
+    set_property(GLOBAL APPEND PROPERTY QV_CORPUS_NOT_RUN fuzz-replay-corpus)
+  endif()
 endif()
 
 # Packages encrypted by another program (npm officecrypto-tool, installed into the build
 # folder by the script) read back to the same cells as the plain packages.
 find_program(QV_NODE node)
 find_program(QV_NPM npm)
+# The bundled samples, and a large package of the corpus; the two share the npm install.
 if(TARGET xlr-dump AND Python3_FOUND AND QV_NODE AND QV_NPM)
   add_test(NAME crypt-roundtrip
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/roundtrip/check_encrypted_roundtrip.py
       $<TARGET_FILE:xlr-dump> ${CMAKE_BINARY_DIR}/crypt-roundtrip
-      ${CMAKE_SOURCE_DIR}/samples/Example.xlsx ${CMAKE_SOURCE_DIR}/samples/Config.xlsx
-      ${QV_SHARED_DIR}/corpus/files/large/lotest_033_numbers.xlsx)
-  set_tests_properties(crypt-roundtrip PROPERTIES TIMEOUT 900)
+      ${CMAKE_SOURCE_DIR}/samples/Example.xlsx ${CMAKE_SOURCE_DIR}/samples/Config.xlsx)
+  set_tests_properties(crypt-roundtrip PROPERTIES TIMEOUT 900 RESOURCE_LOCK crypt-roundtrip-npm)
+  if(QV_CORPUS_FOUND)
+    add_test(NAME crypt-roundtrip-corpus
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/roundtrip/check_encrypted_roundtrip.py
+        $<TARGET_FILE:xlr-dump> ${CMAKE_BINARY_DIR}/crypt-roundtrip
+        ${QV_SHARED_DIR}/corpus/files/large/lotest_033_numbers.xlsx)
+    set_tests_properties(crypt-roundtrip-corpus PROPERTIES TIMEOUT 900 RESOURCE_LOCK crypt-roundtrip-npm LABELS corpus)
+  else()
+    set_property(GLOBAL APPEND PROPERTY QV_CORPUS_NOT_RUN crypt-roundtrip-corpus)
+  endif()
 endif()
 
 # The bundled sample catalogue in the Excel 97-2003 format, for the catalogue tests.
@@ -113,8 +128,12 @@ if(TARGET xlr-dump AND EXISTS /usr/bin/python3)
       $<TARGET_FILE:xlr-dump> ${CMAKE_BINARY_DIR}/dump-cores)
   set_tests_properties(dump-cores PROPERTIES TIMEOUT 300)
   # The corpus's .xls files with their string tables read behind the sheets and in line.
-  add_test(NAME sst-behind
-    COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/dump/check_sst_behind.py
-      $<TARGET_FILE:xlr-dump> ${QV_SHARED_DIR}/corpus/files)
-  set_tests_properties(sst-behind PROPERTIES TIMEOUT 600)
+  if(QV_CORPUS_FOUND)
+    add_test(NAME sst-behind
+      COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/dump/check_sst_behind.py
+        $<TARGET_FILE:xlr-dump> ${QV_SHARED_DIR}/corpus/files)
+    set_tests_properties(sst-behind PROPERTIES TIMEOUT 600 LABELS corpus)
+  else()
+    set_property(GLOBAL APPEND PROPERTY QV_CORPUS_NOT_RUN sst-behind)
+  endif()
 endif()

@@ -57,10 +57,14 @@ def main():
                     if sep in pw:
                         pw = pw[: pw.index(sep)]
                 password = pw
+    path = os.path.join(corpus, "files", local_name)
+    if not os.path.isfile(path):
+        print("FAILED: %s is listed in %s but missing: %s" % (local_name, manifest, path))
+        return 1
     cmd = [xlr_dump]
     if password:
         cmd += ["--password", password]
-    cmd.append(os.path.join(corpus, "files", local_name))
+    cmd.append(path)
     run = subprocess.run(cmd, capture_output=True, timeout=300)
     actual = run.stdout.decode("utf-8", "replace")
     if mode == "--fails":
@@ -77,7 +81,11 @@ def main():
     if run.returncode != 0:
         print("xlr-dump failed (%d): %s %s" % (run.returncode, actual[:500], run.stderr.decode("utf-8", "replace")[:500]))
         return 1
-    with open(os.path.join(corpus, "expected", local_name + ".tsv"), encoding="utf-8") as f:
+    expected_path = os.path.join(corpus, "expected", local_name + ".tsv")
+    if not os.path.isfile(expected_path):
+        print("FAILED: the expected dump of %s is missing: %s" % (local_name, expected_path))
+        return 1
+    with open(expected_path, encoding="utf-8") as f:
         expected = f.read()
     faults = read_known_faults(known, local_name)
     os.makedirs(out_dir, exist_ok=True)

@@ -19,6 +19,9 @@ def dump(xlr_dump, path, behind):
 
 def main():
     xlr_dump, corpus = sys.argv[1], sys.argv[2]
+    if not os.path.isdir(corpus):
+        print("FAILED: no corpus files at %s" % corpus)
+        return 1
     files = sorted(os.path.join(d, f) for d, _, names in os.walk(corpus) for f in names
                    if f.lower().endswith(".xls"))
     bad = [f for f in files if dump(xlr_dump, f, True) != dump(xlr_dump, f, False)]

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "CorpusFile.h"
 #include "app/core/catalogue/LoadProcedure.h"
 #include "app/core/catalogue/ParameterPanel.h"
 #include "app/core/catalogue/WorkbookReader.h"
@@ -53,15 +54,15 @@ TEST(CatalogueReader, BundledSampleLoadsAndNarrows) {
   EXPECT_LT(lamps, 36);
 }
 
+#ifdef QV_SHARED_DIR
 TEST(CatalogueReader, RowsReadWholeGiveTheTextsOfTheirCells) {
   // Rich text, inline and shared strings, numbers, dates and gaps: a row read whole
   // (shared strings made once) gives each cell the text reading it alone gives.
-  const QString corpus = QStringLiteral(QV_SHARED_DIR "/corpus/files/");
   for (const char* name : {"biff8/calamine_biff5-rich-text-string.xls", "biff8/sheetjs_rich_text_stress.xls",
                            "biff8/calamine_sst_continue.xls", "xlsx/szxx_inline.xlsx",
                            "xlsx/sheetjs_rich_text_stress.xlsx", "xlsx/calamine_inlineStr_cdata.xlsx"}) {
     SCOPED_TRACE(name);
-    const QString file = corpus + QString::fromUtf8(name);
+    const QString file = QString::fromStdString(qv::test::CorpusFile(name));
     auto whole = OpenWorkbook(file);
     auto single = OpenWorkbook(file);
     int texts = 0;
@@ -82,6 +83,7 @@ TEST(CatalogueReader, RowsReadWholeGiveTheTextsOfTheirCells) {
     EXPECT_GT(texts, 0);
   }
 }
+#endif
 
 #ifdef QV_SAMPLE_XLS_DIR
 TEST(CatalogueReader, SampleSavedAsExcel97LoadsLikeTheOriginal) {

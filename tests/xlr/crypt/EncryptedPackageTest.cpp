@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "CorpusFile.h"
 #include "CryptoTestUtil.h"
 #include "EncryptedPackageBuilder.h"
 #include "xlr/core/XlrMessages.h"
@@ -415,6 +416,7 @@ TEST(EncryptedPackage, IsValidFile) {
   EXPECT_FALSE(EncryptedDocReader::IsValidFile(zip));
 }
 
+#ifdef QV_SHARED_DIR
 // Real files written by other programs: standard and agile, the default password and others.
 TEST(EncryptedPackage, CorpusFilesDecrypt) {
   struct Case {
@@ -439,7 +441,7 @@ TEST(EncryptedPackage, CorpusFilesDecrypt) {
       {"edr_agile_DESede_SHA384_CBC_pwd_password.xlsx", u"password", TXlsErr::ErrNotSupportedEncryption},
   };
   for (const Case& c : cases) {
-    TFileStream file(std::string(QV_SHARED_DIR) + "/corpus/files/xlsx-enc/" + c.file);
+    TFileStream file(qv::test::CorpusFile(std::string("xlsx-enc/") + c.file));
     enc::Bytes bytes(static_cast<size_t>(file.Size()));
     StreamReadAll(file, bytes.data(), bytes.size());
     TOpened o = Open(bytes, c.password);
@@ -452,3 +454,4 @@ TEST(EncryptedPackage, CorpusFilesDecrypt) {
     EXPECT_EQ(0, std::memcmp(zip.data() + zip.size() - 22, "PK\5\6", 4)) << c.file;
   }
 }
+#endif

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CorpusFile.h"
 #include "EncryptedPackageBuilder.h"
 #include "xlr/XlsFile.h"
 #include "xlr/core/Utf.h"
@@ -80,9 +81,11 @@ TEST(EncryptedWorkbook, HandlerAskedOnce) {
   EXPECT_EQ(xls.GetCellValue(1, 1).AsNumber(), 2.5);
 }
 
+#ifdef QV_SHARED_DIR
 // A real package written by a spreadsheet program, with the default password.
 TEST(EncryptedWorkbook, CorpusFileWithTheDefaultPassword) {
   TXlsFile xls;
-  xls.Open(Utf8ToUtf16(std::string(QV_SHARED_DIR) + "/corpus/files/xlsx-enc/poi_58616.xlsx"));
+  xls.Open(Utf8ToUtf16(qv::test::CorpusFile("xlsx-enc/poi_58616.xlsx")));
   EXPECT_GE(xls.Get_SheetCount(), 1);
 }
+#endif

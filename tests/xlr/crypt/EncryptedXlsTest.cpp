@@ -1,16 +1,19 @@
+// Encrypted workbooks of the real-file corpus: built only with the corpus.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "CorpusFile.h"
 #include "xlr/XlsFile.h"
 #include "xlr/core/Utf.h"
 #include "xlr/core/XlrMessages.h"
 
+#ifdef QV_SHARED_DIR
 using namespace xlr;
 
 namespace {
 
-std::u16string EncFile(const char* name) { return Utf8ToUtf16(std::string(QV_SHARED_DIR "/corpus/files/xls-enc/") + name); }
+std::u16string EncFile(const char* name) { return Utf8ToUtf16(qv::test::CorpusFile(std::string("xls-enc/") + name)); }
 
 // The error an open gives, ErrInternal when it opens.
 TXlsErr OpenError(TXlsFile& xls, const char* name, const std::u16string& password) {
@@ -115,3 +118,4 @@ TEST(EncryptedXls, PasswordLengthLimitsOfEachEngine) {
   EXPECT_EQ(OpenError(xls, "msoffcrypto_rc4cryptoapi_password.xls", std::u16string(255, u'a')), TXlsErr::ErrInvalidPassword);
   EXPECT_EQ(OpenError(xls, "msoffcrypto_rc4cryptoapi_password.xls", std::u16string(256, u'a')), TXlsErr::ErrPasswordTooLong);
 }
+#endif

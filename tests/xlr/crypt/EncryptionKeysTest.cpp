@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "CorpusFile.h"
 #include "CryptoTestUtil.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/crypt/EncryptionKeys.h"
@@ -24,6 +25,7 @@ TXlsErr XlsErrorOf(const std::function<void()>& f) {
   return TXlsErr::ErrInternal;
 }
 
+#ifdef QV_SHARED_DIR
 // The RC4 CryptoAPI fields of the FILEPASS record of a corpus workbook.
 struct TCryptoApiFilePass {
   std::vector<uint8_t> Salt, Verifier, VerifierHash;
@@ -31,7 +33,7 @@ struct TCryptoApiFilePass {
 };
 
 TCryptoApiFilePass ReadFilePass(const std::string& corpusFile) {
-  TFileStream file(std::string(QV_SHARED_DIR) + "/corpus/files/" + corpusFile);
+  TFileStream file(qv::test::CorpusFile(corpusFile));
   TOle2File ole(file);
   ole.SelectStream(u"Workbook");
   while (ole.Position() + 4 <= ole.Length()) {
@@ -53,6 +55,7 @@ TCryptoApiFilePass ReadFilePass(const std::string& corpusFile) {
   ADD_FAILURE() << "no FILEPASS in " << corpusFile;
   return {};
 }
+#endif
 
 }  // namespace
 
@@ -115,6 +118,7 @@ TEST(EncryptionKeys, PasswordsEmptyOrTooLong) {
   EXPECT_TRUE(plain.VerifyPass(std::u16string(255, u'x'), {}, 0, key));
 }
 
+#ifdef QV_SHARED_DIR
 // Real RC4 CryptoAPI workbooks: a 128-bit key, and a 40-bit key that only verifies when
 // the 5 key bytes are followed by 11 zero bytes.
 TEST(EncryptionKeys, Xls2003VerifierOfRealWorkbooks) {
@@ -146,3 +150,4 @@ TEST(EncryptionKeys, Xls2003VerifierOfRealWorkbooks) {
     EXPECT_FALSE(lastByte.VerifyPass(c.password, TEncryptionParameters::Create(), 0, key));
   }
 }
+#endif

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "CorpusFile.h"
 #include "xlr/XlsFile.h"
 #include "xlr/biff/OldBiffBuilder.h"
 #include "xlr/core/Utf.h"
@@ -64,17 +65,17 @@ TEST(XlsFileOldBiff, Excel95BookStream) {
   EXPECT_EQ(file.GetCellValue(1, 1, xf).AsString().Value(), u"\u00E9t\u00E9");
 }
 
+#ifdef QV_SHARED_DIR
 TEST(XlsFileOldBiff, OddFilesOpenOrFailWithANumberedError) {
-  const std::filesystem::path edge = std::filesystem::path(QV_SHARED_DIR) / "corpus/files/edge";
-  for (const char* name : {"edr_Test_git_issue_368_header.xls", "poi_64130.xls"}) {
-    const auto path = edge / name;
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no corpus";
+  for (const char* name : {"edge/edr_Test_git_issue_368_header.xls", "edge/poi_64130.xls"}) {
+    const std::string path = qv::test::CorpusFile(name);
     TXlsFile file;
     try {
-      file.Open(Utf8ToUtf16(path.string()));
+      file.Open(Utf8ToUtf16(path));
       EXPECT_GE(file.Get_SheetCount(), 1) << name;
     } catch (const EXlrXlsAdapterException&) {
       // a numbered error is fine
     }
   }
 }
+#endif

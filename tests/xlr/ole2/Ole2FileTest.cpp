@@ -5,6 +5,7 @@
 #include <functional>
 #include <numeric>
 
+#include "CorpusFile.h"
 #include "xlr/core/Utf.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/core/XlrStream.h"
@@ -258,10 +259,10 @@ TEST(Ole2File, DifSectors) {
 
 // Real files from other writers: every compound file of the corpus opens, and its
 // workbook stream (or the streams of an encrypted package) reads to the end.
+#ifdef QV_SHARED_DIR
 TEST(Ole2File, CorpusContainersRead) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::path(QV_SHARED_DIR) / "corpus" / "files";
-  if (!fs::exists(root)) GTEST_SKIP() << "no corpus";
+  const fs::path root = qv::test::CorpusFilesDir();
   int containers = 0;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file()) continue;
@@ -285,6 +286,7 @@ TEST(Ole2File, CorpusContainersRead) {
   }
   EXPECT_GT(containers, 40);
 }
+#endif
 
 // Damaged containers: every count and sector number taken from the file is checked, so
 // each of these ends at once in XlsErr 4 (never a crash, a hang or a huge allocation),

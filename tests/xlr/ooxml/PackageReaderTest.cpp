@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "CorpusFile.h"
 #include "ZipBuilder.h"
 #include "xlr/core/Utf.h"
 #include "xlr/core/XlrMessages.h"
@@ -174,10 +175,10 @@ TEST(PackageReader, HelpersBuildPartAndMemberNames) {
 
 // Every package of the corpus opens, and each of its parts has a content type and, when it
 // is XML, reads through to the end.
+#ifdef QV_SHARED_DIR
 TEST(PackageReader, OpensEveryCorpusPackageAndListsItsParts) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::path(QV_SHARED_DIR) / "corpus" / "files";
-  if (!fs::exists(root)) GTEST_SKIP() << "no corpus";
+  const fs::path root = qv::test::CorpusFilesDir();
   int packages = 0;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     std::string ext = entry.path().extension().string();
@@ -215,3 +216,4 @@ TEST(PackageReader, OpensEveryCorpusPackageAndListsItsParts) {
   }
   EXPECT_GT(packages, 30);
 }
+#endif

@@ -1,13 +1,16 @@
-// Every unencrypted package of the shared corpus loads into the model. (The cell values
-// themselves are compared with the expected dumps by the corpus tests over xlr-dump.)
+// Every unencrypted package of the real-file corpus loads into the model. (The cell values
+// themselves are compared with the expected dumps by the corpus tests over xlr-dump.) Built
+// only with the corpus.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
+#include "CorpusFile.h"
 #include "XlsxTestLoad.h"
 #include "xlr/core/Utf.h"
 
+#ifdef QV_SHARED_DIR
 using namespace xlr;
 using namespace xlr::test;
 
@@ -20,7 +23,9 @@ struct CorpusFile {
 
 std::vector<CorpusFile> PackagesOfTheCorpus() {
   std::vector<CorpusFile> files;
-  std::ifstream manifest(std::string(QV_SHARED_DIR) + "/corpus/MANIFEST.tsv");
+  const std::string path = std::string(QV_SHARED_DIR) + "/corpus/MANIFEST.tsv";
+  std::ifstream manifest(path);
+  if (!manifest) ADD_FAILURE() << "cannot read " << path;
   std::string line;
   std::getline(manifest, line);  // header
   while (std::getline(manifest, line)) {
@@ -51,7 +56,7 @@ TEST(XlsxCorpus, EveryUnencryptedPackageLoads) {
     SCOPED_TRACE(c.Name);
     std::unique_ptr<TestExcelFile> f;
     try {
-      f = LoadPackage(ReadFile(std::string(QV_SHARED_DIR) + "/corpus/files/" + c.Name));
+      f = LoadPackage(ReadFile(qv::test::CorpusFile(c.Name)));
     } catch (const EXlrException& e) {
       ADD_FAILURE() << c.Name << ": " << Utf16ToUtf8(e.Message());
       continue;
@@ -60,3 +65,4 @@ TEST(XlsxCorpus, EveryUnencryptedPackageLoads) {
     EXPECT_EQ(f->SheetCount(), f->Globals().Get_SheetCount());
   }
 }
+#endif
