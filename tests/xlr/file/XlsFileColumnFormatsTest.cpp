@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CorpusFile.h"
 #include "xlr/ExpectXlsErr.h"
 #include "xlr/XlsFile.h"
 #include "xlr/biff/OldBiffBuilder.h"
@@ -151,6 +152,7 @@ TEST(XlsFileColumnFormats, GcwClearsTheCustomWidthOfTheColumnsItMarks) {
   }
 }
 
+#ifdef QV_SHARED_DIR
 TEST(XlsFileColumnFormats, GcwOfRealFiles) {
   // The bytes of both: COLINFO records for single columns up to the second, then one run
   // from there to the last column (which reaches the end of the sheet once loaded), then a
@@ -160,8 +162,7 @@ TEST(XlsFileColumnFormats, GcwOfRealFiles) {
     int32_t runStart;
   } cases[] = {{"biff5/phpss_maccentraleurope.biff5.xls", 16}, {"biff4/sheetjs_CRLFR9_4.XLS", 2}};
   for (const auto& c : cases) {
-    const auto path = std::filesystem::path(QV_SHARED_DIR) / "corpus/files" / c.file;
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no corpus";
+    const auto path = std::filesystem::path(qv::test::CorpusFile(c.file));
     TXlsFile xls(Utf8ToUtf16(path.string()));
     const int32_t s = c.runStart;
     EXPECT_EQ(CustomWidthBits(xls, s - 2, s + 1), c.runStart == 2 ? "0000" : "1100") << c.file;
@@ -169,3 +170,4 @@ TEST(XlsFileColumnFormats, GcwOfRealFiles) {
     EXPECT_EQ(CustomWidthBits(xls, 254, 257), "0011") << c.file;
   }
 }
+#endif

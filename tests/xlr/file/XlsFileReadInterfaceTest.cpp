@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CorpusFile.h"
 #include "xlr/ExpectXlsErr.h"
 #include "xlr/XlsFile.h"
 #include "xlr/biff/BiffBuilder.h"
@@ -246,13 +247,13 @@ TEST(XlsFileReadInterface, DefaultFontsAndStylesByName) {
   }
 }
 
+#ifdef QV_SHARED_DIR
 // Values confirmed by xlrd 1.2 (formatting_info=True; its font list adds a dummy font 4,
 // so it counts one font more than the file's FONT records) and the corpus dumps. Number
 // formats: the text xlrd gives, except for the built-in ids whose text is the reader's own:
 // 0 is empty (General, which xlrd writes out), 14 and 22 follow the regional settings
 // (xlrd: m/d/yy and m/d/yy h:mm).
 TEST(XlsFileReadInterface, CorpusWorkbookCountsFormatsAndSheetsByName) {
-  const std::filesystem::path dir = std::filesystem::path(QV_SHARED_DIR) / "corpus/files/biff8";
   struct TFormatAt {
     int32_t sheet, row, col;
     std::u16string format;
@@ -286,8 +287,7 @@ TEST(XlsFileReadInterface, CorpusWorkbookCountsFormatsAndSheetsByName) {
         {4, 11, 5, u"d-mmm-yy"}}},
   };
   for (const auto& c : cases) {
-    const auto path = dir / c.file;
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no corpus";
+    const auto path = std::filesystem::path(qv::test::CorpusFile(std::string("biff8/") + c.file));
     TXlsFile xls(Utf8ToUtf16(path.string()));
     EXPECT_EQ(xls.Get_SheetCountVisible(), c.visible) << c.file;
     EXPECT_EQ(xls.Get_FontCount(), c.fonts) << c.file;
@@ -307,3 +307,4 @@ TEST(XlsFileReadInterface, CorpusWorkbookCountsFormatsAndSheetsByName) {
     EXPECT_EQ(Raised([&] { xls.Set_ActiveSheetByName(u"No such sheet"); }), int(TXlrErr::ErrInvalidSheet));
   }
 }
+#endif
