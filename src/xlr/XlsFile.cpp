@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "xlr/biff/RecordDispatcher.h"
 #include "xlr/biff/Xls2_4RecordLoader.h"
 #include "xlr/biff/Xls95RecordLoader.h"
 #include "xlr/biff/XlsRecordLoader.h"
@@ -146,6 +147,7 @@ void TXlsFile::LoadBinaryWorkbook(const TBinLoaderFactory& make) {
     ~XFMapGuard() { g.DestroyBiff8X(); }
   } guard{globals};
   std::unique_ptr<TBinRecordLoader> loader = make(globals, std::make_unique<TEncryptionData>(FProtection.get()));
+  loader->rdisp->ReadOptions = FReadOptions;
   FWorkbook->LoadFromStream(*loader, FProtection.get());
   loader->FinishLoading(*FWorkbook);
   ReadActiveSheet();
@@ -193,7 +195,8 @@ bool TXlsFile::OpenXlsx(TStream& stream, bool allowOther) {
   auto encryption = std::make_unique<TEncryptionData>(FProtection.get());
   bool strict = false;
   auto reader = std::make_unique<TOpenXmlReader>(stream, strict, true, FRecoveryMode, TExcelFileErrorActions::ErrorOnXlsxMissingPart,
-                                                 FOpeningFileName, encryption.get(), allowOther);
+                                                 FOpeningFileName, encryption.get(), allowOther,
+                                                 FReadOptions.Threads > 1 ? FReadOptions.ReadAheadMinBytes : -1);
   if (reader->NotXlsx()) {
     stream.SetPosition(start);
     return false;

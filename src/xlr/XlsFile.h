@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "xlr/core/ReadOptions.h"
 #include "xlr/core/XlrConsts.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/core/XlrStream.h"
@@ -159,6 +160,9 @@ public:
   int32_t AddFont(const TXlrFont& font) override;
   TUIColor GetColorPalette(int32_t index) const override;
 
+  // How the next Open reads (by default on the caller's thread alone).
+  void SetReadOptions(const TReadOptions& options) { FReadOptions = options; }
+  const TReadOptions& ReadOptions() const { return FReadOptions; }
   TFileFormats Get_FileFormatWhenOpened() const { return FFileFormatWhenOpened; }
   bool StrictOpenXml() const { return FStrictOpenXml; }
   TWorkbook& Workbook() const { return *FWorkbook; }
@@ -205,6 +209,7 @@ private:
   std::unique_ptr<TWorkbook> FWorkbook;
   int32_t FActiveSheet = 0;
   TFileFormats FFileFormatWhenOpened = TFileFormats::Xls;
+  TReadOptions FReadOptions;
   bool FStrictOpenXml = false;
   // The name of the file being opened by name, for messages; empty for other streams.
   std::u16string FOpeningFileName;

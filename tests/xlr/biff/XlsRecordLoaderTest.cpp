@@ -18,7 +18,8 @@
 #include "xlr/model/Workbook.h"
 #include "xlr/model/WorkbookGlobals.h"
 #include "xlr/ole2/Ole2File.h"
-#include "xlr/core/Background.h"
+#include "xlr/biff/RecordDispatcher.h"
+#include "xlr/core/ReadOptions.h"
 #include "xlr/core/Utf.h"
 
 #include <algorithm>
@@ -40,7 +41,7 @@ struct TLoaded {
   const TMiscRecordList& Others(int sheet) const { return Workbook->Sheets()[sheet].FutureRecords(); }
 };
 
-TLoaded Load(const TBiffBuilder& b, TEncryptionEngineFactory engines = {}, size_t* pipelinedRuns = nullptr) {
+TLoaded Load(const TBiffBuilder& b, TEncryptionEngineFactory engines = {}, const TReadOptions& options = {}) {
   Ole2Builder container;
   container.AddStream(u"Workbook", b.Bytes());
   TMemoryStream file(container.Build());
@@ -51,15 +52,14 @@ TLoaded Load(const TBiffBuilder& b, TEncryptionEngineFactory engines = {}, size_
   g.InitBiff8X();
   TXlsRecordLoader loader(ole, g, TXlsBiffVersion::Excel2007, std::make_unique<TEncryptionData>(nullptr), nullptr);
   loader.EngineFactory = std::move(engines);
+  loader.rdisp->ReadOptions = options;
   try {
     r.Workbook->LoadFromStream(loader, nullptr);
   } catch (...) {
     g.DestroyBiff8X();
-    if (pipelinedRuns) *pipelinedRuns = loader.PipelinedRuns();
     throw;
   }
   g.DestroyBiff8X();
-  if (pipelinedRuns) *pipelinedRuns = loader.PipelinedRuns();
   return r;
 }
 
@@ -350,14 +350,14 @@ TBytes LongSheet(uint32_t rows, uint32_t formulaAfter, const TBytes& tail) {
   return out;
 }
 
-// Long runs take the cell pipeline whatever is left of the stream, while one is held.
-struct TPipelineAtAnySize {
-  const int64_t Saved = TXlsRecordLoader::PipelineMinBytesLeft;
-  TPipelineAtAnySize() { TXlsRecordLoader::PipelineMinBytesLeft = 0; }
-  ~TPipelineAtAnySize() { TXlsRecordLoader::PipelineMinBytesLeft = Saved; }
-  TPipelineAtAnySize(const TPipelineAtAnySize&) = delete;
-  TPipelineAtAnySize& operator=(const TPipelineAtAnySize&) = delete;
-};
+// Read on one thread, then on four with the string table, however small, read on the
+// open's worker.
+std::vector<TReadOptions> OneThreadAndFour() {
+  TReadOptions four;
+  four.Threads = 4;
+  four.StringTableWorkerMinBytes = 0;
+  return {TReadOptions(), four};
+}
 
 TBiffBuilder Stream(const TBytes& bytes) {
   TBiffBuilder b;
@@ -367,17 +367,14 @@ TBiffBuilder Stream(const TBytes& bytes) {
 
 }  // namespace
 
-TEST(XlsRecordLoader, LongRunsOfCellsLoadAsReadInLine) {
-  // Long runs go on through the cell pipeline where a second core is there; the cells
-  // come out the same either way.
+TEST(XlsRecordLoader, LongRunsOfCellsLoad) {
+  // Long runs of cell records, their strings in a table over many records; the cells come
+  // out the same with the table read on a worker.
   constexpr uint32_t rows = 52000;
-  const TPipelineAtAnySize anySize;
   const TBiffBuilder b = Stream(LongSheet(rows, 7000, TBiffBuilder().Eof().Bytes()));
-  size_t pipelined = 0;
-  const auto wb = Load(b, {}, &pipelined);
-  if (UsableCores() >= 2) {
-    EXPECT_EQ(pipelined, 2u);
-  }
+  for (const TReadOptions& options : OneThreadAndFour()) {
+  SCOPED_TRACE(options.Threads);
+  const auto wb = Load(b, {}, options);
   const TCellList& cells = wb.Workbook->Sheets()[0].Cells();
   ASSERT_EQ(cells.Get_Count(), static_cast<int32_t>(rows));
   size_t bad = 0;
@@ -394,17 +391,15 @@ TEST(XlsRecordLoader, LongRunsOfCellsLoadAsReadInLine) {
     EXPECT_EQ(bad, before) << "row " << r;
   }
   EXPECT_EQ(wb.Value(0, 7000, 10).AsFormula().FormulaResult().FNumber, 7000);
+  }
 }
 
 TEST(XlsRecordLoader, LongRunFailsWithItsFirstError) {
-  // The stream cut inside a record's body at the end: read ahead of the filing.
-  const TPipelineAtAnySize anySize;
+  // The stream cut inside a record's body at the end.
   const TBytes cut = Le16(0x0203) + Le16(14) + TBytes{1, 2, 3};
-  size_t pipelined = 0;
-  ExpectXlsErr(TXlsErr::ErrEofReached, [&] { Load(Stream(LongSheet(52000, 1u << 30, cut)), {}, &pipelined); }, "cut");
-  if (UsableCores() >= 2) {
-    EXPECT_EQ(pipelined, 1u);
-  }
+  for (const TReadOptions& options : OneThreadAndFour()) {
+  SCOPED_TRACE(options.Threads);
+  ExpectXlsErr(TXlsErr::ErrEofReached, [&] { Load(Stream(LongSheet(52000, 1u << 30, cut)), {}, options); }, "cut");
   // A string index past the table before it, mid-run and among the last records read:
   // that error comes first.
   for (uint16_t row : {40000, 51999}) {
@@ -414,16 +409,17 @@ TEST(XlsRecordLoader, LongRunFailsWithItsFirstError) {
     ASSERT_NE(at, bytes.end());
     const TBytes past = Le32(kTexts);
     std::copy(past.begin(), past.end(), at + 6);
-    ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(Stream(bytes)); }, "index past the table, row " + std::to_string(row));
+    ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(Stream(bytes), {}, options); },
+                 "index past the table, row " + std::to_string(row));
   }
-  // A short body the reading thread meets, before the cut: one without a cell position,
-  // and cells whose body holds the position but not the value (queued whole, they fail
-  // when filed).
+  // A short body before the cut: one without a cell position, and cells whose body holds
+  // the position but not the value.
   const TBytes position = TBiffBuilder::Cell(3, 3, 0);
   for (uint16_t id : {0x0203, 0x027E, 0x00FD}) {
     const TBytes bytes = LongSheet(52000, 1u << 30, Le16(id) + Le16(6) + position + cut);
-    ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(Stream(bytes)); }, "body of 6 bytes, id " + std::to_string(id));
+    ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(Stream(bytes), {}, options); }, "body of 6 bytes, id " + std::to_string(id));
   }
   const TBytes bytes = LongSheet(52000, 1u << 30, Le16(0x027E) + Le16(2) + TBytes{0, 0} + cut);
-  ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(Stream(bytes)); }, "short body");
+  ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(Stream(bytes), {}, options); }, "short body");
+  }
 }

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "BiffBodyBuilder.h"
-#include "xlr/core/Background.h"
 #include "xlr/model/CellValue.h"
 #include "xlr/model/ExcelString.h"
 #include "xlr/model/LabelRecord.h"
@@ -21,18 +20,15 @@ namespace {
 
 TBody SstHeader(uint32_t total, uint32_t unique) { return TBody().u32(total).u32(unique); }
 
-// Runs load(table) with the strings read in line, then on a thread of their own beside the
+// Runs load(table, onWorker) with the strings read in line, then on a worker beside the
 // filing.
 template <class F>
 void InLineAndOnAThread(F&& load) {
-  const size_t onThreadBytes = TSST::LoadOnThreadBytes;
-  for (const size_t threshold : {SIZE_MAX, size_t(0)}) {
-    SCOPED_TRACE(threshold == 0 ? "on a thread" : "in line");
-    TSST::LoadOnThreadBytes = threshold;
+  for (const bool onWorker : {false, true}) {
+    SCOPED_TRACE(onWorker ? "on a worker" : "in line");
     TSST table;
-    load(table);
+    load(table, onWorker);
   }
-  TSST::LoadOnThreadBytes = onThreadBytes;
 }
 
 // Fonts for runs: index n is a font of size n.
@@ -291,8 +287,8 @@ TEST(SSTTest, StringsReadFromTheFileMergeWithTheSameTextsAddedLater) {
     texts.push_back(narrow);
     texts.push_back(wide);
   }
-  InLineAndOnAThread([&](TSST& table) {
-    table.Load(*Chain<TSSTRecord>(0x00FC, {body.b}));
+  InLineAndOnAThread([&](TSST& table, bool onWorker) {
+    table.Load(*Chain<TSSTRecord>(0x00FC, {body.b}), onWorker);
     ASSERT_EQ(table.Get_Count(), 18);
     for (size_t i = 0; i < texts.size(); ++i) {
       SCOPED_TRACE(i);
@@ -397,8 +393,8 @@ TEST(SSTTest, RunsAndFarEastBytesReadBackExactlyAcrossManyBlocks) {
       parts.back().insert(parts.back().end(), one.b.begin(), one.b.end());
     }
   }
-  InLineAndOnAThread([&](TSST& table) {
-    table.Load(*Chain<TSSTRecord>(0x00FC, parts));
+  InLineAndOnAThread([&](TSST& table, bool onWorker) {
+    table.Load(*Chain<TSSTRecord>(0x00FC, parts), onWorker);
     ASSERT_EQ(table.IndexCount(), 3000);
     std::map<std::tuple<std::u16string, uint8_t, std::vector<uint8_t>, std::vector<uint8_t>>, TSSTEntry*> distinct;
     for (size_t i = 0; i < items.size(); ++i) {
@@ -444,48 +440,13 @@ std::vector<std::vector<uint8_t>> FiveThousandAnd(const TBody& last) {
 TEST(SSTTest, AFailureReadingTheStringsKeepsTheOnesBeforeItInLineAndOnAThread) {
   // Thousands of strings, then one whose continuation never comes.
   const auto parts = FiveThousandAnd(TBody().u16(9).u8(0).chars8(u"abc"));
-  InLineAndOnAThread([&](TSST& table) {
-    EXPECT_THROW(table.Load(*Chain<TSSTRecord>(0x00FC, parts)), EXlrXlsAdapterException);
+  InLineAndOnAThread([&](TSST& table, bool onWorker) {
+    EXPECT_THROW(table.Load(*Chain<TSSTRecord>(0x00FC, parts), onWorker), EXlrXlsAdapterException);
     ASSERT_EQ(table.IndexCount(), 5000);
     EXPECT_EQ(table.Get_Count(), 4000);
     EXPECT_EQ(table.IndexEntry(4999)->Text(), u"t999");
     EXPECT_EQ(table.IndexEntry(4999), table.IndexEntry(999));
   });
-}
-
-TEST(SSTTest, ATableReadBehindIsTheSameOnceSettledAndRaisesItsFailureEachTime) {
-  // Thousands of strings over several records, then (cut) one whose continuation never comes.
-  if (UsableCores() < 4) GTEST_SKIP() << "a table is read behind only with four cores or more";
-  const size_t behindBytes = TSST::LoadBehindBytes;
-  TSST::LoadBehindBytes = 0;
-  for (const bool cut : {false, true}) {
-    SCOPED_TRACE(cut ? "cut short" : "whole");
-    const auto parts = FiveThousandAnd(cut ? TBody().u16(9).u8(0).chars8(u"abc") : TBody().u16(3).u8(0).chars8(u"end"));
-    TSST table;
-    table.LoadBehind(Chain<TSSTRecord>(0x00FC, parts));
-    // Until it is settled the table shows nothing, however far the reading has come.
-    EXPECT_TRUE(table.Loading());
-    EXPECT_EQ(table.IndexCount(), 0);
-    EXPECT_EQ(table.Get_Count(), 0);
-    table.PrefetchIndex(0);
-    table.PrefetchRefs(0);
-    if (cut) {
-      EXPECT_THROW(table.Settle(), EXlrXlsAdapterException);
-      EXPECT_THROW(table.Settle(), EXlrXlsAdapterException);
-    } else {
-      table.Settle();
-    }
-    EXPECT_FALSE(table.Loading());
-    ASSERT_EQ(table.IndexCount(), cut ? 5000 : 5001);
-    EXPECT_EQ(table.Get_Count(), cut ? 4000 : 4001);
-    EXPECT_EQ(table.IndexEntry(4999), table.IndexEntry(999));
-    if (!cut) {
-      EXPECT_EQ(table.IndexEntry(5000)->Text(), u"end");
-      EXPECT_EQ(table.EntryAt(table.AttachPosition(4999))->Text(), u"t999");
-      EXPECT_EQ(table.IndexEntry(999)->Refs(), 1);
-    }
-  }
-  TSST::LoadBehindBytes = behindBytes;
 }
 
 TEST(SSTTest, StringsOfEqualHashStayApartAsTheTableGrows) {

@@ -1,0 +1,27 @@
+// How a workbook is read, chosen by the caller before it opens one.
+#pragma once
+
+#include <cstdint>
+
+namespace xlr {
+
+struct TReadOptions {
+  // The threads a read may keep busy, the caller's own among them. With 1 (the default)
+  // everything is read in line on the caller's thread and no thread is started.
+  int Threads = 1;
+  // With 2 or more, a compressed part of a package of this many bytes or more (inflated)
+  // is inflated on a worker of the open while the caller's thread reads what came out
+  // before.
+  int64_t ReadAheadMinBytes = int64_t(1) << 20;
+  // With 2 or more, a binary string table (SST record and continuations) of this many
+  // bytes or more is read on a worker of the open while the caller's thread files its
+  // strings.
+  int64_t StringTableWorkerMinBytes = 512 * 1024;
+};
+
+// The CPUs this process may run on: its affinity mask, bounded by the CPU quota of its
+// control group (cgroup v2 cpu.max, or v1 cpu.cfs_quota_us over cpu.cfs_period_us),
+// at least 1. For programs choosing TReadOptions::Threads: the reader never asks.
+int UsableCores();
+
+}  // namespace xlr
