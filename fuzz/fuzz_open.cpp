@@ -21,15 +21,14 @@ using namespace xlr;
 // build their workbook from a differently shaped input.
 int QvFuzzOpenWorkbook(const uint8_t* data, size_t size) {
   // About half the inputs (by a hash of some of their bytes: compound files all have sizes
-  // of whole sectors) are read on four threads, every part inflated and every string
-  // table read on the open's worker, however small.
+  // of whole sectors) are read on four threads, every compressed part inflated on the
+  // open's worker, however small.
   uint32_t sample = 2166136261u;
   for (size_t i = 0; i < size; i += size / 64 + 1) sample = (sample ^ data[i]) * 16777619u;
   TReadOptions options;
   if ((sample >> 16) & 1) {
     options.Threads = 4;
     options.ReadAheadMinBytes = 0;
-    options.StringTableWorkerMinBytes = 0;
   }
   try {
     TXlsFile xls;

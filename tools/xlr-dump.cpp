@@ -7,7 +7,7 @@
 // pays it (without it the system takes the memory back at exit). --threads gives the
 // threads the reading and the writing may keep busy (by default the usable cores: the
 // affinity mask within the CPU quota); --worker-min-bytes sets the size from which the
-// reader's parts and string tables go on its worker (the tests give 0).
+// reader inflates a compressed part on its worker (the tests give 0).
 //
 // workbook <sheets> <active>; then per sheet: sheet <n> <name>, and its cells in row
 // order: <A1> <n|s|b|e> <value> [F]. Only cells with a value are written.
@@ -1082,7 +1082,7 @@ int main(int argc, char** argv) {
       options.Threads = static_cast<int>(std::min<int64_t>(number(i), 1024));
       if (options.Threads < 1) usage = true;
     } else if (std::strcmp(argv[i], "--worker-min-bytes") == 0) {
-      options.ReadAheadMinBytes = options.StringTableWorkerMinBytes = number(i);
+      options.ReadAheadMinBytes = number(i);
     } else {
       file = argv[i];
     }

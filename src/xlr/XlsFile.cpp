@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "xlr/biff/RecordDispatcher.h"
 #include "xlr/biff/Xls2_4RecordLoader.h"
 #include "xlr/biff/Xls95RecordLoader.h"
 #include "xlr/biff/XlsRecordLoader.h"
@@ -147,7 +146,6 @@ void TXlsFile::LoadBinaryWorkbook(const TBinLoaderFactory& make) {
     ~XFMapGuard() { g.DestroyBiff8X(); }
   } guard{globals};
   std::unique_ptr<TBinRecordLoader> loader = make(globals, std::make_unique<TEncryptionData>(FProtection.get()));
-  loader->rdisp->ReadOptions = FReadOptions;
   FWorkbook->LoadFromStream(*loader, FProtection.get());
   loader->FinishLoading(*FWorkbook);
   ReadActiveSheet();

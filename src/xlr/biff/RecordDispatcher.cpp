@@ -238,8 +238,7 @@ void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TStyleRecord> record) { 
 void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TStyleExRecord> record) { Globals.Styles().AddStyleEx(*record); }
 
 void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TSSTRecord> record) {
-  Globals.SST().Load(*record, ReadOptions.Threads > 1 &&
-                                  static_cast<int64_t>(record->ChainBytes()) >= ReadOptions.StringTableWorkerMinBytes);
+  Globals.SST().Load(*record);
 }
 
 void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TCodePageRecord> record) { Globals.CodePage = std::move(record); }

@@ -10,7 +10,6 @@
 #include <span>
 #include <vector>
 
-#include "xlr/core/ReadOptions.h"
 #include "xlr/model/RecordLoader.h"
 #include "xlr/model/WorkbookLoader.h"
 
@@ -57,7 +56,6 @@ public:
   TWorkbookGlobals& Globals;
   TBaseRecordLoader& RecordLoader;
   TLoaderInfo Loader;             // state of the current section
-  TReadOptions ReadOptions;       // how the open reads
   TWorkbookLoader* WorkbookLoader = nullptr;
 
   void SetLastId(int32_t id) { Loader.LastId = id; }

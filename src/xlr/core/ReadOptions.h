@@ -13,10 +13,6 @@ struct TReadOptions {
   // is inflated on a worker of the open while the caller's thread reads what came out
   // before.
   int64_t ReadAheadMinBytes = int64_t(1) << 20;
-  // With 2 or more, a binary string table (SST record and continuations) of this many
-  // bytes or more is read on a worker of the open while the caller's thread files its
-  // strings.
-  int64_t StringTableWorkerMinBytes = 512 * 1024;
 };
 
 // The CPUs this process may run on: its affinity mask, bounded by the CPU quota of its

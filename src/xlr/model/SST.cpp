@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <system_error>
 
-#include "xlr/core/HandOff.h"
 #include "xlr/core/SpanReader.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/model/CellValue.h"
@@ -366,7 +364,7 @@ void TSST::FileLoadBatch(TLoadBatch& batch) {
   }
 }
 
-void TSST::Load(const TSSTRecord& sstRecord, bool onWorker) {
+void TSST::Load(const TSSTRecord& sstRecord) {
   ClearEntries();
   FIndexData = std::make_unique<std::vector<uint32_t>>();
   FIdentity = 0;
@@ -378,7 +376,6 @@ void TSST::Load(const TSSTRecord& sstRecord, bool onWorker) {
   // The look-up is made large enough once instead of growing through every power of two.
   const size_t slots = std::bit_ceil(std::max<size_t>(std::min<size_t>(reserve, kMaxReserve) * 2, 64));
   if (slots > FLookupSize) GrowLookup(slots);
-  if (onWorker && LoadOnWorker(sstRecord)) return;
 
   TLoadBatch batch;
   TLoadBatch* filling = &batch;
@@ -398,37 +395,6 @@ void TSST::Load(const TSSTRecord& sstRecord, bool onWorker) {
   // A failure of the reading surfaces with the strings before it in the table.
   FileLoadBatch(batch);
   if (readError) std::rethrow_exception(readError);
-}
-
-bool TSST::LoadOnWorker(const TSSTRecord& sstRecord) {
-  // A failure of the reading surfaces after the strings before it are filed.
-  THandOff<TLoadBatch> ahead(4);
-  try {
-    ahead.Start([&] {
-      std::unique_ptr<TLoadBatch> filling = ahead.Fresh();
-      TLoadBatch* at = filling.get();
-      try {
-        ReadSSTStrings(sstRecord, at, [&](TLoadBatch*& b) {
-          ahead.Put(std::move(filling));
-          filling = ahead.Fresh();
-          b = filling.get();
-        });
-      } catch (...) {
-        // The strings read before the failure are filed first.
-        if (filling) ahead.Put(std::move(filling));
-        throw;
-      }
-      ahead.Put(std::move(filling));
-    });
-  } catch (const std::system_error&) {
-    return false;  // no thread to be had: the strings are read in line
-  }
-  while (std::unique_ptr<TLoadBatch> batch = ahead.Take()) {
-    FileLoadBatch(*batch);
-    batch->Clear();
-    ahead.GiveBack(std::move(batch));
-  }
-  return true;
 }
 
 void TSST::ReserveXml(int64_t count, int64_t unique, int64_t partBytes) {

@@ -41,10 +41,8 @@ public:
   TSST& operator=(const TSST&) = delete;
 
   // Reads every string of the SST record and its continuations into the table and the
-  // index list. With onWorker the strings are read on a worker of the call (through the
-  // core's hand-off) while this thread files them, in file order; the table and the error
-  // raised are the same.
-  void Load(const TSSTRecord& sstRecord, bool onWorker = false);
+  // index list.
+  void Load(const TSSTRecord& sstRecord);
   // Makes room, once, for the strings a shared-strings part announces: count items, of
   // which unique distinct, in a part of partBytes bytes. The counts are only believed as
   // far as the part's size could hold them.
@@ -150,8 +148,6 @@ private:
   template <class F>
   static void ReadSSTStrings(const TSSTRecord& sstRecord, TLoadBatch*& batch, F&& handOver);
   void FileLoadBatch(TLoadBatch& batch);
-  // Reads on a worker while this one files; false when no thread can be had.
-  bool LoadOnWorker(const TSSTRecord& sstRecord);
   void GrowLookup(size_t slots);
   void ClearEntries();
 

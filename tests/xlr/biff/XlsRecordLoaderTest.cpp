@@ -18,8 +18,6 @@
 #include "xlr/model/Workbook.h"
 #include "xlr/model/WorkbookGlobals.h"
 #include "xlr/ole2/Ole2File.h"
-#include "xlr/biff/RecordDispatcher.h"
-#include "xlr/core/ReadOptions.h"
 #include "xlr/core/Utf.h"
 
 #include <algorithm>
@@ -41,7 +39,7 @@ struct TLoaded {
   const TMiscRecordList& Others(int sheet) const { return Workbook->Sheets()[sheet].FutureRecords(); }
 };
 
-TLoaded Load(const TBiffBuilder& b, TEncryptionEngineFactory engines = {}, const TReadOptions& options = {}) {
+TLoaded Load(const TBiffBuilder& b, TEncryptionEngineFactory engines = {}) {
   Ole2Builder container;
   container.AddStream(u"Workbook", b.Bytes());
   TMemoryStream file(container.Build());
@@ -52,7 +50,6 @@ TLoaded Load(const TBiffBuilder& b, TEncryptionEngineFactory engines = {}, const
   g.InitBiff8X();
   TXlsRecordLoader loader(ole, g, TXlsBiffVersion::Excel2007, std::make_unique<TEncryptionData>(nullptr), nullptr);
   loader.EngineFactory = std::move(engines);
-  loader.rdisp->ReadOptions = options;
   try {
     r.Workbook->LoadFromStream(loader, nullptr);
   } catch (...) {
@@ -350,15 +347,6 @@ TBytes LongSheet(uint32_t rows, uint32_t formulaAfter, const TBytes& tail) {
   return out;
 }
 
-// Read on one thread, then on four with the string table, however small, read on the
-// open's worker.
-std::vector<TReadOptions> OneThreadAndFour() {
-  TReadOptions four;
-  four.Threads = 4;
-  four.StringTableWorkerMinBytes = 0;
-  return {TReadOptions(), four};
-}
-
 TBiffBuilder Stream(const TBytes& bytes) {
   TBiffBuilder b;
   b.Raw(bytes);
@@ -368,13 +356,9 @@ TBiffBuilder Stream(const TBytes& bytes) {
 }  // namespace
 
 TEST(XlsRecordLoader, LongRunsOfCellsLoad) {
-  // Long runs of cell records, their strings in a table over many records; the cells come
-  // out the same with the table read on a worker.
+  // Long runs of cell records, their strings in a table over many records.
   constexpr uint32_t rows = 52000;
-  const TBiffBuilder b = Stream(LongSheet(rows, 7000, TBiffBuilder().Eof().Bytes()));
-  for (const TReadOptions& options : OneThreadAndFour()) {
-  SCOPED_TRACE(options.Threads);
-  const auto wb = Load(b, {}, options);
+  const auto wb = Load(Stream(LongSheet(rows, 7000, TBiffBuilder().Eof().Bytes())));
   const TCellList& cells = wb.Workbook->Sheets()[0].Cells();
   ASSERT_EQ(cells.Get_Count(), static_cast<int32_t>(rows));
   size_t bad = 0;
@@ -391,15 +375,12 @@ TEST(XlsRecordLoader, LongRunsOfCellsLoad) {
     EXPECT_EQ(bad, before) << "row " << r;
   }
   EXPECT_EQ(wb.Value(0, 7000, 10).AsFormula().FormulaResult().FNumber, 7000);
-  }
 }
 
 TEST(XlsRecordLoader, LongRunFailsWithItsFirstError) {
   // The stream cut inside a record's body at the end.
   const TBytes cut = Le16(0x0203) + Le16(14) + TBytes{1, 2, 3};
-  for (const TReadOptions& options : OneThreadAndFour()) {
-  SCOPED_TRACE(options.Threads);
-  ExpectXlsErr(TXlsErr::ErrEofReached, [&] { Load(Stream(LongSheet(52000, 1u << 30, cut)), {}, options); }, "cut");
+  ExpectXlsErr(TXlsErr::ErrEofReached, [&] { Load(Stream(LongSheet(52000, 1u << 30, cut))); }, "cut");
   // A string index past the table before it, mid-run and among the last records read:
   // that error comes first.
   for (uint16_t row : {40000, 51999}) {
@@ -409,17 +390,15 @@ TEST(XlsRecordLoader, LongRunFailsWithItsFirstError) {
     ASSERT_NE(at, bytes.end());
     const TBytes past = Le32(kTexts);
     std::copy(past.begin(), past.end(), at + 6);
-    ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(Stream(bytes), {}, options); },
-                 "index past the table, row " + std::to_string(row));
+    ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(Stream(bytes)); }, "index past the table, row " + std::to_string(row));
   }
   // A short body before the cut: one without a cell position, and cells whose body holds
   // the position but not the value.
   const TBytes position = TBiffBuilder::Cell(3, 3, 0);
   for (uint16_t id : {0x0203, 0x027E, 0x00FD}) {
     const TBytes bytes = LongSheet(52000, 1u << 30, Le16(id) + Le16(6) + position + cut);
-    ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(Stream(bytes), {}, options); }, "body of 6 bytes, id " + std::to_string(id));
+    ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(Stream(bytes)); }, "body of 6 bytes, id " + std::to_string(id));
   }
   const TBytes bytes = LongSheet(52000, 1u << 30, Le16(0x027E) + Le16(2) + TBytes{0, 0} + cut);
-  ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(Stream(bytes), {}, options); }, "short body");
-  }
+  ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(Stream(bytes)); }, "short body");
 }

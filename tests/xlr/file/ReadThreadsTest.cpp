@@ -94,9 +94,8 @@ std::vector<uint8_t> Binary(bool cut = false) {
 TReadOptions Threads(int threads) {
   TReadOptions options;
   options.Threads = threads;
-  // Every part and string table, however small, through the open's worker.
+  // Every compressed part, however small, through the open's worker.
   options.ReadAheadMinBytes = 0;
-  options.StringTableWorkerMinBytes = 0;
   return options;
 }
 

@@ -86,12 +86,10 @@ std::string Outcome(const TBytes& stream, const TReadOptions& options) {
   return out;
 }
 
-// The same read on one thread, then on four with the string table, however small, read on
-// the open's worker.
+// The same read on one thread, then on four.
 std::pair<std::string, std::string> OneThreadAndFour(const TBytes& stream) {
   TReadOptions four;
   four.Threads = 4;
-  four.StringTableWorkerMinBytes = 0;
   four.ReadAheadMinBytes = 0;
   return {Outcome(stream, TReadOptions()), Outcome(stream, four)};
 }
@@ -121,7 +119,7 @@ TBytes SecondSheet(TBiffBuilder& b) {
 
 }  // namespace
 
-TEST(XlsFileBiff8, CellsAreTheSameWithTheStringTableReadOnAWorker) {
+TEST(XlsFileBiff8, StringCellsAreTheSameReadOnOneThreadAndOnFour) {
   // Strings down two columns, one cell of them overwritten by a number, a number cell
   // overwritten by a string, and a string cell written twice.
   TBiffBuilder b = WithStrings();
@@ -143,7 +141,7 @@ TEST(XlsFileBiff8, CellsAreTheSameWithTheStringTableReadOnAWorker) {
   EXPECT_EQ(behind, inLine);
 }
 
-TEST(XlsFileBiff8, AStringTableReadOnAWorkerFailsAsInLine) {
+TEST(XlsFileBiff8, AStringTableFailsAlikeOnOneThreadAndOnFour) {
   // A string index outside the table amid others (XlsErr 4), the stream cut short after it
   // (XlsErr 14); and a table cut short (XlsErr 14), a MULRK body of a wrong length in the
   // sheet after it (XlsErr 4): the error that comes first in the file is raised either way.

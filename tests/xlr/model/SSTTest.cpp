@@ -20,16 +20,6 @@ namespace {
 
 TBody SstHeader(uint32_t total, uint32_t unique) { return TBody().u32(total).u32(unique); }
 
-// Runs load(table, onWorker) with the strings read in line, then on a worker beside the
-// filing.
-template <class F>
-void InLineAndOnAThread(F&& load) {
-  for (const bool onWorker : {false, true}) {
-    SCOPED_TRACE(onWorker ? "on a worker" : "in line");
-    TSST table;
-    load(table, onWorker);
-  }
-}
 
 // Fonts for runs: index n is a font of size n.
 struct TFonts : ICellList {
@@ -287,8 +277,9 @@ TEST(SSTTest, StringsReadFromTheFileMergeWithTheSameTextsAddedLater) {
     texts.push_back(narrow);
     texts.push_back(wide);
   }
-  InLineAndOnAThread([&](TSST& table, bool onWorker) {
-    table.Load(*Chain<TSSTRecord>(0x00FC, {body.b}), onWorker);
+  {
+    TSST table;
+    table.Load(*Chain<TSSTRecord>(0x00FC, {body.b}));
     ASSERT_EQ(table.Get_Count(), 18);
     for (size_t i = 0; i < texts.size(); ++i) {
       SCOPED_TRACE(i);
@@ -296,7 +287,7 @@ TEST(SSTTest, StringsReadFromTheFileMergeWithTheSameTextsAddedLater) {
       EXPECT_EQ(added.get(), table.IndexEntry(static_cast<int32_t>(i)));
     }
     EXPECT_EQ(table.Get_Count(), 18);
-  });
+  }
 }
 
 TEST(SSTTest, ReservingBelievesCountsOnlyAsFarAsThePartHoldsThem) {
@@ -393,8 +384,9 @@ TEST(SSTTest, RunsAndFarEastBytesReadBackExactlyAcrossManyBlocks) {
       parts.back().insert(parts.back().end(), one.b.begin(), one.b.end());
     }
   }
-  InLineAndOnAThread([&](TSST& table, bool onWorker) {
-    table.Load(*Chain<TSSTRecord>(0x00FC, parts), onWorker);
+  {
+    TSST table;
+    table.Load(*Chain<TSSTRecord>(0x00FC, parts));
     ASSERT_EQ(table.IndexCount(), 3000);
     std::map<std::tuple<std::u16string, uint8_t, std::vector<uint8_t>, std::vector<uint8_t>>, TSSTEntry*> distinct;
     for (size_t i = 0; i < items.size(); ++i) {
@@ -416,7 +408,7 @@ TEST(SSTTest, RunsAndFarEastBytesReadBackExactlyAcrossManyBlocks) {
     for (const auto& [e, refs] : expected) EXPECT_EQ(e->Refs(), refs);
     held.clear();
     for (const auto& [e, refs] : distinct) EXPECT_EQ(refs->Refs(), 0);
-  });
+  }
 }
 
 namespace {
@@ -437,16 +429,17 @@ std::vector<std::vector<uint8_t>> FiveThousandAnd(const TBody& last) {
 
 }  // namespace
 
-TEST(SSTTest, AFailureReadingTheStringsKeepsTheOnesBeforeItInLineAndOnAThread) {
+TEST(SSTTest, AFailureReadingTheStringsKeepsTheOnesBeforeIt) {
   // Thousands of strings, then one whose continuation never comes.
   const auto parts = FiveThousandAnd(TBody().u16(9).u8(0).chars8(u"abc"));
-  InLineAndOnAThread([&](TSST& table, bool onWorker) {
-    EXPECT_THROW(table.Load(*Chain<TSSTRecord>(0x00FC, parts), onWorker), EXlrXlsAdapterException);
+  {
+    TSST table;
+    EXPECT_THROW(table.Load(*Chain<TSSTRecord>(0x00FC, parts)), EXlrXlsAdapterException);
     ASSERT_EQ(table.IndexCount(), 5000);
     EXPECT_EQ(table.Get_Count(), 4000);
     EXPECT_EQ(table.IndexEntry(4999)->Text(), u"t999");
     EXPECT_EQ(table.IndexEntry(4999), table.IndexEntry(999));
-  });
+  }
 }
 
 TEST(SSTTest, StringsOfEqualHashStayApartAsTheTableGrows) {
