@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -29,10 +30,11 @@ int QuotaCores(double quota, double period) {
   return static_cast<int>(std::min(std::ceil(quota / period), 1e6));
 }
 
-// The CPU quota of the process's control group, 0 when none is set or none can be read.
-int CGroupCores() {
-  // /proc/self/cgroup: "0::/path" under cgroup v2, "N:cpu,cpuacct:/path" lines under v1.
-  std::ifstream cgroups("/proc/self/cgroup");
+}  // namespace
+
+int CGroupCores(const std::string& cgroupFile, const std::string& root) {
+  // The cgroup file: "0::/path" under cgroup v2, "N:cpu,cpuacct:/path" lines under v1.
+  std::ifstream cgroups(cgroupFile);
   std::string line;
   int cores = 0;
   const auto tighten = [&](int n) {
@@ -45,7 +47,7 @@ int CGroupCores() {
     const std::string path = line.substr(b + 1);
     if (controllers.empty()) {
       // v2: "max 100000" or "200000 100000"; the group's own file, else the root's.
-      for (const std::string& dir : {"/sys/fs/cgroup" + path, std::string("/sys/fs/cgroup")}) {
+      for (const std::string& dir : {root + path, root}) {
         std::istringstream max(FirstLine(dir + "/cpu.max"));
         std::string quota;
         double period = 0;
@@ -55,8 +57,8 @@ int CGroupCores() {
         }
       }
     } else if (("," + controllers + ",").find(",cpu,") != std::string::npos) {
-      for (const std::string& dir : {"/sys/fs/cgroup/cpu,cpuacct" + path, "/sys/fs/cgroup/cpu" + path,
-                                     std::string("/sys/fs/cgroup/cpu,cpuacct"), std::string("/sys/fs/cgroup/cpu")}) {
+      for (const std::string& dir : {root + "/cpu,cpuacct" + path, root + "/cpu" + path, root + "/cpu,cpuacct",
+                                     root + "/cpu"}) {
         const std::string quota = FirstLine(dir + "/cpu.cfs_quota_us");
         if (quota.empty()) continue;
         tighten(QuotaCores(std::atof(quota.c_str()), std::atof(FirstLine(dir + "/cpu.cfs_period_us").c_str())));
@@ -67,8 +69,6 @@ int CGroupCores() {
   return cores;
 }
 
-}  // namespace
-
 int UsableCores() {
   int cores = 0;
 #if defined(__linux__)
@@ -77,7 +77,7 @@ int UsableCores() {
   if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
 #endif
   if (cores <= 0) cores = static_cast<int>(std::thread::hardware_concurrency());
-  if (const int quota = CGroupCores(); quota > 0) cores = std::min(cores, quota);
+  if (const int quota = CGroupCores("/proc/self/cgroup", "/sys/fs/cgroup"); quota > 0) cores = std::min(cores, quota);
   return std::max(cores, 1);
 }
 

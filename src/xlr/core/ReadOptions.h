@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace xlr {
 
@@ -19,5 +20,9 @@ struct TReadOptions {
 // control group (cgroup v2 cpu.max, or v1 cpu.cfs_quota_us over cpu.cfs_period_us),
 // at least 1. For programs choosing TReadOptions::Threads: the reader never asks.
 int UsableCores();
+// The CPUs the quota of the process's control group allows (rounded up), 0 when none is
+// set or none can be read: cgroupFile is the process's /proc/self/cgroup, root where the
+// hierarchy is mounted (/sys/fs/cgroup).
+int CGroupCores(const std::string& cgroupFile, const std::string& root);
 
 }  // namespace xlr
