@@ -266,26 +266,34 @@ size_t TXDecompressStream::Inflate(uint8_t* out, size_t count) {
   z.avail_out = static_cast<uInt>(count);
   bool inEnd = false;
   while (z.avail_out > 0) {
-    if (z.avail_in == 0 && !inEnd) {
-      const size_t n = ReadCompressed(FBuffer.data(), FBuffer.size());
-      if (n == 0) {
-        inEnd = true;  // inflate still gives out what it holds
-      } else {
-        z.next_in = FBuffer.data();
-        z.avail_in = static_cast<uInt>(n);
-      }
-    }
-    const int r = z.Inflate();
-    if (r == Z_STREAM_END) {
+    const TStep step = InflateStep(FBuffer, inEnd);
+    if (step == TStep::End) {
       FStreamEnd = true;
       break;
     }
-    if (r == Z_BUF_ERROR && z.avail_in == 0 && inEnd)
-      ThrowTruncated(FCompressedLength - FOutPos - static_cast<int64_t>(count - z.avail_out));
-    if (r != Z_OK && r != Z_BUF_ERROR) InvalidZip();
-    if (r == Z_BUF_ERROR && z.avail_in > 0) InvalidZip();  // no progress possible
+    if (step == TStep::Truncated) ThrowTruncated(FCompressedLength - FOutPos - static_cast<int64_t>(count - z.avail_out));
+    if (step == TStep::Broken) InvalidZip();
   }
   return count - z.avail_out;
+}
+
+TXDecompressStream::TStep TXDecompressStream::InflateStep(std::vector<uint8_t>& in, bool& inEnd) {
+  TInflater& z = FZ->Z;
+  if (z.avail_in == 0 && !inEnd) {
+    const size_t n = ReadCompressed(in.data(), in.size());
+    if (n == 0) {
+      inEnd = true;  // inflate still gives out what it holds
+    } else {
+      z.next_in = in.data();
+      z.avail_in = static_cast<uInt>(n);
+    }
+  }
+  const int r = z.Inflate();
+  if (r == Z_STREAM_END) return TStep::End;
+  if (r == Z_BUF_ERROR && z.avail_in == 0 && inEnd) return TStep::Truncated;
+  // No progress possible with input left is as broken as an error.
+  if ((r != Z_OK && r != Z_BUF_ERROR) || (r == Z_BUF_ERROR && z.avail_in > 0)) return TStep::Broken;
+  return TStep::Going;
 }
 
 size_t TXDecompressStream::ReadCompressed(uint8_t* out, size_t count) {
@@ -301,7 +309,7 @@ size_t TXDecompressStream::ReadCompressed(uint8_t* out, size_t count) {
 }
 
 void TXDecompressStream::InflateAhead(THandOff<TBlock>& ahead, int64_t limit) {
-  // The loop of Inflate, with the output in blocks. A block ends early where the data ends
+  // Inflate's loop, with the output in blocks. A block ends early where the data ends
   // or breaks, or where less than an inflate step of room is left (so that the inflater
   // writes into blocks directly; the declared size's last bytes may still need a smaller
   // step).
@@ -315,28 +323,11 @@ void TXDecompressStream::InflateAhead(THandOff<TBlock>& ahead, int64_t limit) {
     z.next_out = block->Data.data();
     z.avail_out = static_cast<uInt>(want);
     while (z.avail_out > 0 && (z.avail_out >= TInflater::Step || z.avail_out == want)) {
-      if (z.avail_in == 0 && !inEnd) {
-        const size_t n = ReadCompressed(in.data(), in.size());
-        if (n == 0) {
-          inEnd = true;  // inflate still gives out what it holds
-        } else {
-          z.next_in = in.data();
-          z.avail_in = static_cast<uInt>(n);
-        }
-      }
-      const int r = z.Inflate();
-      if (r == Z_STREAM_END) {
-        block->StreamEnd = true;
-        break;
-      }
-      if (r == Z_BUF_ERROR && z.avail_in == 0 && inEnd) {
-        block->Truncated = true;
-        break;
-      }
-      if ((r != Z_OK && r != Z_BUF_ERROR) || (r == Z_BUF_ERROR && z.avail_in > 0)) {
-        block->Failed = true;
-        break;
-      }
+      const TStep step = InflateStep(in, inEnd);
+      block->StreamEnd = step == TStep::End;
+      block->Truncated = step == TStep::Truncated;
+      block->Failed = step == TStep::Broken;
+      if (step != TStep::Going) break;
     }
     block->Size = want - z.avail_out;
     limit -= static_cast<int64_t>(block->Size);

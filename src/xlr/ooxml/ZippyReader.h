@@ -116,6 +116,10 @@ private:
   void InflateAhead(THandOff<TBlock>& ahead, int64_t limit);
   // Reads compressed bytes from FStreamPos on (not past the member's end).
   size_t ReadCompressed(uint8_t* out, size_t count);
+  // One inflate call, the input refilled through in first when it has run out (inEnd set
+  // once the member's compressed data is all read): how it went.
+  enum class TStep { Going, End, Truncated, Broken };
+  TStep InflateStep(std::vector<uint8_t>& in, bool& inEnd);
   TStream& FZipStream;
   int64_t FZipStart;
   int64_t FZipEnd;     // the container position where the member's compressed data ends
