@@ -29,6 +29,20 @@ using namespace xlr::test;
 
 namespace {
 
+// ThreadSanitizer's runtime starts a thread of its own with the first thread a program
+// starts, and keeps it.
+#if defined(__SANITIZE_THREAD__)
+constexpr int RuntimeThreads = 1;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr int RuntimeThreads = 1;
+#else
+constexpr int RuntimeThreads = 0;
+#endif
+#else
+constexpr int RuntimeThreads = 0;
+#endif
+
 int ThreadsOfTheProcess() {
   int n = 0;
   for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
@@ -142,7 +156,7 @@ TEST(ReadThreads, DefaultOptionsStartNoThreadAndWorkersEndWithTheOpen) {
   int most = 0;
   Dump(Package(), Threads(4), &most);
   EXPECT_GT(most, before);
-  EXPECT_EQ(ThreadsOfTheProcess(), before);
+  EXPECT_LE(ThreadsOfTheProcess(), before + RuntimeThreads);
 }
 
 TEST(ReadThreads, OneThreadAndFourGiveTheSameCellsAndTheSameFirstError) {
