@@ -19,10 +19,9 @@ cmake --build build-asan -j"$JOBS"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j"$JOBS" --timeout 900)
 
-# The reader's tests under ThreadSanitizer (its read-ahead and shared-strings workers),
-# xlr-dump writing a large sheet with its workers, and every corpus .xls with its string
-# table read behind the sheets; the application is left out, so that this stays a few
-# minutes.
+# The reader's tests under ThreadSanitizer (each thread count forced), xlr-dump writing a
+# large sheet with its workers, and every corpus file read on one thread and on four; the
+# application is left out, so that this stays a few minutes.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TSAN=ON -DQV_BUILD_APP=OFF -DQV_WERROR=ON \
   -DCMAKE_CXX_COMPILER=clang++ "${corpus[@]}"
 cmake --build build-tsan -j"$JOBS"
@@ -34,10 +33,10 @@ done
 echo "TSan: xlr-dump"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   /usr/bin/python3 tests/dump/check_dump_cores.py build-tsan/tools/xlr-dump build-tsan/dump-cores
-echo "TSan: string tables read behind the sheets"
+echo "TSan: the corpus on one thread and on four"
 if shared=$(qv_shared_dir build-tsan); then
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    /usr/bin/python3 tests/dump/check_sst_behind.py build-tsan/tools/xlr-dump "$shared/corpus/files"
+    /usr/bin/python3 tests/dump/check_dump_threads.py build-tsan/tools/xlr-dump "$shared/corpus/files"
 fi
 if [ -f build/corpus-not-found.txt ]; then
   echo "All tests that were run passed; the corpus tests were not run:"

@@ -27,7 +27,7 @@
 #include "app/ui/AppWindows.h"
 #include "app/ui/CatalogueUi.h"
 #include "app/ui/Main.h"
-#include "xlr/core/Memory.h"
+#include "programs/KeepFreedMemory.h"
 
 using namespace qv;
 
@@ -92,7 +92,7 @@ struct TInlineHost : ILoadHost {
 }  // namespace
 
 int main(int argc, char** argv) {
-  xlr::KeepFreedMemory();  // as the program does
+  programs::KeepFreedMemory();  // as the program does
   QApplication app(argc, argv);
   if (argc < 2) {
     std::fprintf(stderr, "usage: lettura-bench CATALOGUE.xlsx [ROUNDS]\n");

@@ -6,8 +6,9 @@
 # Every reader runs once per round, readers alternating, ROUNDS rounds (at least 5); the
 # figures are medians of wall time, CPU time (user + system) and peak memory. xlr-dump
 # frees the workbook before it ends (--free), as a program using the library pays it, and
-# runs a second time pinned to one core (taskset -c 0). Beside the load, the cost of touching
-# fresh memory is printed: on a virtual machine it follows the host, and moves every figure.
+# runs a second time with one thread (--threads 1; by default it takes the usable cores).
+# Beside the load, the cost of touching fresh memory is printed: on a virtual machine it
+# follows the host, and moves every figure.
 # usage: bench/read-bench.sh [BUILD_DIR]   (default: build)
 # env:   ROUNDS=5  PEERS=1 (0 skips npm xlsx and openpyxl)  SCALING=1 (0 skips 300,000 x 20)
 set -euo pipefail
@@ -32,7 +33,7 @@ XLR="$BUILD/tools/xlr-dump"
 FLOOR="$BUILD/bench/inflate-only"
 
 # A reader: "label|command"; the file goes last.
-readers=("zlib floor|$FLOOR" "xlr-dump|$XLR --free" "xlr-dump 1 core|taskset -c 0 $XLR --free")
+readers=("zlib floor|$FLOOR" "xlr-dump|$XLR --free" "xlr-dump 1 thread|$XLR --free --threads 1")
 if [ "$PEERS" = 1 ]; then
   [ -d "$OUT/node_modules/xlsx" ] && readers+=("npm xlsx|env NODE_PATH=$OUT/node_modules node bench/peer_xlsx.js")
   readers+=("openpyxl read-only|/usr/bin/python3 bench/peer_openpyxl.py")

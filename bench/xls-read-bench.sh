@@ -50,13 +50,14 @@ bench_file() {
   for _ in $(seq "$ROUNDS"); do
     run floor "$BUILD/bench/xls-floor" "$file"
     run xlr "$BUILD/tools/xlr-dump" --free "$file"
+    run xlr1 "$BUILD/tools/xlr-dump" --free --threads 1 "$file"
     run xlrd /usr/bin/python3 bench/peer_xlrd.py "$file"
     if [ $HAVE_JS = 1 ]; then run js env NODE_PATH="$OUT/node_modules" node bench/peer_xlsx.js "$file"; fi
   done
   echo
   echo "$label ($((size_kb / 1024)).$(( (size_kb % 1024) * 10 / 1024 )) MB), medians of $ROUNDS alternating rounds:"
   printf "  %-26s %9s %9s %9s\n" "" "wall s" "CPU s" "peak MB"
-  local names=(floor xlr xlrd) labels=("floor (records walked)" "xlr-dump" "xlrd")
+  local names=(floor xlr xlr1 xlrd) labels=("floor (records walked)" "xlr-dump" "xlr-dump, 1 thread" "xlrd")
   if [ $HAVE_JS = 1 ]; then names+=(js); labels+=("npm xlsx"); fi
   local i
   for i in "${!names[@]}"; do

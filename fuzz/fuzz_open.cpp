@@ -7,12 +7,8 @@
 #include <cstdint>
 
 #include "xlr/XlsFile.h"
-#include "xlr/biff/XlsRecordLoader.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/core/XlrStream.h"
-#include "xlr/model/CellList.h"
-#include "xlr/model/SST.h"
-#include "xlr/ooxml/XlsxRecordLoader.h"
 #ifdef QV_FUZZ_PASSWORD
 #include <cstring>
 
@@ -24,32 +20,19 @@ using namespace xlr;
 // Opens one workbook and reads it as a viewer would; also the core of the targets that
 // build their workbook from a differently shaped input.
 int QvFuzzOpenWorkbook(const uint8_t* data, size_t size) {
-  // Inputs of odd size read their shared strings on a thread of their own, however small.
-  static const int64_t sstThreadMinBytes = TXlsxRecordLoader::SSTThreadMinBytes;
-  TXlsxRecordLoader::SSTThreadMinBytes = (size & 1) ? 0 : sstThreadMinBytes;
   // About half the inputs (by a hash of some of their bytes: compound files all have sizes
-  // of whole sectors) read a sheet's runs of cell records on the cell pipeline's thread
-  // after a few records.
+  // of whole sectors) are read on four threads, every compressed part inflated on the
+  // open's worker, however small.
   uint32_t sample = 2166136261u;
   for (size_t i = 0; i < size; i += size / 64 + 1) sample = (sample ^ data[i]) * 16777619u;
-  const bool earlyPipeline = (sample >> 16) & 1;
-  static const size_t pipelineAfter = TXlsRecordLoader::PipelineAfter;
-  static const int64_t pipelineMinBytes = TXlsRecordLoader::PipelineMinBytesLeft;
-  TXlsRecordLoader::PipelineAfter = earlyPipeline ? 4 : pipelineAfter;
-  TXlsRecordLoader::PipelineMinBytesLeft = earlyPipeline ? 0 : pipelineMinBytes;
-  // Another half, by another bit, read a binary string table on a thread of its own.
-  static const size_t sstLoadOnThreadBytes = TSST::LoadOnThreadBytes;
-  TSST::LoadOnThreadBytes = ((sample >> 17) & 1) ? 0 : sstLoadOnThreadBytes;
-  // And another half, by a third bit, read it behind the sheets, their cells filed waiting
-  // for it (where the machine has the cores for it).
-  static const size_t sstLoadBehindBytes = TSST::LoadBehindBytes;
-  TSST::LoadBehindBytes = ((sample >> 18) & 1) ? 0 : sstLoadBehindBytes;
-  // Those cells are looked up on a thread of their own behind the filing from a few rows on
-  // in the inputs of a fourth bit, where the table arrives while the cells are filed.
-  static const int32_t resolveBehindMinRows = TCellList::ResolveBehindMinRows;
-  TCellList::ResolveBehindMinRows = ((sample >> 19) & 1) ? 2 : resolveBehindMinRows;
+  TReadOptions options;
+  if ((sample >> 16) & 1) {
+    options.Threads = 4;
+    options.ReadAheadMinBytes = 0;
+  }
   try {
     TXlsFile xls;
+    xls.SetReadOptions(options);
 #ifdef QV_FUZZ_PASSWORD
     // Encrypted workbooks: the password up to the first newline, then the file. The
     // handler answers with the default password, so that path is taken too.

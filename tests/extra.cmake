@@ -122,18 +122,18 @@ if(TARGET xlr-dump AND EXISTS /usr/bin/python3)
     COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/dump/check_dump_text.py
       $<TARGET_FILE:xlr-dump> ${CMAKE_BINARY_DIR}/dump-text)
   set_tests_properties(dump-text PROPERTIES TIMEOUT 120)
-  # A large sheet, written by xlr-dump's workers, against the same pinned to one core.
+  # A large sheet, written by xlr-dump's workers, against the same written on one thread.
   add_test(NAME dump-cores
     COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/dump/check_dump_cores.py
       $<TARGET_FILE:xlr-dump> ${CMAKE_BINARY_DIR}/dump-cores)
   set_tests_properties(dump-cores PROPERTIES TIMEOUT 300)
-  # The corpus's .xls files with their string tables read behind the sheets and in line.
+  # Every corpus file dumped byte for byte the same read on one thread and on four.
   if(QV_CORPUS_FOUND)
-    add_test(NAME sst-behind
-      COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/dump/check_sst_behind.py
+    add_test(NAME dump-threads
+      COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/dump/check_dump_threads.py
         $<TARGET_FILE:xlr-dump> ${QV_SHARED_DIR}/corpus/files)
-    set_tests_properties(sst-behind PROPERTIES TIMEOUT 600 LABELS corpus)
+    set_tests_properties(dump-threads PROPERTIES TIMEOUT 600 LABELS corpus)
   else()
-    set_property(GLOBAL APPEND PROPERTY QV_CORPUS_NOT_RUN sst-behind)
+    set_property(GLOBAL APPEND PROPERTY QV_CORPUS_NOT_RUN dump-threads)
   endif()
 endif()

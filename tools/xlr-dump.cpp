@@ -1,10 +1,13 @@
 // xlr-dump: writes the cells of a workbook as tab-separated lines, one per cell, so
 // that our reading can be compared with what other readers see in the same file.
 //
-//   xlr-dump [--password PASSWORD] [--free] FILE
+//   xlr-dump [--password PASSWORD] [--free] [--threads N] [--worker-min-bytes N] FILE
 //
 // --free frees the workbook before the process ends, as a program using the library
-// pays it (without it the system takes the memory back at exit).
+// pays it (without it the system takes the memory back at exit). --threads gives the
+// threads the reading and the writing may keep busy (by default the usable cores: the
+// affinity mask within the CPU quota); --worker-min-bytes sets the size from which the
+// reader inflates a compressed part on its worker (the tests give 0).
 //
 // workbook <sheets> <active>; then per sheet: sheet <n> <name>, and its cells in row
 // order: <A1> <n|s|b|e> <value> [F]. Only cells with a value are written.
@@ -13,6 +16,7 @@
 #include <bit>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -41,11 +45,10 @@
 #define XLR_DUMP_SHUFFLE 0
 #endif
 
+#include "programs/KeepFreedMemory.h"
 #include "xlr/XlsFile.h"
-#include "xlr/core/Background.h"
 #include "xlr/core/CellAddress.h"
-#include "xlr/core/Memory.h"
-#include "xlr/core/SpinWait.h"
+#include "xlr/core/ReadOptions.h"
 #include "xlr/core/Utf.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/model/CellList.h"
@@ -928,7 +931,7 @@ public:
   // the window ahead of the writing is full.
   bool Take(size_t& run, std::unique_ptr<TRunText>& text) {
     std::unique_lock<std::mutex> lock(FMutex);
-    FChanged.Wait(lock, [&] { return FStopped || FNext >= FRuns || FNext < FWritten + FWindow; });
+    FChanged.wait(lock, [&] { return FStopped || FNext >= FRuns || FNext < FWritten + FWindow; });
     if (FStopped || FNext >= FRuns) return false;
     run = FNext++;
     if (!FSpare.empty()) {
@@ -949,7 +952,7 @@ public:
     slot.Run = run;
     slot.Text = std::move(text);
     slot.Failure = std::move(failure);
-    FChanged.Changed();
+    FChanged.notify_all();
   }
   // Writing thread, for run k (the next to write): true when no worker has taken it, which
   // is then the writer's own.
@@ -964,7 +967,7 @@ public:
   std::unique_ptr<TRunText> WaitFor(size_t k, std::chrono::microseconds wait) {
     std::unique_lock<std::mutex> lock(FMutex);
     TSlot& slot = FSlots[k % FWindow];
-    if (!FChanged.WaitUntil(lock, std::chrono::steady_clock::now() + wait, [&] { return slot.Run == k; })) return nullptr;
+    if (!FChanged.wait_for(lock, wait, [&] { return slot.Run == k; })) return nullptr;
     if (slot.Failure) std::rethrow_exception(slot.Failure);
     return std::move(slot.Text);
   }
@@ -973,12 +976,12 @@ public:
     const std::lock_guard<std::mutex> lock(FMutex);
     if (text) FSpare.push_back(std::move(text));
     FWritten = k + 1;
-    FChanged.Changed();
+    FChanged.notify_all();
   }
   void Stop() {
     const std::lock_guard<std::mutex> lock(FMutex);
     FStopped = true;
-    FChanged.Changed();
+    FChanged.notify_all();
   }
 
 private:
@@ -990,7 +993,7 @@ private:
   const size_t FRuns;
   const size_t FWindow;
   std::mutex FMutex;
-  TSpinWait FChanged;
+  std::condition_variable FChanged;
   size_t FNext = 0;     // the first run no one has taken
   size_t FWritten = 0;  // the runs written out
   bool FStopped = false;
@@ -998,9 +1001,12 @@ private:
   std::vector<std::unique_ptr<TRunText>> FSpare;
 };
 
+// The threads the program may keep busy (--threads).
+int threadCount = 1;
+
 bool dumpSheetThreaded(const TCellList& cells) {
   const int workers = static_cast<int>(
-      std::min<size_t>({static_cast<size_t>(std::max(UsableCores() - 1, 0)), MaxWorkers, cells.CellCount() / CellsPerWorker}));
+      std::min<size_t>({static_cast<size_t>(std::max(threadCount - 1, 0)), MaxWorkers, cells.CellCount() / CellsPerWorker}));
   if (workers < 2 || cells.CellCount() < WorkerCells) return false;
   // The runs' first rows, found from the rows' cell counts alone (the cells themselves are
   // first read by the workers).
@@ -1100,30 +1106,49 @@ void readAheadCode() {
 
 int main(int argc, char** argv) {
   readAheadCode();
-  KeepFreedMemory();
+  programs::KeepFreedMemory();
   std::string password;
   bool hasPassword = false;
   bool freeWorkbook = XLR_DUMP_SANITIZED != 0;
   const char* file = nullptr;
+  TReadOptions options;
+  options.Threads = 0;
+  bool usage = false;
+  const auto number = [&](int& i) -> int64_t {
+    if (i + 1 >= argc) {
+      usage = true;
+      return 0;
+    }
+    const char* v = argv[++i];
+    int64_t n = 0;
+    const auto [end, ec] = std::from_chars(v, v + std::strlen(v), n);
+    if (ec != std::errc() || *end != 0 || n < 0) usage = true;
+    return n;
+  };
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--password") == 0 && i + 1 < argc) {
       password = argv[++i];
       hasPassword = true;
     } else if (std::strcmp(argv[i], "--free") == 0) {
       freeWorkbook = true;
+    } else if (std::strcmp(argv[i], "--threads") == 0) {
+      options.Threads = static_cast<int>(std::min<int64_t>(number(i), 1024));
+      if (options.Threads < 1) usage = true;
+    } else if (std::strcmp(argv[i], "--worker-min-bytes") == 0) {
+      options.ReadAheadMinBytes = number(i);
     } else {
       file = argv[i];
     }
   }
-  if (!file) {
-    std::fprintf(stderr, "usage: xlr-dump [--password PASSWORD] [--free] FILE\n");
+  if (!file || usage) {
+    std::fprintf(stderr, "usage: xlr-dump [--password PASSWORD] [--free] [--threads N] [--worker-min-bytes N] FILE\n");
     return 2;
   }
-  // The tests read every string table behind the sheets (0), however small, with
-  // QV_SST_BEHIND_BYTES.
-  if (const char* v = std::getenv("QV_SST_BEHIND_BYTES")) TSST::LoadBehindBytes = std::strtoull(v, nullptr, 10);
+  if (options.Threads == 0) options.Threads = UsableCores();
+  threadCount = options.Threads;
   try {
     TXlsFile xls;
+    xls.SetReadOptions(options);
     if (hasPassword) xls.Protection().Set_OpenPassword(Utf8ToUtf16(password));
     xls.Open(Utf8ToUtf16(file));
     const int32_t sheets = xls.Get_SheetCount();

@@ -5,10 +5,10 @@
 #include "app/platform/QtPlatform.h"
 #include "app/ui/AppWindows.h"
 #include "app/ui/Main.h"
-#include "xlr/core/Memory.h"
+#include "programs/KeepFreedMemory.h"
 
 int main(int argc, char** argv) {
-  xlr::KeepFreedMemory();
+  programs::KeepFreedMemory();
   qv::TQvApplication app(argc, argv);
   // No display name: Qt would append it to every caption.
   QApplication::setApplicationName(QStringLiteral("Quorvantil"));

@@ -217,7 +217,8 @@ bool TXlsFile::OpenXlsx(TStream& stream, bool allowOther) {
   auto encryption = std::make_unique<TEncryptionData>(FProtection.get());
   bool strict = false;
   auto reader = std::make_unique<TOpenXmlReader>(stream, strict, true, FRecoveryMode, TExcelFileErrorActions::ErrorOnXlsxMissingPart,
-                                                 FOpeningFileName, encryption.get(), allowOther);
+                                                 FOpeningFileName, encryption.get(), allowOther,
+                                                 FReadOptions.Threads > 1 ? FReadOptions.ReadAheadMinBytes : -1);
   if (reader->NotXlsx()) {
     stream.SetPosition(start);
     return false;

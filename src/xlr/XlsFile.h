@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "xlr/core/ReadOptions.h"
 #include "xlr/core/XlrConsts.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/core/XlrStream.h"
@@ -208,6 +209,9 @@ public:
   int32_t AddFont(const TXlrFont& font) override;
   TUIColor GetColorPalette(int32_t index) const override;
 
+  // How the next Open reads (by default on the caller's thread alone).
+  void SetReadOptions(const TReadOptions& options) { FReadOptions = options; }
+  const TReadOptions& ReadOptions() const { return FReadOptions; }
   TFileFormats Get_FileFormatWhenOpened() const { return FFileFormatWhenOpened; }
   TWorkbook& Workbook() const { return *FWorkbook; }
 
@@ -255,6 +259,7 @@ private:
   TFileFormats FFileFormatWhenOpened = TFileFormats::Xls;
   bool FXlsxExtraCompatibility = false;
   bool FXlsxCompatibilityConvertIndexedColorsToRGB = false;
+  TReadOptions FReadOptions;
   bool FStrictOpenXml = false;
   // The name of the file being opened by name, for messages; empty for other streams.
   std::u16string FOpeningFileName;

@@ -1,16 +1,15 @@
 #!/usr/bin/python3
-"""xlr-dump writes a large sheet with several cores exactly as with one.
+"""xlr-dump writes a large sheet with several threads exactly as with one.
 
 usage: check_dump_cores.py XLR_DUMP OUT_DIR
 
 Writes a .xls with Debian's python3-xlwt (only /usr/bin/python3 sees it) whose first sheet
 is large enough to be written by worker threads: first 1,000 rows of 20 texts, numbers and
-blank cells only (a run of cell records long enough to be read on a thread of its own),
-then rows of every width from 1 to 60 cells, empty rows between them, texts (short, long,
+blank cells only, then rows of every width from 1 to 60 cells, empty rows between them, texts (short, long,
 with escapes), numbers stored as RK and as NUMBER values, booleans, formulas and blank
 cells; then a small sheet. The dump
-made on every core, and again with the main thread writing every run it would wait for
-itself, is compared byte for byte with the one made pinned to one core, where the sheet is
+made with four threads, and again with the main thread writing every run it would wait for
+itself, is compared byte for byte with the one made with one thread, where the sheet is
 written in line, and with the line count the cells call for.
 """
 import os
@@ -21,14 +20,12 @@ import sys
 import xlwt
 
 
-def dump(xlr_dump, path, one_core, steal_after=None):
-    def pin():
-        os.sched_setaffinity(0, {min(os.sched_getaffinity(0))})
+def dump(xlr_dump, path, one_thread, steal_after=None):
     env = dict(os.environ)
     if steal_after is not None:
         env["QV_DUMP_STEAL_AFTER_US"] = str(steal_after)
-    run = subprocess.run([xlr_dump, path], capture_output=True, timeout=120,
-                         preexec_fn=pin if one_core else None, env=env)
+    run = subprocess.run([xlr_dump, "--threads", "1" if one_thread else "4", path], capture_output=True,
+                         timeout=120, env=env)
     return run.returncode, run.stdout, run.stderr
 
 
@@ -85,7 +82,7 @@ def main():
               % (many[0], one[0], stealing[0], len(many[1]), len(one[1]), len(stealing[1]), got, lines + 4,
                  many == one, stealing == one))
         return 1
-    print("%d lines the same on %d cores and on one" % (got, len(os.sched_getaffinity(0))))
+    print("%d lines the same on 4 threads and on one" % got)
     return 0
 
 

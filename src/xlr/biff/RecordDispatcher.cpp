@@ -101,22 +101,6 @@ void RecordDispatcher::LoadSharedStringIntoSheet(const TRCX& rcx, int64_t index)
   SheetCells().AddSharedString(Globals.SST(), index, rcx.rRow, rcx.rCol, rcx.rXF);
 }
 
-void RecordDispatcher::ResolvePendingStrings() {
-  if (Cells) Cells->ResolvePendingStrings();
-}
-
-void RecordDispatcher::ResolvePendingStringsBehind() {
-  if (Cells) Cells->ResolvePendingStringsBehind();
-}
-
-void RecordDispatcher::JoinStringResolver() {
-  if (Cells) Cells->JoinStringResolver();
-}
-
-void RecordDispatcher::JoinStringResolverWhenDone() {
-  if (Cells) Cells->JoinStringResolverWhenDone();
-}
-
 void RecordDispatcher::LoadMulCellsIntoSheet(const TRCX& rcx, uint16_t id, std::span<const uint8_t> body,
                                              const TBiff8XFMap* xfMap) {
   // Row, first column, then whole cells (6 bytes for MULRK, 2 for MULBLANK) and the last
@@ -280,10 +264,7 @@ void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TStyleRecord> record) { 
 void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TStyleExRecord> record) { Globals.Styles().AddStyleEx(*record); }
 
 void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TSSTRecord> record) {
-  // A large table is read behind while the loading goes on; cells filed meanwhile keep
-  // their file indexes until the end of their run of cell records.
-  ResolvePendingStrings();
-  Globals.SST().LoadBehind(std::move(record));
+  Globals.SST().Load(*record);
 }
 
 void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TCodePageRecord> record) { Globals.CodePage = std::move(record); }

@@ -75,13 +75,6 @@ public:
   void LoadRKIntoSheet(const TRCX& rcx, uint32_t rk);
   // The cell of a file string index; XlsErr 4 for an index outside the string table.
   void LoadSharedStringIntoSheet(const TRCX& rcx, int64_t index);
-  // Looks up the string-table entries the current sheet's cells were filed without, the
-  // table still being read then (see TCellList::ResolvePendingStrings).
-  void ResolvePendingStrings();
-  // The same behind the cells filed next, and its end (see TCellList).
-  void ResolvePendingStringsBehind();
-  void JoinStringResolver();
-  void JoinStringResolverWhenDone();
   // The cells of a MULRK (id 0x00BD) or MULBLANK body, read in place.
   void LoadMulCellsIntoSheet(const TRCX& rcx, uint16_t id, std::span<const uint8_t> body, const TBiff8XFMap* xfMap);
   // LABEL / RSTRING: the text goes to the shared string table, the cell refers to it.

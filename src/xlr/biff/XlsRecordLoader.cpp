@@ -1,10 +1,6 @@
 #include "xlr/biff/XlsRecordLoader.h"
 
-#include <system_error>
-
-#include "xlr/biff/CellPipeline.h"
 #include "xlr/biff/RecordDispatcher.h"
-#include "xlr/core/Background.h"
 #include "xlr/core/SpanReader.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/crypt/EncryptionData.h"
@@ -39,6 +35,26 @@ namespace {
 constexpr uint16_t IdBof = 0x0809;
 constexpr uint16_t IdBoundSheet = 0x0085;
 constexpr uint16_t IdInterfaceHdr = 0x00E1;
+
+// Files a plain cell record whose position (row, column and mapped XF) was read.
+void FilePlainCell(RecordDispatcher& d, uint16_t id, const TRCX& rcx, std::span<const uint8_t> body,
+                   const TBiff8XFMap* xfMap) {
+  switch (id) {
+    case 0x0203: d.LoadNumberIntoSheet(rcx, TSpanReader(body).F64(6)); break;
+    case 0x027E: d.LoadRKIntoSheet(rcx, TSpanReader(body).U32(6)); break;
+    case 0x00FD: d.LoadSharedStringIntoSheet(rcx, TSpanReader(body).U32(6)); break;
+    case 0x0201: d.LoadBlankIntoSheet(rcx); break;
+    case 0x00BD:
+    case 0x00BE: d.LoadMulCellsIntoSheet(rcx, id, body, xfMap); break;
+    case 0x0208: d.LoadRowIntoSheet(rcx, body, xfMap); break;
+    default: break;
+  }
+}
+
+// The string index of a LABELSST body of 10 bytes or more (row, column, XF, index).
+int64_t SharedStringIndex(const uint8_t* body) {
+  return static_cast<int64_t>(body[6] | (body[7] << 8) | (body[8] << 16) | (static_cast<uint32_t>(body[9]) << 24));
+}
 
 }  // namespace
 
@@ -155,36 +171,25 @@ void TXlsRecordLoader::PrefetchSharedStrings(const TSST& sst) const {
   constexpr size_t Body = 10;
   constexpr int32_t SmallTable = 4096;
   if (Encryption->Engine || RecordHeader.Id != 0x00FD || RecordHeader.Size < Body || sst.IndexCount() <= SmallTable)
-    return;  // (a table still being read counts no strings)
+    return;
   const size_t size = RecordHeader.Size;
   if (const uint8_t* next = DataStream.Peek(size + TRecordHeader::Len + Body)) {
     const uint8_t* after = next + size;
     if ((after[0] | (after[1] << 8)) == 0x00FD && static_cast<size_t>(after[2] | (after[3] << 8)) >= Body)
-      sst.PrefetchIndex(TCellPipeline::SharedStringIndex(after + TRecordHeader::Len));
+      sst.PrefetchIndex(SharedStringIndex(after + TRecordHeader::Len));
   }
-  if (const uint8_t* next = DataStream.Peek(size)) sst.PrefetchRefs(TCellPipeline::SharedStringIndex(next));
+  if (const uint8_t* next = DataStream.Peek(size)) sst.PrefetchRefs(SharedStringIndex(next));
 }
 
 inline bool TXlsRecordLoader::LoadPlainCell(uint16_t id, TRCX* rcx) {
-  // Column and XF as they are read, kept in registers for the pipeline: reading the
-  // position back from memory right after its fields were stored one by one would stall.
-  int32_t col = 0, xf = 0;
   switch (id) {
     case 0x0203:
     case 0x027E:
-    case 0x0201: {
-      const TRCX& c = LoadRCX(rcx);
-      col = c.rCol;
-      xf = c.rXF;
+    case 0x0201: LoadRCX(rcx); break;
+    case 0x00FD:
+      LoadRCX(rcx);
+      PrefetchSharedStrings(rdisp->Globals.SST());
       break;
-    }
-    case 0x00FD: {
-      const TRCX& c = LoadRCX(rcx);
-      col = c.rCol;
-      xf = c.rXF;
-      if (!FPiping) PrefetchSharedStrings(rdisp->Globals.SST());
-      break;
-    }
     case 0x00BD:
     case 0x00BE:
     case 0x0208:
@@ -195,71 +200,15 @@ inline bool TXlsRecordLoader::LoadPlainCell(uint16_t id, TRCX* rcx) {
     case 0x00D7: return true;
     default: return false;
   }
-  if (FPiping) FCells->Add(id, rcx->rRow, col, xf, FBody);
-  else TCellPipeline::File(*rdisp, id, *rcx, FBody, XFMap);
-  return true;
-}
-
-bool TXlsRecordLoader::PipelinePays() {
-  // Another core to read on, and enough of the stream left to load: starting the thread and
-  // its batches, and handing every record over, costs more than reading a few megabytes
-  // in line saves (measured on generated product lists: a loss at 4.8 MB, even at 7.1 MB,
-  // a gain from 10 MB on; a 3.8 MB corpus sheet loses a quarter of its time).
-  if (FCells) return true;
-  if (FNoPipeline) return false;
-  FNoPipeline = true;
-  if (UsableCores() < 2 || DataStream.Length() - DataStream.Position() < PipelineMinBytesLeft) return false;
-  try {
-    FCells = std::make_unique<TCellPipeline>(*rdisp, XFMap);
-  } catch (const std::system_error&) {
-    return false;
-  }
+  FilePlainCell(*rdisp, id, *rcx, FBody, XFMap);
   return true;
 }
 
 uint16_t TXlsRecordLoader::LoadPlainRun(uint16_t id, TRCX& rcx) {
-  // The cells filed while the string table was still being read get their entries when
-  // the run ends. A failure before that yields to one that came earlier in the file: the
-  // table's own, or a string index outside it.
-  try {
-    id = LoadPlainRunCells(id, rcx);
-  } catch (...) {
-    rdisp->ResolvePendingStrings();
-    throw;
-  }
-  rdisp->ResolvePendingStrings();
-  return id;
-}
-
-uint16_t TXlsRecordLoader::LoadPlainRunCells(uint16_t id, TRCX& rcx) {
-  // The records a run loads in line before the rest goes through the pipeline: a shorter
-  // run would pay more for handing its cells over than it saves.
-  const size_t inLine = PipelineAfter;
-  uint16_t last = 0;
-  for (size_t run = 0; LoadPlainCell(id, &rcx); ++run) {
+  while (LoadPlainCell(id, &rcx)) {
     FChain.reset();
     rdisp->SetLastId(id);
     id = ProcessHeader(&rcx);
-    if (run == inLine && PipelinePays()) {
-      // Only the reading thread touches this loader until Run returns.
-      FPiping = true;
-      ++FPipelinedRuns;
-      try {
-        FCells->Run([&] {
-          while (LoadPlainCell(id, &rcx)) {
-            FChain.reset();
-            last = id;
-            id = ProcessHeader(&rcx);
-          }
-        });
-      } catch (...) {
-        FPiping = false;
-        throw;
-      }
-      FPiping = false;
-      if (last) rdisp->SetLastId(last);
-      break;
-    }
   }
   return id;
 }
@@ -270,10 +219,7 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
     FChain.reset();
     rdisp->SetLastId(id);
     // Only a sheet's loop hands in a cell position; nothing but an EOF record ends it.
-    if (!rcx || inGlobals) {
-      rdisp->ResolvePendingStrings();
-      return;
-    }
+    if (!rcx || inGlobals) return;
     // Runs of plain cell and ROW records, most of a sheet, are loaded one after the other;
     // the record after them goes on below.
     id = LoadPlainRun(ProcessHeader(rcx), *rcx);

@@ -17,7 +17,6 @@ namespace xlr {
 class TBorderList;
 class TPatternList;
 class TContinueRecord;
-class TCellPipeline;
 
 class TXlsRecordLoader : public TOle2RecordLoader {
 public:
@@ -37,13 +36,6 @@ public:
   void LoadUnsupportedRecord(TMiscRecordList& records, int32_t& level) override;
   std::unique_ptr<TxBaseRecord> LoadxBaseRecord() override;
   std::unique_ptr<TBOFRecord> LoadBOFRecord() override;
-  // How many runs of cell records went on through the cell pipeline.
-  size_t PipelinedRuns() const { return FPipelinedRuns; }
-  // A run goes on through the pipeline after this many records in line, with at least
-  // this much of the stream left (the fuzz harness lowers both, so that small inputs take
-  // it too).
-  static inline size_t PipelineAfter = 2048;
-  static inline int64_t PipelineMinBytesLeft = int64_t(8) << 20;
 
 private:
   // Reads the body of the current header into FBody (decrypted), the continuation
@@ -84,24 +76,14 @@ private:
 #endif
   inline bool LoadPlainCell(uint16_t id, TRCX* rcx);
   // Loads the plain cell records of a sheet from the one whose header was processed last,
-  // and returns the id of the first other record (its header processed). The rest of a
-  // long run is read on the cell pipeline's thread while this one files the cells; the run
-  // ends with all of them filed.
+  // and returns the id of the first other record (its header processed).
   uint16_t LoadPlainRun(uint16_t id, TRCX& rcx);
-  uint16_t LoadPlainRunCells(uint16_t id, TRCX& rcx);
-  // The cell pipeline, made on first need, where a second thread pays.
-  bool PipelinePays();
   void LoadUnnamed(uint16_t id, bool inGlobals);
   void PrefetchSharedStrings(const TSST& sst) const;
   void LoadFilePass();
 
   std::vector<uint8_t> FDecoded;
   std::unique_ptr<TContinueRecord> FChain;
-  // Made for the first long run (if at all), kept for the later ones.
-  std::unique_ptr<TCellPipeline> FCells;
-  bool FPiping = false;      // the reading thread queues the cells it reads
-  bool FNoPipeline = false;  // a thread does not pay, or could not be had
-  size_t FPipelinedRuns = 0;
 };
 
 }  // namespace xlr

@@ -41,17 +41,11 @@ struct TCell {
     c.ColAndXF |= SharedStringFlag;
     return c;
   }
-  static TCell CreatePendingString(int32_t col, int32_t xf, uint32_t index) {
-    TCell c = Create(col, xf, index);
-    c.ColAndXF |= RKFlag | SharedStringFlag;
-    return c;
-  }
 
   int32_t Get_Col() const { return static_cast<int32_t>((ColAndXF >> 16) & 0x3FFF); }
   int32_t Get_XF() const { return static_cast<int32_t>(ColAndXF & 0xFFFF); }
   bool IsRK() const { return (ColAndXF & RKFlag) != 0; }
   bool IsSharedString() const { return (ColAndXF & (RKFlag | SharedStringFlag)) == SharedStringFlag; }
-  bool IsPendingString() const { return (ColAndXF & (RKFlag | SharedStringFlag)) == (RKFlag | SharedStringFlag); }
   uint32_t Handle() const { return IsRK() || IsSharedString() ? NoRecord : Value; }
   bool Get_IsEmpty() const { return ColAndXF == 0 && Value == 0; }
   bool Get_HasValue() const { return IsRK() || IsSharedString() || Value != NoRecord; }

@@ -5,10 +5,8 @@
 #include <cstring>
 #include <iterator>
 #include <new>
-#include <system_error>
 #include <typeinfo>
 
-#include "xlr/core/Background.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/model/Biff8XFMap.h"
 #include "xlr/model/BlankRecord.h"
@@ -40,11 +38,6 @@ constexpr uint32_t MaxRowSlots = 2 * MaxCols;
 // A cell arriving before this many others of its row is put in place at once; one further
 // from the row's end waits behind the row's cells until the row is sorted.
 constexpr uint32_t ShortShift = 64;
-// Blocks are made ahead on another thread only once the arena holds this many slots (2 MB):
-// for a smaller sheet that thread's page faults mostly hold up this one's, and its last
-// block goes unused (measured: 1 ms of 13 lost on a sheet of 167,000 cells, nothing won
-// or lost on 1.2 million).
-constexpr size_t AheadAfter = 262144;
 }  // namespace
 
 // ---------------------------------------------------------------- arena
@@ -55,14 +48,11 @@ TCell* TCellList::TCellArena::Allocate(uint32_t n) {
     if (FBump) FWaste += static_cast<size_t>(FBlockEnd - FBump);
     size_t size = std::max<size_t>(n, FNextBlock);
     // Slots are plain data (an implicit-lifetime type): the storage holds them as written.
-    void* block = FAhead.Take(size * sizeof(TCell));
-    FBlocks.emplace_back(static_cast<TCell*>(block ? block : ::operator new(size * sizeof(TCell))));
+    FBlocks.emplace_back(static_cast<TCell*>(::operator new(size * sizeof(TCell))));
     FBump = FBlocks.back().get();
     FBlockEnd = FBump + size;
     FAllocated += size;
     if (FNextBlock < MaxBlock) FNextBlock *= 2;
-    // The next block is made ready while this one fills (where the arena is large).
-    if (!FAhead.Pending() && FAllocated >= AheadAfter) FAhead.Prepare(FNextBlock * sizeof(TCell));
   }
   TCell* r = FBump;
   FBump += n;
@@ -233,7 +223,6 @@ TCellList::TCellList(TWorkbookGlobals* globals, TColInfoList* colInfoList, TShee
     : FGlobals(globals), FColInfoList(colInfoList), FSheetGlobals(sheetGlobals), FIsMacro(isMacro) {}
 
 TCellList::~TCellList() {
-  JoinStringResolver();
   // Rows own nothing themselves: string slots give back their references, the pool frees
   // or releases every record.
   ReleaseSharedStrings();
@@ -454,7 +443,6 @@ void TCellList::MaybeCompact() {
   // Rows that moved leave holes behind; once the holes outweigh the cells, copy
   // every row into fresh blocks.
   if (FArena.Waste() < 65536 || FArena.Waste() < FLiveCells) return;
-  JoinStringResolver();  // the string thread's rows move too
   TCellArena fresh;
   FRows.ForEach([&](TRowSlot& r, size_t) {
     if (r.Count == 0) { r.Data = nullptr; r.Capacity = 0; return; }
@@ -470,15 +458,11 @@ void TCellList::MaybeCompact() {
 }
 
 TCellList::TRowSlot& TCellList::WriteSlot(int32_t row) {
-  if (FRows.Moves(static_cast<size_t>(row))) {
-    JoinStringResolver();
-    ForgetActiveSlot();
-  }
+  if (FRows.Moves(static_cast<size_t>(row))) ForgetActiveSlot();
   return FRows[static_cast<size_t>(row)];
 }
 
 void TCellList::AddToRowSlow(int32_t row, TCell cell, bool valueOnly) {
-  if (row < FResolveEnd) JoinStringResolver();  // a row the string thread may be at
   if (row == ActiveRow && static_cast<size_t>(row) < FRows.size()) {
     TRowSlot* r = ActiveSlot(row);
     if (!r) r = FRows.Find(static_cast<size_t>(row));
@@ -591,7 +575,6 @@ void TCellList::SortLateCells(TRowSlot& r, uint32_t late) {
 
 void TCellList::SortLateRows() {
   if (FLate.empty()) return;
-  JoinStringResolver();  // the string thread may be in these rows
   for (const auto& [row, late] : FLate)
     if (row < Get_Count())
       if (TRowSlot* r = FRows.Find(static_cast<size_t>(row))) SortLateCells(*r, late);
@@ -650,119 +633,9 @@ void TCellList::AddSharedString(TSST& sst, int64_t index, int32_t row, int32_t c
     AddToRow(row, TCell::CreateSharedString(col, xf, position), false);
     return;
   }
-  if (sst.Loading() && (!FStrings || FStrings == &sst) && index >= 0 && index <= UINT32_MAX) {
-    CheckRow(row);
-    CheckCol(col);
-    FStrings = &sst;
-    AddToRow(row, TCell::CreatePendingString(col, xf, static_cast<uint32_t>(index)), false);
-    FPendingFirst = std::min(FPendingFirst, row);
-    FPendingLast = std::max(FPendingLast, row);
-    return;
-  }
   AddStringAt(sst, sst.AttachPosition(index), row, col, xf);
 }
 
-template <class Rows, class Attach>
-void TCellList::ResolveRows(Rows rows, Attach attach) {
-  TSST& sst = *FStrings;
-  // The cells in row order, each index looked up as AttachPosition does in line; the
-  // index slots Ahead cells on and the reference counts half as far are asked for first.
-  constexpr size_t Ahead = 16;
-  TCell* ring[Ahead];
-  size_t queued = 0;
-  const auto place = [&](TCell* c) { *c = TCell::CreateSharedString(c->Get_Col(), c->Get_XF(), attach(sst, c->Value)); };
-  rows([&](TRowSlot& r) {
-    for (uint32_t i = 0; i < r.Count; ++i) {
-      TCell* c = r.Data + i;
-      if (!c->IsPendingString()) continue;
-      sst.PrefetchIndex(c->Value);
-      if (queued >= Ahead / 2) sst.PrefetchRefs(ring[(queued - Ahead / 2) % Ahead]->Value);
-      if (queued >= Ahead) place(ring[queued % Ahead]);
-      ring[queued % Ahead] = c;
-      ++queued;
-    }
-  });
-  for (size_t k = queued > Ahead ? queued - Ahead : 0; k < queued; ++k) place(ring[k % Ahead]);
-}
-
-auto TCellList::InRows(int32_t first, int32_t last) {
-  return [this, first, last](auto&& visit) {
-    for (int32_t row = first; row <= last; ++row)
-      if (TRowSlot* r = FRows.Find(static_cast<size_t>(row))) visit(*r);
-  };
-}
-
-void TCellList::ResolvePendingStrings() {
-  JoinStringResolver();
-  if (!HasPendingStrings()) return;
-  TSST& sst = *FStrings;
-  sst.Settle();
-  ResolveRows(InRows(FPendingFirst, std::min(FPendingLast, Get_Count() - 1)),
-              [](TSST& table, int64_t index) { return table.AttachPosition(index); });
-  FPendingFirst = INT32_MAX;
-  FPendingLast = -1;
-}
-
-void TCellList::ResolvePendingStringsBehind() {
-  JoinStringResolver();
-  if (!HasPendingStrings()) return;
-  // A thread pays for many rows, with a core for it beside this one and the reading.
-  const int32_t last = std::min(FPendingLast, Get_Count() - 1);
-  const int32_t end = std::min(last + 1, ActiveRow);
-  TSST& sst = *FStrings;
-  sst.Settle();
-  if (end - FPendingFirst < ResolveBehindMinRows || UsableCores() < 3) {
-    ResolvePendingStrings();
-    return;
-  }
-  // The thread reads and writes only the cells of its rows, found here (the row table may
-  // grow meanwhile), and counts their references; this one leaves those rows be and logs
-  // its own references until it has joined it. Row slots and their cells stay where they
-  // are while cells are filed behind them (a compaction joins first).
-  std::vector<TRowSlot*> slots;
-  InRows(FPendingFirst, end - 1)([&](TRowSlot& r) { slots.push_back(&r); });
-  FResolveFirst = FPendingFirst;
-  FResolveEnd = end;
-  FResolveFailed = false;
-  FResolveDone.store(false, std::memory_order_relaxed);
-  sst.SetRefLog(&FResolveLog);
-  try {
-    FResolver = std::thread([this, slots = std::move(slots)] {
-      try {
-        ResolveRows([&](auto&& visit) {
-          for (TRowSlot* r : slots) visit(*r);
-        }, [](TSST& table, int64_t index) { return table.PlacePosition(index); });
-      } catch (...) {
-        FResolveFailed = true;  // looked up again in line, which raises it
-      }
-      FResolveDone.store(true, std::memory_order_release);
-    });
-  } catch (const std::system_error&) {
-    sst.SetRefLog(nullptr);
-    FResolveEnd = -1;
-    ResolvePendingStrings();
-    return;
-  }
-  // The rest (the row being filled, and any after it) here.
-  FPendingFirst = end;
-  if (end <= last) ResolveRows(InRows(end, last), [](TSST& table, int64_t index) { return table.AttachPosition(index); });
-  FPendingFirst = INT32_MAX;
-  FPendingLast = -1;
-}
-
-void TCellList::JoinStringResolver() {
-  if (FResolveEnd < 0) return;
-  FResolver.join();
-  FStrings->SetRefLog(nullptr);
-  FStrings->CountLogged(FResolveLog);
-  FResolveLog.clear();
-  if (FResolveFailed) {
-    // Its rows again, from the first (those done have no file index left).
-    FPendingFirst = std::min(FPendingFirst, FResolveFirst);
-    FPendingLast = std::max(FPendingLast, FResolveEnd - 1);
-  }
-  FResolveEnd = -1;
-}
 
 void TCellList::AddStringAt(TSST& sst, uint32_t position, int32_t row, int32_t col, int32_t xf) {
   if (row < 0 || row > MaxRow || col < 0 || col > MaxCol) {
@@ -921,9 +794,7 @@ std::unique_ptr<TRowRecord> TCellList::CreateDefaultRow() const {
 
 void TCellList::DeleteEmptyRowRecords(int32_t defaultHeight, int32_t defaultFlags,
                                       const std::function<bool(int32_t)>& rowHasNotes) {
-  // Loading is over: a block made ready for more cells is not needed, and the cells that
-  // arrived out of order go into place.
-  FArena.DropAhead();
+  // Loading is over: the cells that arrived out of order go into place.
   SortLateRows();
   const bool defaultHidden = (defaultFlags & 2) != 0;
   auto hasNotes = [&](size_t row) { return rowHasNotes && rowHasNotes(static_cast<int32_t>(row)); };
@@ -981,7 +852,6 @@ void TCellList::SetXF(int32_t row, int32_t index, int32_t xf) {
 void TCellList::RemoveRow(int32_t row) {
   if (row < 0 || row >= Get_Count()) return;
   SortLateRows();
-  JoinStringResolver();  // later rows move
   if (TRowSlot* r = FRows.Find(static_cast<size_t>(row))) FreeRow(*r);
   ForgetActiveSlot();
   FRows.erase(static_cast<size_t>(row));
@@ -989,7 +859,6 @@ void TCellList::RemoveRow(int32_t row) {
 }
 
 void TCellList::Clear() {
-  JoinStringResolver();
   ReleaseSharedStrings();
   ForgetActiveSlot();
   FRows.clear();

@@ -10,17 +10,14 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
-#include "xlr/core/BlockAhead.h"
 #include "xlr/model/Cell.h"
 #include "xlr/model/ICellList.h"
 #include "xlr/model/RowValues.h"
@@ -97,31 +94,10 @@ public:
   // outside the table). The slot keeps the entry's position: neither a record in the pool
   // nor a look at the entry itself (in a large table it is seldom in the cache). A list's
   // string slots all refer to one table, which must outlive them.
-  // While the table is still being read (TSST::Loading), the cell keeps the file index
-  // instead, looked up by ResolvePendingStrings.
   void AddSharedString(TSST& sst, int64_t index, int32_t row, int32_t col, int32_t xf);
   // The same for the entry at a position of the table, whose reference the cell takes
   // over (given back if the cell cannot be placed).
   void AddStringAt(TSST& sst, uint32_t position, int32_t row, int32_t col, int32_t xf);
-  // Whether cells keep file string indexes not looked up yet.
-  bool HasPendingStrings() const { return FPendingFirst <= FPendingLast; }
-  // Settles the string table (raising what stopped it) and looks up the entries of the
-  // cells that keep file indexes (XlsErr 4 for an index outside the table, the cells
-  // before it looked up).
-  void ResolvePendingStrings();
-  // The same, with the rows before the one being filled looked up on a thread of their own
-  // where a long stretch of them waits: this thread goes on filing meanwhile (the references
-  // it gives and drops are logged then, see TSST::SetRefLog), and waits for that thread
-  // before it touches one of those rows. JoinStringResolver ends it; a failure leaves the
-  // cells from there on for ResolvePendingStrings, which raises it.
-  void ResolvePendingStringsBehind();
-  // The rows that pay for that thread (the fuzz harness lowers it).
-  static inline int32_t ResolveBehindMinRows = 4096;
-  void JoinStringResolver();
-  // The same once that thread is done, so that this one stops logging.
-  void JoinStringResolverWhenDone() {
-    if (FResolveEnd >= 0 && FResolveDone.load(std::memory_order_acquire)) JoinStringResolver();
-  }
   // Adds a ready slot (inline RK, blank, or a handle from Pool()).
   void AddCell(const TCell& cell, int32_t row, bool valueOnly = false);
   void AddRK(int32_t row, int32_t col, int32_t xf, uint32_t rk) { AddCell(TCell::CreateRK(CheckCol(col), xf, rk), row); }
@@ -365,7 +341,6 @@ private:
     // Gives back the tail of a region (or all of it).
     void Shrink(TCell* data, uint32_t cap, uint32_t newCap);
     void Clear();
-    void DropAhead() { FAhead.Drop(); }
     size_t Waste() const { return FWaste; }
     size_t Allocated() const { return FAllocated; }
 
@@ -375,8 +350,6 @@ private:
       void operator()(TCell* p) const { ::operator delete(static_cast<void*>(p)); }
     };
     std::vector<std::unique_ptr<TCell[], TFree>> FBlocks;
-    // The next large block, made while this one fills.
-    TBlockAhead FAhead;
     // The first block is small (a sheet of a few cells costs a few slots), later ones
     // double.
     static constexpr size_t FirstBlock = 8;
@@ -461,24 +434,6 @@ private:
   TRowValues FLastRowValues;
   TCellRecordPool FPool;
   TSST* FStrings = nullptr;  // the table of the shared-string slots
-  // The rows that may hold cells keeping file string indexes (none when first > last).
-  int32_t FPendingFirst = INT32_MAX;
-  int32_t FPendingLast = -1;
-  // Looks up the entries of the pending cells of the rows that rows(visit) visits, in
-  // order, attaching each with attach(sst, index).
-  template <class Rows, class Attach>
-  void ResolveRows(Rows rows, Attach attach);
-  // Visits the written rows first..last.
-  auto InRows(int32_t first, int32_t last);
-  // The thread looking up the pending cells of the rows FResolveFirst..FResolveEnd - 1 (a
-  // row number of -1 when none runs), the references this thread logs meanwhile, and
-  // whether it failed.
-  std::thread FResolver;
-  int32_t FResolveFirst = -1;
-  int32_t FResolveEnd = -1;
-  bool FResolveFailed = false;
-  std::atomic<bool> FResolveDone{false};
-  std::vector<uint32_t> FResolveLog;
   // Doubles in blocks that never move: a growing list copies nothing.
   class TNumbers {
   public:

@@ -2,19 +2,22 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <new>
-#include <system_error>
-#include <thread>
 
-#include "xlr/core/Background.h"
-#include "xlr/core/BatchQueue.h"
-#include "xlr/core/BlockAhead.h"
 #include "xlr/core/SpanReader.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/model/CellValue.h"
 #include "xlr/model/ExcelString.h"
 #include "xlr/model/RichString.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+#endif
 
 namespace xlr {
 
@@ -41,6 +44,24 @@ constexpr int64_t kMinItemBytes = 16;
 constexpr uint32_t kMaxEntries = (uint32_t(1) << 31) - 1;
 // A look-up of this many bytes or more comes fresh from the system.
 constexpr size_t kFaultInBytes = 256 * 1024;
+
+// Faults in the whole pages of [p, p + bytes) writable in one system call where the system
+// has one (else by reading and writing back a byte of each page); the bytes stay as they
+// are. A table read before it is written (zeroed by the system, as calloc leaves a large
+// one) otherwise takes two faults a page, the second to copy the shared zero page.
+void FaultInForWrite(void* p, size_t bytes) {
+  constexpr uintptr_t Page = 4096;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + Page - 1) & ~(Page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(Page - 1);
+  if (end <= begin) return;
+#if defined(__linux__)
+  if (madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE) == 0) return;
+#endif
+  for (uintptr_t a = begin; a < end; a += Page) {
+    volatile unsigned char* byte = reinterpret_cast<volatile unsigned char*>(a);
+    *byte = *byte;
+  }
+}
 // Slabs hold up to this many blocks (1 MB).
 constexpr size_t kMaxSlabBlocks = 32;
 const char16_t kEmptyText[1] = {0};
@@ -72,41 +93,7 @@ void TSST::TArena::Clear() {
 void TSST::TSlabDelete::operator()(unsigned char* p) const { ::operator delete(p, std::align_val_t{BlockBytes}); }
 
 TSST::TSST() = default;
-TSST::~TSST() { StopBehind(); }
-
-void TSST::StopBehind() noexcept {
-  if (FBehind.joinable()) FBehind.join();
-  FBehindRecord.reset();
-}
-
-void TSST::Settle() {
-  StopBehind();
-  if (FBehindError) std::rethrow_exception(FBehindError);
-}
-
-void TSST::LoadBehind(std::unique_ptr<TSSTRecord> sstRecord) {
-  Settle();
-  // The table's own thread, and the reading thread it starts, beside the loader's two.
-  if (sstRecord->ChainBytes() >= LoadBehindBytes && UsableCores() >= 4) {
-    FBehindRecord = std::move(sstRecord);
-    FBehindError = nullptr;
-    FBehindDone.store(false, std::memory_order_relaxed);
-    try {
-      FBehind = std::thread([this] {
-        try {
-          Load(*FBehindRecord);
-        } catch (...) {
-          FBehindError = std::current_exception();
-        }
-        FBehindDone.store(true, std::memory_order_release);
-      });
-      return;
-    } catch (const std::system_error&) {
-      sstRecord = std::move(FBehindRecord);  // no thread to be had: loaded here
-    }
-  }
-  Load(*sstRecord);
-}
+TSST::~TSST() = default;
 
 void TSST::AddBlock() {
   static_assert(TSSTEntry::EntriesOffset + BlockEntries * sizeof(TSSTEntry) <= BlockBytes);
@@ -281,15 +268,11 @@ struct TSST::TLoadBatch {
   std::vector<TItem> Items;
   std::u16string Texts;
   std::vector<uint8_t> OwnExtra;
-  std::exception_ptr Error;  // what stopped the reading after these strings
-  bool Last = false;
   bool Full() const { return Items.size() >= 2048; }
   void Clear() {
     Items.clear();
     Texts.clear();
     OwnExtra.clear();
-    Error = nullptr;
-    Last = false;
   }
 };
 
@@ -393,7 +376,6 @@ void TSST::Load(const TSSTRecord& sstRecord) {
   // The look-up is made large enough once instead of growing through every power of two.
   const size_t slots = std::bit_ceil(std::max<size_t>(std::min<size_t>(reserve, kMaxReserve) * 2, 64));
   if (slots > FLookupSize) GrowLookup(slots);
-  if (bytes >= LoadOnThreadBytes && UsableCores() >= 2 && LoadOnThread(sstRecord)) return;
 
   TLoadBatch batch;
   TLoadBatch* filling = &batch;
@@ -415,57 +397,7 @@ void TSST::Load(const TSSTRecord& sstRecord) {
   if (readError) std::rethrow_exception(readError);
 }
 
-bool TSST::LoadOnThread(const TSSTRecord& sstRecord) {
-  // The strings are read on a thread of their own while this one files them, in file
-  // order; a failure of the reading surfaces after the strings before it are filed.
-  using TQueue = TBatchQueue<TLoadBatch>;
-  TQueue queue(4);
-  std::thread reader;
-  try {
-    reader = std::thread([&] {
-      try {
-        std::unique_ptr<TLoadBatch> filling = queue.Fresh();
-        TLoadBatch* at = filling.get();
-        const auto handOver = [&](TLoadBatch*& b) {
-          queue.Put(std::move(filling));
-          filling = queue.Fresh();
-          b = filling.get();
-        };
-        std::exception_ptr error;
-        try {
-          ReadSSTStrings(sstRecord, at, handOver);
-        } catch (const TQueue::TStopped&) {
-          throw;
-        } catch (...) {
-          error = std::current_exception();
-        }
-        if (!filling) filling = queue.Fresh();  // a hand-over failed for want of memory
-        filling->Error = std::move(error);
-        filling->Last = true;
-        queue.Put(std::move(filling));
-      } catch (...) {  // the filing side stopped, or no room for a batch
-      }
-      queue.Close();
-    });
-  } catch (const std::system_error&) {
-    return false;  // no thread to be had: the strings are read in line
-  }
-  const TBatchQueueJoin<TLoadBatch> join(queue, reader);
-  for (;;) {
-    std::unique_ptr<TLoadBatch> batch = queue.Take();
-    if (!batch) throw std::bad_alloc();  // the reader ended without its last batch
-    FileLoadBatch(*batch);
-    if (batch->Last) {
-      if (batch->Error) std::rethrow_exception(batch->Error);
-      return true;
-    }
-    batch->Clear();
-    queue.GiveBack(std::move(batch));
-  }
-}
-
 void TSST::ReserveXml(int64_t count, int64_t unique, int64_t partBytes) {
-  Settle();
   const int64_t fits = std::max<int64_t>(partBytes, 0) / kMinItemBytes;
   const int64_t items = std::clamp<int64_t>(std::min(count, fits), 0, kMaxReserve);
   const int64_t distinct = std::clamp<int64_t>(std::min({unique, count, fits}), 0, kMaxReserve);
@@ -478,7 +410,6 @@ void TSST::ReserveXml(int64_t count, int64_t unique, int64_t partBytes) {
 void TSST::LoadXml(TCoreExcelFile* file, const TRichString& item) { LoadXml(file, item.Value(), item.GetRuns()); }
 
 void TSST::LoadXml(TCoreExcelFile* file, std::u16string_view text, std::span<const TRTFRun> runs) {
-  Settle();
   if (!FIndexData) FIndexData = std::make_unique<std::vector<uint32_t>>();
   std::vector<uint8_t> runBytes;
   if (!runs.empty() && file) runBytes = TRTFRun_ToRawByteArray(*file, runs);
@@ -493,28 +424,14 @@ uint32_t TSST::PositionOf(int64_t index) const {
 }
 
 uint32_t TSST::AttachPosition(int64_t index) {
-  if (Loading()) Settle();
   const uint32_t position = PositionOf(index);
-  if (FRefLog) FRefLog->push_back(position);
-  else ++Refs(position);
+  ++Refs(position);
   return position;
-}
-
-void TSST::CountLogged(std::span<const uint32_t> log) {
-  // The counts are far apart: the ones a few entries on are asked for first.
-  constexpr size_t Ahead = 16;
-  const size_t n = log.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (i + Ahead < n) __builtin_prefetch(&Refs(log[i + Ahead] & ~ReleasedRef), 1);
-    const uint32_t v = log[i];
-    if (v & ReleasedRef) --Refs(v & ~ReleasedRef);
-    else ++Refs(v);
-  }
 }
 
 void TSST::PrefetchRefs(int64_t index) const {
   // An index that is its own position was asked for with its index slot.
-  if (!Loading() && FIndexData && index >= FIdentity && index >= 0 && index < static_cast<int64_t>(FIndexData->size()))
+  if (FIndexData && index >= FIdentity && index >= 0 && index < static_cast<int64_t>(FIndexData->size()))
     __builtin_prefetch(&Refs((*FIndexData)[static_cast<size_t>(index)]));
 }
 
@@ -524,7 +441,6 @@ TSlotRecordPtr TSST::AttachToSST(int64_t index) {
 }
 
 TSlotRecordPtr TSST::AddKey(const TKey& key) {
-  Settle();
   const uint32_t position = Intern(key);
   ++Refs(position);
   return TSlotRecordPtr(Entry(position));
@@ -541,7 +457,6 @@ TSlotRecordPtr TSST::AddString(TCoreExcelFile* file, std::u16string_view text, s
 }
 
 uint32_t TSST::AddPosition(std::u16string_view text) {
-  Settle();
   const uint32_t position = Intern(MakeKey(text, {}));
   ++Refs(position);
   return position;
@@ -552,7 +467,7 @@ TSlotRecordPtr TSST::AddStringRaw(std::u16string_view text, std::span<const uint
 }
 
 TSSTEntry* TSST::IndexEntry(int32_t index) const {
-  if (Loading() || !FIndexData || index < 0 || index >= static_cast<int32_t>(FIndexData->size())) return nullptr;
+  if (!FIndexData || index < 0 || index >= static_cast<int32_t>(FIndexData->size())) return nullptr;
   return Entry((*FIndexData)[static_cast<size_t>(index)]);
 }
 

@@ -3,7 +3,6 @@
 // IndexData maps the file's string indexes to entries while a file loads.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
@@ -12,7 +11,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "xlr/model/BaseRecord.h"
@@ -42,26 +40,9 @@ public:
   TSST(const TSST&) = delete;
   TSST& operator=(const TSST&) = delete;
 
-  // Reads every string of the SST record and its continuations into the table
-  // and the index list (not while a load behind goes on).
+  // Reads every string of the SST record and its continuations into the table and the
+  // index list.
   void Load(const TSSTRecord& sstRecord);
-  // The same for a record taken over, which from LoadBehindBytes on (where cores enough run
-  // it) is read on a thread of its own while the caller goes on: until Settle, only
-  // Loading, LoadedBehind and the prefetch hints (which do nothing then) may be used, and
-  // entries are asked for through Settle. A load still going on is settled first.
-  void LoadBehind(std::unique_ptr<TSSTRecord> sstRecord);
-  static inline size_t LoadBehindBytes = 512 * 1024;
-  // A load behind was started and not settled yet.
-  bool Loading() const { return FBehind.joinable(); }
-  // That load has ended (Settle then waits no more).
-  bool LoadedBehind() const { return FBehindDone.load(std::memory_order_acquire); }
-  // Waits for a load behind to end, then raises what stopped it (each time: the table is
-  // left as the failure left it).
-  void Settle();
-  // An SST record chain of this many bytes or more is read on a thread of its own while
-  // this one files its strings, where a second core runs it (the tests and the fuzz
-  // harness lower it).
-  static inline size_t LoadOnThreadBytes = 512 * 1024;
   // Makes room, once, for the strings a shared-strings part announces: count items, of
   // which unique distinct, in a part of partBytes bytes. The counts are only believed as
   // far as the part's size could hold them.
@@ -93,7 +74,7 @@ public:
   // AttachPosition's usual case, in line: an index that is its entry's position gets its
   // reference at once; false (nothing done) for any other.
   bool AttachIdentity(int64_t index, uint32_t& position) {
-    if (Loading() || FRefLog || index < 0 || index >= FIdentity) return false;
+    if (index < 0 || index >= FIdentity) return false;
     position = static_cast<uint32_t>(index);
     ++Refs(position);
     return true;
@@ -104,7 +85,7 @@ public:
   void PrefetchIndex(int64_t index) const {
     // A prefetch never faults, so the index is not held against the list's size: with
     // that test in front, g++ 12 dropped the prefetch as dead code.
-    if (Loading() || !FIndexData || index < 0) return;
+    if (!FIndexData || index < 0) return;
     // Where the index is the entry's position, the reference count is asked for at once.
     if (index < FIdentity) __builtin_prefetch(&Refs(static_cast<uint32_t>(index)));
     else
@@ -114,24 +95,7 @@ public:
   void PrefetchRefs(int64_t index) const;
   // The entry at a position AttachPosition gave, and the release of that reference.
   TSSTEntry* EntryAt(uint32_t position) const { return Entry(position); }
-  void ReleaseAt(uint32_t position) {
-    if (FRefLog) FRefLog->push_back(position | ReleasedRef);
-    else --Refs(position);
-  }
-  // Counts shared with another thread: while a log is set, AttachPosition and ReleaseAt
-  // note the reference they give or drop in it instead of counting it, and one other
-  // thread may look up entries with PlacePosition, which counts. Nothing else touches the
-  // counts then, and the table does not change. Once that thread is done, CountLogged
-  // counts what the log noted.
-  void SetRefLog(std::vector<uint32_t>* log) { FRefLog = log; }
-  void CountLogged(std::span<const uint32_t> log);
-  // The position of a file index with one more reference, for that other thread: the
-  // table is read whole (not Loading). XlsErr 4 for an index outside the list.
-  uint32_t PlacePosition(int64_t index) {
-    const uint32_t position = PositionOf(index);
-    ++Refs(position);
-    return position;
-  }
+  void ReleaseAt(uint32_t position) { --Refs(position); }
   // Adds a string (or finds the equal one); the result holds one reference.
   TSlotRecordPtr AddString(const TRichString& s, TCoreExcelFile* file = nullptr);
   TSlotRecordPtr AddString(TCoreExcelFile* file, std::u16string_view text, std::span<const TRTFRun> runs);
@@ -140,24 +104,18 @@ public:
   // A string with packed BIFF8 run bytes (RSTRING).
   TSlotRecordPtr AddStringRaw(std::u16string_view text, std::span<const uint8_t> runBytes);
   void ClearIndexData() {
-    Settle();
     FPendingCount = 0;
     FIndexData.reset();
     FIdentity = 0;
   }
 
-  // The entries; none while a load behind goes on.
-  int32_t Get_Count() const { return Loading() ? 0 : static_cast<int32_t>(FCount); }
+  int32_t Get_Count() const { return static_cast<int32_t>(FCount); }
   // The table goes together with every slot that refers to it (its workbook is dropped):
   // the slots need not give back their references one by one.
-  void Retire() {
-    StopBehind();
-    FRetired = true;
-  }
+  void Retire() { FRetired = true; }
   bool Retired() const { return FRetired; }
-  // The index list (none while a load behind goes on).
-  bool HasIndexData() const { return !Loading() && FIndexData != nullptr; }
-  int32_t IndexCount() const { return !Loading() && FIndexData ? static_cast<int32_t>(FIndexData->size()) : 0; }
+  bool HasIndexData() const { return FIndexData != nullptr; }
+  int32_t IndexCount() const { return FIndexData ? static_cast<int32_t>(FIndexData->size()) : 0; }
   // The entry of a file index without taking a reference (nullptr outside).
   TSSTEntry* IndexEntry(int32_t index) const;
 
@@ -190,17 +148,9 @@ private:
   template <class F>
   static void ReadSSTStrings(const TSSTRecord& sstRecord, TLoadBatch*& batch, F&& handOver);
   void FileLoadBatch(TLoadBatch& batch);
-  // Reads on a thread while this one files; false when no thread can be had.
-  bool LoadOnThread(const TSSTRecord& sstRecord);
   void GrowLookup(size_t slots);
   void ClearEntries();
-  // Waits for a load behind to end, keeping what stopped it.
-  void StopBehind() noexcept;
 
-  std::thread FBehind;
-  std::unique_ptr<TSSTRecord> FBehindRecord;
-  std::exception_ptr FBehindError;
-  std::atomic<bool> FBehindDone{false};
 
   // Entries are made in blocks that never move, each with the reference counts of its
   // entries side by side: giving a cell its string reads and counts there only. Blocks
@@ -248,10 +198,8 @@ private:
   std::unique_ptr<uint32_t[], TFreeDelete> FLookup;
   size_t FLookupSize = 0;
   std::unique_ptr<std::vector<uint32_t>> FIndexData;  // positions of the entries
-  // The position of a file index (XlsErr 4 outside the list), not Loading.
+  // The position of a file index (XlsErr 4 outside the list).
   uint32_t PositionOf(int64_t index) const;
-  std::vector<uint32_t>* FRefLog = nullptr;
-  static constexpr uint32_t ReleasedRef = 0x80000000u;  // a logged release (positions stay below)
   // The first FIdentity file indexes are the positions of their entries, as they are in a
   // table without duplicates: their slots need not be read.
   int64_t FIdentity = 0;

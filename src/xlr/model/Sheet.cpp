@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include <unistd.h>
+
 #include "xlr/core/Lists.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/model/BaseRecord.h"
@@ -13,7 +15,14 @@
 namespace xlr {
 
 TSheetGuid NewSheetGuid() {
-  static std::mt19937_64 rng{std::random_device{}()};
+  // One engine per thread, so that threads opening workbooks at once share nothing; seeded
+  // again in a forked child, whose guids would otherwise repeat its parent's.
+  thread_local std::mt19937_64 rng{std::random_device{}()};
+  thread_local pid_t seededIn = getpid();
+  if (seededIn != getpid()) {
+    seededIn = getpid();
+    rng.seed(std::random_device{}());
+  }
   TSheetGuid g{};
   for (size_t i = 0; i < g.size(); i += 8) {
     const uint64_t v = rng();

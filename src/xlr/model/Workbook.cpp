@@ -32,15 +32,7 @@ void TWorkbook::NewFile() {
 void TWorkbook::LoadFromStream(TBinRecordLoader& loader, TProtection* protection) {
   GlobalsLoaded = false;
   FGlobals->Patterns().EnsureRequiredFills();
-  // The string table may still be read behind the sheets: what stopped it came before
-  // anything the sheets raise.
-  try {
-    LoadBinWorkbook(loader);
-  } catch (...) {
-    FGlobals->SST().Settle();
-    throw;
-  }
-  FGlobals->SST().Settle();
+  LoadBinWorkbook(loader);
   EndLoading();
   loader.CopyOpenPassword(protection);
   GlobalsLoaded = true;

@@ -60,7 +60,7 @@ std::u16string TOpenXmlManager::ResolvePartUri(std::u16string_view baseUri, std:
 
 TOpenXmlReader::TOpenXmlReader(TStream& stream, bool& isStrict, bool throwWhenNoWorkbook, bool recoveryMode,
                                TExcelFileErrorActions errorActions, std::u16string mainFileName,
-                               TEncryptionData* encryption, bool checkZipSignature)
+                               TEncryptionData* encryption, bool checkZipSignature, int64_t readAheadMin)
     : FRecoveryMode(recoveryMode),
       FErrorActions(errorActions),
       FMainFileName(std::move(mainFileName)),
@@ -78,7 +78,7 @@ TOpenXmlReader::TOpenXmlReader(TStream& stream, bool& isStrict, bool throwWhenNo
       return;
     }
   }
-  xlPackage = std::make_unique<TPackageReader>(*source);
+  xlPackage = std::make_unique<TPackageReader>(*source, readAheadMin);
   // Without it no part has a content type: say so rather than fail on the first look-up.
   if (const std::u16string contentTypes = u"[Content_Types].xml"; !xlPackage->PartExists(contentTypes))
     XlsMessages::ThrowException(TXlsErr::ErrMissingPart, {FMainFileName, contentTypes});

@@ -50,10 +50,11 @@ public:
 class TOpenXmlReader : public TOpenXmlManager {
 public:
   // The stream stays the caller's and must outlive the reader. With checkZipSignature a
-  // stream that does not start like a zip only sets NotXlsx.
+  // stream that does not start like a zip only sets NotXlsx. Parts of readAheadMin bytes
+  // or more are inflated ahead on a worker (-1: none).
   TOpenXmlReader(TStream& stream, bool& isStrict, bool throwWhenNoWorkbook, bool recoveryMode,
                  TExcelFileErrorActions errorActions, std::u16string mainFileName, TEncryptionData* encryption,
-                 bool checkZipSignature);
+                 bool checkZipSignature, int64_t readAheadMin = -1);
   ~TOpenXmlReader();
   TOpenXmlReader(const TOpenXmlReader&) = delete;
   TOpenXmlReader& operator=(const TOpenXmlReader&) = delete;

@@ -75,7 +75,10 @@ const TRelationshipList& TPackagePartReader::Relations() {
 
 // ---- TPackageReader ---------------------------------------------------------------------
 
-TPackageReader::TPackageReader(TStream& stream) : FZip(std::make_unique<TZippyReader>(true)) { FZip->Open(stream); }
+TPackageReader::TPackageReader(TStream& stream, int64_t readAheadMin) : FZip(std::make_unique<TZippyReader>(true)) {
+  FZip->SetReadAhead(readAheadMin);
+  FZip->Open(stream);
+}
 
 TPackageReader::~TPackageReader() = default;
 

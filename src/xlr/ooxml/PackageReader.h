@@ -71,7 +71,8 @@ class TPackageReader {
 public:
   // The stream stays the caller's and must outlive the reader and every part it hands
   // out. A stream that is no zip raises "Invalid zip file.".
-  explicit TPackageReader(TStream& stream);
+  // Parts of readAheadMin bytes or more are inflated ahead on a worker (-1: none).
+  explicit TPackageReader(TStream& stream, int64_t readAheadMin = -1);
   ~TPackageReader();
   TPackageReader(const TPackageReader&) = delete;
   TPackageReader& operator=(const TPackageReader&) = delete;

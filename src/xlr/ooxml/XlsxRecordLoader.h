@@ -57,10 +57,6 @@ public:
   void ReadWorkbook(TWorkbookGlobals& globals, bool& isMacroEnabled) override;
   void ReadStyles(TWorkbookGlobals& globals) override;
   void ReadSST() override;
-  // A shared-strings part of at least this many bytes is read on a thread of its own,
-  // beside the table filling, where the process has three cores or more (the package's
-  // inflater takes one). Tests lower it to read small parts that way.
-  static inline int64_t SSTThreadMinBytes = int64_t(4) << 20;
   void SwitchSheets() override {}
   void ReadSheet(const std::u16string& relationshipId, TSheetList& sheets, TWorkbookGlobals& globals) override;
 
@@ -77,8 +73,6 @@ private:
   // Rich (an item with runs; the record may be moved from).
   template <class TSink>
   void ReadSSTItems(TSink& sink);
-  // False when no thread could be started (nothing was read then).
-  bool ReadSSTOnThread();
   void ReadBookViews(TWorkbookGlobals& globals);
   void ReadSheets(TWorkbookGlobals& globals);
   void ReadWorkbookPr(TWorkbookGlobals& globals);

@@ -1,15 +1,8 @@
 // Shared-strings part and sheet parts.
 #include "xlr/ooxml/XlsxSheetLoader.h"
 
-#include <array>
 #include <cmath>
-#include <exception>
-#include <new>
-#include <system_error>
-#include <thread>
 
-#include "xlr/core/Background.h"
-#include "xlr/core/BatchQueue.h"
 #include "xlr/core/CellAddress.h"
 #include "xlr/core/XlrHash.h"
 #include "xlr/core/XlrMessages.h"
@@ -155,7 +148,6 @@ int64_t CountAttribute(std::u16string_view text) {
 
 void TXlsxRecordLoader::ReadSST() {
   if (!SST || !DataStream.SelectSST()) return;
-  if (DataStream.CurrentPartSize() >= SSTThreadMinBytes && UsableCores() >= 3 && ReadSSTOnThread()) return;
   // Items filed straight into the table. Plain ones are filed a few at a time, before the
   // block their texts are in is refilled.
   struct TTableSink {
@@ -206,136 +198,6 @@ void TXlsxRecordLoader::ReadSSTItems(TSink& sink) {
       TxSSTRecord::LoadFromXml(DataStream, record);
       sink.Rich(record);
     });
-  }
-}
-
-namespace {
-
-// Shared-string items on their way from the thread that reads them to the table, in
-// batches of file order, at most Depth of them waiting.
-class TSSTItemPipe {
-public:
-  enum class TKind : uint8_t { Plain, Rich, Reserve };
-  // A plain text comes with its length, hash and width, worked out on the reading side.
-  struct TItem {
-    TKind Kind;
-    bool Wide;
-    uint32_t Length;
-    uint32_t Hash;
-  };
-  struct TBatch {
-    std::u16string Texts;  // the plain texts one after the other
-    std::vector<TItem> Items;
-    std::vector<TxSSTRecord> RichItems;
-    std::vector<std::array<int64_t, 3>> Reserves;
-    std::exception_ptr Error;  // what stopped the reader after these items
-    bool Last = false;
-    bool Full() const { return Texts.size() >= 16384 || Items.size() >= 1024; }
-    void Clear() {
-      Texts.clear();
-      Items.clear();
-      RichItems.clear();
-      Reserves.clear();
-      Error = nullptr;
-      Last = false;
-    }
-  };
-  using TQueue = TBatchQueue<TBatch>;
-  TQueue Queue{4};
-
-  // Reading side.
-  void Reserve(int64_t count, int64_t unique, int64_t bytes) {
-    FFilling->Reserves.push_back({count, unique, bytes});
-    Add({TKind::Reserve, false, 0, 0});
-  }
-  void Plain(std::u16string_view text) {
-    FFilling->Texts.append(text);
-    bool wide = false;
-    const uint32_t hash = TExcelString::HashText(text, wide);
-    Add({TKind::Plain, wide, static_cast<uint32_t>(text.size()), hash});
-  }
-  void Rich(TxSSTRecord& record) {
-    FFilling->RichItems.push_back(std::move(record));
-    Add({TKind::Rich, false, 0, 0});
-  }
-  // The last batch, with what stopped the reading if it failed. Throws TQueue::TStopped
-  // when the table side gave up.
-  void Finish(std::exception_ptr error) {
-    FFilling->Error = std::move(error);
-    FFilling->Last = true;
-    Queue.Put(std::move(FFilling));
-  }
-
-private:
-  void Add(TItem item) {
-    FFilling->Items.push_back(item);
-    if (FFilling->Full()) {
-      Queue.Put(std::move(FFilling));
-      FFilling = Queue.Fresh();
-    }
-  }
-  std::unique_ptr<TBatch> FFilling = std::make_unique<TBatch>();  // the reading side's
-};
-
-}  // namespace
-
-bool TXlsxRecordLoader::ReadSSTOnThread() {
-  // The part is read on a thread of its own, which then alone uses the XML reader, while
-  // this one files the items into the table. Items are filed in file order, and a failure
-  // of the reading surfaces after the items before it: the table ends as it would have on
-  // one thread, and the same error is thrown.
-  TSSTItemPipe pipe;
-  std::thread reader;
-  try {
-    reader = std::thread([&] {
-      try {
-        try {
-          ReadSSTItems(pipe);
-          pipe.Finish(nullptr);
-        } catch (const TSSTItemPipe::TQueue::TStopped&) {
-        } catch (...) {
-          pipe.Finish(std::current_exception());
-        }
-      } catch (...) {  // the table side stopped, or no room for the last batch
-      }
-      pipe.Queue.Close();
-    });
-  } catch (const std::system_error&) {
-    return false;  // no thread to be had: the part is read in line
-  }
-  const TBatchQueueJoin<TSSTItemPipe::TBatch> join(pipe.Queue, reader);
-  try {
-    for (;;) {
-      std::unique_ptr<TSSTItemPipe::TBatch> batch = pipe.Queue.Take();
-      if (!batch) throw std::bad_alloc();  // the reader ended without its last batch
-      size_t at = 0, rich = 0, reserve = 0;
-      for (const TSSTItemPipe::TItem& item : batch->Items) {
-        switch (item.Kind) {
-          case TSSTItemPipe::TKind::Plain:
-            SST->LoadXmlAhead(std::u16string_view(batch->Texts).substr(at, item.Length), item.Hash, item.Wide);
-            at += item.Length;
-            break;
-          case TSSTItemPipe::TKind::Rich: {
-            const TxSSTRecord& r = batch->RichItems[rich++];
-            SST->LoadXml(xls, r.Text, r.RTFRuns);
-            break;
-          }
-          case TSSTItemPipe::TKind::Reserve: {
-            const auto& counts = batch->Reserves[reserve++];
-            SST->ReserveXml(counts[0], counts[1], counts[2]);
-            break;
-          }
-        }
-      }
-      SST->FinishXml();  // the pending texts are in the batch
-      if (batch->Error) std::rethrow_exception(batch->Error);
-      if (batch->Last) return true;
-      batch->Clear();
-      pipe.Queue.GiveBack(std::move(batch));
-    }
-  } catch (...) {
-    SST->DropPendingXml();
-    throw;
   }
 }
 

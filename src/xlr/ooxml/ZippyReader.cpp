@@ -3,15 +3,11 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <limits>
 #include <mutex>
 #include <system_error>
-#include <thread>
 
-#include "xlr/core/Background.h"
 #include "xlr/core/CodePage437.h"
 #include "xlr/core/Utf.h"
 #include "xlr/core/XlrMessages.h"
@@ -181,12 +177,16 @@ size_t TStoredStream::Read(void* buffer, size_t count) {
   if (FPosition >= FStreamLen || count == 0) return 0;
   const size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), FStreamLen - FPosition));
   const int64_t target = FZipStart + FPosition;
-  if (FZipStream.Position() != target) FZipStream.SetPosition(target);
   size_t got = 0;
-  while (got < n) {
-    const size_t r = FZipStream.Read(static_cast<uint8_t*>(buffer) + got, n - got);
-    if (r == 0) break;
-    got += r;
+  {
+    std::unique_lock<std::mutex> lock;
+    if (FBudget) lock = std::unique_lock<std::mutex>(FBudget->Container);
+    if (FZipStream.Position() != target) FZipStream.SetPosition(target);
+    while (got < n) {
+      const size_t r = FZipStream.Read(static_cast<uint8_t*>(buffer) + got, n - got);
+      if (r == 0) break;
+      got += r;
+    }
   }
   FPosition += static_cast<int64_t>(got);
   if (FBudget) {
@@ -205,8 +205,7 @@ int64_t TStoredStream::Seek(int64_t offset, int origin) {
   }
   const int64_t target = base + offset;
   if (target < 0 || target > FStreamLen) Fail(u"Trying to read after the end of the stream.");
-  FPosition = target;
-  FZipStream.SetPosition(FZipStart + target);
+  FPosition = target;  // the container is placed at the next read
   return target;
 }
 
@@ -216,109 +215,21 @@ struct TZState {
   TInflater Z;
 };
 
-// The read-ahead worker and what it shares with the reader. The reader moves compressed
-// chunks in (it alone touches the container); the worker inflates them into blocks that
-// the reader takes out. Everything here is guarded by M.
-struct TXDecompressStream::TAhead {
-  static constexpr size_t InChunk = 256 * 1024;
-  static constexpr size_t InTarget = 1024 * 1024;  // compressed bytes kept queued
-  static constexpr size_t OutBlock = TInflater::Step;  // a block takes one inflate step
-  static constexpr size_t MaxOutBlocks = (3u << 20) / OutBlock;  // 3 MB: rides out the worker waiting for a core
-  struct TBlock {
-    std::vector<uint8_t> Data;
-    size_t Size = 0;
-  };
-
-  std::mutex M;
-  std::condition_variable WorkerWakes, ReaderWakes;
-  std::deque<std::vector<uint8_t>> In;
-  std::vector<std::vector<uint8_t>> SpareIn;  // inflated chunks for reuse
-  size_t InQueued = 0;
-  bool InEnd = false;  // the member has no more compressed bytes
-  std::deque<TBlock> Out;
-  size_t OutTaken = 0;  // bytes of Out.front() the reader has taken
-  std::vector<TBlock> Spare;  // emptied blocks for reuse
-  bool Done = false;       // nothing more will come out
-  bool Failed = false;     // the data breaks right after the last block
-  bool Truncated = false;  // the compressed data ends right after the last block, unfinished
+// A block of inflated bytes from the worker; the last one tells how the member ended.
+struct TXDecompressStream::TBlock {
+  std::vector<uint8_t> Data;
+  size_t Size = 0;
+  bool Last = false;
+  bool Failed = false;     // the data breaks right after this block
+  bool Truncated = false;  // the compressed data ends right after this block, unfinished
   bool StreamEnd = false;  // the deflate data ended
-  bool Stop = false;
-  std::thread Worker;
-
-  // The loop of TXDecompressStream::Inflate, with compressed bytes from the queue and the
-  // output in blocks. A block ends early where the data ends or breaks, or where less than
-  // an inflate step of room is left (so that the inflater writes into blocks directly; the
-  // declared size's last bytes may still need a smaller step). limit: the declared bytes to come.
-  void Work(TInflater& z, int64_t limit) {
-    std::vector<uint8_t> in;
-    bool inEnd = false;
-    std::unique_lock<std::mutex> lock(M);
-    for (;;) {
-      TBlock block;
-      if (!Spare.empty()) {
-        block = std::move(Spare.back());
-        Spare.pop_back();
-      }
-      lock.unlock();
-      if (block.Data.empty()) block.Data.resize(OutBlock);
-      const size_t want = static_cast<size_t>(std::min<int64_t>(OutBlock, limit));
-      z.next_out = block.Data.data();
-      z.avail_out = static_cast<uInt>(want);
-      bool streamEnd = false, failed = false, truncated = false;
-      while (z.avail_out > 0 && (z.avail_out >= TInflater::Step || z.avail_out == want)) {
-        if (z.avail_in == 0 && !inEnd) {
-          lock.lock();
-          while (In.empty() && !InEnd && !Stop) {
-            ReaderWakes.notify_one();
-            WorkerWakes.wait(lock);
-          }
-          if (Stop) return;
-          if (In.empty()) {  // no more input: inflate gives out what it still holds
-            lock.unlock();
-            inEnd = true;
-          } else {
-            if (!in.empty()) SpareIn.push_back(std::move(in));
-            in = std::move(In.front());
-            In.pop_front();
-            InQueued -= in.size();
-            const bool low = InQueued < InTarget / 2;
-            lock.unlock();
-            if (low) ReaderWakes.notify_one();
-            z.next_in = in.data();
-            z.avail_in = static_cast<uInt>(in.size());
-          }
-        }
-        const int r = z.Inflate();
-        if (r == Z_STREAM_END) {
-          streamEnd = true;
-          break;
-        }
-        if (r == Z_BUF_ERROR && z.avail_in == 0 && inEnd) {
-          truncated = true;
-          break;
-        }
-        if ((r != Z_OK && r != Z_BUF_ERROR) || (r == Z_BUF_ERROR && z.avail_in > 0)) {
-          failed = true;
-          break;
-        }
-      }
-      block.Size = want - z.avail_out;
-      limit -= static_cast<int64_t>(block.Size);
-      lock.lock();
-      if (block.Size > 0) Out.push_back(std::move(block));
-      if (streamEnd || failed || truncated || limit == 0) {
-        Done = true;
-        Failed = failed;
-        Truncated = truncated;
-        StreamEnd = streamEnd;
-      }
-      ReaderWakes.notify_one();
-      if (Done) return;
-      WorkerWakes.wait(lock, [&] { return Out.size() < MaxOutBlocks || Stop; });
-      if (Stop) return;
-    }
-  }
 };
+
+namespace {
+// Blocks waiting for the reader: 3 MB, to ride out the worker waiting for a core.
+constexpr size_t AheadBlocks = (3u << 20) / TInflater::Step;
+constexpr size_t InChunk = 256 * 1024;
+}  // namespace
 
 TXDecompressStream::TXDecompressStream(TStream& zipStream, int64_t zipStart, int64_t unCompressedSize,
                                        std::shared_ptr<TInflateBudget> budget, bool readAhead, int64_t compressedSize)
@@ -334,24 +245,12 @@ TXDecompressStream::TXDecompressStream(TStream& zipStream, int64_t zipStart, int
   if (!readAhead) FBuffer.resize(256 * 1024);
 }
 
-TXDecompressStream::~TXDecompressStream() {
-  StopAhead();
-}
-
-void TXDecompressStream::StopAhead() {
-  if (!FAhead) return;
-  {
-    std::lock_guard<std::mutex> lock(FAhead->M);
-    FAhead->Stop = true;
-  }
-  FAhead->WorkerWakes.notify_all();
-  if (FAhead->Worker.joinable()) FAhead->Worker.join();
-  FAhead.reset();
-}
+TXDecompressStream::~TXDecompressStream() = default;
 
 void TXDecompressStream::Restart() {
   // Reading again from the start is rare: it goes on without a worker.
-  StopAhead();
+  FAhead.reset();
+  FBlock.reset();
   FReadAhead = false;
   if (FBuffer.empty()) FBuffer.resize(256 * 1024);
   FZ->Z.Reset();
@@ -381,113 +280,111 @@ size_t TXDecompressStream::Inflate(uint8_t* out, size_t count) {
   z.avail_out = static_cast<uInt>(count);
   bool inEnd = false;
   while (z.avail_out > 0) {
-    if (z.avail_in == 0 && !inEnd) {
-      // Never past the member's compressed data: what follows belongs to the next member.
-      const size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(FBuffer.size()),
-                                                                std::max<int64_t>(0, FZipEnd - FStreamPos)));
-      size_t n = 0;
-      if (want > 0) {
-        if (FZipStream.Position() != FStreamPos) FZipStream.SetPosition(FStreamPos);
-        n = FZipStream.Read(FBuffer.data(), want);
-      }
-      if (n == 0) {
-        inEnd = true;  // inflate still gives out what it holds
-      } else {
-        FStreamPos += static_cast<int64_t>(n);
-        z.next_in = FBuffer.data();
-        z.avail_in = static_cast<uInt>(n);
-      }
-    }
-    const int r = z.Inflate();
-    if (r == Z_STREAM_END) {
+    const TStep step = InflateStep(FBuffer, inEnd);
+    if (step == TStep::End) {
       FStreamEnd = true;
       break;
     }
-    if (r == Z_BUF_ERROR && z.avail_in == 0 && inEnd)
-      ThrowTruncated(FCompressedLength - FOutPos - static_cast<int64_t>(count - z.avail_out));
-    if (r != Z_OK && r != Z_BUF_ERROR) InvalidZip();
-    if (r == Z_BUF_ERROR && z.avail_in > 0) InvalidZip();  // no progress possible
+    if (step == TStep::Truncated) ThrowTruncated(FCompressedLength - FOutPos - static_cast<int64_t>(count - z.avail_out));
+    if (step == TStep::Broken) InvalidZip();
   }
   return count - z.avail_out;
 }
 
-size_t TXDecompressStream::ReadAhead(uint8_t* out, size_t count) {
-  const bool starting = !FAhead;
-  if (starting) FAhead = std::make_unique<TAhead>();
-  TAhead& a = *FAhead;
-  std::unique_lock<std::mutex> lock(a.M);
-  size_t produced = 0;
+TXDecompressStream::TStep TXDecompressStream::InflateStep(std::vector<uint8_t>& in, bool& inEnd) {
+  TInflater& z = FZ->Z;
+  if (z.avail_in == 0 && !inEnd) {
+    const size_t n = ReadCompressed(in.data(), in.size());
+    if (n == 0) {
+      inEnd = true;  // inflate still gives out what it holds
+    } else {
+      z.next_in = in.data();
+      z.avail_in = static_cast<uInt>(n);
+    }
+  }
+  const int r = z.Inflate();
+  if (r == Z_STREAM_END) return TStep::End;
+  if (r == Z_BUF_ERROR && z.avail_in == 0 && inEnd) return TStep::Truncated;
+  // No progress possible with input left is as broken as an error.
+  if ((r != Z_OK && r != Z_BUF_ERROR) || (r == Z_BUF_ERROR && z.avail_in > 0)) return TStep::Broken;
+  return TStep::Going;
+}
+
+size_t TXDecompressStream::ReadCompressed(uint8_t* out, size_t count) {
+  // Never past the member's compressed data: what follows belongs to the next member.
+  count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), std::max<int64_t>(0, FZipEnd - FStreamPos)));
+  if (count == 0) return 0;
+  std::unique_lock<std::mutex> lock;
+  if (FBudget) lock = std::unique_lock<std::mutex>(FBudget->Container);
+  if (FZipStream.Position() != FStreamPos) FZipStream.SetPosition(FStreamPos);
+  const size_t n = FZipStream.Read(out, count);
+  FStreamPos += static_cast<int64_t>(n);
+  return n;
+}
+
+void TXDecompressStream::InflateAhead(THandOff<TBlock>& ahead, int64_t limit) {
+  // Inflate's loop, with the output in blocks. A block ends early where the data ends
+  // or breaks, or where less than an inflate step of room is left (so that the inflater
+  // writes into blocks directly; the declared size's last bytes may still need a smaller
+  // step).
+  TInflater& z = FZ->Z;
+  std::vector<uint8_t> in(InChunk);
+  bool inEnd = false;
   for (;;) {
-    // Keep compressed bytes queued for the worker; the container is read unlocked.
-    while (!a.InEnd && a.InQueued < TAhead::InTarget) {
-      std::vector<uint8_t> chunk;
-      if (!a.SpareIn.empty()) {
-        chunk = std::move(a.SpareIn.back());
-        a.SpareIn.pop_back();
-      }
-      lock.unlock();
-      chunk.resize(static_cast<size_t>(std::min<int64_t>(TAhead::InChunk, std::max<int64_t>(0, FZipEnd - FStreamPos))));
-      size_t n = 0;
-      if (!chunk.empty()) {
-        if (FZipStream.Position() != FStreamPos) FZipStream.SetPosition(FStreamPos);
-        n = FZipStream.Read(chunk.data(), chunk.size());
-      }
-      FStreamPos += static_cast<int64_t>(n);
-      chunk.resize(n);
-      lock.lock();
-      if (n == 0) {
-        a.InEnd = true;
-      } else {
-        a.InQueued += n;
-        a.In.push_back(std::move(chunk));
-      }
-      a.WorkerWakes.notify_one();
+    std::unique_ptr<TBlock> block = ahead.Fresh();
+    if (block->Data.empty()) block->Data.resize(TInflater::Step);
+    const size_t want = static_cast<size_t>(std::min<int64_t>(TInflater::Step, limit));
+    z.next_out = block->Data.data();
+    z.avail_out = static_cast<uInt>(want);
+    while (z.avail_out > 0 && (z.avail_out >= TInflater::Step || z.avail_out == want)) {
+      const TStep step = InflateStep(in, inEnd);
+      block->StreamEnd = step == TStep::End;
+      block->Truncated = step == TStep::Truncated;
+      block->Failed = step == TStep::Broken;
+      if (step != TStep::Going) break;
     }
-    if (starting && !a.Worker.joinable()) {
-      TInflater* z = &FZ->Z;
-      const int64_t limit = FCompressedLength - FOutPos;
-      try {
-        a.Worker = std::thread([&a, z, limit] { a.Work(*z, limit); });
-      } catch (const std::system_error&) {
-        // No thread to be had: read as usual from where the container was left.
-        lock.unlock();
-        FAhead.reset();
-        FReadAhead = false;
-        FBuffer.resize(256 * 1024);
-        FStreamPos = FZipStart;
-        return Inflate(out, count);
-      }
+    block->Size = want - z.avail_out;
+    limit -= static_cast<int64_t>(block->Size);
+    block->Last = block->StreamEnd || block->Failed || block->Truncated || limit == 0;
+    const bool last = block->Last;
+    ahead.Put(std::move(block));
+    if (last) return;
+  }
+}
+
+size_t TXDecompressStream::ReadAhead(uint8_t* out, size_t count) {
+  if (!FAhead) {
+    FAhead = std::make_unique<THandOff<TBlock>>(AheadBlocks);
+    try {
+      // The worker reaches the hand-off through its own reference: FAhead is null already
+      // while its destructor stops the worker.
+      FAhead->Start([this, &ahead = *FAhead, limit = FCompressedLength - FOutPos] { InflateAhead(ahead, limit); });
+    } catch (const std::system_error&) {
+      // No thread to be had: read in line.
+      FAhead.reset();
+      FReadAhead = false;
+      FBuffer.resize(256 * 1024);
+      return Inflate(out, count);
     }
-    if (produced == count) break;
-    if (!a.Out.empty()) {
-      TAhead::TBlock& block = a.Out.front();
-      const size_t n = std::min(count - produced, block.Size - a.OutTaken);
-      std::memcpy(out + produced, block.Data.data() + a.OutTaken, n);
-      produced += n;
-      a.OutTaken += n;
-      if (a.OutTaken == block.Size) {
-        a.Spare.push_back(std::move(block));
-        a.Out.pop_front();
-        a.OutTaken = 0;
-        a.WorkerWakes.notify_one();
-      }
-      continue;
+  }
+  size_t produced = 0;
+  while (produced < count) {
+    if (!FBlock) {
+      FBlock = FAhead->Take();  // raises what stopped the worker, after the blocks before
+      FBlockTaken = 0;
+      if (!FBlock) InvalidZip();  // the worker ended without its last block
     }
-    if (a.Done) {
-      if (a.Failed) {
-        lock.unlock();
-        InvalidZip();
-      }
-      if (a.Truncated) {
-        lock.unlock();
-        ThrowTruncated(FCompressedLength - FOutPos - static_cast<int64_t>(produced));
-      }
-      if (a.StreamEnd) FStreamEnd = true;
+    if (FBlockTaken == FBlock->Size && FBlock->Last) {
+      if (FBlock->Failed) InvalidZip();
+      if (FBlock->Truncated) ThrowTruncated(FCompressedLength - FOutPos - static_cast<int64_t>(produced));
+      if (FBlock->StreamEnd) FStreamEnd = true;
       break;
     }
-    a.ReaderWakes.wait(lock, [&] {
-      return !a.Out.empty() || a.Done || (!a.InEnd && a.InQueued < TAhead::InTarget / 2);
-    });
+    const size_t n = std::min(count - produced, FBlock->Size - FBlockTaken);
+    std::memcpy(out + produced, FBlock->Data.data() + FBlockTaken, n);
+    produced += n;
+    FBlockTaken += n;
+    if (FBlockTaken == FBlock->Size && !FBlock->Last) FAhead->GiveBack(std::move(FBlock));
   }
   return produced;
 }
@@ -684,12 +581,14 @@ std::unique_ptr<TStream> TZippyReader::GetFile(const TZipFileInfo& info) {
   if (!FZipStream) InvalidZip();
   TStream& s = *FZipStream;
   uint8_t local[30];
-  if (!ReadAt(s, info.StreamStart, local, sizeof local) || Get32(local) != kLocalSignature) {
-    Fail(u"Invalid local header in the zip file.");
+  bool read;
+  {
+    const std::lock_guard<std::mutex> lock(FBudget->Container);
+    read = ReadAt(s, info.StreamStart, local, sizeof local);
   }
+  if (!read || Get32(local) != kLocalSignature) Fail(u"Invalid local header in the zip file.");
   const int64_t dataStart = info.StreamStart + 30 + Get16(local + 26) + Get16(local + 28);
   if (dataStart > s.Size()) Fail(u"Invalid local header in the zip file.");
-  s.SetPosition(dataStart);
   switch (static_cast<int32_t>(info.CompressionMode)) {
     case 0:
       // A stored member must lie inside the container, or its size would be a lie.
@@ -698,8 +597,7 @@ std::unique_ptr<TStream> TZippyReader::GetFile(const TZipFileInfo& info) {
     case 8:
       if (info.UnCompressedSize > FBudget->Limit) OverBudget();
       return std::make_unique<TXDecompressStream>(s, dataStart, info.UnCompressedSize, FBudget,
-                                                  info.UnCompressedSize >= TXDecompressStream::ReadAheadMinimum &&
-                                                      UsableCores() > 1,
+                                                  FReadAheadMin >= 0 && info.UnCompressedSize >= FReadAheadMin,
                                                   info.CompressedSize);
     default:
       Fail(u"Compression mode not supported.");

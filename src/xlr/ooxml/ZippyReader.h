@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "xlr/core/HandOff.h"
 #include "xlr/core/XlrStream.h"
 
 namespace xlr {
@@ -51,9 +53,12 @@ private:
 // so a zip bomb cannot fill memory or keep us busy, nor can one stored member read again
 // under many names or by many references: shared by the reader and the member streams it
 // hands out.
+// While a member is inflated ahead, its worker reads the container too: every read of the
+// container by the reader and its streams is made under Container.
 struct TInflateBudget {
   int64_t Limit = 0;
   int64_t Used = 0;
+  std::mutex Container;
 };
 
 // A stored member: reads go straight to the container at the member's offset.
@@ -85,10 +90,10 @@ struct TZState;
 // compressed size (or the container's end, for -1): deflate data that ends there unfinished
 // is a truncated member, XlsErr 13.
 //
-// With readAhead a worker thread inflates ahead of the reader, so that inflating and what
-// the reader does with the bytes overlap. The container is still read on the reader's
-// thread only (it hands the compressed bytes over), and what the reader sees is the same:
-// the same bytes, the same errors at the same reads, the same budget.
+// With readAhead a worker of the stream reads and inflates ahead of the reader (through the
+// core's hand-off), so that inflating and what the reader does with the bytes overlap;
+// what the reader sees is the same: the same bytes, the same errors at the same reads,
+// the same budget. The worker ends with the stream.
 class TXDecompressStream final : public TStream {
 public:
   TXDecompressStream(TStream& zipStream, int64_t zipStart, int64_t unCompressedSize,
@@ -102,16 +107,19 @@ public:
   void SetPosition(int64_t pos) override;
   int64_t Size() const override { return FCompressedLength; }
 
-  // Members declared at least this large are read ahead when the zip reader hands them out,
-  // where another core can run the worker.
-  static constexpr int64_t ReadAheadMinimum = int64_t(1) << 20;
-
 private:
-  struct TAhead;
+  struct TBlock;
   void Restart();
   size_t Inflate(uint8_t* out, size_t count);
   size_t ReadAhead(uint8_t* out, size_t count);
-  void StopAhead();
+  // The worker: inflates the rest of the member (limit bytes at most) into blocks.
+  void InflateAhead(THandOff<TBlock>& ahead, int64_t limit);
+  // Reads compressed bytes from FStreamPos on (not past the member's end).
+  size_t ReadCompressed(uint8_t* out, size_t count);
+  // One inflate call, the input refilled through in first when it has run out (inEnd set
+  // once the member's compressed data is all read): how it went.
+  enum class TStep { Going, End, Truncated, Broken };
+  TStep InflateStep(std::vector<uint8_t>& in, bool& inEnd);
   TStream& FZipStream;
   int64_t FZipStart;
   int64_t FZipEnd;     // the container position where the member's compressed data ends
@@ -123,7 +131,9 @@ private:
   std::unique_ptr<TZState> FZ;
   std::vector<uint8_t> FBuffer;
   bool FReadAhead = false;
-  std::unique_ptr<TAhead> FAhead;  // the worker, once started
+  std::unique_ptr<THandOff<TBlock>> FAhead;  // the worker, once started
+  std::unique_ptr<TBlock> FBlock;            // the block being read out
+  size_t FBlockTaken = 0;
 };
 
 class TZippyReader {
@@ -133,6 +143,9 @@ public:
   TZippyReader(const TZippyReader&) = delete;
   TZippyReader& operator=(const TZippyReader&) = delete;
 
+  // Members of at least minBytes (inflated) are read ahead on a worker of their stream;
+  // -1 (the default) reads all in line.
+  void SetReadAhead(int64_t minBytes) { FReadAheadMin = minBytes; }
   // Raises "Invalid zip file." when the directory cannot be read.
   void Open(TStream& stream);
   void Open(std::unique_ptr<TStream> stream);
@@ -155,6 +168,7 @@ private:
   TStream* FZipStream = nullptr;
   std::unique_ptr<TStream> FOwnedStream;
   std::shared_ptr<TInflateBudget> FBudget;
+  int64_t FReadAheadMin = -1;
 };
 
 // Days since 30 December 1899 for a DOS date and time, clamped to valid values.

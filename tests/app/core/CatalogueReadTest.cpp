@@ -30,12 +30,18 @@ class FakeBook : public IWorkbookSource {
     if (std::string(row[std::size_t(c)]) == "!boom") throw TReadError(QStringLiteral("Invalid row index: \"7\""));
     return QString::fromUtf8(row[std::size_t(c)]);
   }
+  // The threads the opener gave; with more than one, rows' texts are made on a worker
+  // however small the sheet.
+  int ThreadCount = 1;
+  int Threads() override { return ThreadCount; }
+  int64_t RowThreadMinCells() override { return 0; }
 };
 
 // Records what the window would show.
 struct FakeHost : ILoadHost {
   std::vector<QString> Log, Boxes, Status;
   std::map<QString, Sheet> Files;  // file name -> first sheet
+  int Threads = 1;                 // for the books opened
   void Messaggio(const QString& t) override { Log.push_back(t); }
   void MessaggioStart(const QString& t) override { Log.push_back(t + QStringLiteral(" in corso...")); }
   void MessaggioEnd(const QString& t) override { Log.back() = Log.back().chopped(12) + u' ' + t; }
@@ -49,25 +55,18 @@ struct FakeHost : ILoadHost {
       auto b = std::make_unique<FakeBook>();
       b->Sheets = {{QStringLiteral("Altro"), {{"x"}}}, {QStringLiteral("Prodotti"), Files[f]}};
       b->Active = 2;
+      b->ThreadCount = Threads;
       return b;
     };
   }
-};
-// Rows' texts made on a thread of their own, however small the sheet, while alive.
-struct TRowsOnThread {
-  int64_t Saved = RowThreadMinCells;
-  explicit TRowsOnThread(bool on) {
-    if (on) RowThreadMinCells = 0;
-  }
-  ~TRowsOnThread() { RowThreadMinCells = Saved; }
 };
 }  // namespace
 
 TEST(CatalogueRead, TableSkipsBlankRowsAndLogs) {
   for (bool thread : {false, true}) {
   SCOPED_TRACE(thread ? "texts on a thread" : "texts in line");
-  const TRowsOnThread mode(thread);
   FakeHost host;
+  host.Threads = thread ? 4 : 1;
   host.Files[QStringLiteral("a.xlsx")] = {{"", ""}, {"Codice", "Nome"}, {" ", ""}, {"A1", " x "}, {"A2", ""}};
   TStringGrid grid;
   TGridSink sink(grid);
@@ -116,8 +115,8 @@ TEST(CatalogueRead, RowsReadOnAThreadComeInOrderAndFailAlike) {
       if (boom) s[1700][1] = boom;
       std::vector<QString> results;
       for (bool thread : {false, true}) {
-        const TRowsOnThread mode(thread);
         FakeHost host;
+        host.Threads = thread ? 4 : 1;
         host.Files[QStringLiteral("a.xlsx")] = s;
         TStringGrid grid;
         TFailingSink sink(grid);
@@ -145,8 +144,8 @@ TEST(CatalogueRead, FailuresAreReportedAndAbortTheLoad) {
        "Errore nella lettura del file [bad.xlsx]: Invalid row index: \"7\""},
   };
   for (const auto& c : cases) for (bool thread : {false, true}) {
-    const TRowsOnThread mode(thread);
     FakeHost host;
+    host.Threads = thread ? 4 : 1;
     if (!c.sheet.empty()) host.Files[QString::fromUtf8(c.data)] = c.sheet;
     TLoadInput in{QString::fromUtf8(c.data), QStringLiteral("Config.xlsx"), QStringLiteral("/app"), {}};
     TLoadResult r = LoadCatalogue(in, host.Opener(), host);

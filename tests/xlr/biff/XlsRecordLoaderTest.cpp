@@ -19,7 +19,6 @@
 #include "xlr/model/Workbook.h"
 #include "xlr/model/WorkbookGlobals.h"
 #include "xlr/ole2/Ole2File.h"
-#include "xlr/core/Background.h"
 #include "xlr/core/Utf.h"
 
 #include <algorithm>
@@ -41,7 +40,7 @@ struct TLoaded {
   const TMiscRecordList& Others(int sheet) const { return Workbook->Sheets()[sheet].FutureRecords(); }
 };
 
-TLoaded Load(const TBiffBuilder& b, TEncryptionEngineFactory engines = {}, size_t* pipelinedRuns = nullptr) {
+TLoaded Load(const TBiffBuilder& b, TEncryptionEngineFactory engines = {}) {
   Ole2Builder container;
   container.AddStream(u"Workbook", b.Bytes());
   TMemoryStream file(container.Build());
@@ -56,11 +55,9 @@ TLoaded Load(const TBiffBuilder& b, TEncryptionEngineFactory engines = {}, size_
     r.Workbook->LoadFromStream(loader, nullptr);
   } catch (...) {
     g.DestroyBiff8X();
-    if (pipelinedRuns) *pipelinedRuns = loader.PipelinedRuns();
     throw;
   }
   g.DestroyBiff8X();
-  if (pipelinedRuns) *pipelinedRuns = loader.PipelinedRuns();
   return r;
 }
 
@@ -390,15 +387,6 @@ TBytes LongSheet(uint32_t rows, uint32_t formulaAfter, const TBytes& tail) {
   return out;
 }
 
-// Long runs take the cell pipeline whatever is left of the stream, while one is held.
-struct TPipelineAtAnySize {
-  const int64_t Saved = TXlsRecordLoader::PipelineMinBytesLeft;
-  TPipelineAtAnySize() { TXlsRecordLoader::PipelineMinBytesLeft = 0; }
-  ~TPipelineAtAnySize() { TXlsRecordLoader::PipelineMinBytesLeft = Saved; }
-  TPipelineAtAnySize(const TPipelineAtAnySize&) = delete;
-  TPipelineAtAnySize& operator=(const TPipelineAtAnySize&) = delete;
-};
-
 TBiffBuilder Stream(const TBytes& bytes) {
   TBiffBuilder b;
   b.Raw(bytes);
@@ -407,17 +395,10 @@ TBiffBuilder Stream(const TBytes& bytes) {
 
 }  // namespace
 
-TEST(XlsRecordLoader, LongRunsOfCellsLoadAsReadInLine) {
-  // Long runs go on through the cell pipeline where a second core is there; the cells
-  // come out the same either way.
+TEST(XlsRecordLoader, LongRunsOfCellsLoad) {
+  // Long runs of cell records, their strings in a table over many records.
   constexpr uint32_t rows = 52000;
-  const TPipelineAtAnySize anySize;
-  const TBiffBuilder b = Stream(LongSheet(rows, 7000, TBiffBuilder().Eof().Bytes()));
-  size_t pipelined = 0;
-  const auto wb = Load(b, {}, &pipelined);
-  if (UsableCores() >= 2) {
-    EXPECT_EQ(pipelined, 2u);
-  }
+  const auto wb = Load(Stream(LongSheet(rows, 7000, TBiffBuilder().Eof().Bytes())));
   const TCellList& cells = wb.Workbook->Sheets()[0].Cells();
   ASSERT_EQ(cells.Get_Count(), static_cast<int32_t>(rows));
   size_t bad = 0;
@@ -437,14 +418,9 @@ TEST(XlsRecordLoader, LongRunsOfCellsLoadAsReadInLine) {
 }
 
 TEST(XlsRecordLoader, LongRunFailsWithItsFirstError) {
-  // The stream cut inside a record's body at the end: read ahead of the filing.
-  const TPipelineAtAnySize anySize;
+  // The stream cut inside a record's body at the end.
   const TBytes cut = Le16(0x0203) + Le16(14) + TBytes{1, 2, 3};
-  size_t pipelined = 0;
-  ExpectXlsErr(TXlsErr::ErrEofReached, [&] { Load(Stream(LongSheet(52000, 1u << 30, cut)), {}, &pipelined); }, "cut");
-  if (UsableCores() >= 2) {
-    EXPECT_EQ(pipelined, 1u);
-  }
+  ExpectXlsErr(TXlsErr::ErrEofReached, [&] { Load(Stream(LongSheet(52000, 1u << 30, cut))); }, "cut");
   // A string index past the table before it, mid-run and among the last records read:
   // that error comes first.
   for (uint16_t row : {40000, 51999}) {
@@ -456,9 +432,8 @@ TEST(XlsRecordLoader, LongRunFailsWithItsFirstError) {
     std::copy(past.begin(), past.end(), at + 6);
     ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(Stream(bytes)); }, "index past the table, row " + std::to_string(row));
   }
-  // A short body the reading thread meets, before the cut: one without a cell position,
-  // and cells whose body holds the position but not the value (queued whole, they fail
-  // when filed).
+  // A short body before the cut: one without a cell position, and cells whose body holds
+  // the position but not the value.
   const TBytes position = TBiffBuilder::Cell(3, 3, 0);
   for (uint16_t id : {0x0203, 0x027E, 0x00FD}) {
     const TBytes bytes = LongSheet(52000, 1u << 30, Le16(id) + Le16(6) + position + cut);

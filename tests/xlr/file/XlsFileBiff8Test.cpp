@@ -60,9 +60,10 @@ namespace {
 
 // What opening a workbook gives: its cells' values (row, column and text or number of each)
 // and the references of its string-table entries, or the error.
-std::string Outcome(const TBytes& stream) {
+std::string Outcome(const TBytes& stream, const TReadOptions& options) {
   TMemoryStream file(Container(u"Workbook", stream));
   TXlsFile xls;
+  xls.SetReadOptions(options);
   std::string out;
   try {
     xls.Open(file);
@@ -77,7 +78,7 @@ std::string Outcome(const TBytes& stream) {
         cells.GetSlotValue(cell, v, TWState{});
         out += std::to_string(sheet) + ":" + std::to_string(r) + ":" + std::to_string(cell.Get_Col()) + "=" +
                (v.ValueType() == TCellValueType::StringValue ? Utf16ToUtf8(v.AsString().Value()) : std::to_string(v.AsNumber())) +
-               (cell.IsPendingString() ? " (pending)" : "") + "\n";
+               "\n";
       }
   }
   const TSST& sst = xls.Workbook().Globals().SST();
@@ -85,15 +86,12 @@ std::string Outcome(const TBytes& stream) {
   return out;
 }
 
-// The same with the string table read in line, then behind the sheets.
-std::pair<std::string, std::string> InLineAndBehind(const TBytes& stream) {
-  const size_t behindBytes = TSST::LoadBehindBytes;
-  TSST::LoadBehindBytes = SIZE_MAX;
-  std::string inLine = Outcome(stream);
-  TSST::LoadBehindBytes = 0;
-  std::string behind = Outcome(stream);
-  TSST::LoadBehindBytes = behindBytes;
-  return {std::move(inLine), std::move(behind)};
+// The same read on one thread, then on four.
+std::pair<std::string, std::string> OneThreadAndFour(const TBytes& stream) {
+  TReadOptions four;
+  four.Threads = 4;
+  four.ReadAheadMinBytes = 0;
+  return {Outcome(stream, TReadOptions()), Outcome(stream, four)};
 }
 
 TBiffBuilder& SharedString(TBiffBuilder& b, uint16_t row, uint16_t col, uint32_t index) {
@@ -130,7 +128,7 @@ TBytes SecondSheet(TBiffBuilder& b) {
 
 }  // namespace
 
-TEST(XlsFileBiff8, CellsFiledWhileTheStringTableIsReadBehindGetTheirEntries) {
+TEST(XlsFileBiff8, StringCellsAreTheSameReadOnOneThreadAndOnFour) {
   // Strings down two columns, one cell of them overwritten by a number, a number cell
   // overwritten by a string, and a string cell written twice.
   TBiffBuilder b = WithStrings();
@@ -145,15 +143,14 @@ TEST(XlsFileBiff8, CellsFiledWhileTheStringTableIsReadBehindGetTheirEntries) {
   SharedString(b, 6, 3, 3);
   SharedString(b, 7, 1, 4);
   b.Eof();
-  const auto [inLine, behind] = InLineAndBehind(SecondSheet(b));
-  EXPECT_EQ(inLine.find("(pending)"), std::string::npos);
+  const auto [inLine, behind] = OneThreadAndFour(SecondSheet(b));
   EXPECT_NE(inLine.find("1:5:0=0.5"), std::string::npos);
   EXPECT_NE(inLine.find("1:6:3=s3"), std::string::npos);
   EXPECT_NE(inLine.find("2:0:1=s7"), std::string::npos);
   EXPECT_EQ(behind, inLine);
 }
 
-TEST(XlsFileBiff8, AStringTableReadBehindFailsAsInLine) {
+TEST(XlsFileBiff8, AStringTableFailsAlikeOnOneThreadAndOnFour) {
   // A string index outside the table amid others (XlsErr 4), the stream cut short after it
   // (XlsErr 14); and a table cut short (XlsErr 14), a MULRK body of a wrong length in the
   // sheet after it (XlsErr 4): the error that comes first in the file is raised either way.
@@ -163,16 +160,16 @@ TEST(XlsFileBiff8, AStringTableReadBehindFailsAsInLine) {
   badIndex.Raw(Le16(0x00FD) + Le16(100) + TBytes(10, 0));
 
 
-  const auto [badIndexInLine, badIndexBehind] = InLineAndBehind(badIndex.Bytes());
+  const auto [badIndexInLine, badIndexBehind] = OneThreadAndFour(badIndex.Bytes());
   EXPECT_EQ(badIndexInLine.rfind("error 4 ", 0), 0u) << badIndexInLine.substr(0, 200);
   EXPECT_EQ(badIndexBehind, badIndexInLine);
-  // The sheet's cells before its error are strings (filed waiting for the table), or numbers.
+  // The sheet's cells before its error are strings, or numbers.
   for (const bool strings : {true, false}) {
     TBiffBuilder cut = WithStrings(Le16(40) + TBytes{0} + TBytes(3, 'x'));
     cut.Bof(0x10);
     for (uint16_t row = 0; row < 50; ++row) strings ? SharedString(cut, row, 0, row) : cut.Number(row, 0, row);
     cut.Rec(0x00BD, Le16(60) + Le16(0) + Le16(0) + Le16(0)).Eof();
-    const auto [cutInLine, cutBehind] = InLineAndBehind(SecondSheet(cut));
+    const auto [cutInLine, cutBehind] = OneThreadAndFour(SecondSheet(cut));
     EXPECT_EQ(cutInLine.rfind("error 14 ", 0), 0u) << cutInLine.substr(0, 200);
     EXPECT_EQ(cutBehind, cutInLine);
   }

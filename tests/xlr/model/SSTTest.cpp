@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "BiffBodyBuilder.h"
-#include "xlr/core/Background.h"
 #include "xlr/model/CellValue.h"
 #include "xlr/model/ExcelString.h"
 #include "xlr/model/LabelRecord.h"
@@ -21,19 +20,6 @@ namespace {
 
 TBody SstHeader(uint32_t total, uint32_t unique) { return TBody().u32(total).u32(unique); }
 
-// Runs load(table) with the strings read in line, then on a thread of their own beside the
-// filing.
-template <class F>
-void InLineAndOnAThread(F&& load) {
-  const size_t onThreadBytes = TSST::LoadOnThreadBytes;
-  for (const size_t threshold : {SIZE_MAX, size_t(0)}) {
-    SCOPED_TRACE(threshold == 0 ? "on a thread" : "in line");
-    TSST::LoadOnThreadBytes = threshold;
-    TSST table;
-    load(table);
-  }
-  TSST::LoadOnThreadBytes = onThreadBytes;
-}
 
 // Fonts for runs: index n is a font of size n.
 struct TFonts : ICellList {
@@ -291,7 +277,8 @@ TEST(SSTTest, StringsReadFromTheFileMergeWithTheSameTextsAddedLater) {
     texts.push_back(narrow);
     texts.push_back(wide);
   }
-  InLineAndOnAThread([&](TSST& table) {
+  {
+    TSST table;
     table.Load(*Chain<TSSTRecord>(0x00FC, {body.b}));
     ASSERT_EQ(table.Get_Count(), 18);
     for (size_t i = 0; i < texts.size(); ++i) {
@@ -300,7 +287,7 @@ TEST(SSTTest, StringsReadFromTheFileMergeWithTheSameTextsAddedLater) {
       EXPECT_EQ(added.get(), table.IndexEntry(static_cast<int32_t>(i)));
     }
     EXPECT_EQ(table.Get_Count(), 18);
-  });
+  }
 }
 
 TEST(SSTTest, ReservingBelievesCountsOnlyAsFarAsThePartHoldsThem) {
@@ -397,7 +384,8 @@ TEST(SSTTest, RunsAndFarEastBytesReadBackExactlyAcrossManyBlocks) {
       parts.back().insert(parts.back().end(), one.b.begin(), one.b.end());
     }
   }
-  InLineAndOnAThread([&](TSST& table) {
+  {
+    TSST table;
     table.Load(*Chain<TSSTRecord>(0x00FC, parts));
     ASSERT_EQ(table.IndexCount(), 3000);
     std::map<std::tuple<std::u16string, uint8_t, std::vector<uint8_t>, std::vector<uint8_t>>, TSSTEntry*> distinct;
@@ -420,7 +408,7 @@ TEST(SSTTest, RunsAndFarEastBytesReadBackExactlyAcrossManyBlocks) {
     for (const auto& [e, refs] : expected) EXPECT_EQ(e->Refs(), refs);
     held.clear();
     for (const auto& [e, refs] : distinct) EXPECT_EQ(refs->Refs(), 0);
-  });
+  }
 }
 
 namespace {
@@ -441,51 +429,17 @@ std::vector<std::vector<uint8_t>> FiveThousandAnd(const TBody& last) {
 
 }  // namespace
 
-TEST(SSTTest, AFailureReadingTheStringsKeepsTheOnesBeforeItInLineAndOnAThread) {
+TEST(SSTTest, AFailureReadingTheStringsKeepsTheOnesBeforeIt) {
   // Thousands of strings, then one whose continuation never comes.
   const auto parts = FiveThousandAnd(TBody().u16(9).u8(0).chars8(u"abc"));
-  InLineAndOnAThread([&](TSST& table) {
+  {
+    TSST table;
     EXPECT_THROW(table.Load(*Chain<TSSTRecord>(0x00FC, parts)), EXlrXlsAdapterException);
     ASSERT_EQ(table.IndexCount(), 5000);
     EXPECT_EQ(table.Get_Count(), 4000);
     EXPECT_EQ(table.IndexEntry(4999)->Text(), u"t999");
     EXPECT_EQ(table.IndexEntry(4999), table.IndexEntry(999));
-  });
-}
-
-TEST(SSTTest, ATableReadBehindIsTheSameOnceSettledAndRaisesItsFailureEachTime) {
-  // Thousands of strings over several records, then (cut) one whose continuation never comes.
-  if (UsableCores() < 4) GTEST_SKIP() << "a table is read behind only with four cores or more";
-  const size_t behindBytes = TSST::LoadBehindBytes;
-  TSST::LoadBehindBytes = 0;
-  for (const bool cut : {false, true}) {
-    SCOPED_TRACE(cut ? "cut short" : "whole");
-    const auto parts = FiveThousandAnd(cut ? TBody().u16(9).u8(0).chars8(u"abc") : TBody().u16(3).u8(0).chars8(u"end"));
-    TSST table;
-    table.LoadBehind(Chain<TSSTRecord>(0x00FC, parts));
-    // Until it is settled the table shows nothing, however far the reading has come.
-    EXPECT_TRUE(table.Loading());
-    EXPECT_EQ(table.IndexCount(), 0);
-    EXPECT_EQ(table.Get_Count(), 0);
-    table.PrefetchIndex(0);
-    table.PrefetchRefs(0);
-    if (cut) {
-      EXPECT_THROW(table.Settle(), EXlrXlsAdapterException);
-      EXPECT_THROW(table.Settle(), EXlrXlsAdapterException);
-    } else {
-      table.Settle();
-    }
-    EXPECT_FALSE(table.Loading());
-    ASSERT_EQ(table.IndexCount(), cut ? 5000 : 5001);
-    EXPECT_EQ(table.Get_Count(), cut ? 4000 : 4001);
-    EXPECT_EQ(table.IndexEntry(4999), table.IndexEntry(999));
-    if (!cut) {
-      EXPECT_EQ(table.IndexEntry(5000)->Text(), u"end");
-      EXPECT_EQ(table.EntryAt(table.AttachPosition(4999))->Text(), u"t999");
-      EXPECT_EQ(table.IndexEntry(999)->Refs(), 1);
-    }
   }
-  TSST::LoadBehindBytes = behindBytes;
 }
 
 TEST(SSTTest, StringsOfEqualHashStayApartAsTheTableGrows) {

@@ -34,12 +34,13 @@ std::string Describe(const TCellValue& v) {
   }
 }
 
+// onWorker: every part inflated on the open's worker, however small.
 std::unique_ptr<TestExcelFile> LoadRows(const std::string& rows, const std::string& extra = "",
-                                        const std::string& sst = "") {
+                                        const std::string& sst = "", bool onWorker = false) {
   XlsxBuilder b;
   b.Sheet("S", rows, extra);
   if (!sst.empty()) b.SharedStrings(sst);
-  return LoadPackage(b.Build());
+  return LoadPackage(b.Build(), false, onWorker ? 0 : -1);
 }
 
 template <typename E, typename Code>
@@ -52,14 +53,6 @@ void ExpectCode(const std::function<void()>& f, Code code, const std::string& wh
   }
 }
 
-// Shared-strings parts read on a thread of their own, whatever their size, while alive.
-struct TSSTOnThread {
-  int64_t Saved = TXlsxRecordLoader::SSTThreadMinBytes;
-  explicit TSSTOnThread(bool on) {
-    if (on) TXlsxRecordLoader::SSTThreadMinBytes = 0;
-  }
-  ~TSSTOnThread() { TXlsxRecordLoader::SSTThreadMinBytes = Saved; }
-};
 
 }  // namespace
 
@@ -297,8 +290,7 @@ TEST(XlsxSheet, EqualTextResultsOfCellsInARowAreKeptOnce) {
 
 TEST(XlsxSheet, SharedStringsWithRuns) {
   for (bool thread : {false, true}) {
-  SCOPED_TRACE(thread ? "read on a thread" : "read in line");
-  const TSSTOnThread mode(thread);
+  SCOPED_TRACE(thread ? "inflated on a worker" : "read in line");
   const std::string sst =
       "<si><t>a</t></si>"
       "<si><r><rPr><b/><sz val=\"11\"/></rPr><t>x</t></r><r><t>y</t></r></si>"
@@ -308,7 +300,7 @@ TEST(XlsxSheet, SharedStringsWithRuns) {
   std::string cells;
   for (int i = 0; i < 5; ++i)
     cells += "<c r=\"" + std::string(1, char('A' + i)) + "1\" t=\"s\"><v>" + std::to_string(i) + "</v></c>";
-  auto f = LoadRows("<row r=\"1\">" + cells + "</row>", "", sst);
+  auto f = LoadRows("<row r=\"1\">" + cells + "</row>", "", sst, thread);
   const TRichString s1 = f->Value(0, 0, 1).AsString();
   EXPECT_EQ(s1.Value(), u"xy");
   ASSERT_EQ(s1.RTFRunCount(), 1);  // the run without rPr makes no run; "y" keeps the bold
@@ -346,10 +338,9 @@ TEST(XlsxSheet, SharedStringCountsAreOnlyHints) {
 TEST(XlsxSheet, ManySharedStringsAcrossDecodedBlocks) {
   // Some 250 KB of items: the table looks at plain texts where they were decoded, so every
   // block refill must come after the items read from it are filed. Every item is checked,
-  // read in line and on a thread of its own (many batches handed over, the rich item last).
+  // read in line and with the parts inflated on a worker (many blocks handed over).
   for (bool thread : {false, true}) {
-  SCOPED_TRACE(thread ? "read on a thread" : "read in line");
-  const TSSTOnThread mode(thread);
+  SCOPED_TRACE(thread ? "inflated on a worker" : "read in line");
   auto text = [](int i) { return "item " + std::to_string(i % 3000) + (i % 7 ? " caf\xC3\xA9" : " \xE4\xB8\xAD"); };
   const int rows = 9, cols = 1000;
   std::string si, sheet;
@@ -363,7 +354,7 @@ TEST(XlsxSheet, ManySharedStringsAcrossDecodedBlocks) {
     sheet += "</row>";
   }
   sheet += "<row r=\"10\"><c r=\"A10\" t=\"s\"><v>9000</v></c></row>";
-  auto f = LoadRows(sheet, "", si);
+  auto f = LoadRows(sheet, "", si, thread);
   int wrong = 0;
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c)
@@ -377,18 +368,17 @@ TEST(XlsxSheet, ManySharedStringsAcrossDecodedBlocks) {
   }
 }
 
-TEST(XlsxSheet, SharedStringsPartFailsAlikeOnAThread) {
-  // A damaged part, early or after many batches: read on a thread it fails with what the
-  // reading in line gives, and the load ends cleanly (nothing left running).
+TEST(XlsxSheet, SharedStringsPartFailsAlikeOnAWorker) {
+  // A damaged part, early or after many blocks: inflated on a worker it fails with what
+  // the reading in line gives, and the load ends cleanly (nothing left running).
   std::string many;
   for (int i = 0; i < 20000; ++i) many += "<si><t>item " + std::to_string(i) + "</t></si>";
   for (const std::string& sst : {std::string("<si><t>a</t></si><si><t>b</si>"), many + "<si><t>x</t><si>",
                                  many + "<si><r><t>rich</t></r></si><si><t>&bogus;</t></si>"}) {
     std::string inLine;
     for (bool thread : {false, true}) {
-      const TSSTOnThread mode(thread);
       try {
-        LoadRows("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", "", sst);
+        LoadRows("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", "", sst, thread);
         ADD_FAILURE() << "no failure";
       } catch (const EXlrException& e) {
         const std::string what = e.what();
@@ -400,9 +390,9 @@ TEST(XlsxSheet, SharedStringsPartFailsAlikeOnAThread) {
   }
 }
 
-TEST(XlsxSheet, SharedStringsTableFailingStopsTheReadingThread) {
-  // The table side fails on a rich item (its font cannot be added) while the reading thread
-  // waits with a full queue of the items after it: the thread stops and the error comes out.
+TEST(XlsxSheet, SharedStringsTableFailingStopsTheWorker) {
+  // The table side fails on a rich item (its font cannot be added) while the worker waits
+  // with a full queue of the blocks after it: the worker stops and the error comes out.
   struct TNoFonts : TestExcelFile {
     int32_t AddFont(const TXlrFont&) override { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
   };
@@ -413,13 +403,12 @@ TEST(XlsxSheet, SharedStringsTableFailingStopsTheReadingThread) {
   b.SharedStrings(sst);
   const std::vector<uint8_t> zip = b.Build();
   for (bool thread : {false, true}) {
-    SCOPED_TRACE(thread ? "read on a thread" : "read in line");
-    const TSSTOnThread mode(thread);
+    SCOPED_TRACE(thread ? "inflated on a worker" : "read in line");
     TNoFonts file;
     TMemoryStream stream(zip);
     bool strict = false;
     TOpenXmlReader reader(stream, strict, true, false, TExcelFileErrorActions::ErrorOnXlsxMissingPart, u"test.xlsx",
-                          nullptr, true);
+                          nullptr, true, thread ? 0 : -1);
     TXlsxRecordLoader loader(reader, &file.Globals().SST(), &file);
     bool macroEnabled = false;
     ExpectCode<EXlrXlsAdapterException>([&] { file.Workbook.LoadFromStream(loader, nullptr, macroEnabled); },

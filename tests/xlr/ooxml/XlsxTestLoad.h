@@ -43,12 +43,14 @@ public:
   }
 };
 
-inline std::unique_ptr<TestExcelFile> LoadPackage(const std::vector<uint8_t>& zip, bool recovery = false) {
+// readAheadMin: parts of this many bytes or more are inflated on a worker (-1: none).
+inline std::unique_ptr<TestExcelFile> LoadPackage(const std::vector<uint8_t>& zip, bool recovery = false,
+                                                  int64_t readAheadMin = -1) {
   auto file = std::make_unique<TestExcelFile>();
   TMemoryStream stream(zip);
   bool strict = false;
   TOpenXmlReader reader(stream, strict, true, recovery, TExcelFileErrorActions::ErrorOnXlsxMissingPart, u"test.xlsx",
-                        nullptr, true);
+                        nullptr, true, readAheadMin);
   TXlsxRecordLoader loader(reader, &file->Globals().SST(), file.get());
   bool macroEnabled = false;
   file->Workbook.LoadFromStream(loader, nullptr, macroEnabled);

@@ -7,8 +7,7 @@
 #include <thread>
 
 #include "app/core/catalogue/CatalogueText.h"
-#include "xlr/core/Background.h"
-#include "xlr/core/BatchQueue.h"
+#include "xlr/core/HandOff.h"
 
 namespace qv {
 
@@ -31,10 +30,10 @@ void RowsInLine(IWorkbookSource& book, ITableSink& sink, int rows, int cols, TRe
   }
 }
 
-// The same with the rows' texts made on a thread of their own, a batch of rows ahead of
-// the sink, which takes them in sheet order on this thread. A failure of the texts
-// surfaces after the rows before it; one of the sink stops the texts' thread. False when
-// no thread can be started (nothing read then).
+// The same with the rows' texts made on a worker, a batch of rows ahead of the sink, which
+// takes them in sheet order on this thread. A failure of the texts surfaces after the rows
+// before it; one of the sink stops the worker. False when no thread can be started
+// (nothing read then).
 bool RowsOnThread(IWorkbookSource& book, ITableSink& sink, int rows, int cols, TReadProgress& progress) {
   const std::size_t width = std::size_t(std::max(cols, 0));
   constexpr int BatchRows = 256;
@@ -42,64 +41,44 @@ bool RowsOnThread(IWorkbookSource& book, ITableSink& sink, int rows, int cols, T
     std::vector<QString> Cells;  // BatchRows rows of width texts
     std::vector<int> Rows;       // the sheet rows of the ones not blank
     int End = 0;                 // the rows read up to here
-    std::exception_ptr Error;
   };
-  using TQueue = xlr::TBatchQueue<TBatch>;
-  TQueue queue(4);
-  std::thread texts;
+  xlr::THandOff<TBatch> texts(4);
   try {
-    texts = std::thread([&] {
-      try {
-        std::vector<QString> cells(width);
-        for (int r = 0; r < rows;) {
-          std::unique_ptr<TBatch> batch = queue.Fresh();
-          batch->Cells.resize(width * BatchRows);
-          batch->Rows.clear();
-          try {
-            for (const int end = std::min(rows, r + BatchRows); r < end; ++r) {
-              book.RowTexts(r, cells);
-              if (BlankRow(cells.data(), width)) continue;
-              std::move(cells.begin(), cells.end(), batch->Cells.begin() + std::ptrdiff_t(batch->Rows.size() * width));
-              batch->Rows.push_back(r);
-            }
-          } catch (...) {
-            batch->Error = std::current_exception();
+    texts.Start([&] {
+      std::vector<QString> cells(width);
+      for (int r = 0; r < rows;) {
+        std::unique_ptr<TBatch> batch = texts.Fresh();
+        batch->Cells.resize(width * BatchRows);
+        batch->Rows.clear();
+        try {
+          for (const int end = std::min(rows, r + BatchRows); r < end; ++r) {
+            book.RowTexts(r, cells);
+            if (BlankRow(cells.data(), width)) continue;
+            std::move(cells.begin(), cells.end(), batch->Cells.begin() + std::ptrdiff_t(batch->Rows.size() * width));
+            batch->Rows.push_back(r);
           }
+        } catch (...) {
           batch->End = r;
-          const bool failed = batch->Error != nullptr;
-          queue.Put(std::move(batch));
-          if (failed) break;
+          texts.Put(std::move(batch));  // the rows before the failure first
+          throw;
         }
-      } catch (...) {  // the sink stopped, or no room for a batch
+        batch->End = r;
+        texts.Put(std::move(batch));
       }
-      queue.Close();
     });
   } catch (const std::system_error&) {
     return false;
   }
-  // However this side leaves, the texts' thread is stopped and joined first.
-  struct TJoin {
-    TQueue& Queue;
-    std::thread& Texts;
-    ~TJoin() {
-      Queue.Stop();
-      Texts.join();
-    }
-  } join{queue, texts};
   std::vector<QString> cells(width);
-  for (int done = 0; done < rows;) {
-    std::unique_ptr<TBatch> batch = queue.Take();
-    if (!batch) throw std::bad_alloc();  // the texts' thread ended short
+  while (std::unique_ptr<TBatch> batch = texts.Take()) {
     for (std::size_t i = 0; i < batch->Rows.size(); ++i) {
       QString* row = batch->Cells.data() + i * width;
       std::move(row, row + width, cells.begin());
       sink.AddRow(cells, batch->Rows[i]);
       progress.Position = batch->Rows[i] + 1;
     }
-    done = batch->End;
-    progress.Position = done;
-    if (batch->Error) std::rethrow_exception(batch->Error);
-    queue.GiveBack(std::move(batch));
+    progress.Position = batch->End;
+    texts.GiveBack(std::move(batch));
   }
   return true;
 }
@@ -159,7 +138,7 @@ TTableReadResult LeggiTabellaXLS(const QString& fileName, const QString& sheet, 
           progress.Max = rows > 0 ? rows - 1 : 0;
           if (!append || sink.RowCount() == 0) sink.SetColumnCount(cols);
           sink.ExpectRows(rows);
-          const bool onThread = int64_t(rows) * std::max(cols, 0) >= RowThreadMinCells && xlr::UsableCores() >= 2;
+          const bool onThread = book->Threads() > 1 && int64_t(rows) * std::max(cols, 0) >= book->RowThreadMinCells();
           if (!onThread || !RowsOnThread(*book, sink, rows, cols, progress))
             RowsInLine(*book, sink, rows, cols, progress);
           stage = Stage::Done;

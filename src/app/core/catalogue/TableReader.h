@@ -27,6 +27,11 @@ class IWorkbookSource {
   virtual void RowTexts(int row, std::vector<QString>& cells) {
     for (std::size_t c = 0; c < cells.size(); ++c) cells[c] = CellText(row, int(c));
   }
+  // The threads the reading may keep busy, as the opener chose them: with 2 or more, a
+  // sheet of at least RowThreadMinCells() cells has its rows' texts made on a worker while
+  // the sink takes the rows before.
+  virtual int Threads() { return 1; }
+  virtual int64_t RowThreadMinCells() { return 200000; }
 };
 
 // A failure of the workbook reader, with the reader's own message.
@@ -88,11 +93,9 @@ struct TTableReadResult {
 // Reads the sheet (the one active in the file when `sheet` is blank) into the
 // sink, skipping rows whose cells are all blank. A failure leaves the sink to
 // the caller to discard.
-// A sheet of at least RowThreadMinCells cells has its rows' texts made on a thread of
-// their own while the sink takes the rows before (with two cores or more). Tests lower it.
+// The rows' texts may be made on a worker (see IWorkbookSource::Threads).
 TTableReadResult LeggiTabellaXLS(const QString& fileName, const QString& sheet, ITableSink& sink,
                                  const QString& gridLabel, bool append, const TWorkbookOpener& opener,
                                  ILoadHost& host);
-inline int64_t RowThreadMinCells = 200000;
 
 }  // namespace qv

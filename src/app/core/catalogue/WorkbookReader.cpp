@@ -36,6 +36,7 @@ class TXlsWorkbookSource final : public IWorkbookSource {
     return cols;
   }
   QString CellText(int row, int col) override { return FTexts.Text(FXls->GetCellValue(row + 1, col + 1), col); }
+  int Threads() override { return FXls->ReadOptions().Threads; }
 
   // Walks the row's own cells, not every column. A shared string's text is made once
   // per string of the workbook: every later cell holding it gets the same text back.
@@ -80,7 +81,13 @@ std::unique_ptr<IWorkbookSource> WorkbookSource(xlr::TXlsFile& xls) {
 
 std::unique_ptr<IWorkbookSource> OpenWorkbook(const QString& fileName) {
   try {
-    return std::make_unique<TXlsWorkbookSource>(std::make_unique<xlr::TXlsFile>(ToU16(fileName)));
+    // The program asks for the cores it may use: the reader and the row reading share them.
+    auto xls = std::make_unique<xlr::TXlsFile>();
+    xlr::TReadOptions options;
+    options.Threads = xlr::UsableCores();
+    xls->SetReadOptions(options);
+    xls->Open(ToU16(fileName));
+    return std::make_unique<TXlsWorkbookSource>(std::move(xls));
   } catch (const xlr::EXlrException& e) {
     throw TReadError(FromU16(e.Message()));
   }

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "xlr/core/HandOff.h"
+
+using namespace xlr;
+
+namespace {
+
+struct TNumber {
+  int Value = 0;
+};
+
+// The batches 0..count-1 made on the worker, with a failure after `failAfter` of them
+// (none for -1); what the taker saw, and the failure it got.
+std::string MakeAndTake(int count, int failAfter, int stopAfter = -1) {
+  std::string seen;
+  THandOff<TNumber> handOff(2);
+  handOff.Start([&] {
+    for (int v = 0; v < count; ++v) {
+      if (v == failAfter) throw std::runtime_error("failed at " + std::to_string(v));
+      std::unique_ptr<TNumber> n = handOff.Fresh();
+      n->Value = v;
+      handOff.Put(std::move(n));
+    }
+  });
+  try {
+    int taken = 0;
+    while (std::unique_ptr<TNumber> n = handOff.Take()) {
+      seen += std::to_string(n->Value) + ",";
+      handOff.GiveBack(std::move(n));
+      if (++taken == stopAfter) return seen + "stopped";  // the worker is stopped and joined
+    }
+  } catch (const std::runtime_error& e) {
+    seen += e.what();
+  }
+  return seen;
+}
+
+}  // namespace
+
+TEST(HandOff, BatchesComeInOrderThenTheMakersFailure) {
+  EXPECT_EQ(MakeAndTake(5, -1), "0,1,2,3,4,");
+  EXPECT_EQ(MakeAndTake(0, -1), "");
+  EXPECT_EQ(MakeAndTake(5, 3), "0,1,2,failed at 3");
+  EXPECT_EQ(MakeAndTake(5, 0), "failed at 0");
+}
+
+TEST(HandOff, ATakerLeavingEarlyStopsTheMaker) {
+  // Far more batches than can wait: the maker is held at a hand-over when the taker goes.
+  EXPECT_EQ(MakeAndTake(100000, -1, 3), "0,1,2,stopped");
+  // The taker goes before taking anything.
+  std::atomic<int> made{0};
+  {
+    THandOff<TNumber> handOff(1);
+    handOff.Start([&] {
+      for (;;) {
+        handOff.Put(handOff.Fresh());
+        ++made;
+      }
+    });
+  }
+  EXPECT_LE(made.load(), 1);
+}
