@@ -87,12 +87,14 @@ std::vector<uint8_t> Package(bool badIndex = false) {
 // the stream cut inside the last record with cut.
 std::vector<uint8_t> Binary(bool cut = false) {
   TBiffBuilder b;
-  TBytes strings = Le32(4000) + Le32(1000);
+  // Half the strings in the SST record, half in a CONTINUE: a record holds 8,224 bytes at most.
+  TBytes strings = Le32(4000) + Le32(1000), more;
   for (int i = 0; i < 1000; ++i) {
     const std::string s = "s" + std::to_string(i);
-    strings = strings + XlString(std::u16string(s.begin(), s.end()));
+    TBytes& part = i < 500 ? strings : more;
+    part = part + XlString(std::u16string(s.begin(), s.end()));
   }
-  b.Bof(0x05).BoundSheet(u"Data").Rec(0x00FC, strings).Eof();
+  b.Bof(0x05).BoundSheet(u"Data").Rec(0x00FC, strings).Rec(0x003C, more).Eof();
   b.Bof(0x10);
   for (uint16_t row = 0; row < 2000; ++row) {
     b.Rec(0x00FD, TBiffBuilder::Cell(row, 0, 0) + Le32((row * 7u) % 1000));
