@@ -228,6 +228,8 @@ bool TXlsFile::OpenXlsx(TStream& stream, bool allowOther) {
   bool isMacroEnabled = false;
   {
     TXlsxRecordLoader loader(*reader, &FWorkbook->Globals().SST(), this);
+    // The caller's thread, an inflating worker and one reading the shared strings.
+    if (FReadOptions.Threads >= 3) loader.SSTWorkerMinBytes = FReadOptions.ReadAheadMinBytes;
     FWorkbook->LoadFromStream(loader, FProtection.get(), isMacroEnabled);
   }
   FStrictOpenXml = strict;

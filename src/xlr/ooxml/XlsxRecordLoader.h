@@ -58,6 +58,9 @@ public:
   void ReadStyles(TWorkbookGlobals& globals) override;
   void ReadSST() override;
   void SwitchSheets() override {}
+  // With 0 or more, a shared-strings part of at least this many bytes is read on a worker
+  // while this thread fills the table; -1 (the default) reads it in line.
+  int64_t SSTWorkerMinBytes = -1;
   void ReadSheet(const std::u16string& relationshipId, TSheetList& sheets, TWorkbookGlobals& globals) override;
 
   TOpenXmlReader& DataStream;
@@ -73,6 +76,8 @@ private:
   // Rich (an item with runs; the record may be moved from).
   template <class TSink>
   void ReadSSTItems(TSink& sink);
+  // ReadSST with the items read on a worker; false when no thread can be had.
+  bool ReadSSTOnWorker();
   void ReadBookViews(TWorkbookGlobals& globals);
   void ReadSheets(TWorkbookGlobals& globals);
   void ReadWorkbookPr(TWorkbookGlobals& globals);

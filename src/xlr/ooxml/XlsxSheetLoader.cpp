@@ -1,15 +1,21 @@
 // Shared-strings part and sheet parts.
 #include "xlr/ooxml/XlsxSheetLoader.h"
 
+#include <array>
 #include <cmath>
+#include <exception>
+#include <system_error>
+#include <vector>
 
 #include "xlr/core/CellAddress.h"
+#include "xlr/core/HandOff.h"
 #include "xlr/core/XlrHash.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/model/BoolErrRecord.h"
 #include "xlr/model/CellList.h"
 #include "xlr/model/ColInfo.h"
 #include "xlr/model/ColInfoList.h"
+#include "xlr/model/ExcelString.h"
 #include "xlr/model/FormulaMessages.h"
 #include "xlr/model/FormulaRecord.h"
 #include "xlr/model/LabelRecord.h"
@@ -148,6 +154,7 @@ int64_t CountAttribute(std::u16string_view text) {
 
 void TXlsxRecordLoader::ReadSST() {
   if (!SST || !DataStream.SelectSST()) return;
+  if (SSTWorkerMinBytes >= 0 && DataStream.CurrentPartSize() >= SSTWorkerMinBytes && ReadSSTOnWorker()) return;
   // Items filed straight into the table. Plain ones are filed a few at a time, before the
   // block their texts are in is refilled.
   struct TTableSink {
@@ -199,6 +206,123 @@ void TXlsxRecordLoader::ReadSSTItems(TSink& sink) {
       sink.Rich(record);
     });
   }
+}
+
+namespace {
+
+// Shared-string items on their way from the worker that reads them to the table, in
+// batches of file order. A plain text comes with its length, hash and width, worked out
+// on the reading side.
+struct TSSTItemBatch {
+  enum class TKind : uint8_t { Plain, Rich, Reserve };
+  struct TItem {
+    TKind Kind;
+    bool Wide;
+    uint32_t Length;
+    uint32_t Hash;
+  };
+  std::u16string Texts;  // the plain texts one after the other
+  std::vector<TItem> Items;
+  std::vector<TxSSTRecord> RichItems;
+  std::vector<std::array<int64_t, 3>> Reserves;
+  bool Full() const { return Texts.size() >= 16384 || Items.size() >= 1024; }
+  void Clear() {
+    Texts.clear();
+    Items.clear();
+    RichItems.clear();
+    Reserves.clear();
+  }
+};
+
+// The worker's sink: fills batches and hands each over when full.
+class TSSTItemMaker {
+public:
+  explicit TSSTItemMaker(THandOff<TSSTItemBatch>& handOff) : FHandOff(handOff), FFilling(handOff.Fresh()) {}
+  void Reserve(int64_t count, int64_t unique, int64_t bytes) {
+    FFilling->Reserves.push_back({count, unique, bytes});
+    Add({TSSTItemBatch::TKind::Reserve, false, 0, 0});
+  }
+  void Plain(std::u16string_view text) {
+    FFilling->Texts.append(text);
+    bool wide = false;
+    const uint32_t hash = TExcelString::HashText(text, wide);
+    Add({TSSTItemBatch::TKind::Plain, wide, static_cast<uint32_t>(text.size()), hash});
+  }
+  void Rich(TxSSTRecord& record) {
+    FFilling->RichItems.push_back(std::move(record));
+    Add({TSSTItemBatch::TKind::Rich, false, 0, 0});
+  }
+  // Hands over what the last batch holds (also when the reading failed, so that the table
+  // gets the items before the failure, as in line).
+  void Flush() {
+    if (!FFilling->Items.empty()) FHandOff.Put(std::move(FFilling));
+  }
+
+private:
+  void Add(TSSTItemBatch::TItem item) {
+    FFilling->Items.push_back(item);
+    if (FFilling->Full()) {
+      FHandOff.Put(std::move(FFilling));
+      FFilling = FHandOff.Fresh();
+    }
+  }
+  THandOff<TSSTItemBatch>& FHandOff;
+  std::unique_ptr<TSSTItemBatch> FFilling;
+};
+
+}  // namespace
+
+bool TXlsxRecordLoader::ReadSSTOnWorker() {
+  // The worker alone uses the XML reader until the hand-off ends; this thread files the
+  // items in file order, and a failure of the reading is raised after the items before it:
+  // the table ends as it would have in line, with the same error.
+  THandOff<TSSTItemBatch> handOff(4);
+  try {
+    handOff.Start([this, &handOff] {
+      TSSTItemMaker maker(handOff);
+      try {
+        ReadSSTItems(maker);
+      } catch (const THandOff<TSSTItemBatch>::TStopped&) {
+        throw;
+      } catch (...) {
+        maker.Flush();
+        throw;
+      }
+      maker.Flush();
+    });
+  } catch (const std::system_error&) {
+    return false;  // no thread to be had: the part is read in line
+  }
+  try {
+    while (std::unique_ptr<TSSTItemBatch> batch = handOff.Take()) {
+      size_t at = 0, rich = 0, reserve = 0;
+      for (const TSSTItemBatch::TItem& item : batch->Items) {
+        switch (item.Kind) {
+          case TSSTItemBatch::TKind::Plain:
+            SST->LoadXmlAhead(std::u16string_view(batch->Texts).substr(at, item.Length), item.Hash, item.Wide);
+            at += item.Length;
+            break;
+          case TSSTItemBatch::TKind::Rich: {
+            const TxSSTRecord& r = batch->RichItems[rich++];
+            SST->LoadXml(xls, r.Text, r.RTFRuns);
+            break;
+          }
+          case TSSTItemBatch::TKind::Reserve: {
+            const auto& counts = batch->Reserves[reserve++];
+            SST->ReserveXml(counts[0], counts[1], counts[2]);
+            break;
+          }
+        }
+      }
+      SST->FinishXml();  // the pending texts are in the batch
+      batch->Clear();
+      handOff.GiveBack(std::move(batch));
+    }
+  } catch (...) {
+    SST->DropPendingXml();
+    throw;
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------

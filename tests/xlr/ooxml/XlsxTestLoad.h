@@ -43,7 +43,8 @@ public:
   }
 };
 
-// readAheadMin: parts of this many bytes or more are inflated on a worker (-1: none).
+// readAheadMin: parts of this many bytes or more are inflated on a worker, and a
+// shared-strings part of that size read on another (-1: none).
 inline std::unique_ptr<TestExcelFile> LoadPackage(const std::vector<uint8_t>& zip, bool recovery = false,
                                                   int64_t readAheadMin = -1) {
   auto file = std::make_unique<TestExcelFile>();
@@ -52,6 +53,7 @@ inline std::unique_ptr<TestExcelFile> LoadPackage(const std::vector<uint8_t>& zi
   TOpenXmlReader reader(stream, strict, true, recovery, TExcelFileErrorActions::ErrorOnXlsxMissingPart, u"test.xlsx",
                         nullptr, true, readAheadMin);
   TXlsxRecordLoader loader(reader, &file->Globals().SST(), file.get());
+  loader.SSTWorkerMinBytes = readAheadMin;
   bool macroEnabled = false;
   file->Workbook.LoadFromStream(loader, nullptr, macroEnabled);
   return file;
