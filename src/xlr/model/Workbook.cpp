@@ -103,8 +103,7 @@ void TWorkbook::LoadBinWorkbook(TBinRecordLoader& loader) {
           SkipSubstream(loader);
         } else {
           loader.ActiveSheet = index;
-          listed[static_cast<size_t>(index)] = SheetFor(*bof);
-          listed[static_cast<size_t>(index)]->LoadFromStream(loader, std::move(bof));
+          listed[static_cast<size_t>(index)] = LoadSheet(loader, std::move(bof));
           ++listedCount;
         }
       }
@@ -115,10 +114,9 @@ void TWorkbook::LoadBinWorkbook(TBinRecordLoader& loader) {
     if (declared > 0 && (byOffset ? listedCount : FSheets->Get_Count()) >= declared) break;
   }
   // A stream that ends before every sheet of the directory arrived is damaged.
-  if (byOffset) {
-    if (listedCount < FGlobals->Get_SheetCount()) Invalid();
-    for (auto& sheet : listed) FSheets->Add(std::move(sheet));
-  }
+  if (byOffset)
+    for (auto& sheet : listed)
+      if (sheet) FSheets->Add(std::move(sheet));
   if (FSheets->Get_Count() < FGlobals->Get_SheetCount()) Invalid();
 }
 
