@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #if defined(__linux__)
 #include <sched.h>
@@ -16,12 +17,28 @@ namespace xlr {
 
 namespace {
 
+// The lines of a small file (plain C reads: a program asks this before anything else, and
+// the streams library would first set up its locale), empty when it cannot be read.
+std::vector<std::string> Lines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::FILE* f = std::fopen(path.c_str(), "re");
+  if (!f) return lines;
+  std::string text;
+  char chunk[4096];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && text.size() < (1u << 20);) text.append(chunk, n);
+  std::fclose(f);
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
 // The first line of a file, empty when it cannot be read.
 std::string FirstLine(const std::string& path) {
-  std::ifstream in(path);
-  std::string line;
-  if (in) std::getline(in, line);
-  return line;
+  std::vector<std::string> lines = Lines(path);
+  return lines.empty() ? std::string() : std::move(lines.front());
 }
 
 // The CPUs a quota of quota microseconds every period allows (rounded up), 0 for none.
@@ -34,13 +51,11 @@ int QuotaCores(double quota, double period) {
 
 int CGroupCores(const std::string& cgroupFile, const std::string& root) {
   // The cgroup file: "0::/path" under cgroup v2, "N:cpu,cpuacct:/path" lines under v1.
-  std::ifstream cgroups(cgroupFile);
-  std::string line;
   int cores = 0;
   const auto tighten = [&](int n) {
     if (n > 0) cores = cores ? std::min(cores, n) : n;
   };
-  while (std::getline(cgroups, line)) {
+  for (const std::string& line : Lines(cgroupFile)) {
     const size_t a = line.find(':'), b = a == std::string::npos ? a : line.find(':', a + 1);
     if (b == std::string::npos) continue;
     const std::string controllers = line.substr(a + 1, b - a - 1);
@@ -48,11 +63,11 @@ int CGroupCores(const std::string& cgroupFile, const std::string& root) {
     if (controllers.empty()) {
       // v2: "max 100000" or "200000 100000"; the group's own file, else the root's.
       for (const std::string& dir : {root + path, root}) {
-        std::istringstream max(FirstLine(dir + "/cpu.max"));
-        std::string quota;
+        const std::string max = FirstLine(dir + "/cpu.max");
+        char quota[32];
         double period = 0;
-        if (max >> quota >> period) {
-          if (quota != "max") tighten(QuotaCores(std::atof(quota.c_str()), period));
+        if (std::sscanf(max.c_str(), "%31s %lf", quota, &period) == 2) {
+          if (std::strcmp(quota, "max") != 0) tighten(QuotaCores(std::atof(quota), period));
           break;
         }
       }
