@@ -951,7 +951,7 @@ public:
   // Worker: the text of a run taken, or the failure that ended it. A run written by the
   // writing thread meanwhile is dropped.
   void Put(size_t run, std::unique_ptr<TRunText> text, std::exception_ptr failure) {
-    const std::lock_guard<std::mutex> lock(FMutex);
+    std::unique_lock<std::mutex> lock(FMutex);
     if (run < FWritten) {
       if (text) FSpare.push_back(std::move(text));
       return;
@@ -960,7 +960,9 @@ public:
     slot.Run = run;
     slot.Text = std::move(text);
     slot.Failure = std::move(failure);
-    if (run == FWriterWaits) FRunPut.notify_one();
+    const bool waited = run == FWriterWaits;
+    lock.unlock();
+    if (waited) FRunPut.notify_one();
   }
   // Writing thread, for run k (the next to write): true when no worker has taken it, which
   // is then the writer's own.
@@ -985,10 +987,12 @@ public:
   // Writing thread: run k is written (its worker's text given back, if any). Each run
   // written frees one place in the window, for one worker waiting.
   void Written(size_t k, std::unique_ptr<TRunText> text) {
-    const std::lock_guard<std::mutex> lock(FMutex);
+    std::unique_lock<std::mutex> lock(FMutex);
     if (text) FSpare.push_back(std::move(text));
     FWritten = k + 1;
-    if (FTakersWaiting > 0 && FNext < FWritten + FWindow) FWindowOpen.notify_one();
+    const bool opened = FTakersWaiting > 0 && FNext < FWritten + FWindow;
+    lock.unlock();
+    if (opened) FWindowOpen.notify_one();
   }
   void Stop() {
     const std::lock_guard<std::mutex> lock(FMutex);
