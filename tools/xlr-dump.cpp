@@ -922,16 +922,24 @@ struct TRunText {
 
 // The runs of a sheet between its workers and the writing thread, under one lock: which
 // run is the next to take, which is the next to write, and the texts done in between.
+// Each side sleeps on its own condition and is woken only when what it waits for comes:
+// the writing thread when the run it waits for is put, a worker when the window ahead
+// of the writing opens.
 class TRunBoard {
 public:
   TRunBoard(size_t runs, size_t window) : FRuns(runs), FWindow(window), FSlots(window) {}
 
   // Worker: the next run to write and a text given back to write it into (null when
   // there is none); false once every run is taken or the board has stopped. Waits while
-  // the window ahead of the writing is full.
+  // the window ahead of the writing is full. A worker still waiting when the last run is
+  // taken is let go by Stop: no one needs it by then.
   bool Take(size_t& run, std::unique_ptr<TRunText>& text) {
     std::unique_lock<std::mutex> lock(FMutex);
-    FChanged.wait(lock, [&] { return FStopped || FNext >= FRuns || FNext < FWritten + FWindow; });
+    while (!FStopped && FNext < FRuns && FNext >= FWritten + FWindow) {
+      ++FTakersWaiting;
+      FWindowOpen.wait(lock);
+      --FTakersWaiting;
+    }
     if (FStopped || FNext >= FRuns) return false;
     run = FNext++;
     if (!FSpare.empty()) {
@@ -943,7 +951,7 @@ public:
   // Worker: the text of a run taken, or the failure that ended it. A run written by the
   // writing thread meanwhile is dropped.
   void Put(size_t run, std::unique_ptr<TRunText> text, std::exception_ptr failure) {
-    const std::lock_guard<std::mutex> lock(FMutex);
+    std::unique_lock<std::mutex> lock(FMutex);
     if (run < FWritten) {
       if (text) FSpare.push_back(std::move(text));
       return;
@@ -952,7 +960,9 @@ public:
     slot.Run = run;
     slot.Text = std::move(text);
     slot.Failure = std::move(failure);
-    FChanged.notify_all();
+    const bool waited = run == FWriterWaits;
+    lock.unlock();
+    if (waited) FRunPut.notify_one();
   }
   // Writing thread, for run k (the next to write): true when no worker has taken it, which
   // is then the writer's own.
@@ -967,21 +977,28 @@ public:
   std::unique_ptr<TRunText> WaitFor(size_t k, std::chrono::microseconds wait) {
     std::unique_lock<std::mutex> lock(FMutex);
     TSlot& slot = FSlots[k % FWindow];
-    if (!FChanged.wait_for(lock, wait, [&] { return slot.Run == k; })) return nullptr;
+    FWriterWaits = k;
+    const bool put = FRunPut.wait_for(lock, wait, [&] { return slot.Run == k; });
+    FWriterWaits = NoRun;
+    if (!put) return nullptr;
     if (slot.Failure) std::rethrow_exception(slot.Failure);
     return std::move(slot.Text);
   }
-  // Writing thread: run k is written (its worker's text given back, if any).
+  // Writing thread: run k is written (its worker's text given back, if any). Each run
+  // written frees one place in the window, for one worker waiting.
   void Written(size_t k, std::unique_ptr<TRunText> text) {
-    const std::lock_guard<std::mutex> lock(FMutex);
+    std::unique_lock<std::mutex> lock(FMutex);
     if (text) FSpare.push_back(std::move(text));
     FWritten = k + 1;
-    FChanged.notify_all();
+    const bool opened = FTakersWaiting > 0 && FNext < FWritten + FWindow;
+    lock.unlock();
+    if (opened) FWindowOpen.notify_one();
   }
   void Stop() {
     const std::lock_guard<std::mutex> lock(FMutex);
     FStopped = true;
-    FChanged.notify_all();
+    FWindowOpen.notify_all();
+    FRunPut.notify_all();
   }
 
 private:
@@ -990,12 +1007,16 @@ private:
     std::unique_ptr<TRunText> Text;
     std::exception_ptr Failure;
   };
+  static constexpr size_t NoRun = SIZE_MAX;
   const size_t FRuns;
   const size_t FWindow;
   std::mutex FMutex;
-  std::condition_variable FChanged;
+  std::condition_variable FRunPut;      // the writing thread, for run FWriterWaits
+  std::condition_variable FWindowOpen;  // workers, for a place in the window
   size_t FNext = 0;     // the first run no one has taken
   size_t FWritten = 0;  // the runs written out
+  size_t FWriterWaits = NoRun;  // the run the writing thread waits for, if any
+  size_t FTakersWaiting = 0;    // the workers waiting for the window
   bool FStopped = false;
   std::vector<TSlot> FSlots;  // run k's text in slot k mod window
   std::vector<std::unique_ptr<TRunText>> FSpare;
