@@ -130,11 +130,12 @@ TCellList::TRowSlot& TCellList::TRowTable::operator[](size_t row) {
   TPage& page = group->Pages[p - group->First];
   const size_t i = row & (PageSize - 1);
   if (i - page.First < page.Count) return page.Slots[i - page.First];
-  // The run grows to take the row, at least doubling (rows mostly come one after the
-  // other), within the page.
+  // A page's first row gets a slot of its own (a row here and there costs one slot); its
+  // second makes room for the whole page at once, since rows mostly come one after the
+  // other (growing a run by doubling instead moved each page's slots six times).
   size_t lo = page.Count == 0 ? i : std::min<size_t>(i, page.First);
   size_t hi = page.Count == 0 ? i + 1 : std::max<size_t>(i + 1, page.First + page.Count);
-  const size_t want = std::min(PageSize, std::max(hi - lo, size_t(2) * page.Count));
+  const size_t want = page.Count == 0 ? size_t(1) : PageSize;
   if (i >= page.First) hi = std::min(PageSize, lo + want), lo = hi - want;
   else lo = hi >= want ? hi - want : 0, hi = lo + want;
   auto slots = std::make_unique<TRowSlot[]>(hi - lo);

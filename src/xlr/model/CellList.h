@@ -390,8 +390,7 @@ private:
   }
   void AddToRowSlow(int32_t row, TCell cell, bool valueOnly);
   // The slot of a row, to write: made when the row was never written. Where that moves
-  // other slots, the thread looking up strings ends first and the slot of the row being
-  // filled is looked up again.
+  // other slots, the slot of the row being filled is looked up again.
   TRowSlot& WriteSlot(int32_t row);
   // Col in a row's cells, those waiting behind the row (FLate) included.
   bool FindCol(int32_t row, std::span<const TCell> cells, int32_t col, int32_t& index) const;
