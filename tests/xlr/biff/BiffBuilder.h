@@ -57,14 +57,17 @@ public:
     } else if (id == 0x0085 && body.size() >= 4 && body[0] == 0 && body[1] == 0 && body[2] == 0 && body[3] == 0) {
       FOpenOffsets.push_back(FData.size() + 4);
     }
-    FData = FData + Le16(id) + Le16(static_cast<uint32_t>(body.size())) + body;
+    // Appended in place: a stream of many records is not copied on each.
+    const TBytes head = Le16(id) + Le16(static_cast<uint32_t>(body.size()));
+    FData.insert(FData.end(), head.begin(), head.end());
+    FData.insert(FData.end(), body.begin(), body.end());
     return *this;
   }
   // The stream offset of the next record.
   uint32_t Position() const { return static_cast<uint32_t>(FData.size()); }
   // Raw bytes, to cut a stream short or leave junk.
   TBiffBuilder& Raw(const TBytes& bytes) {
-    FData = FData + bytes;
+    FData.insert(FData.end(), bytes.begin(), bytes.end());
     return *this;
   }
   TBiffBuilder& Bof(uint16_t type, uint16_t version = 0x0600) {
