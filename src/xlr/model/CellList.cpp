@@ -7,6 +7,7 @@
 #include <new>
 #include <typeinfo>
 
+#include "xlr/core/LargeBlock.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/model/Biff8XFMap.h"
 #include "xlr/model/BlankRecord.h"
@@ -47,8 +48,13 @@ TCell* TCellList::TCellArena::Allocate(uint32_t n) {
   if (FBump == nullptr || static_cast<size_t>(FBlockEnd - FBump) < n) {
     if (FBump) FWaste += static_cast<size_t>(FBlockEnd - FBump);
     size_t size = std::max<size_t>(n, FNextBlock);
+    // After the first full-size block, a sheet takes large blocks (on huge pages where the
+    // system has them): a large sheet's slots then cost a page fault every 2 MB, not every
+    // 4 KB (about a tenth of reading a large .xls).
+    const bool large = size == MaxBlock && FFullBlocks++ > 0;
+    if (large) size = LargeBlockBytes / sizeof(TCell);
     // Slots are plain data (an implicit-lifetime type): the storage holds them as written.
-    FBlocks.emplace_back(static_cast<TCell*>(::operator new(size * sizeof(TCell))));
+    FBlocks.emplace_back(static_cast<TCell*>(large ? NewLargeBlock() : ::operator new(size * sizeof(TCell))), TFree{large});
     FBump = FBlocks.back().get();
     FBlockEnd = FBump + size;
     FAllocated += size;
@@ -57,6 +63,11 @@ TCell* TCellList::TCellArena::Allocate(uint32_t n) {
   TCell* r = FBump;
   FBump += n;
   return r;
+}
+
+void TCellList::TCellArena::TFree::operator()(TCell* p) const {
+  if (Large) FreeLargeBlock(p);
+  else ::operator delete(static_cast<void*>(p));
 }
 
 inline bool TCellList::TCellArena::TryExtend(TCell* data, uint32_t cap, uint32_t newCap) {
@@ -76,6 +87,7 @@ void TCellList::TCellArena::Clear() {
   FBlocks.clear();
   FBump = FBlockEnd = nullptr;
   FNextBlock = FirstBlock;
+  FFullBlocks = 0;
   FWaste = FAllocated = 0;
 }
 

@@ -345,9 +345,11 @@ private:
     size_t Allocated() const { return FAllocated; }
 
   private:
-    // Raw storage: a new TCell[] would zero every slot before the cells are written.
+    // Raw storage: a new TCell[] would zero every slot before the cells are written. A
+    // large block goes back the way it came.
     struct TFree {
-      void operator()(TCell* p) const { ::operator delete(static_cast<void*>(p)); }
+      bool Large = false;
+      void operator()(TCell* p) const;
     };
     std::vector<std::unique_ptr<TCell[], TFree>> FBlocks;
     // The first block is small (a sheet of a few cells costs a few slots), later ones
@@ -356,6 +358,7 @@ private:
     TCell* FBump = nullptr;
     TCell* FBlockEnd = nullptr;
     size_t FNextBlock = FirstBlock;
+    size_t FFullBlocks = 0;  // blocks of the full size asked for so far
     size_t FWaste = 0;
     size_t FAllocated = 0;
   };

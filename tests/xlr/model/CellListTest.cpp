@@ -9,6 +9,7 @@
 
 #include "BiffBodyBuilder.h"
 #include "xlr/model/BoolErrRecord.h"
+#include "xlr/core/LargeBlock.h"
 #include "xlr/model/CellList.h"
 #include "xlr/model/CellValue.h"
 #include "xlr/model/FormulaRecord.h"
@@ -312,6 +313,29 @@ TEST(CellListMemory, ASheetOfOneRowCostsWhatItHolds) {
   for (int32_t row = 0; row < 400; ++row) {
     if (row <= 200) EXPECT_EQ(rows.Cells(row)[0].Value >> 2, static_cast<uint32_t>(row)) << row;
     else EXPECT_EQ(rows.RowHeight(row, false), row) << row;
+  }
+}
+
+TEST(CellListMemory, ALargeSheetTakesLargeBlocksAndReadsBack) {
+  // 600,000 cells: a few blocks that double, one of the full size, then large ones; rows
+  // filed in order and then a column added to rows filed before (rows move, the slots left
+  // behind are gathered up), every cell read back.
+  constexpr int32_t Rows = 60000, Cols = 10;
+  TCellList cells(nullptr, nullptr, nullptr, false);
+  for (int32_t r = 0; r < Rows; ++r)
+    for (int32_t c = 0; c < Cols; ++c) cells.AddRK(r, c, 0, static_cast<uint32_t>(r * Cols + c) << 2 | 2);
+  constexpr size_t Large = LargeBlockBytes / sizeof(TCell);
+  EXPECT_GE(cells.AllocatedSlots(), size_t(Rows) * Cols);
+  EXPECT_LE(cells.AllocatedSlots(), size_t(Rows) * Cols + Large);
+  for (int32_t r = 0; r < Rows; r += 7) cells.AddRK(r, Cols, 0, static_cast<uint32_t>(r) << 2 | 2);
+  cells.DeleteEmptyRowRecords(255, 0);
+  for (int32_t r = 0; r < Rows; ++r) {
+    const auto row = cells.Cells(r);
+    ASSERT_EQ(row.size(), size_t(r % 7 == 0 ? Cols + 1 : Cols)) << r;
+    for (int32_t c = 0; c < Cols; ++c) ASSERT_EQ(row[size_t(c)].Value >> 2, static_cast<uint32_t>(r * Cols + c)) << r;
+    if (r % 7 == 0) {
+      ASSERT_EQ(row[Cols].Value >> 2, static_cast<uint32_t>(r)) << r;
+    }
   }
 }
 
