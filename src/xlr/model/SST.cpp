@@ -6,7 +6,6 @@
 #include <cstring>
 #include <new>
 
-#include "xlr/core/LargeBlock.h"
 #include "xlr/core/SpanReader.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/model/CellValue.h"
@@ -31,10 +30,8 @@ size_t TSSTRecord::ChainBytes() const {
 }
 
 namespace {
-// The arena is filled in chunks of this many characters (a larger text gets its own), then
-// in large blocks once it has this many chunks.
+// The arena is filled in chunks of this many characters; a larger text gets its own.
 constexpr size_t kArenaChunk = 32 * 1024;
-constexpr size_t kChunksBeforeLarge = 8;
 // However many strings a part announces, no more than this many are made room for before
 // they are seen; past it the table grows as they come. The index list's room and the
 // look-up are only touched as strings come.
@@ -70,24 +67,16 @@ constexpr size_t kMaxSlabBlocks = 32;
 const char16_t kEmptyText[1] = {0};
 }  // namespace
 
-void TSST::TArena::TChunkFree::operator()(char16_t* p) const {
-  if (Large) FreeLargeBlock(p);
-  else delete[] p;
-}
-
 char16_t* TSST::TArena::Alloc(size_t count) {
   if (count > FLeft) {
     if (count > kArenaChunk / 4) {
       // A long one alone, so that the current chunk goes on being filled.
-      FChunks.emplace_back(std::make_unique_for_overwrite<char16_t[]>(count).release());
+      FChunks.push_back(std::make_unique_for_overwrite<char16_t[]>(count));
       return FChunks.back().get();
     }
-    // Once the texts have filled a few chunks, they go on in large blocks.
-    const bool large = FChunks.size() >= kChunksBeforeLarge;
-    if (large) FChunks.emplace_back(static_cast<char16_t*>(NewLargeBlock()), TChunkFree{true});
-    else FChunks.emplace_back(std::make_unique_for_overwrite<char16_t[]>(kArenaChunk).release());
+    FChunks.push_back(std::make_unique_for_overwrite<char16_t[]>(kArenaChunk));
     FPos = FChunks.back().get();
-    FLeft = large ? LargeBlockBytes / sizeof(char16_t) : kArenaChunk;
+    FLeft = kArenaChunk;
   }
   char16_t* out = FPos;
   FPos += count;
@@ -101,10 +90,7 @@ void TSST::TArena::Clear() {
   FLeft = 0;
 }
 
-void TSST::TSlabDelete::operator()(unsigned char* p) const {
-  if (Large) FreeLargeBlock(p);
-  else ::operator delete(p, std::align_val_t{BlockBytes});
-}
+void TSST::TSlabDelete::operator()(unsigned char* p) const { ::operator delete(p, std::align_val_t{BlockBytes}); }
 
 TSST::TSST() = default;
 TSST::~TSST() = default;
@@ -112,18 +98,11 @@ TSST::~TSST() = default;
 void TSST::AddBlock() {
   static_assert(TSSTEntry::EntriesOffset + BlockEntries * sizeof(TSSTEntry) <= BlockBytes);
   static_assert(std::has_single_bit(BlockBytes));
-  static_assert(LargeBlockBytes % BlockBytes == 0);  // a large block is aligned for a slab too
   if (FSlabBlocksLeft == 0) {
     // Slabs grow with the table, so that a small one takes one block and a large one
-    // is not cut from the heap a block at a time; past the largest, they are large blocks.
-    size_t blocks = std::clamp<size_t>(FBlocks.size(), 1, kMaxSlabBlocks);
-    const bool large = FBlocks.size() >= 2 * kMaxSlabBlocks;
-    if (large) {
-      blocks = LargeBlockBytes / BlockBytes;
-      FSlabs.emplace_back(static_cast<unsigned char*>(NewLargeBlock()), TSlabDelete{true});
-    } else {
-      FSlabs.emplace_back(static_cast<unsigned char*>(::operator new(blocks * BlockBytes, std::align_val_t{BlockBytes})));
-    }
+    // is not cut from the heap a block at a time.
+    const size_t blocks = std::clamp<size_t>(FBlocks.size(), 1, kMaxSlabBlocks);
+    FSlabs.emplace_back(static_cast<unsigned char*>(::operator new(blocks * BlockBytes, std::align_val_t{BlockBytes})));
     FSlabNext = FSlabs.back().get();
     FSlabBlocksLeft = blocks;
   }

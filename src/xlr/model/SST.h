@@ -158,7 +158,6 @@ private:
   static constexpr uint32_t BlockEntries = TSSTEntry::BlockEntries;
   static constexpr size_t BlockBytes = TSSTEntry::BlockBytes;
   struct TSlabDelete {
-    bool Large = false;
     void operator()(unsigned char* p) const;
   };
   TSSTEntry* Entry(uint32_t position) const {
@@ -183,12 +182,7 @@ private:
     void Clear();
 
   private:
-    // Chunks are arrays of their own, or large blocks once there are many.
-    struct TChunkFree {
-      bool Large = false;
-      void operator()(char16_t* p) const;
-    };
-    std::vector<std::unique_ptr<char16_t[], TChunkFree>> FChunks;
+    std::vector<std::unique_ptr<char16_t[]>> FChunks;
     char16_t* FPos = nullptr;
     size_t FLeft = 0;
   };
