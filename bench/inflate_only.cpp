@@ -1,6 +1,10 @@
-// Baseline for the read benchmark: inflates every member of a zip file with zlib
-// and throws the bytes away, the least any .xlsx reader has to do.
+// Baseline for the read benchmark: inflates every member of a zip file with the fastest
+// inflater the build has (ISA-L where the reader uses it, else zlib) and throws the bytes
+// away, the least any .xlsx reader has to do.
 #include <zlib.h>
+#ifdef XLR_HAVE_ISAL
+#include <isa-l/igzip_lib.h>
+#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -34,6 +38,19 @@ int main(int argc, char** argv) {
     size_t next = p + 46 + le16(&file[p + 28]) + le16(&file[p + 30]) + le16(&file[p + 32]);
     size_t data = local + 30 + le16(&file[local + 26]) + le16(&file[local + 28]);
     if (method == 8) {
+#ifdef XLR_HAVE_ISAL
+      inflate_state state;
+      isal_inflate_init(&state);
+      state.crc_flag = ISAL_DEFLATE;
+      state.next_in = &file[data];
+      state.avail_in = csize;
+      do {
+        state.next_out = out.data();
+        state.avail_out = static_cast<uint32_t>(out.size());
+        if (isal_inflate(&state) != ISAL_DECOMP_OK) break;
+        total += out.size() - state.avail_out;
+      } while (state.block_state != ISAL_BLOCK_FINISH);
+#else
       z_stream z{};
       inflateInit2(&z, -15);
       z.next_in = &file[data];
@@ -46,6 +63,7 @@ int main(int argc, char** argv) {
         total += out.size() - z.avail_out;
       } while (rc == Z_OK);
       inflateEnd(&z);
+#endif
     } else {
       total += csize;
     }

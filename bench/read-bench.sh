@@ -33,7 +33,7 @@ XLR="$BUILD/tools/xlr-dump"
 FLOOR="$BUILD/bench/inflate-only"
 
 # A reader: "label|command"; the file goes last.
-readers=("zlib floor|$FLOOR" "xlr-dump|$XLR --free" "xlr-dump 1 thread|$XLR --free --threads 1")
+readers=("inflate floor|$FLOOR" "xlr-dump|$XLR --free" "xlr-dump 1 thread|$XLR --free --threads 1")
 if [ "$PEERS" = 1 ]; then
   [ -d "$OUT/node_modules/xlsx" ] && readers+=("npm xlsx|env NODE_PATH=$OUT/node_modules node bench/peer_xlsx.js")
   readers+=("openpyxl read-only|/usr/bin/python3 bench/peer_openpyxl.py")
@@ -80,7 +80,7 @@ for name in big sst; do
     read -r w c m < <(medians "$OUT/res.$i")
     label=${readers[$i]%%|*}
     case $label in
-      "zlib floor") ratio="" ;;
+      "inflate floor") ratio="" ;;
       xlr-dump*) ratio=$(awk "BEGIN{printf \"%.2fx floor wall, %.2fx floor cpu\", $w/$fw, $c/$fc}") ;;
       *) ratio=$(awk "BEGIN{printf \"xlr-dump is %.1fx faster (wall), %.1fx less cpu\", $w/$xw, $c/$xc}") ;;
     esac
