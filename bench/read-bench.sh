@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Read benchmark: xlr-dump against zlib alone (the floor: inflating every member, nothing
-# else) and the peers a user could pick here (npm "xlsx", openpyxl read-only), on two files:
+# Read benchmark: xlr-dump against inflating alone (the floor: every member inflated with the
+# build's fastest inflater, nothing else) and the peers a user could pick here (npm "xlsx",
+# openpyxl read-only), on two files:
 #   big.xlsx  100,000 x 20, numbers and a few thousand distinct strings (make_big_xlsx.py)
 #   sst.xlsx  20,000 x 60, about a million shared strings, 900,000 distinct (make_sst_xlsx.py)
 # Every reader runs once per round, readers alternating, ROUNDS rounds (at least 5); the
