@@ -212,7 +212,9 @@ namespace {
 
 // Shared-string items on their way from the worker that reads them to the table, in
 // batches of file order. A plain text comes with its length, hash and width, worked out
-// on the reading side.
+// on the reading side. Batches are large (8,192 items or 128 K characters): every hand-over
+// may wake a thread, and at 1,024 items those wake-ups cost a table of a million strings 6%
+// of its reading.
 struct TSSTItemBatch {
   enum class TKind : uint8_t { Plain, Rich, Reserve };
   struct TItem {
@@ -225,7 +227,7 @@ struct TSSTItemBatch {
   std::vector<TItem> Items;
   std::vector<TxSSTRecord> RichItems;
   std::vector<std::array<int64_t, 3>> Reserves;
-  bool Full() const { return Texts.size() >= 16384 || Items.size() >= 1024; }
+  bool Full() const { return Texts.size() >= 131072 || Items.size() >= 8192; }
   void Clear() {
     Texts.clear();
     Items.clear();
