@@ -32,6 +32,7 @@ namespace {
 constexpr int32_t MaxRow = 1048575;
 constexpr int32_t MaxCol = 16383;
 constexpr size_t MaxBlock = 65536;
+constexpr size_t FullBlocksBeforeLarge = 2;
 constexpr uint32_t MaxCols = MaxCol + 1;
 // A row whose cells arrived out of order may hold each column twice before they are sorted
 // into place (then the later of the two wins).
@@ -48,10 +49,11 @@ TCell* TCellList::TCellArena::Allocate(uint32_t n) {
   if (FBump == nullptr || static_cast<size_t>(FBlockEnd - FBump) < n) {
     if (FBump) FWaste += static_cast<size_t>(FBlockEnd - FBump);
     size_t size = std::max<size_t>(n, FNextBlock);
-    // After the first full-size block, a sheet takes large blocks (on huge pages where the
-    // system has them): a large sheet's slots then cost a page fault every 2 MB, not every
-    // 4 KB (about a tenth of reading a large .xls).
-    const bool large = size == MaxBlock && FFullBlocks++ > 0;
+    // After two full-size blocks (about 200,000 cells), a sheet takes large blocks (on huge
+    // pages where the system has them): a large sheet's slots then cost a page fault every
+    // 2 MB, not every 4 KB (about a tenth of reading a large .xls). A smaller sheet would
+    // pay for zeroing more of a large block than it fills.
+    const bool large = size == MaxBlock && FFullBlocks++ >= FullBlocksBeforeLarge;
     if (large) size = LargeBlockBytes / sizeof(TCell);
     // Slots are plain data (an implicit-lifetime type): the storage holds them as written.
     FBlocks.emplace_back(static_cast<TCell*>(large ? NewLargeBlock() : ::operator new(size * sizeof(TCell))), TFree{large});

@@ -317,7 +317,7 @@ TEST(CellListMemory, ASheetOfOneRowCostsWhatItHolds) {
 }
 
 TEST(CellListMemory, ALargeSheetTakesLargeBlocksAndReadsBack) {
-  // 600,000 cells: a few blocks that double, one of the full size, then large ones; rows
+  // 600,000 cells: a few blocks that double, two of the full size, then large ones; rows
   // filed in order and then a column added to rows filed before (rows move, the slots left
   // behind are gathered up), every cell read back.
   constexpr int32_t Rows = 60000, Cols = 10;
