@@ -48,7 +48,9 @@ int main(int argc, char** argv) {
         state.next_out = out.data();
         state.avail_out = static_cast<uint32_t>(out.size());
         if (isal_inflate(&state) != ISAL_DECOMP_OK) break;
-        total += out.size() - state.avail_out;
+        const size_t got = out.size() - state.avail_out;
+        total += got;
+        if (got == 0 && state.avail_in == 0) break;  // a member cut short
       } while (state.block_state != ISAL_BLOCK_FINISH);
 #else
       z_stream z{};
