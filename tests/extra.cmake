@@ -98,6 +98,14 @@ if(TARGET xlr-dump AND Python3_FOUND AND QV_NODE AND QV_NPM)
   endif()
 endif()
 
+# An npm that cannot install the package is reported with npm's own message.
+if(Python3_FOUND)
+  add_test(NAME crypt-roundtrip-npm-failure
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/roundtrip/check_roundtrip_npm_failure.py
+      ${CMAKE_BINARY_DIR}/crypt-roundtrip-npm-failure)
+  set_tests_properties(crypt-roundtrip-npm-failure PROPERTIES TIMEOUT 120)
+endif()
+
 # The bundled sample catalogue in the Excel 97-2003 format, for the catalogue tests.
 if(TARGET test_app_core AND EXISTS /usr/bin/python3)
   set(QV_SAMPLE_XLS_DIR ${CMAKE_BINARY_DIR}/test-data/samples-xls)
@@ -127,6 +135,11 @@ if(TARGET xlr-dump AND EXISTS /usr/bin/python3)
     COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/dump/check_dump_cores.py
       $<TARGET_FILE:xlr-dump> ${CMAKE_BINARY_DIR}/dump-cores)
   set_tests_properties(dump-cores PROPERTIES TIMEOUT 300)
+  # --help, options without their value and a folder given as the file.
+  add_test(NAME dump-usage
+    COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/dump/check_dump_usage.py
+      $<TARGET_FILE:xlr-dump> ${CMAKE_BINARY_DIR}/dump-usage)
+  set_tests_properties(dump-usage PROPERTIES TIMEOUT 120)
   # Every corpus file dumped byte for byte the same read on one thread and on four.
   if(QV_CORPUS_FOUND)
     add_test(NAME dump-threads

@@ -1134,35 +1134,57 @@ int main(int argc, char** argv) {
   const char* file = nullptr;
   TReadOptions options;
   options.Threads = 0;
-  bool usage = false;
-  const auto number = [&](int& i) -> int64_t {
+  static const char usageText[] =
+      "usage: xlr-dump [--password PASSWORD] [--free] [--threads N] [--worker-min-bytes N] FILE\n";
+  // What was wrong with the command line, for the usage error.
+  std::string usage;
+  const auto value = [&](int& i) -> const char* {
     if (i + 1 >= argc) {
-      usage = true;
-      return 0;
+      usage = std::string(argv[i]) + " needs a value";
+      return nullptr;
     }
-    const char* v = argv[++i];
+    return argv[++i];
+  };
+  const auto number = [&](int& i) -> int64_t {
+    const char* option = argv[i];
+    const char* v = value(i);
+    if (!v) return 0;
     int64_t n = 0;
     const auto [end, ec] = std::from_chars(v, v + std::strlen(v), n);
-    if (ec != std::errc() || *end != 0 || n < 0) usage = true;
+    if (ec != std::errc() || *end != 0 || n < 0) usage = std::string(option) + " needs a number, not \"" + v + "\"";
     return n;
   };
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--password") == 0 && i + 1 < argc) {
-      password = argv[++i];
-      hasPassword = true;
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(usageText, stdout);
+      std::fputs(
+          "Writes the cells of the workbook FILE as tab-separated lines.\n"
+          "  --password PASSWORD  the password of an encrypted workbook\n"
+          "  --free               free the workbook before the process ends\n"
+          "  --threads N          the threads reading and writing may keep busy (default: the usable cores)\n"
+          "  --worker-min-bytes N the part size from which a worker inflates ahead\n",
+          stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--password") == 0) {
+      if (const char* v = value(i)) {
+        password = v;
+        hasPassword = true;
+      }
     } else if (std::strcmp(argv[i], "--free") == 0) {
       freeWorkbook = true;
     } else if (std::strcmp(argv[i], "--threads") == 0) {
       options.Threads = static_cast<int>(std::min<int64_t>(number(i), 1024));
-      if (options.Threads < 1) usage = true;
+      if (options.Threads < 1 && usage.empty()) usage = "--threads needs at least 1";
     } else if (std::strcmp(argv[i], "--worker-min-bytes") == 0) {
       options.ReadAheadMinBytes = number(i);
     } else {
       file = argv[i];
     }
   }
-  if (!file || usage) {
-    std::fprintf(stderr, "usage: xlr-dump [--password PASSWORD] [--free] [--threads N] [--worker-min-bytes N] FILE\n");
+  if (usage.empty() && !file) usage = "no FILE given";
+  if (!usage.empty()) {
+    std::fprintf(stderr, "xlr-dump: %s\n%s", usage.c_str(), usageText);
     return 2;
   }
   if (options.Threads == 0) options.Threads = UsableCores();

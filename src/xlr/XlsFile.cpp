@@ -51,7 +51,9 @@ TXlsFile::TXlsFile(const std::u16string& fileName) : TXlsFile() { Open(fileName)
 
 TXlsFile::~TXlsFile() = default;
 
-void TXlsFile::Open(const std::u16string& fileName, TFileFormats format) {
+void TXlsFile::Open(const std::u16string& fileName, TFileFormats format, char16_t delimiter, int32_t firstRow,
+                    int32_t firstCol, std::span<const TColumnImportType> columnFormats,
+                    std::span<const std::u16string> dateFormats, const TXlrEncoding* encoding, bool detectBOM) {
   FActiveFileName.clear();
   TFileStream stream(Utf16ToUtf8(fileName));
   // The active name is cleared while opening; messages name the file all the same.
@@ -60,7 +62,7 @@ void TXlsFile::Open(const std::u16string& fileName, TFileFormats format) {
     ~TOpening() { Name.clear(); }
   } opening{FOpeningFileName};
   FOpeningFileName = fileName;
-  Open(stream, format);
+  Open(stream, format, delimiter, firstRow, firstCol, columnFormats, dateFormats, encoding, detectBOM);
   FActiveFileName = fileName;
 }
 
@@ -69,18 +71,20 @@ void TXlsFile::CheckInvalidStream(TStream& stream) {
   if (stream.Position() >= stream.Size()) XlsMessages::ThrowException(TXlsErr::ErrStreamAtEnd);
 }
 
-void TXlsFile::Open(TStream& stream, TFileFormats format) {
+void TXlsFile::Open(TStream& stream, TFileFormats format, char16_t, int32_t, int32_t,
+                    std::span<const TColumnImportType>, std::span<const std::u16string>,
+                    const TXlrEncoding* encoding, bool) {
   FActiveFileName.clear();
   switch (format) {
     case TFileFormats::Automatic:
       CheckInvalidStream(stream);
-      if (OpenXls(stream, true)) break;
+      if (OpenXls(stream, true, encoding)) break;
       if (OpenXlsx(stream, true)) break;
       if (OpenPxl()) break;
       XlsMessages::ThrowException(TXlsErr::ErrFileIsNotSupported);
     case TFileFormats::Xls:
       CheckInvalidStream(stream);
-      if (!OpenXls(stream, false)) XlsMessages::ThrowException(TXlsErr::ErrFileIsNotXLS);
+      if (!OpenXls(stream, false, encoding)) XlsMessages::ThrowException(TXlsErr::ErrFileIsNotXLS);
       break;
     case TFileFormats::Xlsx:
     case TFileFormats::Xlsm: {
@@ -105,6 +109,7 @@ void TXlsFile::Open(TStream& stream, TFileFormats format) {
       // Text import is not part of this reader.
       XlsMessages::ThrowException(TXlsErr::ErrFileIsNotSupported);
   }
+  if (const auto* file = dynamic_cast<const TFileStream*>(&stream)) FActiveFileName = Utf8ToUtf16(file->FileName());
 }
 
 namespace {
@@ -128,14 +133,14 @@ bool StartsWithBOF(TOle2File& ole2) {
 
 }  // namespace
 
-bool TXlsFile::OpenXls(TStream& stream, bool allowOther) {
+bool TXlsFile::OpenXls(TStream& stream, bool allowOther, const TXlrEncoding* encoding) {
   const int64_t start = stream.Position();
   auto decline = [&] {
     stream.SetPosition(start);
     return false;
   };
   TOle2File ole2(stream, allowOther);
-  if (ole2.NotOleDoc()) return OpenBiff2To4(stream) || decline();
+  if (ole2.NotOleDoc()) return OpenBiff2To4(stream, encoding) || decline();
   // A "Workbook" that does not start with a BOF (an empty one, say) gives way to a "Book"
   // that does.
   bool workbook = ole2.SelectStream(u"Workbook", true);
@@ -146,7 +151,7 @@ bool TXlsFile::OpenXls(TStream& stream, bool allowOther) {
       ole2.SelectStream(u"Workbook");
   }
   if (workbook) return OpenBiff8(ole2) || decline();
-  if (ole2.SelectStream(u"Book", true)) return (GetBOF97(ole2) ? OpenBiff8(ole2) : OpenBiff57(ole2)) || decline();
+  if (ole2.SelectStream(u"Book", true)) return (GetBOF97(ole2) ? OpenBiff8(ole2) : OpenBiff57(ole2, encoding)) || decline();
   // Without another format to try, a container without either stream is XlsErr 7.
   if (!allowOther) XlsMessages::ThrowException(TXlsErr::ErrFileIsNotXLS);
   if (ole2.SelectStream(u"EncryptionInfo", true) && ole2.SelectStream(u"EncryptedPackage", true))
@@ -185,21 +190,21 @@ bool TXlsFile::OpenBiff8(TOle2File& ole2) {
   return true;
 }
 
-bool TXlsFile::OpenBiff57(TOle2File& ole2) {
+bool TXlsFile::OpenBiff57(TOle2File& ole2, const TXlrEncoding* encoding) {
   LoadBinaryWorkbook([&](TWorkbookGlobals& globals, std::unique_ptr<TEncryptionData> encryption) {
-    return std::make_unique<TXls95RecordLoader>(ole2, globals, FXlsBiffVersion, std::move(encryption), this, nullptr,
+    return std::make_unique<TXls95RecordLoader>(ole2, globals, FXlsBiffVersion, std::move(encryption), this, encoding,
                                                 FOpeningFileName, FRecoveryMode);
   });
   return true;
 }
 
-bool TXlsFile::OpenBiff2To4(TStream& stream) {
+bool TXlsFile::OpenBiff2To4(TStream& stream, const TXlrEncoding* encoding) {
   if (!TXls2_4RecordLoader::IsBiff2To4(stream)) return false;
   // The only sheet is named after the file; a stream that is no file gives "Sheet".
   const auto* file = dynamic_cast<const TFileStream*>(&stream);
   const std::u16string fileName = file ? Utf8ToUtf16(file->FileName()) : std::u16string();
   LoadBinaryWorkbook([&](TWorkbookGlobals& globals, std::unique_ptr<TEncryptionData> encryption) {
-    return TXls2_4RecordLoader::CreateForOpen(stream, globals, std::move(encryption), this, nullptr, fileName,
+    return TXls2_4RecordLoader::CreateForOpen(stream, globals, std::move(encryption), this, encoding, fileName,
                                               FRecoveryMode);
   });
   return true;
@@ -227,15 +232,19 @@ bool TXlsFile::OpenXlsx(TStream& stream, bool allowOther) {
   FActiveSheet = 0;
   bool isMacroEnabled = false;
   {
-    TXlsxRecordLoader loader(*reader, &FWorkbook->Globals().SST(), this);
+    const std::unique_ptr<TXlsxRecordLoader> loader = CreateXlsxRecordLoader(*reader);
     // The caller's thread, an inflating worker and one reading the shared strings.
-    if (FReadOptions.Threads >= 3) loader.SSTWorkerMinBytes = FReadOptions.ReadAheadMinBytes;
-    FWorkbook->LoadFromStream(loader, FProtection.get(), isMacroEnabled);
+    if (FReadOptions.Threads >= 3) loader->SSTWorkerMinBytes = FReadOptions.ReadAheadMinBytes;
+    FWorkbook->LoadFromStream(*loader, FProtection.get(), isMacroEnabled);
   }
   FStrictOpenXml = strict;
   ReadActiveSheet();
   FFileFormatWhenOpened = isMacroEnabled ? TFileFormats::Xlsm : TFileFormats::Xlsx;
   return true;
+}
+
+std::unique_ptr<TXlsxRecordLoader> TXlsFile::CreateXlsxRecordLoader(TOpenXmlReader& packageReader) {
+  return TXlsxRecordLoaderFactory::Instance().CreateClass(packageReader, this);
 }
 
 bool TXlsFile::OpenPxl() {
@@ -287,11 +296,12 @@ void TXlsFile::CheckWkConnected() const {
   if (!FWorkbook || !FWorkbook->GlobalsLoaded) TXlrMessages::ThrowException(TXlrErr::ErrNotConnected);
 }
 
-void TXlsFile::CheckSheet(int32_t sheet) const {
-  const int32_t count = FWorkbook->Sheets().Get_Count();
+void TXlsFile::CheckSheetNumber(int32_t sheet, int32_t count) {
   if (sheet < 1 || sheet > count)
     XlsMessages::ThrowException(TXlsErr::ErrInvalidSheetNo, {int64_t(sheet), int64_t(1), int64_t(count)});
 }
+
+void TXlsFile::CheckSheet(int32_t sheet) const { CheckSheetNumber(sheet, FWorkbook->Sheets().Get_Count()); }
 
 const TSheet& TXlsFile::ActiveSheetObject() const { return FWorkbook->Sheets()[FActiveSheet - 1]; }
 
@@ -345,6 +355,8 @@ int32_t TXlsFile::Get_SheetCountVisible() const {
 
 std::u16string TXlsFile::Get_SheetName() const {
   CheckWkConnected();
+  // An open that failed after the sheet directory was read leaves no active sheet.
+  CheckSheetNumber(FActiveSheet, Get_SheetCount());
   return FWorkbook->Globals().GetSheetName(FActiveSheet - 1);
 }
 
@@ -368,8 +380,7 @@ int32_t TXlsFile::GetSheetIndexFromID(const TSheetGuid& id) const {
 
 TXlsSheetVisible TXlsFile::GetSheetVisible(int32_t index) const {
   CheckConnected();
-  // No range check of its own: the sheet directory refuses an index it does not hold
-  // (XlsErr 34, with its 0-based bounds).
+  CheckSheetNumber(index, Get_SheetCount());
   return FWorkbook->Globals().GetSheetVisible(index - 1);
 }
 
@@ -514,10 +525,10 @@ TUIColor TXlsFile::GetColorPalette(int32_t index) const {
   return (palette ? *palette : TPaletteRecord::Standard()).GetRgbColor(index - 1);
 }
 
-std::u16string TXlsFile::GetStyleName(int32_t index) const { return FWorkbook->Globals().Styles()[index]->Name(); }
+std::u16string TXlsFile::GetStyleName(int32_t index) const { return FWorkbook->Globals().Styles().GetStyleName(index); }
 
 TXlrFormat TXlsFile::GetStyle(int32_t index) const {
-  return FWorkbook->Globals().GetStyleFormat(FWorkbook->Globals().Styles()[index]->XF);
+  return FWorkbook->Globals().GetStyleFormat(FWorkbook->Globals().Styles().GetStyle(index));
 }
 
 TXlrFormat TXlsFile::GetStyle(const std::u16string& name, bool convertToCellStyle) const {

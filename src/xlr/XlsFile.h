@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "xlr/core/ReadOptions.h"
@@ -25,8 +26,13 @@ class TWorkbookGlobals;
 class TSheet;
 class TBinRecordLoader;
 class TOle2File;
+class TOpenXmlReader;
+class TXlsxRecordLoader;
+class TXlrEncoding;
 
 enum class TFileFormats : int { Automatic = 0, Xls = 1, Text = 2, Pxl = 3, Xlsx = 4, Xlsm = 5 };
+// How a column of a text file is imported.
+enum class TColumnImportType : int { General = 0, Text = 1, Skip = 2 };
 
 // The reading interface of a workbook.
 class TExcelFile : public TCoreExcelFile {
@@ -34,9 +40,25 @@ public:
   TExcelFile();
   ~TExcelFile() override;
 
-  virtual void Open(const std::u16string& fileName, TFileFormats format = TFileFormats::Automatic) = 0;
+  // The delimiter, first row and column, column and date formats and the byte-order-mark
+  // flag serve the text import alone, which this reader does not have (the Text format is
+  // XlsErr 65). The encoding decides the 8-bit text of Excel 2-4 and 5/95 workbooks in
+  // place of their CODEPAGE records; null leaves it to them. It must outlive the open.
+  void Open(const std::u16string& fileName, TFileFormats format = TFileFormats::Automatic, char16_t delimiter = u'\t',
+            int32_t firstRow = 1, int32_t firstCol = 1, std::span<const TColumnImportType> columnFormats = {}) {
+    Open(fileName, format, delimiter, firstRow, firstCol, columnFormats, {}, nullptr, true);
+  }
+  virtual void Open(const std::u16string& fileName, TFileFormats format, char16_t delimiter, int32_t firstRow,
+                    int32_t firstCol, std::span<const TColumnImportType> columnFormats,
+                    std::span<const std::u16string> dateFormats, const TXlrEncoding* encoding, bool detectBOM) = 0;
   // Reads from the stream's current position.
-  virtual void Open(TStream& stream, TFileFormats format = TFileFormats::Automatic) = 0;
+  void Open(TStream& stream, TFileFormats format = TFileFormats::Automatic, char16_t delimiter = u'\t',
+            int32_t firstRow = 1, int32_t firstCol = 1, std::span<const TColumnImportType> columnFormats = {}) {
+    Open(stream, format, delimiter, firstRow, firstCol, columnFormats, {}, nullptr, true);
+  }
+  virtual void Open(TStream& stream, TFileFormats format, char16_t delimiter, int32_t firstRow, int32_t firstCol,
+                    std::span<const TColumnImportType> columnFormats, std::span<const std::u16string> dateFormats,
+                    const TXlrEncoding* encoding, bool detectBOM) = 0;
   void NewFile() { NewFile(3); }
   virtual void NewFile(int32_t sheetCount, TExcelFileFormat fileFormat = TExcelFileFormat::v2003) = 0;
 
@@ -79,6 +101,8 @@ public:
   // The last column of the active sheet's column formatting + 1.
   virtual int32_t Get_ColFormatCount() const = 0;
   virtual int32_t Get_ColCountOnlyData() const = 0;
+  // A package loader for this object, from the program's package-loader factory.
+  virtual std::unique_ptr<TXlsxRecordLoader> CreateXlsxRecordLoader(TOpenXmlReader& packageReader) = 0;
   // How many sheets were loaded (the sheet count after a complete load).
   virtual int32_t PartialSheetCount() const = 0;
   virtual std::u16string GetFormatString(int32_t xf) const = 0;
@@ -106,6 +130,8 @@ public:
     return GetCellValue(row, col, xf);
   }
   virtual TXlrFormat GetFormat(int32_t xf) const = 0;
+  int32_t Get_DefaultFormatId() const { return 0; }
+  TXlrFormat Get_GetDefaultFormat() const { return GetFormat(Get_DefaultFormatId()); }
   virtual int32_t GetCellFormat(int32_t row, int32_t col) const = 0;
   virtual int32_t GetCellFormat(int32_t sheet, int32_t row, int32_t col) const = 0;
   virtual std::u16string GetStyleName(int32_t index) const = 0;
@@ -145,8 +171,13 @@ public:
   using TExcelFile::Open;
   using TExcelFile::GetCellValue;
   using TExcelFile::GetSheetIndex;
-  void Open(const std::u16string& fileName, TFileFormats format = TFileFormats::Automatic) override;
-  void Open(TStream& stream, TFileFormats format = TFileFormats::Automatic) override;
+  void Open(const std::u16string& fileName, TFileFormats format, char16_t delimiter, int32_t firstRow, int32_t firstCol,
+            std::span<const TColumnImportType> columnFormats, std::span<const std::u16string> dateFormats,
+            const TXlrEncoding* encoding, bool detectBOM) override;
+  // After a successful open of a file stream, the active file name is the stream's.
+  void Open(TStream& stream, TFileFormats format, char16_t delimiter, int32_t firstRow, int32_t firstCol,
+            std::span<const TColumnImportType> columnFormats, std::span<const std::u16string> dateFormats,
+            const TXlrEncoding* encoding, bool detectBOM) override;
   void NewFile(int32_t sheetCount, TExcelFileFormat fileFormat = TExcelFileFormat::v2003) override;
 
   int32_t Get_WindowCount() const override;
@@ -179,6 +210,7 @@ public:
   int32_t Get_ColCount() const override;
   int32_t Get_ColFormatCount() const override;
   int32_t Get_ColCountOnlyData() const override;
+  std::unique_ptr<TXlsxRecordLoader> CreateXlsxRecordLoader(TOpenXmlReader& packageReader) override;
   int32_t PartialSheetCount() const override;
   std::u16string GetFormatString(int32_t xf) const override;
   int32_t GetSheetIndex(std::u16string_view name, bool raiseIfMissing) const override;
@@ -209,6 +241,11 @@ public:
   int32_t AddFont(const TXlrFont& font) override;
   TUIColor GetColorPalette(int32_t index) const override;
 
+  // The checks of a cell's row and column: XlrErr 3 for a row outside 1..1,048,576, then
+  // XlrErr 4 for a column outside 1..16,384. Page breaks also allow 0 for both.
+  static void CheckRowAndCol(int32_t row, int32_t col) { CheckRowAndColFrom(row, col, 1); }
+  static void CheckRowAndColBreak(int32_t row, int32_t col) { CheckRowAndColFrom(row, col, 0); }
+
   // How the next Open reads (by default on the caller's thread alone).
   void SetReadOptions(const TReadOptions& options) { FReadOptions = options; }
   const TReadOptions& ReadOptions() const { return FReadOptions; }
@@ -220,22 +257,29 @@ private:
     if (FActiveSheet < 1) TXlrMessages::ThrowException(TXlrErr::ErrNotConnected);
   }
   void CheckWkConnected() const;
-  static void CheckRowAndCol(int32_t row, int32_t col) {
-    if (row < 1 || row > TXlrConsts::Get_Max_Rows() + 1) TXlrMessages::ThrowException(TXlrErr::ErrInvalidRow, {int64_t(row)});
-    if (col < 1 || col > TXlrConsts::Get_Max_Columns() + 1)
+  // XlrErr 3 for a row below first or past the last (1-based), then XlrErr 4 the same for
+  // a column.
+  static void CheckRowAndColFrom(int32_t row, int32_t col, int32_t first) {
+    if (row < first || row > TXlrConsts::Get_Max_Rows() + 1)
+      TXlrMessages::ThrowException(TXlrErr::ErrInvalidRow, {int64_t(row)});
+    if (col < first || col > TXlrConsts::Get_Max_Columns() + 1)
       TXlrMessages::ThrowException(TXlrErr::ErrInvalidColumn, {int64_t(col)});
   }
+  // XlsErr 34 with the user's numbers for a sheet outside 1..count.
+  static void CheckSheetNumber(int32_t sheet, int32_t count);
+  // A sheet outside the loaded ones.
   void CheckSheet(int32_t sheet) const;
   static void CheckInvalidStream(TStream& stream);
   // The binary attempt: opens the compound file once and goes by the streams it holds;
   // a stream that is no compound file is a raw BIFF2-4 candidate. Declining (false)
   // puts the stream position back.
-  bool OpenXls(TStream& stream, bool allowOther);
+  // The encoding (null for none) is for the 8-bit text of Excel 2-4 and 5/95.
+  bool OpenXls(TStream& stream, bool allowOther, const TXlrEncoding* encoding);
   // What the compound file holds decides which of these loads it; each reports false
   // when it declines.
-  bool OpenBiff8(TOle2File& ole2);            // "Workbook", or "Book" starting as BIFF8
-  bool OpenBiff57(TOle2File& ole2);           // "Book" of Excel 5/95
-  bool OpenBiff2To4(TStream& stream);         // a raw record stream, no container
+  bool OpenBiff8(TOle2File& ole2);                                  // "Workbook", or "Book" starting as BIFF8
+  bool OpenBiff57(TOle2File& ole2, const TXlrEncoding* encoding);   // "Book" of Excel 5/95
+  bool OpenBiff2To4(TStream& stream, const TXlrEncoding* encoding); // a raw record stream, no container
   // "EncryptionInfo" with "EncryptedPackage": a password-protected package (the
   // container arrives with "EncryptedPackage" selected, and the package is read from it).
   bool OpenEncryptedPackage(TOle2File& ole2);

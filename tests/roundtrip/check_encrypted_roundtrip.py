@@ -21,6 +21,21 @@ def dump(xlr_dump, path, password=None):
     return run.returncode, run.stdout.decode("utf-8", "replace")
 
 
+def install(npm_dir):
+    """Installs the package with npm; what went wrong (npm's own words), or None."""
+    try:
+        run = subprocess.run(["npm", "install", "--prefix", npm_dir, "--no-audit", "--no-fund", NPM_PACKAGE],
+                             capture_output=True, timeout=600)
+    except OSError as e:
+        return "cannot run npm: %s" % e
+    except subprocess.TimeoutExpired:
+        return "npm did not finish within 10 minutes"
+    if run.returncode == 0:
+        return None
+    said = (run.stderr + run.stdout).decode("utf-8", "replace").strip()
+    return "npm exited with %d:\n%s" % (run.returncode, said[-3000:])
+
+
 def main():
     xlr_dump, out_dir = sys.argv[1], os.path.abspath(sys.argv[2])
     plains = sys.argv[3:]
@@ -28,8 +43,10 @@ def main():
     modules = os.path.join(npm_dir, "node_modules")
     if not os.path.exists(os.path.join(modules, "officecrypto-tool", "package.json")):
         os.makedirs(npm_dir, exist_ok=True)
-        subprocess.run(["npm", "install", "--prefix", npm_dir, "--no-audit", "--no-fund", NPM_PACKAGE],
-                       check=True, capture_output=True, timeout=600)
+        failed = install(npm_dir)
+        if failed:
+            print("npm install %s into %s failed: %s" % (NPM_PACKAGE, npm_dir, failed))
+            return 1
     cases = [
         ("agile", "p\u00e4ssw\u00f6rd 1", True),
         ("standard", "Secret-2", True),

@@ -220,14 +220,14 @@ void RecordDispatcher::LoadTGCWRecordIntoSheet(std::span<const uint8_t> body) {
   if (!ws) Invalid();
   constexpr size_t MapBytes = 32;
   if (body.size() != 2 + MapBytes || TWordRecord::Value(body) != MapBytes) return;
-  TColInfoList& columns = ws->Columns();
-  for (int32_t col = 0; col < 256; ++col) {
-    if ((body[2 + static_cast<size_t>(col / 8)] & (1u << (col % 8))) == 0) continue;
-    const TColInfo* info = columns.ColumnAtCol(col);
-    if (!info || (info->Options() & 2) == 0) continue;
-    // The column alone gets the cleared options; its run is split around it (and joined
-    // again with neighbours that end up equal).
-    columns.AddCol(std::make_unique<TColInfo>(col, col, info->Width(), info->XF, info->Options() & ~2, true));
+  // The map goes by the first column of each run: a run is never split, so one that
+  // reaches the end of the sheet keeps doing so and does not widen the column count.
+  const TColInfoList& columns = ws->Columns();
+  for (int32_t i = 0; i < columns.Get_Count(); ++i) {
+    TColInfo& info = *columns.ColumnAtPos(i);
+    const int32_t col = info.FirstCol;
+    if (col < 0 || col > 255 || (body[2 + static_cast<size_t>(col / 8)] & (1u << (col % 8))) == 0) continue;
+    info.SetOptions(info.Options() & ~2);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <map>
 #include <mutex>
@@ -26,6 +27,13 @@ TFileStream::TFileStream(const std::string& utf8Path) : FFileName(utf8Path) {
   FFile = std::fopen(utf8Path.c_str(), "rb");
   if (!FFile) {
     throw EXlrException(Utf8ToUtf16("Cannot open file \"" + utf8Path + "\": " + std::strerror(errno)));
+  }
+  // A folder opens for reading here, and only its first read would fail.
+  struct stat info {};
+  if (fstat(fileno(FFile), &info) == 0 && S_ISDIR(info.st_mode)) {
+    std::fclose(FFile);
+    FFile = nullptr;
+    throw EXlrException(Utf8ToUtf16("Cannot open file \"" + utf8Path + "\": it is a folder"));
   }
   // 64-bit offsets: workbooks above 2 GB keep exact positions.
   if (fseeko(FFile, 0, SEEK_END) == 0) {

@@ -11,6 +11,7 @@
 #include "xlr/XlsFile.h"
 #include "xlr/biff/OldBiffBuilder.h"
 #include "xlr/core/Utf.h"
+#include "xlr/core/XlrConsts.h"
 #include "xlr/core/XlrStream.h"
 #include "xlr/model/ColInfoList.h"
 #include "xlr/model/Sheet.h"
@@ -50,29 +51,30 @@ std::string CustomWidthBits(const TXlsFile& xls, int32_t first, int32_t last) {
   return bits;
 }
 
-// COLINFO 0..7 and 248..255, then a GCW record of the given body, in a raw BIFF4 worksheet
-// (0) or the sheet of a BIFF5 "Book" stream (1).
-TBytes WithGcw(int kind, const TBytes& gcw) {
-  const TBytes colInfos = [] {
-    TBytes r;
-    for (uint16_t first : {0, 248})
-      r = r + Le16(0x007D) + Le16(12) + Le16(first) + Le16(first + 7) + Le16(3000) + Le16(0) + Le16(0) + Le16(0);
-    return r;
-  }();
+TBytes ColInfo(uint16_t first, uint16_t last, uint16_t width) {
+  return Le16(0x007D) + Le16(12) + Le16(first) + Le16(last) + Le16(width) + Le16(0) + Le16(0) + Le16(0);
+}
+
+// The COLINFO records, then a GCW record of the given body (none when empty) and a number
+// in A1, in a raw BIFF4 worksheet (0) or the sheet of a BIFF5 "Book" stream (1).
+TBytes WithGcw(int kind, const TBytes& colInfos, const TBytes& gcw) {
   TBiffBuilder b;
   if (kind == 0) {
-    b.Rec(0x0409, OldBof(0x10, 0)).Raw(colInfos).Rec(0x00AB, gcw).Rec(0x0203, Cell3(0, 0) + LeF64(1)).Eof();
-    return b.Bytes();
+    b.Rec(0x0409, OldBof(0x10, 0)).Raw(colInfos);
+  } else {
+    b.Rec(0x0809, Le16(0x0500) + Le16(0x0005) + Le32(0)).Rec(0x0085, Le32(0) + Le16(0) + Str8("S")).Eof();
+    b.Rec(0x0809, Le16(0x0500) + Le16(0x0010) + Le32(0)).Raw(colInfos);
   }
-  b.Rec(0x0809, Le16(0x0500) + Le16(0x0005) + Le32(0)).Rec(0x0085, Le32(0) + Le16(0) + Str8("S")).Eof();
-  b.Rec(0x0809, Le16(0x0500) + Le16(0x0010) + Le32(0)).Raw(colInfos).Rec(0x00AB, gcw).Eof();
+  if (!gcw.empty()) b.Rec(0x00AB, gcw);
+  b.Rec(0x0203, Cell3(0, 0) + LeF64(1)).Eof();
+  if (kind == 0) return b.Bytes();
   Ole2Builder ole;
   ole.AddStream(u"Book", b.Bytes());
   return ole.Build();
 }
 
 // A GCW body: the count word 32 and a map with the given columns marked.
-TBytes Gcw(std::initializer_list<int> columns) {
+TBytes Gcw(const std::vector<int>& columns) {
   TBytes map(32, 0);
   for (int col : columns) map[size_t(col / 8)] = static_cast<uint8_t>(map[size_t(col / 8)] | (1 << (col % 8)));
   return Le16(32) + map;
@@ -130,44 +132,64 @@ TEST(XlsFileColumnFormats, Biff2ColumnDefaultEdges) {
   }
 }
 
-TEST(XlsFileColumnFormats, GcwClearsTheCustomWidthOfTheColumnsItMarks) {
+TEST(XlsFileColumnFormats, GcwClearsTheCustomWidthOfTheRunsItMarks) {
+  // COLINFO A:C and D:IV of two widths: the column count is 3 (the run to the end of the
+  // sheet does not count), and no GCW changes it. The map goes by the first column of each run (each has
+  // the custom-width bit once loaded); runs are not split.
+  const TBytes colInfos = ColInfo(0, 2, 2000) + ColInfo(3, 255, 3000);
+  std::vector<int> all(256);
+  for (int col = 0; col < 256; ++col) all[size_t(col)] = col;
+  const struct {
+    const char* what;
+    TBytes gcw;
+    std::string bits;  // of the runs A:C and D:IV
+  } cases[] = {
+      {"no GCW", {}, "11"},
+      {"B to H", Gcw({1, 2, 3, 4, 5, 6, 7}), "10"},
+      {"A", Gcw({0}), "01"},
+      {"B, C and IV", Gcw({1, 2, 255}), "11"},
+      {"every column", Gcw(all), "00"},
+      // A body of another shape changes nothing: the map alone, a count other than 32, a
+      // longer body.
+      {"map alone", TBytes(32, 0xFF), "11"},
+      {"count 31", Le16(31) + TBytes(32, 0xFF), "11"},
+      {"body too long", Gcw(all) + TBytes{0}, "11"},
+  };
   for (int kind : {0, 1}) {
-    // Every COLINFO has the custom-width bit once loaded; the map marks columns 1, 2 and
-    // 255 (the map's last bit), and 100, which has no column information.
-    TXlsFile xls;
-    OpenBytes(xls, WithGcw(kind, Gcw({1, 2, 100, 255})));
-    EXPECT_EQ(CustomWidthBits(xls, 0, 7), "10011111") << kind;
-    EXPECT_EQ(CustomWidthBits(xls, 248, 255), "11111110") << kind;
-    EXPECT_EQ(Columns(xls).ColumnAtCol(100), nullptr) << kind;
-    // Only the option bit changes.
-    EXPECT_EQ(Columns(xls).ColumnAtCol(1)->Width(), 3000);
-    // A body of another shape changes nothing: the map alone, a count other than 32, a
-    // longer body.
-    TBytes map(32, 0xFF);
-    for (const TBytes& body : {map, Le16(31) + map, Gcw({1}) + TBytes{0}, TBytes{}}) {
-      TXlsFile other;
-      OpenBytes(other, WithGcw(kind, body));
-      EXPECT_EQ(CustomWidthBits(other, 0, 7), "11111111") << kind << " size " << body.size();
+    for (const auto& c : cases) {
+      TXlsFile xls;
+      OpenBytes(xls, WithGcw(kind, colInfos, c.gcw));
+      const std::string what = std::string(c.what) + (kind == 0 ? ", BIFF4" : ", BIFF5");
+      EXPECT_EQ(xls.Get_ColCount(), 3) << what;
+      ASSERT_EQ(Columns(xls).Get_Count(), 2) << what;
+      EXPECT_EQ(CustomWidthBits(xls, 2, 3), c.bits) << what;
+      EXPECT_EQ(CustomWidthBits(xls, 255, 256), c.bits.substr(1) + c.bits.substr(1)) << what;
+      // Only the option bit changes.
+      EXPECT_EQ(Columns(xls).ColumnAtCol(3)->Width(), 3000) << what;
     }
   }
 }
 
 #ifdef QV_SHARED_DIR
 TEST(XlsFileColumnFormats, GcwOfRealFiles) {
-  // The bytes of both: COLINFO records for single columns up to the second, then one run
-  // from there to the last column (which reaches the end of the sheet once loaded), then a
-  // GCW that marks every column of that run up to 255 and none before it.
+  // The bytes of both: COLINFO records for single columns up to the last column of data,
+  // then one run from there to the last column (which reaches the end of the sheet once
+  // loaded), then a GCW that marks every column of that run up to 255 and none before it.
+  // The run's custom width is cleared, and the column count is the data's.
   const struct {
     const char* file;
-    int32_t runStart;
-  } cases[] = {{"biff5/phpss_maccentraleurope.biff5.xls", 16}, {"biff4/sheetjs_CRLFR9_4.XLS", 2}};
+    int32_t dataColumns;
+    std::string bitsBefore;  // of the two columns before the run
+  } cases[] = {{"biff5/phpss_maccentraleurope.biff5.xls", 16, "11"}, {"biff4/sheetjs_CRLFR9_4.XLS", 2, "00"}};
   for (const auto& c : cases) {
     const auto path = std::filesystem::path(qv::test::CorpusFile(c.file));
     TXlsFile xls(Utf8ToUtf16(path.string()));
-    const int32_t s = c.runStart;
-    EXPECT_EQ(CustomWidthBits(xls, s - 2, s + 1), c.runStart == 2 ? "0000" : "1100") << c.file;
-    // The map ends at column 255: the run goes on past it with the bit.
-    EXPECT_EQ(CustomWidthBits(xls, 254, 257), "0011") << c.file;
+    EXPECT_EQ(xls.Get_ColCountOnlyData(), c.dataColumns) << c.file;
+    EXPECT_EQ(xls.Get_ColCount(), c.dataColumns) << c.file;
+    const int32_t s = c.dataColumns;
+    EXPECT_EQ(CustomWidthBits(xls, s - 2, s + 1), c.bitsBefore + "00") << c.file;
+    EXPECT_EQ(CustomWidthBits(xls, 254, 257), "0000") << c.file;
+    EXPECT_EQ(Columns(xls).ColumnAtCol(s)->LastCol, TXlrConsts::Get_Max_Columns() + 1) << c.file;
   }
 }
 #endif

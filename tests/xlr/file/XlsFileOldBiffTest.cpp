@@ -9,6 +9,7 @@
 #include "xlr/XlsFile.h"
 #include "xlr/biff/OldBiffBuilder.h"
 #include "xlr/core/Utf.h"
+#include "xlr/core/XlrEncoding.h"
 #include "xlr/core/XlrStream.h"
 #include "xlr/model/CellValue.h"
 #include "xlr/ole2/Ole2Builder.h"
@@ -63,6 +64,66 @@ TEST(XlsFileOldBiff, Excel95BookStream) {
   EXPECT_EQ(file.GetSheetName(1), u"Feuille");
   int32_t xf = 0;
   EXPECT_EQ(file.GetCellValue(1, 1, xf).AsString().Value(), u"\u00E9t\u00E9");
+}
+
+TEST(XlsFileOldBiff, TheCallersEncodingDecidesTheTextOfOldWorkbooks) {
+  // "Прайс" in code page 1251, which code page 1252 reads as "Ïðàéñ".
+  const std::string price = "\xCF\xF0\xE0\xE9\xF1";
+  const std::u16string cyrillic = u"\u041F\u0440\u0430\u0439\u0441", latin = u"\u00CF\u00F0\u00E0\u00E9\u00F1";
+  const TBytes codePage1252 = Le16(1252);
+  const auto biff5 = [&](const TBytes& codePage) {
+    TBiffBuilder b;
+    b.Rec(0x0809, Le16(0x0500) + Le16(0x0005) + Le32(0));
+    if (!codePage.empty()) b.Rec(0x0042, codePage);
+    b.Rec(0x0085, Le32(0) + Le16(0) + Str8(price)).Eof();
+    b.Rec(0x0809, Le16(0x0500) + Le16(0x0010) + Le32(0)).Rec(0x0204, Cell3(0, 0) + Str8(price, 2)).Eof();
+    Ole2Builder ole;
+    ole.AddStream(u"Book", b.Bytes());
+    return ole.Build();
+  };
+  const auto biff2 = [&](const TBytes& codePage) {
+    TBiffBuilder b;
+    b.Rec(0x0009, OldBof());
+    if (!codePage.empty()) b.Rec(0x0042, codePage);
+    b.Rec(0x0004, Cell2(0, 0) + Str8(price)).Eof();
+    return b.Bytes();
+  };
+  const struct {
+    const char* what;
+    TBytes bytes;
+    bool namedInFile;  // the sheet's name is in the file (else "Sheet")
+  } cases[] = {
+      {"Excel 5 without CODEPAGE", biff5({}), true},
+      {"Excel 5 with a wrong CODEPAGE", biff5(codePage1252), true},
+      {"Excel 2 without CODEPAGE", biff2({}), false},
+      {"Excel 2 with a wrong CODEPAGE", biff2(codePage1252), false},
+  };
+  const TXlrEncoding windows1251(1251);
+  for (const auto& c : cases) {
+    for (const TXlrEncoding* encoding : {static_cast<const TXlrEncoding*>(nullptr), &windows1251}) {
+      const std::u16string& expected = encoding ? cyrillic : latin;
+      TMemoryStream stream(c.bytes);
+      TXlsFile file;
+      file.Open(stream, TFileFormats::Automatic, u'\t', 1, 1, {}, {}, encoding, true);
+      const std::string what = std::string(c.what) + (encoding ? ", 1251 given" : "");
+      EXPECT_EQ(Utf16ToUtf8(file.GetCellValue(1, 1).AsString().Value()), Utf16ToUtf8(expected)) << what;
+      EXPECT_EQ(Utf16ToUtf8(file.GetSheetName(1)), Utf16ToUtf8(c.namedInFile ? expected : u"Sheet")) << what;
+    }
+  }
+
+  // By name, and with the format given.
+  const auto path = std::filesystem::path(QV_BINARY_DIR) / "old-biff" / "Listino.xls";
+  std::filesystem::create_directories(path.parent_path());
+  {
+    const TBytes bytes = biff5(codePage1252);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  TXlsFile file;
+  file.Open(Utf8ToUtf16(path.string()), TFileFormats::Xls, u'\t', 1, 1, {}, {}, &windows1251, true);
+  EXPECT_EQ(Utf16ToUtf8(file.GetSheetName(1)), Utf16ToUtf8(cyrillic));
+  // The next open without one reads by the file's CODEPAGE again.
+  file.Open(Utf8ToUtf16(path.string()));
+  EXPECT_EQ(Utf16ToUtf8(file.GetSheetName(1)), Utf16ToUtf8(latin));
 }
 
 #ifdef QV_SHARED_DIR

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@
 #include "xlr/model/Sheet.h"
 #include "xlr/model/Workbook.h"
 #include "xlr/ole2/Ole2Builder.h"
+#include "xlr/ooxml/OpenXmlReader.h"
+#include "xlr/ooxml/XlsxRecordLoader.h"
 #include "xlr/ooxml/XlsxTestPackage.h"
 
 using namespace xlr;
@@ -36,6 +40,16 @@ int Raised(const std::function<void()>& f) {
     return int(e.ErrorCode());
   }
   return -1;
+}
+
+// The message of the reader's exception f raises; empty for none.
+std::u16string RaisedText(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EXlrException& e) {
+    return e.Message();
+  }
+  return {};
 }
 
 constexpr int NotConnected = int(TXlrErr::ErrNotConnected);
@@ -203,8 +217,9 @@ TEST(XlsFileReadInterface, ColumnFormatCount) {
   }
 }
 
-TEST(XlsFileReadInterface, DefaultFontsAndStylesByName) {
-  // Style XF 0 has Arial; "Normal" names style XF 1 (Times New Roman); "Mine" names XF 0.
+// Style XF 0 has Arial; "Normal" names style XF 1 (Times New Roman); "Mine" names XF 0;
+// cell XF 0 has Times New Roman.
+XlsxBuilder TwoStyles() {
   XlsxBuilder b;
   b.StyleSheet(
       "<fonts count=\"2\"><font><sz val=\"10\"/><name val=\"Arial\"/></font>"
@@ -216,8 +231,12 @@ TEST(XlsFileReadInterface, DefaultFontsAndStylesByName) {
       "<cellStyles count=\"2\"><cellStyle name=\"Normal\" xfId=\"1\" builtinId=\"0\"/>"
       "<cellStyle name=\"Mine\" xfId=\"0\"/></cellStyles>");
   b.Sheet("S", "");
+  return b;
+}
+
+TEST(XlsFileReadInterface, DefaultFontsAndStylesByName) {
   TXlsFile xls;
-  OpenPackage(xls, b);
+  OpenPackage(xls, TwoStyles());
   EXPECT_EQ(xls.Get_GetDefaultFont().Name(), u"Times New Roman");
   EXPECT_EQ(xls.Get_GetDefaultFontNormalStyle().Name(), u"Arial");
 
@@ -245,6 +264,118 @@ TEST(XlsFileReadInterface, DefaultFontsAndStylesByName) {
     EXPECT_EQ(cell.ParentStyle, name);
     EXPECT_EQ(cell.Font.Name(), xls.GetStyle(name).Font.Name());
   }
+}
+
+TEST(XlsFileReadInterface, StylesByPositionAndTheDefaultFormat) {
+  TXlsFile xls;
+  OpenPackage(xls, TwoStyles());
+  ASSERT_EQ(xls.Get_StyleCount(), 2);
+  EXPECT_EQ(xls.GetStyleName(0), u"Normal");
+  EXPECT_EQ(xls.GetStyleName(1), u"Mine");
+  EXPECT_EQ(xls.GetStyle(0).Font.Name(), u"Times New Roman");
+  EXPECT_EQ(xls.GetStyle(1).Font.Name(), u"Arial");
+  EXPECT_TRUE(xls.GetStyle(1).IsStyle);
+  // Past the list, either way: the style that does not exist, by its number.
+  for (const int32_t index : {2, -1, 1 << 30}) {
+    const std::u16string expected = u"Style \"" + Utf8ToUtf16(std::to_string(index)) + u"\" doesn't exist.";
+    for (const auto& call : std::initializer_list<std::function<void()>>{[&] { (void)xls.GetStyleName(index); },
+                                                                         [&] { (void)xls.GetStyle(index); }}) {
+      EXPECT_EQ(Raised(call), int(TXlrErr::ErrStyleDoesntExists)) << index;
+      EXPECT_EQ(Utf16ToUtf8(RaisedText(call)), Utf16ToUtf8(expected));
+    }
+  }
+  // The default format is cell XF 0's.
+  EXPECT_EQ(xls.Get_DefaultFormatId(), 0);
+  const TXlrFormat format = xls.Get_GetDefaultFormat();
+  EXPECT_EQ(format.Font.Name(), u"Times New Roman");
+  EXPECT_FALSE(format.IsStyle);
+  EXPECT_EQ(format.Font.Name(), xls.GetFormat(0).Font.Name());
+  EXPECT_EQ(format.Font.Size20(), xls.GetFormat(0).Font.Size20());
+  // A binary workbook counts its STYLE records.
+  TBiffBuilder b;
+  b.Bof(0x05).Window1(0);
+  b.Rec(0x0293, Le16(0x8000) + TBytes{0, 0xFF});                                  // built-in Normal on XF 0
+  b.Rec(0x0293, Le16(0x0000) + Le16(4) + TBytes{0} + TBytes{'M', 'i', 'n', 'e'});  // user style on XF 0
+  b.BoundSheet(u"A").Eof().Bof(0x10).Eof();
+  OpenBiff8(xls, b.Bytes());
+  EXPECT_EQ(xls.Get_StyleCount(), 2);
+  EXPECT_EQ(xls.GetStyleName(1), u"Mine");
+  EXPECT_EQ(Raised([&] { (void)xls.GetStyleName(2); }), int(TXlrErr::ErrStyleDoesntExists));
+}
+
+TEST(XlsFileReadInterface, SheetNumbersInMessagesAreTheCallers) {
+  // Three sheets, the second of which cannot be read (a STRING record without its formula).
+  TBiffBuilder broken;
+  broken.Bof(0x05).Window1(0).BoundSheet(u"A").BoundSheet(u"B").BoundSheet(u"C").Eof();
+  broken.Bof(0x10).Eof();
+  broken.Bof(0x10).Rec(0x0207, Le16(1) + TBytes{0, 'x'}).Eof();
+  broken.Bof(0x10).Eof();
+  TXlsFile failed;
+  EXPECT_EQ(Raised([&] { OpenBiff8(failed, broken.Bytes()); }), 1000 + int(TXlsErr::ErrExcelInvalid));
+
+  TXlsFile three;
+  OpenBiff8(three, ThreeSheetsTwoWindows());
+  int32_t xf = 0;
+  const struct {
+    const char* what;
+    std::function<void()> call;
+    std::u16string text;
+  } cases[] = {
+      {"GetSheetVisible past the last", [&] { (void)three.GetSheetVisible(5); },
+       u"Sheet number \"5\" is invalid. Must be between 1 and 3"},
+      {"GetSheetVisible 0", [&] { (void)three.GetSheetVisible(0); },
+       u"Sheet number \"0\" is invalid. Must be between 1 and 3"},
+      {"GetCellValue of a sheet", [&] { (void)three.GetCellValue(4, 1, 1, xf); },
+       u"Sheet number \"4\" is invalid. Must be between 1 and 3"},
+      {"GetCellFormat of a sheet", [&] { (void)three.GetCellFormat(0, 1, 1); },
+       u"Sheet number \"0\" is invalid. Must be between 1 and 3"},
+      // The failed open read the sheet directory but left no active sheet.
+      {"Get_SheetName after a failed open", [&] { (void)failed.Get_SheetName(); },
+       u"Sheet number \"0\" is invalid. Must be between 1 and 3"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Raised(c.call), 1000 + int(TXlsErr::ErrInvalidSheetNo)) << c.what;
+    EXPECT_EQ(Utf16ToUtf8(RaisedText(c.call)), Utf16ToUtf8(c.text)) << c.what;
+  }
+  EXPECT_EQ(failed.Get_ActiveSheet(), 0);
+  EXPECT_EQ(three.GetSheetVisible(3), TXlsSheetVisible::Visible);
+}
+
+TEST(XlsFileReadInterface, RowAndColumnChecks) {
+  // Cells allow 1..1,048,576 and 1..16,384; page breaks also 0. The row is checked first.
+  const int32_t rows = 1048576, cols = 16384;
+  constexpr int Row = int(TXlrErr::ErrInvalidRow), Col = int(TXlrErr::ErrInvalidColumn);
+  const struct {
+    int32_t row, col;
+    int cell, pageBreak;
+  } cases[] = {
+      {1, 1, -1, -1},        {rows, cols, -1, -1},   {0, 1, Row, -1},         {1, 0, Col, -1},
+      {0, 0, Row, -1},       {-1, 1, Row, Row},      {1, -1, Col, Col},       {rows + 1, 1, Row, Row},
+      {1, cols + 1, Col, Col}, {rows + 1, cols + 1, Row, Row}, {0, cols + 1, Row, Col},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Raised([&] { TXlsFile::CheckRowAndCol(c.row, c.col); }), c.cell) << c.row << ":" << c.col;
+    EXPECT_EQ(Raised([&] { TXlsFile::CheckRowAndColBreak(c.row, c.col); }), c.pageBreak) << c.row << ":" << c.col;
+  }
+  EXPECT_EQ(Utf16ToUtf8(RaisedText([] { TXlsFile::CheckRowAndColBreak(0, -3); })), "Invalid column index: \"-3\"");
+}
+
+TEST(XlsFileReadInterface, PackageLoaderFromTheProgramsFactory) {
+  XlsxBuilder b;
+  b.Sheet("S", "<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>");
+  TMemoryStream file(b.Build());
+  bool strict = false;
+  TOpenXmlReader reader(file, strict, true, false, TExcelFileErrorActions::ErrorOnXlsxMissingPart, u"", nullptr, true);
+  TXlsFile xls;
+  const std::unique_ptr<TXlsxRecordLoader> loader = xls.CreateXlsxRecordLoader(reader);
+  ASSERT_TRUE(loader);
+  EXPECT_EQ(&loader->DataStream, &reader);
+  EXPECT_EQ(loader->xls, &xls);
+  // No table of its own: it fills the workbook's.
+  EXPECT_EQ(loader->SST, nullptr);
+  // The package path loads through it.
+  OpenPackage(xls, b);
+  EXPECT_EQ(xls.GetCellValue(1, 1).AsNumber(), 7);
 }
 
 #ifdef QV_SHARED_DIR

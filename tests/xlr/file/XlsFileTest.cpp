@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "xlr/XlsFile.h"
 #include "xlr/core/Utf.h"
@@ -103,7 +106,7 @@ TEST(XlsFile, ReadsSheetsCellsAndTheActiveSheetOfAPackage) {
   EXPECT_TRUE(xls.GetCellValue(2, 3, 2, xf).AsBoolean());  // another sheet than the active one
   ExpectXlsErr(TXlsErr::ErrInvalidSheetNo, [&] { xls.GetCellValue(3, 1, 1, xf); });
   ExpectXlrErr(TXlrErr::ErrInvalidValue, u"", [&] { xls.Set_ActiveSheet(3); });
-  // The sheet directory refuses a sheet it does not hold.
+  // A sheet the workbook does not hold.
   ExpectXlsErr(TXlsErr::ErrInvalidSheetNo, [&] { xls.GetSheetVisible(0); });
   ExpectXlsErr(TXlsErr::ErrInvalidSheetNo, [&] { xls.GetSheetVisible(3); });
 
@@ -172,6 +175,14 @@ TEST(XlsFile, OpenByFileName) {
   TXlsFile other;
   EXPECT_THROW(other.Open(Utf8ToUtf16(path + ".missing")), EXlrException);
   EXPECT_EQ(other.Get_ActiveFileName(), u"");
+  // A folder is named as one (not as a failed read).
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  try {
+    other.Open(Utf8ToUtf16(folder));
+    ADD_FAILURE() << "a folder opened";
+  } catch (const EXlrException& e) {
+    EXPECT_EQ(Utf16ToUtf8(e.Message()), "Cannot open file \"" + folder + "\": it is a folder");
+  }
 }
 
 TEST(XlsFile, AMissingPartIsNamedWithTheFileOpened) {
@@ -232,4 +243,67 @@ TEST(XlsFile, AReusedValueReadsEachCellAsAFreshOne) {
       EXPECT_EQ(xf2, xf1) << i;
     }
   }
+}
+
+TEST(XlsFile, EveryOpenNamesTheFileItRead) {
+  XlsxBuilder b;
+  b.Sheet("Foglio", "<row r=\"1\"><c r=\"A1\"><v>42</v></c></row>");
+  const std::string path = WriteTemp("Listino.xlsx", b.Build());
+  const std::u16string name = Utf8ToUtf16(path);
+  const std::vector<TColumnImportType> columns{TColumnImportType::Text, TColumnImportType::Skip};
+  const std::vector<std::u16string> dates{u"dd/mm/yyyy"};
+  const std::vector<uint8_t> bytes = b.Build();
+  // The text-import arguments are taken and change nothing for a workbook.
+  const struct {
+    const char* what;
+    std::function<void(TXlsFile&)> open;
+    std::u16string activeFileName;
+  } cases[] = {
+      {"name", [&](TXlsFile& x) { x.Open(name); }, name},
+      {"name, text arguments", [&](TXlsFile& x) { x.Open(name, TFileFormats::Xlsx, u';', 2, 3, columns); }, name},
+      {"name, all arguments",
+       [&](TXlsFile& x) { x.Open(name, TFileFormats::Automatic, u',', 1, 1, columns, dates, nullptr, false); }, name},
+      {"file stream",
+       [&](TXlsFile& x) {
+         TFileStream s(path);
+         x.Open(s);
+       },
+       name},
+      {"file stream, all arguments",
+       [&](TXlsFile& x) {
+         TFileStream s(path);
+         x.Open(s, TFileFormats::Xlsx, u'\t', 1, 1, {}, dates, nullptr, true);
+       },
+       name},
+      {"memory stream",
+       [&](TXlsFile& x) {
+         TMemoryStream s(bytes);
+         x.Open(s, TFileFormats::Automatic, u'\t', 1, 1, columns);
+       },
+       u""},
+  };
+  for (const auto& c : cases) {
+    TXlsFile xls;
+    xls.Set_ActiveFileName(u"stale");
+    c.open(xls);
+    EXPECT_EQ(Utf16ToUtf8(xls.Get_ActiveFileName()), Utf16ToUtf8(c.activeFileName)) << c.what;
+    EXPECT_EQ(xls.GetCellValue(1, 1).AsNumber(), 42) << c.what;
+  }
+
+  // Text import is not part of the reader, whatever arguments come with it; a failed open
+  // names no file.
+  TXlsFile xls;
+  xls.Open(name);
+  ExpectXlsErr(TXlsErr::ErrFileIsNotSupported, [&] { xls.Open(name, TFileFormats::Text, u';', 1, 1, columns); });
+  EXPECT_EQ(xls.Get_ActiveFileName(), u"");
+  xls.Open(name);
+  ExpectXlsErr(TXlsErr::ErrFileIsNotSupported, [&] {
+    TFileStream s(path);
+    xls.Open(s, TFileFormats::Text, u';', 1, 1, columns, dates, nullptr, true);
+  });
+  EXPECT_EQ(xls.Get_ActiveFileName(), u"");
+  const std::string text = WriteTemp("Listino.txt", {'a', '\t', 'b', '\n'});
+  TFileStream s(text);
+  ExpectXlsErr(TXlsErr::ErrFileIsNotSupported, [&] { xls.Open(s); });
+  EXPECT_EQ(xls.Get_ActiveFileName(), u"");
 }

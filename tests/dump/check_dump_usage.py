@@ -1,0 +1,46 @@
+#!/usr/bin/env python3
+"""xlr-dump's command line as a user meets it: --help, an option without its value, a
+folder in place of a file.
+
+usage: check_dump_usage.py XLR_DUMP OUT_DIR
+"""
+import os
+import subprocess
+import sys
+
+USAGE = "usage: xlr-dump [--password PASSWORD] [--free] [--threads N] [--worker-min-bytes N] FILE\n"
+
+
+def main():
+    xlr_dump, out_dir = sys.argv[1], os.path.abspath(sys.argv[2])
+    folder = os.path.join(out_dir, "a folder.xls")
+    os.makedirs(folder, exist_ok=True)
+    # (arguments, exit code, start of stdout, stderr); None: not compared.
+    cases = [
+        (["--help"], 0, USAGE, ""),
+        (["--password", "x", "--help"], 0, USAGE, ""),
+        (["--password"], 2, "", "xlr-dump: --password needs a value\n" + USAGE),
+        (["--threads"], 2, "", "xlr-dump: --threads needs a value\n" + USAGE),
+        (["--threads", "two", "f.xls"], 2, "", "xlr-dump: --threads needs a number, not \"two\"\n" + USAGE),
+        (["--threads", "0", "f.xls"], 2, "", "xlr-dump: --threads needs at least 1\n" + USAGE),
+        (["--worker-min-bytes"], 2, "", "xlr-dump: --worker-min-bytes needs a value\n" + USAGE),
+        ([], 2, "", "xlr-dump: no FILE given\n" + USAGE),
+        ([folder], 1, "error\tCannot open file \"%s\": it is a folder\n" % folder, ""),
+        ([folder + "-missing"], 1,
+         "error\tCannot open file \"%s-missing\": No such file or directory\n" % folder, ""),
+    ]
+    failures = 0
+    for args, code, out, err in cases:
+        run = subprocess.run([xlr_dump] + args, capture_output=True, timeout=60)
+        stdout = run.stdout.decode("utf-8", "replace")
+        stderr = run.stderr.decode("utf-8", "replace")
+        if run.returncode != code or not stdout.startswith(out) or (out == "" and stdout) or stderr != err:
+            print("xlr-dump %s: exit %d, stdout %r, stderr %r; expected exit %d, stdout %r, stderr %r"
+                  % (" ".join(args), run.returncode, stdout[:300], stderr[:300], code, out, err))
+            failures += 1
+    print("%d case(s), %d failure(s)" % (len(cases), failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

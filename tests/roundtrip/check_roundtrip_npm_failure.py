@@ -1,0 +1,51 @@
+#!/usr/bin/env python3
+"""When npm cannot install officecrypto-tool, the encrypted round trip says so with npm's
+own message, not with a traceback.
+
+usage: check_roundtrip_npm_failure.py OUT_DIR
+
+Runs check_encrypted_roundtrip.py with an npm on the PATH that fails as npm does when the
+registry cannot be reached, and with none at all.
+"""
+import os
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+NPM_SAYS = "npm ERR! code EAI_AGAIN\nnpm ERR! request to https://registry.npmjs.org/ failed"
+
+
+def run_roundtrip(out_dir, path):
+    env = dict(os.environ, PATH=path)
+    run = subprocess.run([sys.executable, os.path.join(HERE, "check_encrypted_roundtrip.py"), "xlr-dump",
+                          os.path.join(out_dir, "roundtrip"), "plain.xlsx"],
+                         capture_output=True, timeout=60, env=env)
+    return run.returncode, (run.stdout + run.stderr).decode("utf-8", "replace")
+
+
+def main():
+    out_dir = os.path.abspath(sys.argv[1])
+    bin_dir = os.path.join(out_dir, "bin")
+    os.makedirs(bin_dir, exist_ok=True)
+    npm = os.path.join(bin_dir, "npm")
+    with open(npm, "w") as f:
+        f.write("#!/bin/sh\nprintf '%s\\n' >&2\nexit 1\n" % NPM_SAYS.replace("\n", "\\n"))
+    os.chmod(npm, 0o755)
+    empty_dir = os.path.join(out_dir, "empty")
+    os.makedirs(empty_dir, exist_ok=True)
+    cases = [
+        ("npm fails", bin_dir, ["npm install officecrypto-tool@", "npm exited with 1:", NPM_SAYS]),
+        ("no npm", empty_dir, ["npm install officecrypto-tool@", "cannot run npm:"]),
+    ]
+    failures = 0
+    for name, path, expected in cases:
+        rc, said = run_roundtrip(out_dir, path)
+        if rc != 1 or "Traceback" in said or any(e not in said for e in expected):
+            print("%s: exit %d, output:\n%s" % (name, rc, said))
+            failures += 1
+    print("%d case(s), %d failure(s)" % (len(cases), failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
