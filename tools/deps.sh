@@ -3,7 +3,7 @@ QV_PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   zlib1g-dev libisal-dev libssl-dev
   qt6-base-dev qt6-image-formats-plugins libqt6network6 libgl-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev
   xvfb xauth fonts-dejavu-core
   qt6-translations-l10n
   python3 python3-xlsxwriter python3-openpyxl python3-pil python3-xlwt python3-xlrd
