@@ -25,16 +25,17 @@ TBytes Biff2Sheet() {
   return b.Bytes();
 }
 
+void WriteFile(const std::filesystem::path& path, const TBytes& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
 }  // namespace
 
 TEST(XlsFileOldBiff, RawWorksheetIsNamedAfterItsFile) {
   const auto dir = std::filesystem::path(QV_BINARY_DIR) / "old-biff";
   std::filesystem::create_directories(dir);
   const auto path = dir / "Prices.xls";
-  {
-    const TBytes bytes = Biff2Sheet();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  }
+  WriteFile(path, Biff2Sheet());
   TXlsFile file;
   file.Open(Utf8ToUtf16(path.string()));
   ASSERT_EQ(file.Get_SheetCount(), 1);
@@ -114,10 +115,7 @@ TEST(XlsFileOldBiff, TheCallersEncodingDecidesTheTextOfOldWorkbooks) {
   // By name, and with the format given.
   const auto path = std::filesystem::path(QV_BINARY_DIR) / "old-biff" / "Listino.xls";
   std::filesystem::create_directories(path.parent_path());
-  {
-    const TBytes bytes = biff5(codePage1252);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  }
+  WriteFile(path, biff5(codePage1252));
   TXlsFile file;
   file.Open(Utf8ToUtf16(path.string()), TFileFormats::Xls, u'\t', 1, 1, {}, {}, &windows1251, true);
   EXPECT_EQ(Utf16ToUtf8(file.GetSheetName(1)), Utf16ToUtf8(cyrillic));
