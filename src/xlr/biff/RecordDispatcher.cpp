@@ -222,7 +222,7 @@ void RecordDispatcher::LoadTGCWRecordIntoSheet(std::span<const uint8_t> body) {
   if (body.size() != 2 + MapBytes || TWordRecord::Value(body) != MapBytes) return;
   // The map goes by the first column of each run: a run is never split, so one that
   // reaches the end of the sheet keeps doing so and does not widen the column count.
-  const TColInfoList& columns = ws->Columns();
+  TColInfoList& columns = ws->Columns();
   for (int32_t i = 0; i < columns.Get_Count(); ++i) {
     TColInfo& info = *columns.ColumnAtPos(i);
     const int32_t col = info.FirstCol;
