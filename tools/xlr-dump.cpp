@@ -7,7 +7,9 @@
 // pays it (without it the system takes the memory back at exit). --threads gives the
 // threads the reading and the writing may keep busy (by default the usable cores: the
 // affinity mask within the CPU quota); --worker-min-bytes sets the size from which the
-// reader inflates a compressed part on its worker (the tests give 0).
+// reader inflates a compressed part on its worker (the tests give 0). --help prints the
+// usage; a command line it cannot take is a usage error (exit 2), a file it cannot read an
+// "error" line (exit 1).
 //
 // workbook <sheets> <active>; then per sheet: sheet <n> <name>, and its cells in row
 // order: <A1> <n|s|b|e> <value> [F]. Only cells with a value are written.
