@@ -762,9 +762,14 @@ void TfrmMain::FormResize() {
   // The scroll area centres the panel; a panel larger than its container starts at the top left.
   const int top = std::max((ScreenPanelContainer->height() - ScreenPanel->height()) / 2, 0);
   const int left = std::max((ScreenPanelContainer->width() - ScreenPanel->width()) / 2, 0);
-  // The stacked card lies over the parameter panel and reaches to the container's far corner.
-  if (Main.DataSheetMode == 2)
-    SheetPanel->setGeometry(left, top, ScreenPanelContainer->width() - left, ScreenPanelContainer->height() - top);
+  // The stacked card lies over the parameter panel and reaches to the container's far corner;
+  // it starts higher up when its labels need the room.
+  if (Main.DataSheetMode == 2) {
+    const int need = SheetPanelScroll->isHidden() ? 0 : SheetPanelLabels->height();
+    const int cardTop = std::min(top, std::max(ScreenPanelContainer->height() - need, 0));
+    SheetPanel->setGeometry(left, cardTop, ScreenPanelContainer->width() - left,
+                            ScreenPanelContainer->height() - cardTop);
+  }
 }
 
 void TfrmMain::Splitter1Moved() { FormResize(); }
