@@ -536,7 +536,9 @@ void TCatalogueUi::Place(const TPanelLayout& layout) {
 void TCatalogueUi::ChainTabOrder(const TPanelLayout& layout) {
   // The panel's controls come before the product grid, in the order they are placed, each
   // field's as they read from left to right: Tab goes from the search boxes into the panel.
+  // Linked from the last control before the grid that takes the focus: Qt chains no other.
   QWidget* previous = F.SG->previousInFocusChain();
+  while (previous != F.SG && previous->focusPolicy() == Qt::NoFocus) previous = previous->previousInFocusChain();
   for (const TFieldLayout& l : layout.Fields) {
     if (!l.Placed) continue;
     const std::size_t k = std::size_t(l.Field);

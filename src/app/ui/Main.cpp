@@ -376,6 +376,8 @@ void TfrmMain::BuildViewArea() {
   ScreenPanelScroll->setWidgetResizable(false);
   ScreenPanelScroll->setAlignment(Qt::AlignCenter);
   ScreenPanelScroll->viewport()->setAutoFillBackground(false);
+  // Tab goes to the panel's controls, which it scrolls into view, not to the area around them.
+  ScreenPanelScroll->setFocusPolicy(Qt::NoFocus);
   ScreenPanel = Panel(nullptr, QStringLiteral("ScreenPanel"));
   ScreenPanelScroll->setWidget(ScreenPanel);
 
