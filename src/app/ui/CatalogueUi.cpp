@@ -371,8 +371,9 @@ void TCatalogueUi::Imposta() {
 
   const TPanelSettings s = Settings();
   FColumnsSaid = s.NumColumn;
-  const TPanelLayout layout = LayOut(s, Metrics());
-  Panel.Build(*Catalogue, s, Metrics(), layout);
+  const TControlMetrics m = Metrics();
+  const TPanelLayout layout = LayOut(s, m);
+  Panel.Build(*Catalogue, s, m, layout);
 
   for (auto* v : {&ArL, &ArR, &ArX, &ArLSP, &ArLSPV}) v->assign(std::size_t(cols), nullptr);
   ArC.assign(std::size_t(cols), nullptr);

@@ -104,10 +104,7 @@ void TfrmMain::MakeSheetPanel_Grid(int row) {
   TCardGrid card = CardGrid(fields, gridHeight);
   // Values narrower than their column end in "…"; pairs of columns that do not fit the card's
   // width even so scroll sideways, the bar below the last row.
-  const auto pairsWidth = [&] {
-    return card.ColCount / 2 * (kCardNameColumnWidth + CardValueColumnWidth(card.ColCount, gridWidth));
-  };
-  if (pairsWidth() > gridWidth)
+  if (card.ColCount / 2 * (kCardNameColumnWidth + CardValueColumnWidth(card.ColCount, gridWidth)) > gridWidth)
     card = CardGrid(fields, gridHeight - SGSheetPanel->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
   const int valueWidth = CardValueColumnWidth(card.ColCount, gridWidth);
 
