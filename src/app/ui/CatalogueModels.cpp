@@ -43,7 +43,7 @@ int TValueListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant TValueListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+  if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole)) return {};
   return FPanel.ItemText(FCol, index.row());
 }
 

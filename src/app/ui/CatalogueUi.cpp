@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QFrame>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -73,8 +74,24 @@ QLabel* LinkLabel(QWidget* parent, const QString& text, const QColor& colour) {
   p.setColor(QPalette::WindowText, colour);
   l->setPalette(p);
   l->setCursor(Qt::PointingHandCursor);
+  l->setFocusPolicy(Qt::TabFocus);  // reached with Tab, pressed with Enter or Space
   l->adjustSize();
   return l;
+}
+
+// A link label with the focus stands out as a selection does.
+void ShowLinkFocus(QLabel* label, bool focus) {
+  QPalette p = label->palette();
+  p.setColor(QPalette::Window, label->palette().color(QPalette::Highlight).lighter(170));
+  label->setPalette(p);
+  label->setAutoFillBackground(focus);
+}
+
+bool IsPressKey(const QEvent* event, bool space) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<const QKeyEvent*>(event);
+  if (key->modifiers() & ~Qt::KeypadModifier) return false;
+  return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || (space && key->key() == Qt::Key_Space);
 }
 }  // namespace
 
@@ -97,6 +114,9 @@ TCatalogueUi::TCatalogueUi(TfrmMain& main) : QObject(&main), F(main) {
   F.SG->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   F.SG->setSelectionBehavior(QAbstractItemView::SelectRows);
   F.SG->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Tab leaves the grid instead of stepping through its cells; Enter opens a row's card.
+  F.SG->setTabKeyNavigation(false);
+  F.SG->installEventFilter(this);
 
   FLoadingLabel = new QLabel(F.ScreenPanelContainer);
   FLoadingLabel->setTextFormat(Qt::PlainText);
@@ -349,39 +369,10 @@ void TCatalogueUi::Imposta() {
   bold.setBold(true);
   for (QTableWidget* g : {F.SGConfronto, F.SGConfrontoDB}) g->setRowCount(cols);
 
-  // The panel takes the size its container has with the configuration panel closed.
-  const int configHeight = F.PanelDirectory->isVisible() ? F.PanelDirectory->height() : 0;
-  const QSize area(F.ScreenPanelContainer->width(), F.ScreenPanelContainer->height() + configHeight);
   const TPanelSettings s = Settings();
+  FColumnsSaid = s.NumColumn;
   const TControlMetrics m = Metrics();
-  std::vector<QString> names;
-  for (int c = 0; c < cols; ++c) names.push_back(View.DisplayName(c));
-  const int listHeight = QComboBox().sizeHint().height();
-  const auto layOut = [&](int width, int height) {
-    return LayoutPanel(names, s, width, height, F.Main.LabelWidth, m);
-  };
-  int width = area.width();
-  TPanelLayout layout = layOut(width, area.height());
-  // A panel that scrolls one way leaves room for that scroll bar.
-  const int bar = F.ScreenPanelScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  if (s.DisplayMode == TDisplayMode::SideBySide) {
-    if (layout.PanelHeight > area.height()) layout = layOut(width -= bar, area.height());
-    // The clear label right of a tablet button reaches past the last column: the columns make room.
-    for (int room = width, tries = 0; tries < 4; ++tries) {
-      const int over = PanelExtent(layout, listHeight).Right + s.L.xStart - width;
-      if (over <= 0) break;
-      layout = layOut(room -= over, area.height());
-    }
-  } else if (PanelExtent(layout, listHeight).Right > width) {
-    layout = layOut(width, area.height() - bar);
-  }
-  const TPanelExtent extent = PanelExtent(layout, listHeight);
-  F.ScreenPanel->resize(std::max(width, extent.Right + s.L.xStart),
-                        std::max(layout.PanelHeight, extent.Bottom + s.L.yStart));
-  F.Main.LabelWidth = layout.LabelWidth;
-  // A new panel is shown from its top left corner.
-  F.ScreenPanelScroll->horizontalScrollBar()->setValue(0);
-  F.ScreenPanelScroll->verticalScrollBar()->setValue(0);
+  const TPanelLayout layout = LayOut(s, m);
   Panel.Build(*Catalogue, s, m, layout);
 
   for (auto* v : {&ArL, &ArR, &ArX, &ArLSP, &ArLSPV}) v->assign(std::size_t(cols), nullptr);
@@ -402,7 +393,8 @@ void TCatalogueUi::Imposta() {
     if (s.TabletAspect)
       combo->setStyleSheet(
           QStringLiteral("QComboBox { padding-right: 0px; } QComboBox::drop-down { width: 0px; border: 0px; }"));
-    combo->setEditable(true);
+    // Its text box keeps a long value's start, ending it with "…", while it is not edited.
+    combo->setLineEdit(new TElidedLineEdit(combo));
     combo->setCompleter(nullptr);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setMaxVisibleItems(30);
@@ -410,6 +402,8 @@ void TCatalogueUi::Imposta() {
     auto* model = new TValueListModel(Panel, i, combo);
     combo->setModel(model);
     if (auto* lv = qobject_cast<QListView*>(combo->view())) lv->setUniformItemSizes(true);
+    // Items too long for the drop-down keep their start too; the whole value is in their tooltip.
+    combo->view()->setTextElideMode(Qt::ElideRight);
     combo->installEventFilter(this);
     combo->hide();
     auto* range = LinkLabel(panel, side ? QStringLiteral("(R)") : QStringLiteral("Range"), Qt::blue);
@@ -464,6 +458,65 @@ void TCatalogueUi::Imposta() {
       if (g == F.SGConfronto) item->setFont(bold);
       g->setItem(i, 0, item);
     }
+    if (tablet) tablet->show();
+    label->show();
+    combo->show();
+  }
+  Place(layout);
+  // A new panel is shown from its top left corner.
+  F.ScreenPanelScroll->horizontalScrollBar()->setValue(0);
+  F.ScreenPanelScroll->verticalScrollBar()->setValue(0);
+  ChainTabOrder(layout);
+  for (int c = 0; c < cols; ++c) SyncField(c, true);
+  F.FormResize();
+}
+
+TPanelLayout TCatalogueUi::LayOut(const TPanelSettings& s, const TControlMetrics& m) {
+  // The panel takes the size its container has with the configuration panel closed.
+  const int configHeight = F.PanelDirectory->isVisible() ? F.PanelDirectory->height() : 0;
+  const QSize area(F.ScreenPanelContainer->width(), F.ScreenPanelContainer->height() + configHeight);
+  std::vector<QString> names;
+  for (int c = 0; c < View.ColCount(); ++c) names.push_back(View.DisplayName(c));
+  const int listHeight = QComboBox().sizeHint().height();
+  const auto layOut = [&](int width, int height) {
+    return LayoutPanel(names, s, width, height, F.Main.LabelWidth, m);
+  };
+  int width = area.width();
+  TPanelLayout layout = layOut(width, area.height());
+  // A panel that scrolls one way leaves room for that scroll bar.
+  const int bar = F.ScreenPanelScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  if (s.DisplayMode == TDisplayMode::SideBySide) {
+    if (layout.PanelHeight > area.height()) layout = layOut(width -= bar, area.height());
+    // The clear label right of a tablet button reaches past the last column: the columns make room.
+    for (int room = width, tries = 0; tries < 4; ++tries) {
+      const int over = PanelExtent(layout, listHeight).Right + s.L.xStart - width;
+      if (over <= 0) break;
+      layout = layOut(room -= over, area.height());
+    }
+    // A "Numero colonne" that the panel cannot hold is said once for each number of columns shown.
+    if (layout.Columns < std::max(s.NumColumn, 1) && layout.Columns != FColumnsSaid) {
+      F.Messaggio(QStringLiteral("Numero colonne %1: a questa larghezza il pannello dei parametri ne mostra %2.")
+                      .arg(s.NumColumn)
+                      .arg(layout.Columns));
+    }
+    FColumnsSaid = layout.Columns;
+  } else if (PanelExtent(layout, listHeight).Right > width) {
+    layout = layOut(width, area.height() - bar);
+  }
+  const TPanelExtent extent = PanelExtent(layout, listHeight);
+  F.ScreenPanel->resize(std::max(width, extent.Right + s.L.xStart),
+                        std::max(layout.PanelHeight, extent.Bottom + s.L.yStart));
+  F.Main.LabelWidth = layout.LabelWidth;
+  return layout;
+}
+
+void TCatalogueUi::Place(const TPanelLayout& layout) {
+  const bool side = Panel.Settings().DisplayMode == TDisplayMode::SideBySide;
+  for (const TFieldLayout& l : layout.Fields) {
+    if (!l.Placed) continue;
+    const std::size_t k = std::size_t(l.Field);
+    QLabel* label = ArL[k];
+    QComboBox* combo = ArC[k];
     // A caption longer than its room keeps its start; the whole name is in the tooltip.
     SetElidedText(label, l.Caption, l.Label.Width);
     const int h = combo->sizeHint().height();
@@ -475,17 +528,37 @@ void TCatalogueUi::Imposta() {
       label->move(l.Label.Left, l.Label.Top);
     }
     combo->setGeometry(l.List.Left, l.List.Top, l.List.Width, h);
-    range->move(side ? l.Range.Left : label->x() + label->width() + 5, l.Range.Top);
-    clear->move(l.Clear.Left, l.Clear.Top);
-    if (tablet) {
-      tablet->move(l.Tablet.Left, l.Tablet.Top);
-      tablet->show();
-    }
-    label->show();
-    combo->show();
+    ArR[k]->move(side ? l.Range.Left : label->x() + label->width() + 5, l.Range.Top);
+    ArX[k]->move(l.Clear.Left, l.Clear.Top);
+    if (QToolButton* tablet = ArB[k]) tablet->move(l.Tablet.Left, l.Tablet.Top);
   }
-  for (int c = 0; c < cols; ++c) SyncField(c, true);
-  F.FormResize();
+}
+
+void TCatalogueUi::ChainTabOrder(const TPanelLayout& layout) {
+  // The panel's controls come before the product grid, in the order they are placed, each
+  // field's as they read from left to right: Tab goes from the search boxes into the panel.
+  // Linked from the last control before the grid that takes the focus: Qt chains no other.
+  QWidget* previous = F.SG->previousInFocusChain();
+  while (previous != F.SG && previous->focusPolicy() == Qt::NoFocus) previous = previous->previousInFocusChain();
+  for (const TFieldLayout& l : layout.Fields) {
+    if (!l.Placed) continue;
+    const std::size_t k = std::size_t(l.Field);
+    for (QWidget* w : {static_cast<QWidget*>(ArR[k]), static_cast<QWidget*>(ArC[k]), static_cast<QWidget*>(ArB[k]),
+                       static_cast<QWidget*>(ArX[k])}) {
+      if (!w) continue;
+      QWidget::setTabOrder(previous, w);
+      previous = w;
+    }
+  }
+}
+
+void TCatalogueUi::PanelResized() {
+  // Laid out again for the new room, each list keeping its state.
+  if (!Catalogue || Panel.Fields().empty() || ArC.empty()) return;
+  const TPanelLayout layout = LayOut(Panel.Settings(), Panel.Metrics());
+  Panel.SetLabelWidth(layout.LabelWidth);
+  Place(layout);
+  SyncAll(false);
 }
 
 void TCatalogueUi::SyncField(int col, bool items) {
@@ -712,6 +785,11 @@ void TCatalogueUi::sbReloadClick() {
 }
 
 bool TCatalogueUi::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == F.SG) {
+    if (!IsPressKey(event, false)) return false;
+    F.SGDblClick();
+    return true;
+  }
   const QVariant field = watched->property("field");
   if (field.isValid()) {
     const int col = field.toInt();
@@ -721,7 +799,9 @@ bool TCatalogueUi::eventFilter(QObject* watched, QEvent* event) {
       event->accept();
       return true;
     }
-    if (event->type() == QEvent::MouseButtonRelease && qobject_cast<QLabel*>(watched)) {
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && qobject_cast<QLabel*>(watched))
+      ShowLinkFocus(static_cast<QLabel*>(watched), event->type() == QEvent::FocusIn);
+    if ((event->type() == QEvent::MouseButtonRelease || IsPressKey(event, true)) && qobject_cast<QLabel*>(watched)) {
       auto* label = static_cast<QLabel*>(watched);
       if (!label->isEnabled()) return false;
       if (col < int(ArR.size()) && label == ArR[std::size_t(col)]) {

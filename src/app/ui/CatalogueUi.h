@@ -64,6 +64,8 @@ class TCatalogueUi : public QObject, public ILoadHost {
   void ClearSelect(int col);
   void ClearSelectButton(int col);
   void btnSbloccaClick();
+  // The view area changed its size: the panel is laid out again.
+  void PanelResized();
   void sbCercaCodiceClick();
   void sbCercaProduttoreClick();
   void sbReloadClick();
@@ -83,6 +85,11 @@ class TCatalogueUi : public QObject, public ILoadHost {
 
  private:
   void ChooseFromDialog(int col, const QString& text);
+  // The panel's layout for the room its container gives it; sizes the panel to it.
+  TPanelLayout LayOut(const TPanelSettings& s, const TControlMetrics& m);
+  // Moves the controls to where `layout` puts them.
+  void Place(const TPanelLayout& layout);
+  void ChainTabOrder(const TPanelLayout& layout);
   void ReleaseControls();
   void SyncField(int col, bool items);
   void SyncAll(bool items);
@@ -128,6 +135,9 @@ class TCatalogueUi : public QObject, public ILoadHost {
   };
   TLongWorker FWorker;
   int FSyncing = 0;
+  // The number of columns last laid out side by side, so that a "Numero colonne" the panel
+  // cannot hold is said once, not at every resize.
+  int FColumnsSaid = 0;
 };
 
 }  // namespace qv

@@ -2,13 +2,18 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVariant>
 
 namespace qv {
 
 namespace {
 const char kFullText[] = "qvFullText";
-}
+// The room QLineEdit leaves between its contents' edges and the text.
+constexpr int kLineEditTextMargin = 2;
+}  // namespace
 
 void SetElidedText(QLabel* label, const QString& text, int width) {
   label->setProperty(kFullText, text);
@@ -26,5 +31,41 @@ void ElideTo(QLabel* label, int width) {
   label->setText(shown);
   label->setToolTip(shown == full ? QString() : full);
 }
+
+TElidedLineEdit::TElidedLineEdit(QWidget* parent) : QLineEdit(parent) {
+  connect(this, &QLineEdit::textChanged, this, [this] { UpdateToolTip(); });
+}
+
+QRect TElidedLineEdit::TextRect() const {
+  QStyleOptionFrame option;
+  initStyleOption(&option);
+  const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+  return contents.marginsRemoved(textMargins()).adjusted(kLineEditTextMargin, 0, -kLineEditTextMargin, 0);
+}
+
+QString TElidedLineEdit::ShownText() const {
+  return fontMetrics().elidedText(text(), Qt::ElideRight, std::max(TextRect().width(), 0));
+}
+
+void TElidedLineEdit::paintEvent(QPaintEvent* event) {
+  const QString shown = ShownText();
+  if (hasFocus() || shown == text()) {
+    QLineEdit::paintEvent(event);
+    return;
+  }
+  QPainter p(this);
+  QStyleOptionFrame option;
+  initStyleOption(&option);
+  style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &p, this);
+  p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+  p.drawText(TextRect(), int(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+}
+
+void TElidedLineEdit::resizeEvent(QResizeEvent* event) {
+  QLineEdit::resizeEvent(event);
+  UpdateToolTip();
+}
+
+void TElidedLineEdit::UpdateToolTip() { setToolTip(ShownText() == text() ? QString() : text()); }
 
 }  // namespace qv

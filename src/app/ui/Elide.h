@@ -1,6 +1,7 @@
 // Texts cut to the room a label has: the end replaced by "…", the whole text in the tooltip.
 #pragma once
 
+#include <QLineEdit>
 #include <QString>
 
 class QLabel;
@@ -15,5 +16,23 @@ QString FullText(const QLabel* label);
 
 // Cuts the label's whole text again to a new width.
 void ElideTo(QLabel* label, int width);
+
+// The text box of a value list. While it is not being edited, a text longer than the box shows
+// its start and ends with "…", the whole text in the tooltip; while edited it scrolls as any box.
+class TElidedLineEdit : public QLineEdit {
+  Q_OBJECT
+ public:
+  explicit TElidedLineEdit(QWidget* parent = nullptr);
+  // What the box shows while it is not being edited.
+  QString ShownText() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QRect TextRect() const;
+  void UpdateToolTip();
+};
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include "app/core/Folders.h"
 #include "app/core/StrFun.h"
 #include "app/platform/VectorState.h"
+#include "app/ui/CatalogueUi.h"
 #include "app/ui/Elide.h"
 #include "app/ui/RadioGroup.h"
 
@@ -375,6 +376,8 @@ void TfrmMain::BuildViewArea() {
   ScreenPanelScroll->setWidgetResizable(false);
   ScreenPanelScroll->setAlignment(Qt::AlignCenter);
   ScreenPanelScroll->viewport()->setAutoFillBackground(false);
+  // Tab goes to the panel's controls, which it scrolls into view, not to the area around them.
+  ScreenPanelScroll->setFocusPolicy(Qt::NoFocus);
   ScreenPanel = Panel(nullptr, QStringLiteral("ScreenPanel"));
   ScreenPanelScroll->setWidget(ScreenPanel);
 
@@ -717,6 +720,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
                                                         SheetPanel, ScrollBoxConfronto})
         w->setGeometry(all);
       ImageArticolo->setGeometry(QRect(QPoint(0, 0), PanelImageArticolo->size()));
+      if (FCatalogueUi) FCatalogueUi->PanelResized();
       FormResize();
     } else if (watched == PanelSG) {
       PanelSGResize();
@@ -760,9 +764,14 @@ void TfrmMain::FormResize() {
   // The scroll area centres the panel; a panel larger than its container starts at the top left.
   const int top = std::max((ScreenPanelContainer->height() - ScreenPanel->height()) / 2, 0);
   const int left = std::max((ScreenPanelContainer->width() - ScreenPanel->width()) / 2, 0);
-  // The stacked card lies over the parameter panel and reaches to the container's far corner.
-  if (Main.DataSheetMode == 2)
-    SheetPanel->setGeometry(left, top, ScreenPanelContainer->width() - left, ScreenPanelContainer->height() - top);
+  // The stacked card lies over the parameter panel and reaches to the container's far corner;
+  // it starts higher up when its labels need the room.
+  if (Main.DataSheetMode == 2) {
+    const int need = SheetPanelScroll->isHidden() ? 0 : SheetPanelLabels->height();
+    const int cardTop = std::min(top, std::max(ScreenPanelContainer->height() - need, 0));
+    SheetPanel->setGeometry(left, cardTop, ScreenPanelContainer->width() - left,
+                            ScreenPanelContainer->height() - cardTop);
+  }
 }
 
 void TfrmMain::Splitter1Moved() { FormResize(); }

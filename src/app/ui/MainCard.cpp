@@ -102,9 +102,11 @@ void TfrmMain::MakeSheetPanel_Grid(int row) {
   const int gridHeight = CardGridHeight();
   const int gridWidth = std::max(PanelImageSheet->x() - 20, 0);
   TCardGrid card = CardGrid(fields, gridHeight);
-  // Pairs of columns beyond the card's width scroll sideways, the bar below the last row.
-  if (card.ColCount / 2 * (kCardNameColumnWidth + kCardValueColumnWidth) > gridWidth)
+  // Values narrower than their column end in "…"; pairs of columns that do not fit the card's
+  // width even so scroll sideways, the bar below the last row.
+  if (card.ColCount / 2 * (kCardNameColumnWidth + CardValueColumnWidth(card.ColCount, gridWidth)) > gridWidth)
     card = CardGrid(fields, gridHeight - SGSheetPanel->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+  const int valueWidth = CardValueColumnWidth(card.ColCount, gridWidth);
 
   QTableWidget* grid = SGSheetPanel;
   grid->setGeometry(10, 10, gridWidth, std::max(gridHeight, 0));
@@ -113,6 +115,8 @@ void TfrmMain::MakeSheetPanel_Grid(int row) {
   grid->setSelectionMode(QAbstractItemView::NoSelection);
   grid->setFocusPolicy(Qt::NoFocus);
   grid->setFrameShape(QFrame::NoFrame);
+  grid->setWordWrap(false);
+  grid->setTextElideMode(Qt::ElideRight);
   grid->verticalHeader()->setMinimumSectionSize(1);
   grid->verticalHeader()->setDefaultSectionSize(kCardGridRowHeight);
   grid->setColumnCount(card.ColCount);
@@ -121,7 +125,7 @@ void TfrmMain::MakeSheetPanel_Grid(int row) {
   bold.setBold(true);
   for (int c = 0; c < card.ColCount; ++c) {
     const bool name = c % 2 == 0;
-    grid->setColumnWidth(c, name ? kCardNameColumnWidth : kCardValueColumnWidth);
+    grid->setColumnWidth(c, name ? kCardNameColumnWidth : valueWidth);
     for (int r = 0; r < card.RowsPerColumn; ++r) {
       const QString& text = card.Cells[std::size_t(c)][std::size_t(r)];
       if (text.isEmpty()) continue;
@@ -149,51 +153,66 @@ void TfrmMain::MakeSheetPanel_Panel(int row) {
   SGSheetPanel->hide();
   PanelNota->hide();
   RowSelected = row;
-  PlaceSheetButtons();
   TCatalogueUi& ui = CatalogueUi();
   for (QLabel* l : ui.ArLSP)
     if (l) l->hide();
   for (QLabel* l : ui.ArLSPV)
     if (l) l->hide();
+  SheetPanelScroll->show();
 
-  TCardPanelLayoutInput in;
-  in.xStart = Main.xStartSovrapposto;
-  in.yStart = Main.yStartSovrapposto;
-  in.xGap = Main.xGapSovrapposto;
-  in.yStep = Main.yStepSovrapposto;
-  in.ItemWidth = Main.ItemWidth;
-  in.SideBySide = Main.DisplayMode == 1;
-  in.CardHeight = SheetPanel->height();
-  const int cardTop = SheetPanel->mapTo(this, QPoint(0, 0)).y();
-  in.Limit = CardPanelLimit(height(), PanelTop->height(), StatusBar1->height(), GridPanelHeight(), cardTop);
+  const std::vector<TCardField> fields = CardFields(g, row);
   QFont bold = SheetPanel->font();
   bold.setBold(true);
-  in.NameHeight = QFontMetrics(SheetPanel->font()).height();
+  const int bar = SheetPanelScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  // Laid out where the card is; when its labels need more height than that leaves them, the
+  // card moves up (FormResize) and they are laid out again for its new place.
+  for (int pass = 0; pass < 3; ++pass) {
+    PlaceSheetButtons();
+    TCardPanelLayoutInput in;
+    in.xStart = Main.xStartSovrapposto;
+    in.yStart = Main.yStartSovrapposto;
+    in.xGap = Main.xGapSovrapposto;
+    in.yStep = Main.yStepSovrapposto;
+    in.ItemWidth = Main.ItemWidth;
+    in.SideBySide = Main.DisplayMode == 1;
+    in.CardHeight = SheetPanel->height();
+    const int cardTop = SheetPanel->mapTo(this, QPoint(0, 0)).y();
+    in.Limit = CardPanelLimit(height(), PanelTop->height(), StatusBar1->height(), GridPanelHeight(), cardTop);
+    in.NameHeight = QFontMetrics(SheetPanel->font()).height();
+    in.Width = SheetPanelScroll->width();
+    const std::vector<TCardLabel> labels = CardPanelLayout(fields, in);
+    // Labels that scroll down leave room for the scroll bar at their right.
+    int bottom = 0;
+    for (const TCardLabel& l : labels) bottom = std::max(bottom, l.ValueTop + 2 * in.NameHeight);
+    if (bottom > SheetPanelScroll->height()) in.Width -= bar;
 
-  QRect reach;
-  for (const TCardLabel& l : CardPanelLayout(CardFields(g, row), in)) {
-    const std::size_t i = std::size_t(l.Field);
-    if (i >= ui.ArLSP.size() || !ui.ArLSP[i] || !ui.ArLSPV[i]) continue;
-    QLabel* name = ui.ArLSP[i];
-    QLabel* value = ui.ArLSPV[i];
-    // A column is ItemWidth wide: longer names and values are cut there, whole in the tooltip.
-    // The note's value takes what is left of the card's width.
-    SetElidedText(name, l.Caption, in.ItemWidth);
-    name->adjustSize();
-    name->move(l.NameLeft, l.NameTop);
-    value->setFont(bold);
-    const int noteRoom = SheetPanelScroll->width() - (name->x() + name->width() + 10) - in.xStart;
-    SetElidedText(value, l.Value, l.Note ? std::max(noteRoom, in.ItemWidth) : in.ItemWidth);
-    value->adjustSize();
-    value->move(l.Note ? name->x() + name->width() + 10 : l.ValueLeft, l.ValueTop);
-    name->show();
-    value->show();
-    reach |= name->geometry() | value->geometry();
+    QRect reach;
+    for (const TCardLabel& l : CardPanelLayout(fields, in)) {
+      const std::size_t i = std::size_t(l.Field);
+      if (i >= ui.ArLSP.size() || !ui.ArLSP[i] || !ui.ArLSPV[i]) continue;
+      QLabel* name = ui.ArLSP[i];
+      QLabel* value = ui.ArLSPV[i];
+      // A column is ItemWidth wide: longer names and values are cut there, whole in the tooltip.
+      // The note's value takes what is left of the card's width.
+      SetElidedText(name, l.Caption, in.ItemWidth);
+      name->adjustSize();
+      name->move(l.NameLeft, l.NameTop);
+      value->setFont(bold);
+      const int noteRoom = in.Width - (name->x() + name->width() + 10) - in.xStart;
+      SetElidedText(value, l.Value, l.Note ? std::max(noteRoom, in.ItemWidth) : in.ItemWidth);
+      value->adjustSize();
+      value->move(l.Note ? name->x() + name->width() + 10 : l.ValueLeft, l.ValueTop);
+      name->show();
+      value->show();
+      reach |= name->geometry() | value->geometry();
+    }
+    SheetPanelLabels->resize(reach.right() + 1 + in.xStart, reach.bottom() + 1 + 5);
+    const QRect before = SheetPanel->geometry();
+    FormResize();
+    if (SheetPanel->geometry() == before) break;
   }
-  SheetPanelLabels->resize(reach.right() + 1 + in.xStart, reach.bottom() + 1 + 5);
   SheetPanelScroll->horizontalScrollBar()->setValue(0);
   SheetPanelScroll->verticalScrollBar()->setValue(0);
-  SheetPanelScroll->show();
   CardPicture(*this, g, row);
 }
 

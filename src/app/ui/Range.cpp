@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace qv {
@@ -52,6 +53,14 @@ void TfrmRange::SetValues(const TRangeChoice& choice) {
   ComboA->setEditText(choice.To);
   LabelDa->setText(QStringLiteral("Da ") + choice.From);
   LabelA->setText(QStringLiteral("a ") + choice.To);
+}
+
+void TfrmRange::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Every opening starts in "Da", its bound selected: typed digits replace it, whichever
+  // control had the focus when the dialog closed before.
+  ComboDa->setFocus(Qt::OtherFocusReason);
+  ComboDa->lineEdit()->selectAll();
 }
 
 QString TfrmRange::RangeText() const { return ComboDa->currentText() + QStringLiteral("<>") + ComboA->currentText(); }

@@ -27,6 +27,9 @@ class TfrmRange : public QDialog {
   void SetValues(const TRangeChoice& choice);
   // "lo<>hi" from the two bounds.
   QString RangeText() const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 };
 
 }  // namespace qv

@@ -26,6 +26,7 @@ TfrmTabletInput::TfrmTabletInput(QWidget* parent) : QDialog(parent) {
   btnOk = new QPushButton(QStringLiteral("Conferma"), this);
   btnUscita = new QPushButton(QStringLiteral("Uscita"), this);
   btnOk->setEnabled(false);
+  btnOk->setDefault(true);  // Enter confirms once a value is chosen
   buttons->addStretch(1);
   buttons->addWidget(btnOk);
   buttons->addWidget(btnUscita);
@@ -33,9 +34,15 @@ TfrmTabletInput::TfrmTabletInput(QWidget* parent) : QDialog(parent) {
   resize(420, 520);
   connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnUscita, &QPushButton::clicked, this, &QDialog::reject);
-  // A click copies the value into the edit; a double click confirms it.
+  // A click, or the arrow keys, copy the value into the edit; a double click confirms it.
   connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
     Edit1->setText(item->text());
+    btnOk->setEnabled(true);
+  });
+  connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] {
+    const QList<QListWidgetItem*> chosen = ListBox1->selectedItems();
+    if (chosen.isEmpty()) return;
+    Edit1->setText(chosen.first()->text());
     btnOk->setEnabled(true);
   });
   connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
@@ -52,6 +59,11 @@ void TfrmTabletInput::SetValues(const QString& title, const QStringList& items) 
   ListBox1->addItems(items);
   Edit1->clear();
   btnOk->setEnabled(false);
+}
+
+void TfrmTabletInput::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  ListBox1->setFocus(Qt::OtherFocusReason);  // the arrow keys go through the values at once
 }
 
 }  // namespace qv

@@ -23,6 +23,9 @@ class TfrmTabletInput : public QDialog {
 
   // Title, values, an empty edit and "Conferma" disabled until a value is clicked.
   void SetValues(const QString& title, const QStringList& items);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 };
 
 }  // namespace qv

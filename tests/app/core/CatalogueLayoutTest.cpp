@@ -103,3 +103,39 @@ TEST(CatalogueLayout, AStackedCaptionEndsBeforeTheLabelsOnItsLine) {
     EXPECT_EQ(f.Range.Left, f.Label.Left + f.Label.Width + 5);
   }
 }
+
+TEST(CatalogueLayout, NoMoreSideBySideColumnsThanHoldTheirNames) {
+  // Captions 7 pixels a character; "(R)" 20 wide. The widest name ("Codice interno", 98) or a
+  // range field's name with its "(R)" ("Prezzo", 42 + 20 + 5) sets the room a label needs; a
+  // caption counts for at most half a list (100), longer ones are cut.
+  TControlMetrics m = Metrics();
+  m.RangeField = [](int field) { return field == 1; };
+  const std::vector<QString> names = {QStringLiteral("Codice interno"), QStringLiteral("Prezzo"),
+                                      QStringLiteral("!Foto"), QStringLiteral("#Codice")};
+  TPanelSettings s;
+  EXPECT_EQ(SideBySideNeededLabelWidth(names, s, m), 98);
+  EXPECT_EQ(SideBySideNeededLabelWidth({QStringLiteral("Prezzo"), QStringLiteral("Prezzo")}, s, m), 42 + 25);
+  EXPECT_EQ(SideBySideNeededLabelWidth({QString(60, u'x')}, s, m), 100);
+  struct Case {
+    int width, asked, columns, labelWidth;
+  };
+  const Case cases[] = {
+      {1004, 3, 3, 123},  // (1004 - 20 - 615) / 3
+      {1004, 4, 3, 123},  // 4 would leave labels 41 wide
+      {1004, 5, 3, 123},  // 5 would leave none
+      {1260, 5, 4, 105},  // (1260 - 20 - 820) / 4
+      {300, 3, 1, 98},    // one column narrower than its names: wider, the panel scrolls
+      {1004, 0, 1, 779},  // 0 counts as one column
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1 wide, %2 asked").arg(c.width).arg(c.asked).toStdString());
+    s.NumColumn = c.asked;
+    EXPECT_EQ(SideBySideColumns(names, s, c.width, m), c.columns);
+    const TPanelLayout l = LayoutPanel(names, s, c.width, 500, 0, m);
+    EXPECT_EQ(l.Columns, c.columns);
+    EXPECT_EQ(l.LabelWidth, c.labelWidth);
+    // The range label lies inside its label's room, never over the list before it.
+    EXPECT_GE(l.Fields[1].Range.Left, l.Fields[1].Label.Left);
+    EXPECT_EQ(l.PanelHeight, SideBySidePanelHeight(3, TPanelSettings{s.L, s.DisplayMode, false, c.columns}));
+  }
+}

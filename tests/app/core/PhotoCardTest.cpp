@@ -152,3 +152,48 @@ TEST(ProductCard, StackedLabels) {
   EXPECT_EQ(CardPanelLimit(1000, 50, 20, 230, 60), 400);
   EXPECT_EQ(CardPanelLimit(700, 50, 20, 230, 60), 700 - 50 - 20 - 230 - 10 - 200);
 }
+
+TEST(ProductCard, GridValuesNarrowToTheCardsWidth) {
+  struct Case {
+    int colCount, gridWidth, value;
+  };
+  for (const Case& c : {Case{2, 900, 300}, Case{4, 900, 300}, Case{4, 639, 199}, Case{4, 500, 130},
+                        Case{6, 639, 120}, Case{4, 0, 120}}) {
+    SCOPED_TRACE(QStringLiteral("%1 columns in %2").arg(c.colCount).arg(c.gridWidth).toStdString());
+    EXPECT_EQ(CardValueColumnWidth(c.colCount, c.gridWidth), c.value);
+  }
+}
+
+TEST(ProductCard, StackedLabelsKeepWithinTheCard) {
+  // Twelve fields and a note: the limit makes columns of three, four columns of 180 + 10, with
+  // 10 on both sides, need 770. A card 650 wide holds three: columns of four fields.
+  std::vector<TCardField> fields;
+  for (int i = 0; i < 12; ++i) fields.push_back({i, QStringLiteral("F%1").arg(i), QStringLiteral("V")});
+  fields.push_back({12, QStringLiteral("Note"), QStringLiteral("RICAMBI")});
+  TCardPanelLayoutInput in;
+  in.CardHeight = 190;
+  in.NameHeight = 16;
+  in.Limit = 130;
+  const auto columnsOf = [](const std::vector<TCardLabel>& l) {
+    std::vector<int> lefts;
+    for (const TCardLabel& c : l)
+      if (!c.Note && (lefts.empty() || lefts.back() != c.NameLeft)) lefts.push_back(c.NameLeft);
+    return lefts;
+  };
+  in.Width = 770;
+  std::vector<TCardLabel> l = CardPanelLayout(fields, in);
+  EXPECT_EQ(columnsOf(l), (std::vector<int>{10, 200, 390, 580}));
+  in.Width = 650;
+  l = CardPanelLayout(fields, in);
+  EXPECT_EQ(columnsOf(l), (std::vector<int>{10, 200, 390}));
+  EXPECT_EQ(l[3].NameTop, 10 + 3 * 42);
+  // The note (left 430, up to the card's edge) would cross the third column: it goes below it.
+  const TCardLabel& note = l.back();
+  ASSERT_TRUE(note.Note);
+  EXPECT_EQ(note.NameTop, 10 + 3 * 42 + 16 + 5 + 16 + 10);
+  // Columns left of the note leave it where it is.
+  in.Width = 420;
+  l = CardPanelLayout(fields, in);
+  EXPECT_EQ(columnsOf(l), (std::vector<int>{10, 200}));
+  EXPECT_EQ(l.back().NameTop, 190 - 90);
+}

@@ -21,6 +21,28 @@ int SideBySideLabelWidth(int panelWidth, const TPanelSettings& s) {
   return (panelWidth - 2 * s.L.xStart - (s.L.ItemWidth + s.L.xGap) * n) / n;
 }
 
+int SideBySideNeededLabelWidth(const std::vector<QString>& names, const TPanelSettings& s,
+                               const TControlMetrics& m) {
+  int need = 0;
+  for (int i = 0; i < int(names.size()); ++i) {
+    const QString& name = names[std::size_t(i)];
+    if (TrimText(name).isEmpty() || name.startsWith(u'!')) continue;
+    const int caption = m.CaptionWidth ? std::min(m.CaptionWidth(AltoBasso(name)), s.L.ItemWidth / 2) : 0;
+    const int range = m.RangeField && m.RangeField(i) ? m.RangeWidth + s.L.xGap : 0;
+    need = std::max(need, caption + range);
+  }
+  return need;
+}
+
+int SideBySideColumns(const std::vector<QString>& names, const TPanelSettings& s, int panelWidth,
+                      const TControlMetrics& m) {
+  const int need = SideBySideNeededLabelWidth(names, s, m);
+  TPanelSettings fewer = s;
+  fewer.NumColumn = Columns(s);
+  while (fewer.NumColumn > 1 && SideBySideLabelWidth(panelWidth, fewer) < need) --fewer.NumColumn;
+  return fewer.NumColumn;
+}
+
 TPanelLayout LayoutPanel(const std::vector<QString>& names, const TPanelSettings& s, int panelWidth,
                          int panelHeight, int previousLabelWidth, const TControlMetrics& m) {
   const TLayoutValues& L = s.L;
@@ -32,8 +54,12 @@ TPanelLayout LayoutPanel(const std::vector<QString>& names, const TPanelSettings
     int placed = 0;
     for (const QString& n : names)
       if (!TrimText(n).isEmpty() && !n.startsWith(u'!')) ++placed;
-    out.PanelHeight = SideBySidePanelHeight(placed, s);
-    out.LabelWidth = SideBySideLabelWidth(panelWidth, s);
+    // No more columns than hold their names; a single column too narrow for them is made wider
+    // and the panel scrolls sideways rather than lose them.
+    TPanelSettings used = s;
+    used.NumColumn = out.Columns = SideBySideColumns(names, s, panelWidth, m);
+    out.PanelHeight = SideBySidePanelHeight(placed, used);
+    out.LabelWidth = std::max(SideBySideLabelWidth(panelWidth, used), SideBySideNeededLabelWidth(names, s, m));
   }
   const int lw = out.LabelWidth;
   int x = L.xStart, y = L.yStart;

@@ -54,6 +54,7 @@ struct TFieldLayout {
 struct TPanelLayout {
   int PanelHeight = 0;   // side by side sets it; stacked keeps the panel's height
   int LabelWidth = 0;    // side by side computes it; stacked keeps the one before
+  int Columns = 0;       // side by side: the columns laid out, fewer than asked when they do not fit
   std::vector<TFieldLayout> Fields;  // one per field with a non-blank name, in column order
 };
 
@@ -62,6 +63,16 @@ int SideBySideLabelWidth(int panelWidth, const TPanelSettings& s);
 
 // Height the side-by-side mode gives the panel for n placed fields.
 int SideBySidePanelHeight(int placedFields, const TPanelSettings& s);
+
+// The label width the side-by-side names need: the widest caption, with its range label when
+// the field has one. A caption counts for at most half a list's width; a longer one is cut.
+int SideBySideNeededLabelWidth(const std::vector<QString>& names, const TPanelSettings& s,
+                               const TControlMetrics& m);
+
+// The columns of "Numero colonne" that a panel `panelWidth` wide holds with labels as wide as
+// the names need (at least one).
+int SideBySideColumns(const std::vector<QString>& names, const TPanelSettings& s, int panelWidth,
+                      const TControlMetrics& m);
 
 // How far the placed controls reach, lists `listHeight` high.
 struct TPanelExtent {

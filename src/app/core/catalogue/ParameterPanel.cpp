@@ -65,6 +65,13 @@ std::vector<QString> TParameterPanel::ItemTexts(int col) const {
   return out;
 }
 
+void TParameterPanel::SetLabelWidth(int width) {
+  const int change = width - FLabelWidth;
+  FLabelWidth = width;
+  if (Side())
+    for (TFieldControls& f : FFields) f.LabelWidth += change;
+}
+
 int TParameterPanel::BaseListWidth() const {
   return FSettings.TabletAspect ? FSettings.L.ItemWidth - kTabletListCut : FSettings.L.ItemWidth;
 }

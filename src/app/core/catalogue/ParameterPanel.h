@@ -74,7 +74,11 @@ class TParameterPanel {
   void Clear();
 
   int LabelWidth() const { return FLabelWidth; }
+  // A new label width, after the panel was laid out again: every label keeps its cut for the
+  // range label.
+  void SetLabelWidth(int width);
   const TPanelSettings& Settings() const { return FSettings; }
+  const TControlMetrics& Metrics() const { return FMetrics; }
   // Controls of a column, or nullptr for a column without controls.
   TFieldControls* Field(int col);
   const TFieldControls* Field(int col) const;

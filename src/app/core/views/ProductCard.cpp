@@ -47,10 +47,25 @@ TCardGrid CardGrid(const std::vector<TCardField>& fields, int gridHeight) {
   return g;
 }
 
+int CardValueColumnWidth(int colCount, int gridWidth) {
+  const int pairs = std::max(colCount / 2, 1);
+  return std::clamp(gridWidth / pairs - kCardNameColumnWidth, kCardNameColumnWidth, kCardValueColumnWidth);
+}
+
 std::vector<TCardLabel> CardPanelLayout(const std::vector<TCardField>& fields, const TCardPanelLayoutInput& in) {
   std::vector<TCardLabel> out;
   const int top = in.yStart + (in.SideBySide ? 15 : 0);
-  int x = in.xStart, y = top;
+  const int step = std::max(in.yStep, 1);
+  // Rows of a column: the limit ends a column once y reaches it.
+  int rows = 1;
+  while (top + rows * step < in.Limit) ++rows;
+  if (in.Width > 0) {
+    const int listed = int(std::count_if(fields.begin(), fields.end(), [](const TCardField& f) { return !IsNoteField(f.Name); }));
+    // Columns, with xStart of room on both sides, that the width holds.
+    const int fit = std::max((in.Width - 2 * in.xStart + in.xGap) / std::max(in.ItemWidth + in.xGap, 1), 1);
+    rows = std::max(rows, (listed + fit - 1) / fit);
+  }
+  int x = in.xStart, y = top, row = 0;
   for (const TCardField& f : fields) {
     TCardLabel l;
     l.Field = f.Field;
@@ -68,11 +83,18 @@ std::vector<TCardLabel> CardPanelLayout(const std::vector<TCardField>& fields, c
     l.ValueTop = y + in.NameHeight + 5;
     out.push_back(l);
     y += in.yStep;
-    if (y >= in.Limit) {
+    if (++row == rows) {
       x += in.ItemWidth + in.xGap;
       y = top;
+      row = 0;
     }
   }
+  // The note runs from its left to the card's right edge: below the columns that reach into it.
+  int below = 0;
+  for (const TCardLabel& l : out)
+    if (!l.Note && l.NameLeft + in.ItemWidth > in.xStart + 420) below = std::max(below, l.ValueTop + in.NameHeight + 10);
+  for (TCardLabel& l : out)
+    if (l.Note) l.NameTop = l.ValueTop = std::max(l.NameTop, below);
   return out;
 }
 

@@ -39,6 +39,11 @@ inline constexpr int kCardValueColumnWidth = 300;
 // gridHeight is the height of the card's grid; a grid too short for one row still gets one.
 TCardGrid CardGrid(const std::vector<TCardField>& fields, int gridHeight);
 
+// Width of the value columns of a card grid `colCount` columns wide in `gridWidth` pixels: the
+// full width where the pairs fit, else narrower, their values ending in "…", down to the width
+// of a name column; past that the grid scrolls sideways.
+int CardValueColumnWidth(int colCount, int gridWidth);
+
 // Stacked-label presentation. The card always uses the stacked layout values.
 struct TCardPanelLayoutInput {
   int xStart = 10, yStart = 10, xGap = 10, yStep = 42;  // the stacked set
@@ -47,6 +52,7 @@ struct TCardPanelLayoutInput {
   int CardHeight = 0;
   int Limit = 400;         // see CardPanelLimit
   int NameHeight = 0;      // height of a name label
+  int Width = 0;           // room for the columns of labels; 0: as many columns as the limit makes
 };
 struct TCardLabel {
   int Field = 0;
@@ -56,6 +62,8 @@ struct TCardLabel {
   int NameLeft = 0, NameTop = 0;
   int ValueLeft = 0, ValueTop = 0;  // for a note, ValueLeft is 10 past the name's right edge (set by the caller)
 };
+// A column ends at the limit, unless that makes more columns than the width holds: then the
+// columns are as long as the fields need. The note line lies below every column it would cross.
 std::vector<TCardLabel> CardPanelLayout(const std::vector<TCardField>& fields, const TCardPanelLayoutInput& in);
 
 // Where a column of stacked labels ends: the height the card can use below

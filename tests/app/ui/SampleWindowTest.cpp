@@ -1,0 +1,406 @@
+// The window with the bundled sample catalogue at the two sizes users have: 1,024 x 728 and
+// 1,280 x 900. The parameter panel, the product card and keyboard use.
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "FakePlatform.h"
+#include "FakeWorkbook.h"
+#include "app/core/catalogue/CatalogueText.h"
+#include "app/core/catalogue/WorkbookReader.h"
+#include "app/ui/AppWindows.h"
+#include "app/ui/CatalogueUi.h"
+#include "app/ui/Elide.h"
+#include "app/ui/Main.h"
+#include "app/ui/Range.h"
+#include "app/ui/TabletInput.h"
+
+namespace qv::test {
+namespace {
+
+// A workbook of the sample read with the reader, cell by cell, so that a test can change cells.
+Sheet ReadSample(const QString& file) {
+  const std::unique_ptr<IWorkbookSource> book = OpenWorkbook(file);
+  Sheet s(std::size_t(book->RowCount()));
+  for (int r = 0; r < book->RowCount(); ++r)
+    for (int c = 0; c < book->ColCount(); ++c) s[std::size_t(r)].push_back(book->CellText(r, c));
+  return s;
+}
+
+// Sample fields (columns).
+enum { kCodice = 0, kDescrizione = 2, kCategoria = 3, kPrezzo = 4, kMateriali = 8 };
+
+class SampleWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // One folder per test: ctest runs them side by side.
+    Dir = QStringLiteral(QV_BINARY_DIR "/test-output/app-ui/sample/") +
+          QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    QDir(Dir).removeRecursively();
+    QDir().mkpath(Dir + QStringLiteral("/data"));
+    const QString samples = QStringLiteral(QV_SOURCE_DIR "/samples/");
+    for (const QString& f : QDir(samples + QStringLiteral("data")).entryList(QDir::Files))
+      ASSERT_TRUE(QFile::copy(samples + QStringLiteral("data/") + f, Dir + QStringLiteral("/data/") + f));
+    for (const char* f : {"Example.xlsx", "Config.xlsx"})
+      ASSERT_TRUE(QFile::copy(samples + QString::fromUtf8(f), Dir + u'/' + QString::fromUtf8(f)));
+    Data = ReadSample(samples + QStringLiteral("Example.xlsx"));
+    ASSERT_EQ(Data[0][kMateriali], QStringLiteral("Materiali"));
+    Fake.Folders.Roaming = Dir + QStringLiteral("/config");
+    Fake.Folders.Home = Dir;
+    Fake.Folders.Program = Dir;
+    W = CreateApplicationWindows(Fake.Services());
+    W->UpdateUrl.clear();
+    W->Main.ShowSplash = false;
+    // The data table as the test left it; the rules as the sample has them.
+    W->CatalogueUi().Opener = [this](const QString& file) -> std::unique_ptr<IWorkbookSource> {
+      if (file.endsWith(QStringLiteral("Config.xlsx"))) return OpenWorkbook(file);
+      return std::make_unique<SheetBook>(Data);
+    };
+    W->show();
+    W->mnuConfig->trigger();  // the configuration panel out of the way, as users work
+    QApplication::setActiveWindow(W.get());
+    Settle();
+  }
+  void TearDown() override {
+    W.reset();
+    Settle();
+  }
+  static void Settle() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  }
+  // Desktop interface, the panel in `mode`, the card in `card`; the window `size`; "Lettura".
+  void Open(QSize size, int mode = 1, int card = 1, bool tablet = false) {
+    W->Main.TabletAspect = tablet;
+    W->Main.DisplayMode = mode;
+    W->Main.DataSheetMode = card;
+    W->Main.UseLayoutOfDisplayMode();
+    W->resize(size);
+    Settle();
+    W->sbLoad->click();
+    Settle();
+  }
+  TCatalogueUi& Ui() { return W->CatalogueUi(); }
+  int Row(const QString& code) {
+    for (int r = 0; r < W->SG->model()->rowCount(); ++r)
+      if (W->SG->model()->index(r, kCodice).data().toString() == code) return r;
+    return -1;
+  }
+  int SampleRow(const QString& code) {
+    for (std::size_t r = 1; r < Data.size(); ++r)
+      if (Data[r][kCodice] == code) return int(r);
+    return -1;
+  }
+  void Choose(int field, const QString& value) {
+    Ui().SelectItem(field, value);
+    W->Timer1Timer();
+    Settle();
+  }
+  void OpenCard(const QString& code) {
+    W->SG->setCurrentIndex(W->SG->model()->index(Row(code), 0));
+    W->SGDblClick();
+    Settle();
+  }
+  // The log's last line, without its time.
+  QString LastLogLine() const {
+    return W->Memo->count() ? W->Memo->item(W->Memo->count() - 1)->text().section(QStringLiteral(" > "), 1) : QString();
+  }
+  static void Press(QWidget* w, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+  }
+
+  QString Dir;
+  Sheet Data;
+  TFakePlatform Fake;
+  std::unique_ptr<TfrmMain> W;
+};
+
+const QSize kSmall(1024, 728), kLarge(1280, 900);
+
+// The visible controls of the parameter panel.
+std::vector<QWidget*> PanelControls(TCatalogueUi& ui) {
+  std::vector<QWidget*> out;
+  for (std::size_t i = 0; i < ui.ArC.size(); ++i)
+    for (QWidget* w : {static_cast<QWidget*>(ui.ArL[i]), static_cast<QWidget*>(ui.ArC[i]),
+                       static_cast<QWidget*>(ui.ArR[i]), static_cast<QWidget*>(ui.ArX[i]),
+                       static_cast<QWidget*>(ui.ArB[i])})
+      if (w && w->isVisible()) out.push_back(w);
+  return out;
+}
+
+// Pairs of widgets among `ws` that lie over each other, as "a / b".
+std::vector<std::string> Overlapping(const std::vector<QWidget*>& ws) {
+  std::vector<std::string> out;
+  for (std::size_t a = 0; a < ws.size(); ++a)
+    for (std::size_t b = a + 1; b < ws.size(); ++b)
+      if (ws[a]->geometry().intersects(ws[b]->geometry()))
+        out.push_back(ws[a]->objectName().toStdString() + ws[a]->metaObject()->className() + " / " +
+                      ws[b]->metaObject()->className());
+  return out;
+}
+
+// Whether every child of `area`'s widget lies inside its viewport (no scrolling needed to see it).
+bool AllInView(QScrollArea* area) {
+  for (QWidget* w : area->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (w->isVisible() && !area->viewport()->rect().contains(QRect(w->mapTo(area->viewport(), QPoint(0, 0)), w->size())))
+      return false;
+  return true;
+}
+
+TEST_F(SampleWindowTest, ValueListsKeepTheStartOfALongValue) {
+  const QString material = QStringLiteral("Acciaio inossidabile AISI 304, Ottone");
+  const QString description = QStringLiteral("Lampada Luce Piana con diffusore in vetro soffiato a mano");
+  const int lam028 = SampleRow(QStringLiteral("LAM-028"));
+  Data[std::size_t(lam028)][kMateriali] = material;
+  Data[std::size_t(lam028)][kDescrizione] = description;
+  for (const bool tablet : {false, true})
+    for (const int mode : {1, 2}) {
+      SCOPED_TRACE(QStringLiteral("tablet %1 mode %2").arg(tablet).arg(mode).toStdString());
+      Open(kSmall, mode, 1, tablet);
+      // The drop-down keeps an item's start too, the whole value in its tooltip.
+      QComboBox* materials = Ui().ArC[kMateriali];
+      EXPECT_EQ(materials->view()->textElideMode(), Qt::ElideRight);
+      const int item = materials->findText(material);
+      ASSERT_GE(item, 0);
+      EXPECT_EQ(materials->model()->index(item, 0).data(Qt::ToolTipRole).toString(), material);
+
+      // Chosen (green) and, with one product left, fixed (disabled); the focus then elsewhere.
+      Choose(kMateriali, material);
+      ASSERT_EQ(W->SG->model()->rowCount(), 1);
+      W->SG->setFocus();
+      Settle();
+      ASSERT_FALSE(Ui().ArC[kDescrizione]->isEnabled());
+      for (const auto& [field, whole] : {std::pair{kMateriali, material}, std::pair{kDescrizione, description}}) {
+        auto* box = qobject_cast<TElidedLineEdit*>(Ui().ArC[std::size_t(field)]->lineEdit());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), whole);
+        const QString shown = box->ShownText();
+        EXPECT_TRUE(shown.startsWith(whole.left(12))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_LE(box->fontMetrics().horizontalAdvance(shown), box->width());
+        EXPECT_EQ(box->toolTip(), whole);
+      }
+      // A value that fits is shown whole, without a tooltip.
+      auto* category = static_cast<TElidedLineEdit*>(Ui().ArC[kCategoria]->lineEdit());
+      EXPECT_EQ(category->ShownText(), QStringLiteral("Lampada"));
+      EXPECT_TRUE(category->toolTip().isEmpty());
+    }
+}
+
+TEST_F(SampleWindowTest, TheStackedCardOfLam028Fits) {
+  for (const QSize size : {kSmall, kLarge}) {
+    SCOPED_TRACE(size.width());
+    Open(size, 1, 2);
+    OpenCard(QStringLiteral("LAM-028"));
+    ASSERT_TRUE(W->SheetPanel->isVisible());
+    std::vector<QWidget*> labels;
+    for (std::size_t i = 0; i < Ui().ArLSP.size(); ++i)
+      for (QLabel* l : {Ui().ArLSP[i], Ui().ArLSPV[i]})
+        if (l && l->isVisible()) labels.push_back(l);
+    ASSERT_EQ(labels.size(), 2u * 11);  // 10 fields and the note ("Classe energetica" has none)
+    EXPECT_EQ(Overlapping(labels), std::vector<std::string>{});
+    // Every column within the card, left of its picture: nothing to scroll to.
+    QScrollArea* area = W->SheetPanelScroll;
+    EXPECT_TRUE(AllInView(area));
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+    EXPECT_LT(area->geometry().right(), W->PanelImageSheet->x());
+    EXPECT_TRUE(QRect(QPoint(0, 0), W->ScreenPanelContainer->size()).contains(W->SheetPanel->geometry()));
+    W->sbExit->click();
+  }
+}
+
+TEST_F(SampleWindowTest, TheGridCardAt1024CutsValuesAtTheirEnd) {
+  const QString material = QStringLiteral("Tessuto, Vetro, Alluminio spazzolato");
+  Data[std::size_t(SampleRow(QStringLiteral("LAM-007")))][kMateriali] = material;
+  Open(kSmall);
+  OpenCard(QStringLiteral("LAM-007"));
+  QTableWidget* grid = W->SGSheetPanel;
+  ASSERT_TRUE(grid->isVisible());
+  ASSERT_EQ(grid->columnCount(), 4);  // "Materiali" in the second pair
+  EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+  EXPECT_LE(grid->horizontalHeader()->length(), grid->viewport()->width());
+  const QList<QTableWidgetItem*> found = grid->findItems(material.toUpper(), Qt::MatchExactly);
+  ASSERT_EQ(found.size(), 1);
+  QTableWidgetItem* value = found[0];
+  // Too long for its column, on one line, cut at its end; whole in its tooltip.
+  EXPECT_GT(QFontMetrics(value->font()).horizontalAdvance(value->text()), grid->columnWidth(value->column()));
+  EXPECT_FALSE(grid->wordWrap());
+  EXPECT_EQ(grid->textElideMode(), Qt::ElideRight);
+  EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualItemRect(value)));
+  EXPECT_EQ(value->toolTip(), material.toUpper());
+}
+
+TEST_F(SampleWindowTest, MoreColumnsThanTheScreenHolds) {
+  struct Case {
+    QSize size;
+    int asked, shown;
+  };
+  for (const Case& c : {Case{kSmall, 5, 3}, Case{kSmall, 4, 3}, Case{kSmall, 3, 3}, Case{kLarge, 5, 4}}) {
+    SCOPED_TRACE(QStringLiteral("%1 wide, %2 columns").arg(c.size.width()).arg(c.asked).toStdString());
+    W->Main.NumColumn = c.asked;
+    W->Memo->clear();
+    Open(c.size);
+    TCatalogueUi& ui = Ui();
+    std::set<int> columns;
+    for (std::size_t i = 0; i < ui.ArC.size(); ++i)
+      if (ui.ArC[i]->isVisible()) columns.insert(ui.ArC[i]->x());
+    EXPECT_EQ(int(columns.size()), c.shown);
+    // Every name whole, nothing over anything else: "(R)" lies outside the lists.
+    for (std::size_t i = 0; i < ui.ArL.size(); ++i)
+      if (ui.ArL[i]->isVisible()) {
+        EXPECT_EQ(ui.ArL[i]->text(), AltoBasso(Data[0][i]));
+      }
+    EXPECT_EQ(Overlapping(PanelControls(ui)), std::vector<std::string>{});
+    EXPECT_TRUE(ui.ArR[kPrezzo]->isVisible());
+    EXPECT_TRUE(AllInView(W->ScreenPanelScroll));
+    // The number that cannot be honoured is said in the log.
+    const QString said = QStringLiteral("Numero colonne %1: a questa larghezza il pannello dei parametri ne mostra %2.")
+                             .arg(c.asked)
+                             .arg(c.shown);
+    EXPECT_EQ(LastLogLine() == said, c.asked != c.shown) << LastLogLine().toStdString();
+  }
+}
+
+TEST_F(SampleWindowTest, ThePanelIsLaidOutAgainWhenTheWindowShrinks) {
+  Open(kLarge);
+  Choose(kCategoria, QStringLiteral("Lampada"));
+  TCatalogueUi& ui = Ui();
+  ASSERT_TRUE(ui.ArX[kCategoria]->isVisible());
+  for (const QSize size : {kSmall, kLarge}) {
+    SCOPED_TRACE(size.width());
+    W->resize(size);
+    Settle();
+    EXPECT_TRUE(AllInView(W->ScreenPanelScroll));
+    EXPECT_FALSE(W->ScreenPanelScroll->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(Overlapping(PanelControls(ui)), std::vector<std::string>{});
+    // The choice keeps its list, its colour and its "Canc".
+    EXPECT_EQ(ui.Panel.Field(kCategoria)->State, TListState::Chosen);
+    EXPECT_EQ(ui.ArC[kCategoria]->currentText(), QStringLiteral("Lampada"));
+    EXPECT_TRUE(ui.ArX[kCategoria]->isVisible());
+    EXPECT_LE(ui.ArX[kCategoria]->geometry().right(), W->ScreenPanel->width());
+  }
+}
+
+TEST_F(SampleWindowTest, TheKeyboardReachesEveryControl) {
+  Open(kSmall);
+  TCatalogueUi& ui = Ui();
+  // Tab from the second search box goes through the panel, "(R)" included, then into the grid.
+  W->EditProduttore->setFocus();
+  std::vector<QWidget*> path;
+  for (int i = 0; i < 60 && QApplication::focusWidget() != W->SG; ++i) {
+    Press(QApplication::focusWidget(), Qt::Key_Tab);
+    path.push_back(QApplication::focusWidget());
+  }
+  const auto reached = [&path](QWidget* w) { return std::find(path.begin(), path.end(), w) != path.end(); };
+  ASSERT_EQ(path.back(), W->SG);
+  EXPECT_TRUE(reached(ui.ArC[kCodice]));
+  EXPECT_TRUE(reached(ui.ArC[kMateriali]));
+  EXPECT_TRUE(reached(ui.ArR[kPrezzo]));
+  EXPECT_LT(std::find(path.begin(), path.end(), ui.ArC[kCodice]), std::find(path.begin(), path.end(), ui.ArC[kDescrizione]));
+
+  // Tab leaves the grid at once, neither stepping through its cells nor scrolling it sideways.
+  W->SG->setCurrentIndex(W->SG->model()->index(2, 0));
+  const int scrolled = W->SG->horizontalScrollBar()->value();
+  W->SG->setFocus();
+  Press(W->SG, Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), W->SG);
+  EXPECT_EQ(W->SG->currentIndex(), W->SG->model()->index(2, 0));
+  EXPECT_EQ(W->SG->horizontalScrollBar()->value(), scrolled);
+
+  // Enter on a row opens its card.
+  W->SG->setFocus();
+  Press(W->SG, Qt::Key_Return);
+  EXPECT_TRUE(W->SheetPanel->isVisible());
+  EXPECT_EQ(W->GridTexts().Cell(kCodice, W->RowSelected), W->SG->model()->index(2, kCodice).data().toString());
+  W->sbExit->click();
+
+  // Enter on "(R)" opens the range dialog; on "Canc", once a value is chosen, clears it.
+  bool rangeOpened = false;
+  QTimer::singleShot(0, W->frmRange, [&] {
+    rangeOpened = W->frmRange->isVisible();
+    W->frmRange->reject();
+  });
+  ui.ArR[kPrezzo]->setFocus();
+  Press(ui.ArR[kPrezzo], Qt::Key_Return);
+  EXPECT_TRUE(rangeOpened);
+  Choose(kCategoria, QStringLiteral("Lampada"));
+  QLabel* clear = ui.ArX[kCategoria];
+  ASSERT_TRUE(clear->isVisible());
+  QApplication::setActiveWindow(W.get());  // back from the dialog
+  ui.ArC[kCategoria]->setFocus();
+  Press(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), clear);
+  Press(clear, Qt::Key_Space);
+  EXPECT_EQ(ui.Panel.Field(kCategoria)->State, TListState::Free);
+}
+
+TEST_F(SampleWindowTest, TheTabletDialogFollowsTheArrowKeys) {
+  Open(kSmall, 1, 1, true);
+  TfrmTabletInput& dlg = *W->frmTabletInput;
+  struct Seen {
+    bool okBefore = true, okAfter = false;
+    QString edit;
+  } seen;
+  QTimer::singleShot(0, &dlg, [&] {
+    seen.okBefore = dlg.btnOk->isEnabled();
+    QWidget* focus = QApplication::focusWidget();
+    Press(focus ? focus : dlg.ListBox1, Qt::Key_Down);
+    Press(dlg.ListBox1, Qt::Key_Down);
+    seen.edit = dlg.Edit1->text();
+    seen.okAfter = dlg.btnOk->isEnabled();
+    Press(dlg.ListBox1, Qt::Key_Return);  // confirms
+    if (dlg.isVisible()) dlg.reject();
+  });
+  Ui().ArB[kCategoria]->click();
+  EXPECT_FALSE(seen.okBefore);
+  EXPECT_TRUE(seen.okAfter);
+  ASSERT_FALSE(seen.edit.isEmpty());
+  EXPECT_EQ(seen.edit, dlg.ListBox1->currentItem()->text());
+  EXPECT_EQ(Ui().Panel.Field(kCategoria)->State, TListState::Chosen);
+  EXPECT_EQ(Ui().Panel.Field(kCategoria)->Text, seen.edit);
+}
+
+TEST_F(SampleWindowTest, TheRangeDialogStartsInDaAtEveryOpening) {
+  Open(kSmall);
+  TfrmRange& dlg = *W->frmRange;
+  for (int opening = 1; opening <= 3; ++opening) {
+    SCOPED_TRACE(opening);
+    QWidget* focus = nullptr;
+    QString selected;
+    QTimer::singleShot(0, &dlg, [&] {
+      focus = dlg.focusWidget();
+      selected = dlg.ComboDa->lineEdit()->selectedText();
+      // Confirmed with a click on "Imposta", which takes the focus.
+      dlg.BtnImposta->setFocus();
+      dlg.BtnImposta->click();
+    });
+    Ui().SelectRange(kPrezzo);
+    EXPECT_TRUE(focus == dlg.ComboDa || focus == dlg.ComboDa->lineEdit())
+        << (focus ? focus->metaObject()->className() : "none");
+    EXPECT_EQ(selected, dlg.ComboDa->currentText());
+    Ui().ClearSelect(kPrezzo);
+    W->Timer1Timer();
+  }
+}
+
+}  // namespace
+}  // namespace qv::test
