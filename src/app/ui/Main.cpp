@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -88,6 +89,17 @@ QPixmap LogoPixmap() {
   p.drawText(QRectF(0, 0, 36, 35), Qt::AlignCenter, QStringLiteral("Q"));
   return pm;
 }
+
+// Swallows the user's input: clicks, keys, the wheel, shortcuts.
+class TInputSink : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (dynamic_cast<QInputEvent*>(event) || event->type() == QEvent::Shortcut ||
+        event->type() == QEvent::ShortcutOverride)
+      return true;
+    return QObject::eventFilter(watched, event);
+  }
+};
 
 }  // namespace
 
@@ -472,6 +484,7 @@ void TfrmMain::BuildViewArea() {
   SGConfrontoDB->setObjectName(QStringLiteral("SGConfrontoDB"));
   SGConfrontoDB->hide();
   ScrollBoxConfronto->setWidget(PanelConfronto);
+  BuildConfrontoNames();
 }
 
 void TfrmMain::BuildGridPanel() {
@@ -801,6 +814,13 @@ void TfrmMain::mnuUscitaClick() { close(); }
 void TfrmMain::ProcessMessages() {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   ClearUpperVectorState();  // what painting left would slow down what this thread does next
+}
+
+void TfrmMain::DiscardUserInput() {
+  TInputSink sink;
+  qApp->installEventFilter(&sink);
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  qApp->removeEventFilter(&sink);
 }
 
 }  // namespace qv
