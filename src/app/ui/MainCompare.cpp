@@ -107,9 +107,11 @@ void TfrmMain::PlaceConfrontoNames() {
   sbExit2->move(10, 10);
   QTableView* names = SGConfrontoNames;
   for (int c = 1; c < TComparison::Columns; ++c) names->setColumnHidden(c, true);
-  names->setColumnWidth(0, SGConfronto->columnWidth(0));
+  // It covers the grid's frame too, past which the product cells would show.
   const int frame = SGConfronto->frameWidth();
-  names->setGeometry(frame + offset, frame, SGConfronto->columnWidth(0), SGConfronto->verticalHeader()->length());
+  const int width = frame + SGConfronto->columnWidth(0);
+  names->setColumnWidth(0, width);
+  names->setGeometry(offset, frame, width, SGConfronto->verticalHeader()->length());
   // Unscrolled, the grid's own first column is in its place.
   names->setVisible(offset > 0);
   names->raise();
@@ -186,6 +188,8 @@ void TfrmMain::sbConfrontoClick() {
   }
   ScrollBoxConfronto->show();
   ScrollBoxConfronto->raise();
+  // Opened on its first products, wherever it was left.
+  ScrollBoxConfronto->horizontalScrollBar()->setValue(0);
 }
 
 void TfrmMain::sbExit2Click() {

@@ -670,12 +670,13 @@ TEST_F(ViewsUiTest, TheComparisonAt1024KeepsItsNamesAndItsCloseButton) {
   EXPECT_FALSE(box->isVisible());
   EXPECT_FALSE(W->sbConfronto->isEnabled());
   EXPECT_TRUE(W->SG->isVisible());
-  // A new addition opens on the names again.
+  // "Confronto" opens it again on its first product.
   W->RowSelected = 1;
   W->AddProdotto();
   W->sbConfronto->click();
   Settle();
   EXPECT_TRUE(InView(box, W->sbExit2));
+  EXPECT_TRUE(InView(box, W->sbClearC[1]));
   EXPECT_EQ(LeftmostText(*W, 0), QStringLiteral("Codice"));
 }
 
