@@ -16,7 +16,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -94,8 +93,7 @@ QPixmap LogoPixmap() {
 class TInputSink : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (dynamic_cast<QInputEvent*>(event) || event->type() == QEvent::Shortcut ||
-        event->type() == QEvent::ShortcutOverride)
+    if (event->isInputEvent() || event->type() == QEvent::Shortcut || event->type() == QEvent::ShortcutOverride)
       return true;
     return QObject::eventFilter(watched, event);
   }

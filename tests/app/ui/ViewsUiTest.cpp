@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 #include "FakePlatform.h"
 #include "FakeWorkbook.h"
