@@ -960,6 +960,8 @@ TEST_F(ViewsUiTest, ACardOpenedBeforeTheRefreshAddsTheProductItShows) {
 
 TEST_F(ViewsUiTest, InputGivenDuringAReadIsNotReplayed) {
   Read();
+  W->activateWindow();  // where shortcuts work
+  Settle();
   std::atomic<int> opened{0};
   TCatalogueUi& ui = W->CatalogueUi();
   ui.Opener = [&opened, open = ui.Opener](const QString& file) {
