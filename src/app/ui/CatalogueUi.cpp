@@ -291,7 +291,7 @@ void TCatalogueUi::Timer2Timer() {
   F.SheetPanel->setPalette(white);
 
   Imposta();
-  F.ConfrontoReset();  // the products compared belong to the table read before
+  F.ConfrontoFields();  // the new field rows and names; the products compared stay
   ApplyHiddenColumns();
   for (QWidget* w : std::initializer_list<QWidget*>{F.sbReload, F.sbFoto, F.MainPanel, F.SG, F.LabelCodice,
                                                     F.EditCodice, F.RB1I, F.RB1C, F.sbCercaCodice,

@@ -14,7 +14,8 @@ TfrmChoose::TfrmChoose(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   Label1 = new QLabel(this);
   Label1->setTextFormat(Qt::PlainText);
-  Label1->setWordWrap(true);
+  // Its text breaks where the text says: the dialog is as wide as its longest line.
+  Label1->setWordWrap(false);
   CLB = new QListWidget(this);
   layout->addWidget(Label1);
   layout->addWidget(CLB, 1);

@@ -90,6 +90,16 @@ QPixmap LogoPixmap() {
   return pm;
 }
 
+// Swallows the user's input: clicks, keys, the wheel, shortcuts.
+class TInputSink : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->isInputEvent() || event->type() == QEvent::Shortcut || event->type() == QEvent::ShortcutOverride)
+      return true;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
 }  // namespace
 
 TfrmMain::TfrmMain(const TPlatform& platform, QWidget* parent) : QMainWindow(parent), Platform(platform) {
@@ -475,6 +485,7 @@ void TfrmMain::BuildViewArea() {
   SGConfrontoDB->setObjectName(QStringLiteral("SGConfrontoDB"));
   SGConfrontoDB->hide();
   ScrollBoxConfronto->setWidget(PanelConfronto);
+  BuildConfrontoNames();
 }
 
 void TfrmMain::BuildGridPanel() {
@@ -810,6 +821,13 @@ void TfrmMain::mnuUscitaClick() { close(); }
 void TfrmMain::ProcessMessages() {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   ClearUpperVectorState();  // what painting left would slow down what this thread does next
+}
+
+void TfrmMain::DiscardUserInput() {
+  TInputSink sink;
+  qApp->installEventFilter(&sink);
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  qApp->removeEventFilter(&sink);
 }
 
 }  // namespace qv

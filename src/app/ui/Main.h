@@ -216,6 +216,10 @@ class TfrmMain : public QMainWindow {
   std::array<QLabel*, 9> ImageC{};
   std::array<QToolButton*, 9> sbClearC{};  // "Elimina dal confronto" (sbClear1..8)
   QToolButton* sbExit2 = nullptr;          // "Chiudi"
+  // While the products scroll sideways, the field names (column 0 of SGConfronto) and the corner
+  // with "Chiudi" stay at the left.
+  QTableView* SGConfrontoNames = nullptr;
+  QFrame* PanelExit2 = nullptr;
 
   // ---- Grid panel ----
   QFrame* PanelSG = nullptr;
@@ -247,6 +251,9 @@ class TfrmMain : public QMainWindow {
   QString StatusText(int panel) const;
   // Lets the window repaint during long work; user input waits.
   void ProcessMessages();
+  // Drops the input that waited: what the user did to a window busy with long work, to controls
+  // disabled meanwhile, is not done afterwards.
+  void DiscardUserInput();
 
   // ---- Configuration file ----
   QString DefaultConfigFile() const;
@@ -320,8 +327,8 @@ class TfrmMain : public QMainWindow {
   void AddProdotto();
   void AddProdotto(const TGridTexts& g, int row);
   void Clear(int column);  // a product out of the comparison
-  // A new table was read: the comparison starts empty with the new fields.
-  void ConfrontoReset();
+  // A new table was read: the comparison takes its fields and keeps its products.
+  void ConfrontoFields();
   // ---- Help menu: update check and about window (MainHelp.cpp) ----
   void CheckForUpdates(bool fromMenu);
   void ShowAbout(bool asSplash);
@@ -385,8 +392,16 @@ class TfrmMain : public QMainWindow {
   void RestoreLayoutDefaults(const std::array<QLineEdit*, 6>& edits, const std::array<QString, 6>& values);
   void ShowOnly(QWidget* w, bool visible);
 
+  // The photo pages follow the grid: drawn again from their first page when its products change.
+  void FollowPhotoProducts();
+  void RedrawPhotos();
+  // The grid row of the product photo slot k shows; 0, with the page drawn again, when the grid
+  // no longer holds that product there.
+  int PhotoSlotRow(int slot);
   void ShowUpdateAnswer(const TUpdateAnswer& answer);
   void RenderConfronto();
+  void BuildConfrontoNames();
+  void PlaceConfrontoNames();
   void ShowProdottiInConfronto();
   void PlaceSheetButtons();
   int CardGridHeight() const;
@@ -394,7 +409,13 @@ class TfrmMain : public QMainWindow {
   bool Shown = false;
   TCatalogueUi* FCatalogueUi = nullptr;  // owned as a child object
   std::array<QFrame*, 3> FPhotoSeparators{};  // between the photo slots
+  bool FPhotosOn = false;      // from FotoOn to FotoOff, also while a card opened from them is over them
+  bool FDrawingPhotos = false;
+  QTimer* FPhotoRedraw = nullptr;
+  std::array<int, 7> FPhotoProducts = {-1, -1, -1, -1, -1, -1, -1};  // the product of slots 1..6, -1: none
   QSet<QString> FReportedPictures;  // unreadable pictures already in the log
+  bool FCheckingUpdates = false;    // an update request awaits its answer
+  bool FUpdateFromMenu = false;     // ... and the menu asked for it
 };
 
 }  // namespace qv

@@ -12,8 +12,13 @@ TCatalogueUi& TfrmMain::CatalogueUi() {
 void TfrmMain::RestoreGrid() { CatalogueUi().RestoreGrid(); }
 void TfrmMain::Aggiorna() { CatalogueUi().Aggiorna(); }
 
-// "Lettura" runs the load at once; Timer2 itself is never started.
-void TfrmMain::sbLoadClick() { Timer2Timer(); }
+// "Lettura" runs the load at once; Timer2 itself is never started. Clicks and keys given
+// while it read are not replayed once it is done.
+void TfrmMain::sbLoadClick() {
+  if (CatalogueUi().Reading()) return;
+  Timer2Timer();
+  DiscardUserInput();
+}
 void TfrmMain::Timer2Timer() { CatalogueUi().Timer2Timer(); }
 void TfrmMain::Timer1Timer() { CatalogueUi().Timer1Timer(); }
 void TfrmMain::sbReloadClick() { CatalogueUi().sbReloadClick(); }

@@ -5,6 +5,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -69,6 +71,50 @@ void TfrmMain::RenderConfronto() {
   // "Elimina dal confronto" only under a column that holds a product.
   for (int k = 1; k <= kComparisonProducts; ++k) sbClearC[std::size_t(k)]->setVisible(Confronto.Holds(k));
   ScrollBoxConfrontoResize();
+  PlaceConfrontoNames();
+}
+
+void TfrmMain::BuildConfrontoNames() {
+  // The corner hides the pictures that pass beneath "Chiudi".
+  PanelExit2 = new QFrame(PanelImages);
+  PanelExit2->setObjectName(QStringLiteral("PanelExit2"));
+  PanelExit2->setAutoFillBackground(true);
+  sbExit2->setParent(PanelExit2);
+  // A second view of the grid's model that shows its first column only.
+  QTableView* names = SGConfrontoNames = new QTableView(SGConfronto);
+  names->setObjectName(QStringLiteral("SGConfrontoNames"));
+  names->setModel(SGConfronto->model());
+  names->setFrameShape(QFrame::NoFrame);
+  names->horizontalHeader()->hide();
+  names->verticalHeader()->hide();
+  names->verticalHeader()->setMinimumSectionSize(1);
+  names->verticalHeader()->setDefaultSectionSize(kConfrontoRowHeight);
+  names->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  names->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  names->setFocusPolicy(Qt::NoFocus);
+  names->setSelectionMode(QAbstractItemView::NoSelection);
+  names->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  names->hide();
+  connect(ScrollBoxConfronto->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceConfrontoNames(); });
+}
+
+void TfrmMain::PlaceConfrontoNames() {
+  // At the scroll box's left edge, wherever the panel has been scrolled to.
+  const int offset = ScrollBoxConfronto->horizontalScrollBar()->value();
+  PanelExit2->setGeometry(offset, 0, PanelConfronto->width() / TComparison::Columns, PanelImages->height());
+  PanelExit2->raise();
+  sbExit2->adjustSize();
+  sbExit2->move(10, 10);
+  QTableView* names = SGConfrontoNames;
+  for (int c = 1; c < TComparison::Columns; ++c) names->setColumnHidden(c, true);
+  // It covers the grid's frame too, past which the product cells would show.
+  const int frame = SGConfronto->frameWidth();
+  const int width = frame + SGConfronto->columnWidth(0);
+  names->setColumnWidth(0, width);
+  names->setGeometry(offset, frame, width, SGConfronto->verticalHeader()->length());
+  // Unscrolled, the grid's own first column is in its place.
+  names->setVisible(offset > 0);
+  names->raise();
 }
 
 void TfrmMain::ShowProdottiInConfronto() {
@@ -81,19 +127,13 @@ void TfrmMain::ShowProdottiInConfronto() {
   MainPanelResize();
 }
 
-void TfrmMain::ConfrontoReset() {
+void TfrmMain::ConfrontoFields() {
   std::vector<QString> names;
   const TGridTexts g = GridTexts();
   for (int c = 0; c < g.ColCount(); ++c) names.push_back(g.Name(c));
-  Confronto.Reset(names);
-  for (int k = 1; k <= kComparisonProducts; ++k) {
-    ImageC[std::size_t(k)]->hide();
-    ClearPicture(ImageC[std::size_t(k)]);
-    Images[std::size_t(6 + k)].clear();
-    Codes[std::size_t(6 + k)] = {};
-  }
+  Confronto.SetFields(names);
   RenderConfronto();
-  sbConfronto->setEnabled(false);
+  sbConfronto->setEnabled(Confronto.HasProducts());
   ShowProdottiInConfronto();
 }
 
@@ -126,8 +166,11 @@ void TfrmMain::Clear(int column) {
   Images[std::size_t(6 + column)].clear();
   Codes[std::size_t(6 + column)] = {};
   ShowProdottiInConfronto();
-  if (!Confronto.HasProducts()) sbConfronto->setEnabled(false);
   RenderConfronto();
+  if (Confronto.HasProducts()) return;
+  sbConfronto->setEnabled(false);
+  // An empty comparison has nothing to show, and "Confronto" could not bring it back.
+  if (!ScrollBoxConfronto->isHidden()) sbExit2Click();
 }
 
 void TfrmMain::sbClearClick(int column) { Clear(column); }
@@ -145,6 +188,8 @@ void TfrmMain::sbConfrontoClick() {
   }
   ScrollBoxConfronto->show();
   ScrollBoxConfronto->raise();
+  // Opened on its first products, wherever it was left.
+  ScrollBoxConfronto->horizontalScrollBar()->setValue(0);
 }
 
 void TfrmMain::sbExit2Click() {
@@ -171,8 +216,7 @@ void TfrmMain::PanelImagesResize() {
     FitPicture(ImageC[i]);
     sbClearC[i]->setGeometry(k * w, h, w, bh);
   }
-  sbExit2->adjustSize();
-  sbExit2->move(10, 10);
+  PlaceConfrontoNames();
 }
 
 }  // namespace qv

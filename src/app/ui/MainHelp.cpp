@@ -33,17 +33,27 @@ void TfrmMain::ShowSplashAndCheckUpdates() {
 void TfrmMain::mnuControlloAggiornamentiClick() { CheckForUpdates(true); }
 
 void TfrmMain::CheckForUpdates(bool fromMenu) {
+  // One check at a time: asked for again meanwhile, the check under way answers, and a menu
+  // asking makes its answer shown as the menu's.
+  if (FCheckingUpdates) {
+    FUpdateFromMenu = FUpdateFromMenu || fromMenu;
+    return;
+  }
   if (TrimText(UpdateUrl).isEmpty()) {
     ShowUpdateAnswer(UpdateServiceUnavailable(fromMenu));
     emit UpdateCheckDone();
     return;
   }
+  FCheckingUpdates = true;
+  FUpdateFromMenu = fromMenu;
   QPointer<TfrmMain> self(this);
   Platform.Http.Get(UpdateRequestUrl(UpdateUrl).toString(), UpdateTimeoutMs, kUpdateReplyLimit,
-                    [self, fromMenu](const THttpReply& reply) {
+                    [self](const THttpReply& reply) {
                       if (!self) return;
-                      self->ShowUpdateAnswer(reply.Ok ? InterpretUpdateReply(reply.Body, fromMenu)
-                                                      : UpdateServiceUnavailable(fromMenu));
+                      self->FCheckingUpdates = false;
+                      const bool menu = self->FUpdateFromMenu;
+                      self->ShowUpdateAnswer(reply.Ok ? InterpretUpdateReply(reply.Body, menu)
+                                                      : UpdateServiceUnavailable(menu));
                       emit self->UpdateCheckDone();
                     });
 }

@@ -1,8 +1,12 @@
 // Photo pages of six products and the picture viewer.
+#include <QAbstractItemModel>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
+#include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/core/StrFun.h"
@@ -91,6 +95,8 @@ void TfrmMain::sbFotoClick() {
 }
 
 void TfrmMain::FotoOn() {
+  FPhotosOn = true;
+  FollowPhotoProducts();
   ShowImages(imgShowed);
   if (GridPanelHeight() > 1) PanelSGHeight = GridPanelHeight();
   SetGridPanelHeight(1);
@@ -107,6 +113,7 @@ void TfrmMain::FotoOn() {
 }
 
 void TfrmMain::FotoOff() {
+  FPhotosOn = false;
   SetGridPanelHeight(PanelSGHeight);
   FormResize();
   PanelShowArticoli->hide();
@@ -117,7 +124,37 @@ void TfrmMain::FotoOff() {
 
 void TfrmMain::sbExit3Click() { FotoOff(); }
 
+void TfrmMain::FollowPhotoProducts() {
+  if (FPhotoRedraw) return;
+  // Several changes in a row (all products back, then the filters) draw the pages once.
+  FPhotoRedraw = new QTimer(this);
+  FPhotoRedraw->setSingleShot(true);
+  FPhotoRedraw->setInterval(0);
+  connect(FPhotoRedraw, &QTimer::timeout, this, [this] { RedrawPhotos(); });
+  CatalogueUi();  // which gives the grid its model
+  connect(SG->model(), &QAbstractItemModel::modelReset, this, [this] {
+    if (FPhotosOn) FPhotoRedraw->start();
+  });
+}
+
+void TfrmMain::RedrawPhotos() {
+  if (!FPhotosOn) return;
+  // A refresh under way hides the grid; the change at its end draws the pages.
+  if (SG->isHidden()) return;
+  // A page being drawn pumps events: this drawing waits until that one is done.
+  if (FDrawingPhotos) {
+    FPhotoRedraw->start();
+    return;
+  }
+  imgShowed = 1;
+  ShowImages(imgShowed);
+  // A card opened from the pages and closed by the change gives way to them again.
+  if (SheetPanelTag == 2 && SheetPanel->isHidden()) sbExitClick();
+}
+
 void TfrmMain::ShowImages(int first) {
+  FDrawingPhotos = true;
+  const auto drawn = qScopeGuard([this] { FDrawingPhotos = false; });
   sbReload->setEnabled(true);
   sbFoto->setEnabled(true);
   const TPhotoPage page = PhotoPage(GridTexts(), first, ViewFields());
@@ -129,6 +166,7 @@ void TfrmMain::ShowImages(int first) {
 void TfrmMain::PutImage(int slot, const TPhotoSlot& s) {
   const std::size_t k = std::size_t(slot);
   Images[k].clear();
+  FPhotoProducts[k] = s.HasProduct() ? s.Product : -1;
   if (!s.HasProduct()) {
     ImageArt[k]->hide();
     ClearPicture(ImageArt[k]);
@@ -163,14 +201,30 @@ void TfrmMain::sbRightClick() {
   ShowImages(imgShowed);
 }
 
+int TfrmMain::PhotoSlotRow(int slot) {
+  const int product = FPhotoProducts[std::size_t(slot)];
+  if (product < 0) return 0;
+  const int row = imgShowed + slot - 1;
+  const TGridTexts g = GridTexts();
+  if (g.IsProductRow(row) && g.Key(row) == product) return row;
+  // The grid changed under the page: the page is drawn again, and the click, meant for a
+  // product that is no longer at its place, is not taken.
+  imgShowed = 1;
+  ShowImages(imgShowed);
+  return 0;
+}
+
 void TfrmMain::sbSelClick(int slot) {
-  RowSelected = imgShowed + slot - 1;
+  const int row = PhotoSlotRow(slot);
+  if (!row) return;
+  RowSelected = row;
   AddProdotto();
 }
 
 void TfrmMain::sbSchedaClick(int slot) {
-  RowSelected = imgShowed + slot - 1;
-  if (!GridTexts().IsProductRow(RowSelected)) return;
+  const int row = PhotoSlotRow(slot);
+  if (!row) return;
+  RowSelected = row;
   // The strip with "Prec." and "Succ." goes first, so the card is built at its final size.
   ScrollBoxConfronto->hide();
   PanelShowArticoli->hide();

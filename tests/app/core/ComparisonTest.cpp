@@ -27,7 +27,7 @@ TEST(Comparison, AddRefuseClearAndReAdd) {
   const TTextGrid t = NumberedProducts(12);
   const TGridTexts g = t.Texts();
   TComparison c;
-  c.Reset(NamesOf(t));
+  c.SetFields(NamesOf(t));
   for (int row = 1; row <= 8; ++row) {
     const auto r = c.Add(g, row, 1);
     ASSERT_EQ(r.Kind, Kind::Added);
@@ -59,7 +59,7 @@ TEST(Comparison, DuplicatesGoByProductNotByCode) {
   t.Rows = {{"Codice", "Nome"}, {"", "senza codice"}, {"", "altro"}, {"A1", "uno"}};
   t.Keys = {10, 11, 12};
   TComparison c;
-  c.Reset(NamesOf(t));
+  c.SetFields(NamesOf(t));
   // Two products without a code are two products; the same product twice is refused.
   EXPECT_EQ(c.Add(t.Texts(), 1, 0).Column, 1);
   EXPECT_EQ(c.Add(t.Texts(), 2, 0).Column, 2);
@@ -77,7 +77,7 @@ TEST(Comparison, ALongCodeIsCutInItsMessagesOnly) {
   const QString code = QString(2400, u'x') + QStringLiteral("\U0001F600");
   t.Rows = {{"Codice"}, {code}, {"b"}};
   TComparison c;
-  c.Reset(NamesOf(t));
+  c.SetFields(NamesOf(t));
   const auto r = c.Add(t.Texts(), 1, 0);
   EXPECT_EQ(r.Message, QStringLiteral("Il codice ") + QString(99, u'X') + QChar(0x2026) +
                            QStringLiteral(" è stato inserito nel modulo di confronto."));
@@ -93,7 +93,7 @@ TEST(Comparison, RowsDroppedAndCodesInTheFirstRows) {
             {"a1", " Uno ", "#x", "-", "", "p.jpg", " ", "", "10"},
             {"a2", "Due", "", "-", "", "", "", "nota", "10.0"}};
   TComparison c;
-  c.Reset(NamesOf(t));
+  c.SetFields(NamesOf(t));
   EXPECT_EQ(c.MasterRow(2)[0], QStringLiteral("Interno"));
   EXPECT_EQ(c.MasterRow(5)[0], QString());  // "!" fields have no name row
   ASSERT_EQ(c.Add(t.Texts(), 1, 1).Kind, Kind::Added);
@@ -125,7 +125,8 @@ TEST(Comparison, BoldRules) {
       {row({{1, "10"}, {2, "10.0"}}), true, false},
       {row({{1, "a"}, {2, "A"}}), true, false},  // case-sensitive
       {row({{1, "10"}, {3, "10"}}), false, false},  // empty cells take no part
-      {row({{8, "solo"}}), false, false},          // one product alone never differs
+      {row({{7, "solo"}}), false, false},          // a product alone in columns 1..7 is the reference
+      {row({{8, "solo"}}), true, false},           // column 8 alone differs from the empty reference
       {row({{2, "-"}, {5, "x"}}), true, false},     // "-" is a value here
       {row({{1, "-"}, {4, " "}}), false, true},
       {row({}), false, true},
@@ -138,7 +139,7 @@ TEST(Comparison, BoldRules) {
   TTextGrid t;
   t.Rows = {{"Codice", "Nome", "Prezzo", "Colore"}, {"a", "x", "10", "rosso"}, {"b", "y", "10", "blu"}};
   TComparison c;
-  c.Reset(NamesOf(t));
+  c.SetFields(NamesOf(t));
   c.Add(t.Texts(), 1, 0);
   c.Add(t.Texts(), 2, 0);
   EXPECT_TRUE(c.RowBold(0));  // the fixed rows
@@ -148,4 +149,30 @@ TEST(Comparison, BoldRules) {
   c.Clear(2);
   EXPECT_EQ(c.RowCount(), 4);
   EXPECT_FALSE(c.RowBold(3));
+}
+
+TEST(Comparison, ANewTableKeepsTheProductsAndRenewsTheFields) {
+  TTextGrid t;
+  t.Rows = {{"Codice", "Nome", "#NOTE", "Peso"}, {"a1", "uno", "nota", ""}, {"a2", "due", "", ""}, {"a3", "tre", "", "5"}};
+  TComparison c;
+  c.SetFields(NamesOf(t));
+  ASSERT_EQ(c.Add(t.Texts(), 2, 0).Column, 1);
+  ASSERT_EQ(c.Add(t.Texts(), 1, 0).Column, 2);  // with a note: its row reads "Note"
+  // The new table: a field renamed, one more; the products and their values stay, a row
+  // that no product fills is not shown.
+  TTextGrid n;
+  n.Rows = {{"Codice", "Denominazione", "#NOTE", "Peso", "Colore"}, {"b1", "x", "", "1", "rosso"}, {"a2", "y", "", "2", ""}};
+  c.SetFields(NamesOf(n));
+  EXPECT_EQ(Shown(c, 2), (std::vector<QString>{"Codice:a2|a1", "Denominazione:due|uno", "Note:A2|nota", "Peso:A2|A1"}));
+  EXPECT_EQ(c.MasterRow(4)[0], QStringLiteral("Colore"));
+  EXPECT_EQ(c.ProductList(), QStringLiteral("A2, A1"));
+  // Carried products are known by their codes, no longer by their rows: row 1 of the new table
+  // is another product, and "a2" is the one already held.
+  EXPECT_EQ(c.Add(n.Texts(), 1, 0).Column, 3);
+  EXPECT_EQ(c.Add(n.Texts(), 2, 0).Kind, Kind::Duplicate);
+  // Emptied, the comparison shows every field of the table again.
+  for (int k = 1; k <= 3; ++k) c.Clear(k);
+  c.SetFields(NamesOf(t));
+  EXPECT_EQ(c.RowCount(), 4);
+  EXPECT_EQ(c.Add(t.Texts(), 2, 0).Column, 1);
 }

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFrame>
@@ -26,6 +27,9 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
 
 #include "FakePlatform.h"
 #include "FakeWorkbook.h"
@@ -221,6 +225,72 @@ TEST_F(ViewsUiTest, PhotoPagesPageThroughEveryProduct) {
   EXPECT_EQ(W->GridPanelHeight(), gridHeight);
 }
 
+TEST_F(ViewsUiTest, PhotoPagesFollowTheRemainingProducts) {
+  RulesData[2][4].clear();  // the code box searches the codes
+  Read();
+  const auto titles = [this] {
+    QStringList t;
+    for (int k = 1; k <= 6; ++k) t.append(W->LabelArt[std::size_t(k)]->text());
+    return t.join(u'|').toStdString();
+  };
+  // A search with the pages open on their last page: they start again from the first product found.
+  W->sbFoto->click();
+  Settle();
+  W->sbRight->click();
+  W->sbRight->click();
+  Settle();
+  ASSERT_EQ(W->imgShowed, 13);
+  W->EditCodice->setText(QStringLiteral("C1"));
+  W->sbCercaCodice->click();
+  Settle();
+  EXPECT_TRUE(W->PanelShowArticoli->isVisible());
+  EXPECT_EQ(W->imgShowed, 1);
+  EXPECT_EQ(titles(), "Prodotto 10|Prodotto 11|Prodotto 12|Prodotto 13|-|-");
+  EXPECT_EQ(W->LabelCnt[2]->text(), QStringLiteral("2/4"));
+  EXPECT_FALSE(W->sbRight->isEnabled());
+  // Each button acts on the product its slot shows.
+  W->sbSel[2]->click();
+  EXPECT_EQ(Fake.Msg.Shown, QStringList{QStringLiteral("I:Il codice PRODOTTO 11 è stato inserito nel modulo di confronto.")});
+  W->sbScheda[3]->click();
+  Settle();
+  ASSERT_TRUE(W->SheetPanel->isVisible());
+  EXPECT_EQ(W->SGSheetPanel->item(0, 1)->text(), QStringLiteral("C12"));
+  // A search that closes the card opened from the pages brings them back, redrawn.
+  W->EditCodice->setText(QStringLiteral("C0"));
+  W->sbCercaCodice->click();
+  Settle();
+  EXPECT_FALSE(W->SheetPanel->isVisible());
+  EXPECT_TRUE(W->PanelShowArticoli->isVisible());
+  EXPECT_EQ(W->LabelCnt[1]->text(), QStringLiteral("1/9"));
+
+  // A value chosen just before the pages opened: they follow the refresh that comes after.
+  W->EditCodice->clear();
+  W->sbReload->click();
+  Settle();
+  TCatalogueUi& ui = W->CatalogueUi();
+  ui.SelectItem(1, QStringLiteral("Beta"));
+  W->sbFoto->click();
+  Settle();
+  EXPECT_EQ(W->LabelArt[1]->text(), QStringLiteral("Prodotto 1"));  // all of them until the refresh
+  W->Timer1Timer();
+  Settle();
+  EXPECT_EQ(titles(), "Prodotto 2|Prodotto 4|Prodotto 6|Prodotto 8|Prodotto 10|Prodotto 12");
+  EXPECT_EQ(W->LabelCnt[6]->text(), QStringLiteral("6/6"));
+
+  // A click that comes before the page is drawn again is not taken: the page is drawn first.
+  Fake.Msg.Shown.clear();
+  ui.RestoreGrid();  // product 3 where product 4 was
+  W->sbSel[2]->click();
+  EXPECT_TRUE(Fake.Msg.Shown.isEmpty());
+  EXPECT_EQ(titles(), "Prodotto 1|Prodotto 2|Prodotto 3|Prodotto 4|Prodotto 5|Prodotto 6");
+  ui.Aggiorna();  // product 2 where product 1 was
+  W->sbScheda[1]->click();
+  EXPECT_FALSE(W->SheetPanel->isVisible());
+  EXPECT_EQ(W->LabelCnt[1]->text(), QStringLiteral("1/6"));
+  W->sbSel[2]->click();
+  EXPECT_EQ(Fake.Msg.Shown, QStringList{QStringLiteral("I:Il codice PRODOTTO 4 è stato inserito nel modulo di confronto.")});
+}
+
 TEST_F(ViewsUiTest, MissingEmptyAndBrokenPictures) {
   Read();
   W->sbFoto->click();
@@ -411,16 +481,24 @@ TEST_F(ViewsUiTest, ComparisonOfEightProducts) {
   EXPECT_FALSE(g->item(prezzo, 1)->font().bold());
   EXPECT_EQ(W->LabelProdConfronto->text(), QStringLiteral("PRODOTTO 1, PRODOTTO 5"));
 
-  // A new "Lettura" starts the comparison afresh.
+  // A new "Lettura" renews the field names and keeps the products until they are removed.
+  Data[0][3] = RulesData[4][0] = QStringLiteral("Tinta");
   Read();
-  EXPECT_FALSE(W->Confronto.HasProducts());
-  EXPECT_FALSE(W->sbConfronto->isEnabled());
-  EXPECT_FALSE(W->MainPanel->isVisible());
-  EXPECT_FALSE(W->ImageC[1]->isVisible());
+  EXPECT_TRUE(W->Confronto.HasProducts());
+  EXPECT_TRUE(W->sbConfronto->isEnabled());
+  EXPECT_TRUE(W->MainPanel->isVisible());
+  EXPECT_EQ(W->LabelProdConfronto->text(), QStringLiteral("PRODOTTO 1, PRODOTTO 5"));
+  EXPECT_TRUE(W->ImageC[1]->isVisibleTo(W->PanelImages));
+  EXPECT_TRUE(W->sbClearC[5]->isVisibleTo(W->PanelImages));
+  EXPECT_EQ(g->item(0, 1)->text(), QStringLiteral("C01"));
+  EXPECT_EQ(g->item(3, 0)->text(), QStringLiteral("Tinta"));
+  EXPECT_EQ(g->item(3, 1)->text(), QStringLiteral("rosso"));
   W->RowSelected = 1;
   W->AddProdotto();
-  EXPECT_EQ(W->SGConfronto->item(0, 1)->text(), QStringLiteral("C01"));
-  EXPECT_EQ(W->SGConfronto->item(0, 2)->text(), QString());
+  EXPECT_EQ(Fake.Msg.Shown.back(), QStringLiteral("E:Il codice PRODOTTO 1 è già stato inserito nel modulo di confronto."));
+  W->RowSelected = 2;
+  W->AddProdotto();
+  EXPECT_EQ(g->item(0, 2)->text(), QStringLiteral("C02"));
 }
 
 // A table of `fields` fields ("Campo 0" ...; field 1 is a note), each product a value in each.
@@ -551,6 +629,56 @@ TEST_F(ViewsUiTest, TheCardAndTheComparisonReachTheirLastField) {
   box->ensureVisible(centre.x(), centre.y(), lastRow.width(), lastRow.height());
   EXPECT_TRUE(InView(box, grid->viewport(), lastRow));
   EXPECT_EQ(grid->item(59, 2)->text(), QStringLiteral("v59-3"));
+}
+
+// The text a user sees at the left edge of the comparison, at the height of its grid row `row`.
+QString LeftmostText(TfrmMain& w, int row) {
+  QWidget* box = w.ScrollBoxConfronto->viewport();
+  const QRect cell = w.SGConfronto->visualRect(w.SGConfronto->model()->index(row, 0));
+  const QPoint at(4, w.SGConfronto->viewport()->mapTo(box, cell.center()).y());
+  QWidget* hit = box->childAt(at);
+  auto* view = qobject_cast<QAbstractItemView*>(hit ? hit->parentWidget() : nullptr);
+  return view ? view->indexAt(hit->mapFrom(box, at)).data().toString() : QString();
+}
+
+TEST_F(ViewsUiTest, TheComparisonAt1024KeepsItsNamesAndItsCloseButton) {
+  W->resize(1024, 728);
+  Read();
+  for (int row = 1; row <= 8; ++row) {
+    W->RowSelected = row;
+    W->AddProdotto();
+  }
+  W->sbConfronto->click();
+  Settle();
+  QScrollArea* box = W->ScrollBoxConfronto;
+  ASSERT_GT(box->horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(LeftmostText(*W, 2), QStringLiteral("Descrizione"));
+  // Columns 6 to 8 looked at: the names and "Chiudi" are still at the left.
+  Reveal(box, W->sbClearC[8]);
+  Settle();
+  ASSERT_EQ(box->horizontalScrollBar()->value(), box->horizontalScrollBar()->maximum());
+  EXPECT_TRUE(InView(box, W->sbClearC[6]));
+  EXPECT_TRUE(InView(box, W->sbExit2));
+  for (const auto& [row, name] : {std::pair{0, "Codice"}, std::pair{2, "Descrizione"}, std::pair{7, "Interno"}})
+    EXPECT_EQ(LeftmostText(*W, row), QString::fromUtf8(name));
+  // The pictures that pass beneath "Chiudi" do not show through.
+  QWidget* corner = box->viewport()->childAt(4, W->ImageC[1]->height() / 2);
+  for (QLabel* picture : W->ImageC) EXPECT_NE(corner, picture);
+
+  // Every product removed: the empty panel closes, and the grid comes back.
+  for (int k = 8; k >= 1; --k) W->sbClearC[std::size_t(k)]->click();
+  Settle();
+  EXPECT_FALSE(box->isVisible());
+  EXPECT_FALSE(W->sbConfronto->isEnabled());
+  EXPECT_TRUE(W->SG->isVisible());
+  // "Confronto" opens it again on its first product.
+  W->RowSelected = 1;
+  W->AddProdotto();
+  W->sbConfronto->click();
+  Settle();
+  EXPECT_TRUE(InView(box, W->sbExit2));
+  EXPECT_TRUE(InView(box, W->sbClearC[1]));
+  EXPECT_EQ(LeftmostText(*W, 0), QStringLiteral("Codice"));
 }
 
 TEST_F(ViewsUiTest, LongTitlesAreCutWithTheWholeTextInATooltip) {
@@ -703,6 +831,44 @@ TEST_F(ViewsUiTest, UpdateRepliesFromTheMenuAndAtStartUp) {
   }
 }
 
+TEST_F(ViewsUiTest, OneUpdateCheckAtATime) {
+  ReplyServer server;
+  server.Body = QStringLiteral("3");
+  W->UpdateUrl = server.Url();
+  int done = 0;
+  QObject::connect(W.get(), &TfrmMain::UpdateCheckDone, W.get(), [&done] { ++done; });
+  // Runs `ask`, waits for the answer and a little longer, for any that would follow it.
+  const auto answers = [&](const std::function<void()>& ask) {
+    done = 0;
+    ask();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 15000 && done == 0) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (clock.restart(); clock.elapsed() < 300;) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done;
+  };
+  const QString box = QStringLiteral("I:Il programma è già aggiornato all'ultima versione.");
+  // Three times from the menu before the answer: one request, one box.
+  EXPECT_EQ(answers([this] {
+              for (int i = 0; i < 3; ++i) W->mnuControlloAggiornamenti->trigger();
+            }),
+            1);
+  EXPECT_EQ(server.Requests.size(), 1);
+  EXPECT_EQ(Fake.Msg.Shown, QStringList{box});
+  // The menu asking while the silent check of start-up runs: that check answers, as the menu's.
+  Fake.Msg.Shown.clear();
+  EXPECT_EQ(answers([this] {
+              W->CheckForUpdates(false);
+              W->mnuControlloAggiornamenti->trigger();
+            }),
+            1);
+  EXPECT_EQ(server.Requests.size(), 2);
+  EXPECT_EQ(Fake.Msg.Shown, QStringList{box});
+  // Once answered, the menu checks again.
+  EXPECT_EQ(answers([this] { W->mnuControlloAggiornamenti->trigger(); }), 1);
+  EXPECT_EQ(server.Requests.size(), 3);
+}
+
 TEST_F(ViewsUiTest, AboutWindowFromTheMenuAndAsSplash) {
   struct Seen {
     bool web = false, timer = false, stayed = false;
@@ -790,6 +956,51 @@ TEST_F(ViewsUiTest, ACardOpenedBeforeTheRefreshAddsTheProductItShows) {
   W->SGDblClick();
   W->sbAdd->click();
   EXPECT_EQ(W->SGConfronto->item(0, 2)->text(), QStringLiteral("C10"));
+}
+
+TEST_F(ViewsUiTest, InputGivenDuringAReadIsNotReplayed) {
+  Read();
+  W->activateWindow();  // where shortcuts work
+  Settle();
+  std::atomic<int> opened{0};
+  TCatalogueUi& ui = W->CatalogueUi();
+  ui.Opener = [&opened, open = ui.Opener](const QString& file) {
+    ++opened;
+    return open(file);
+  };
+  // A click on "Lettura" and Ctrl+W that wait for the window, as input given while it read does.
+  const auto click = [this] {
+    const QPoint centre = W->sbLoad->rect().center();
+    const QPoint global = W->sbLoad->mapToGlobal(centre);
+    QCoreApplication::postEvent(W->sbLoad, new QMouseEvent(QEvent::MouseButtonPress, centre, global, Qt::LeftButton,
+                                                           Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(W->sbLoad, new QMouseEvent(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton,
+                                                           Qt::NoButton, Qt::NoModifier));
+  };
+  const auto ctrlW = [this] {
+    QCoreApplication::postEvent(W->SG, new QKeyEvent(QEvent::KeyPress, Qt::Key_W, Qt::ControlModifier));
+  };
+  // Given in the refresh that ends the reading, after the window's last turn of the event loop.
+  bool given = false;
+  QObject::connect(W->SG->model(), &QAbstractItemModel::modelReset, W.get(), [&] {
+    if (!W->SG->isHidden() || given) return;
+    given = true;
+    for (int i = 0; i < 3; ++i) click();
+    ctrlW();
+  });
+  const bool panel = W->PanelDirectory->isVisible();
+  W->sbLoad->click();
+  Settle();
+  EXPECT_TRUE(given);
+  EXPECT_EQ(opened, 2);  // data and rules, once
+  EXPECT_EQ(W->PanelDirectory->isVisible(), panel);
+  // Input given once the window is free again is done.
+  ctrlW();
+  Settle();
+  EXPECT_NE(W->PanelDirectory->isVisible(), panel);
+  click();
+  Settle();
+  EXPECT_EQ(opened, 4);
 }
 
 TEST_F(ViewsUiTest, TheFirstSizeFitsTheScreen) {
@@ -948,14 +1159,20 @@ TEST_F(ViewsUiTest, TabletListsAreSimpleBoxes) {
 TEST_F(ViewsUiTest, TheUnlockDialogKeepsItsLineBreak) {
   Read();
   QString text;
-  QTimer::singleShot(0, [&text, this] {
-    text = W->frmChoose->Label1->text();
+  int room = 0, longest = 0;
+  QTimer::singleShot(0, [&, this] {
+    QLabel* label = W->frmChoose->Label1;
+    text = label->text();
+    room = label->contentsRect().width();
+    for (const QString& line : text.split(u'\n')) longest = std::max(longest, label->fontMetrics().horizontalAdvance(line));
     W->frmChoose->reject();
   });
   W->CatalogueUi().btnSbloccaClick();
   EXPECT_EQ(text.split(u'\n'),
             (QStringList{QStringLiteral("Togliere la selezione dai parametri che si desiderano liberare per la prossima"),
                          QStringLiteral("ricerca.")}));
+  // The dialog is wide enough for its first line: no word of it goes down alone.
+  EXPECT_GE(room, longest);
 }
 
 TEST_F(ViewsUiTest, RemoveButtonsOnlyUnderProducts) {
@@ -979,11 +1196,10 @@ TEST_F(ViewsUiTest, RemoveButtonsOnlyUnderProducts) {
   W->sbClearC[2]->click();
   Settle();
   EXPECT_EQ(shown(), (std::vector<int>{1, 3}));
-  Read();
-  W->sbConfronto->setEnabled(true);
+  Read();  // the products stay
   W->sbConfronto->click();
   Settle();
-  EXPECT_EQ(shown(), std::vector<int>{});
+  EXPECT_EQ(shown(), (std::vector<int>{1, 3}));
 }
 
 }  // namespace

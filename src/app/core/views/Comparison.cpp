@@ -16,15 +16,28 @@ bool NoValue(const QString& cell) {
 bool Placed(const QString& name) { return !IsBlankText(name) && !name.startsWith(u'!'); }
 }  // namespace
 
-void TComparison::Reset(const std::vector<QString>& names) {
-  FMaster.assign(names.size(), TRow{});
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (Placed(names[i])) FMaster[i][0] = AltoBasso(names[i]);
-  FShown = FMaster;
-  FShownField.resize(FShown.size());
-  std::iota(FShownField.begin(), FShownField.end(), 0);
-  FKeys.fill(-1);
-  for (QString& t : FTitles) t.clear();
+void TComparison::SetFields(const std::vector<QString>& names) {
+  // A "#NOTE" field labelled "Note" by an addition keeps that label.
+  std::vector<bool> note(names.size(), false);
+  for (std::size_t r = 0; r < FShown.size(); ++r)
+    if (FShown[r][0] == QStringLiteral("Note") && std::size_t(FShownField[r]) < names.size())
+      note[std::size_t(FShownField[r])] = true;
+  FMaster.resize(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) FMaster[i][0] = Placed(names[i]) ? AltoBasso(names[i]) : QString();
+  for (int k = 1; k <= kComparisonProducts; ++k)
+    if (Holds(k)) FKeys[std::size_t(k)] = kCarried;
+  if (HasProducts()) {
+    RipristinaConfronto();
+    ConfrontoSetFilter();
+  } else {
+    FShown = FMaster;
+    FShownField.resize(FShown.size());
+    std::iota(FShownField.begin(), FShownField.end(), 0);
+  }
+  for (std::size_t r = 0; r < FShown.size(); ++r) {
+    const std::size_t field = std::size_t(FShownField[r]);
+    if (note[field] && UpperText(TrimText(names[field])) == QStringLiteral("#NOTE")) FShown[r][0] = QStringLiteral("Note");
+  }
 }
 
 bool TComparison::HasProducts() const {
@@ -43,7 +56,8 @@ TComparison::TAddResult TComparison::Add(const TGridTexts& grid, int row, int th
   for (int k = 1; k <= kComparisonProducts; ++k) {
     if (!Holds(k)) {
       if (j == 0) j = k;
-    } else if (FKeys[std::size_t(k)] == key) {
+    } else if (FKeys[std::size_t(k)] == key ||
+               (FKeys[std::size_t(k)] == kCarried && !TrimText(r.Code).isEmpty() && FCodes[std::size_t(k)] == r.Code)) {
       present = true;
     }
   }
@@ -72,6 +86,7 @@ TComparison::TAddResult TComparison::Add(const TGridTexts& grid, int row, int th
     if (UpperText(TrimText(name)) == QStringLiteral("#NOTE")) FShown[std::size_t(i)][0] = QStringLiteral("Note");
   }
   FKeys[col] = key;
+  FCodes[col] = r.Code;
   FTitles[col] = theCode1 >= 0 && theCode1 < rows ? FMaster[std::size_t(theCode1)][col] : QString();
   ConfrontoSetFilter();
 
@@ -108,7 +123,8 @@ void TComparison::Clear(int column) {
   const std::size_t col = std::size_t(column);
   for (TRow& row : FMaster) row[col].clear();
   for (TRow& row : FShown) row[col].clear();
-  FKeys[col] = -1;
+  FKeys[col] = kNone;
+  FCodes[col].clear();
   FTitles[col].clear();
 }
 
@@ -133,10 +149,12 @@ bool TComparison::RigaVuota(const TRow& row) {
 }
 
 bool TComparison::RigaDiversa(const TRow& row) {
+  // The reference is the first value among columns 1..7; with none there it is empty and taken
+  // from column 1, so a value in column 8 alone differs from it.
   int c = 1;
-  while (c <= kComparisonProducts && TrimText(row[std::size_t(c)]).isEmpty()) ++c;
-  if (c > kComparisonProducts) return false;
-  const QString& ref = row[std::size_t(c)];
+  while (c < kComparisonProducts && TrimText(row[std::size_t(c)]).isEmpty()) ++c;
+  if (c == kComparisonProducts) c = 1;
+  const QString ref = TrimText(row[std::size_t(c)]).isEmpty() ? QString() : row[std::size_t(c)];
   for (int k = c + 1; k <= kComparisonProducts; ++k) {
     const QString& cell = row[std::size_t(k)];
     if (!TrimText(cell).isEmpty() && cell != ref) return true;

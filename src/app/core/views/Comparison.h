@@ -19,7 +19,7 @@ class TComparison {
   static constexpr int Columns = kComparisonProducts + 1;  // column 0 holds the field names
   using TRow = std::array<QString, Columns>;
 
-  TComparison() { FKeys.fill(-1); }
+  TComparison() { FKeys.fill(kNone); }
 
   enum class TAddKind { Nothing, Added, Full, Duplicate };
   struct TAddResult {
@@ -29,16 +29,20 @@ class TComparison {
     QString Message;  // the text for the user (empty for Nothing)
   };
 
-  // A new table: every product goes, one row per field, the names of the
-  // placed fields (not blank, not "!") in column 0 without their markers.
-  void Reset(const std::vector<QString>& names);
+  // The fields of the table read: one row per field, the names of the placed
+  // fields (not blank, not "!") in column 0 without their markers. Products
+  // already held stay, with the values they had; as the table read before may
+  // not be the one now read, they are known from then on by their codes.
+  void SetFields(const std::vector<QString>& names);
 
   // Adds the product of a grid row into the first free column.
   TAddResult Add(const TGridTexts& grid, int row, int theCode1);
   // Empties product column k (1..8); the rows stay until the next addition.
   void Clear(int column);
 
-  bool Holds(int column) const { return column >= 1 && column <= kComparisonProducts && FKeys[std::size_t(column)] >= 0; }
+  bool Holds(int column) const {
+    return column >= 1 && column <= kComparisonProducts && FKeys[std::size_t(column)] != kNone;
+  }
   bool HasProducts() const;
   // "A, B, C": the first title field of each product held, upper-cased.
   QString ProductList() const;
@@ -66,7 +70,10 @@ class TComparison {
   std::vector<TRow> FMaster;
   std::vector<TRow> FShown;
   std::vector<int> FShownField;
-  std::array<int, Columns> FKeys{};      // product held per column, -1 for none
+  static constexpr int kNone = -1;
+  static constexpr int kCarried = -2;  // held since a table read before: known by its code
+  std::array<int, Columns> FKeys{};      // product held per column
+  std::array<QString, Columns> FCodes;   // its code, as the messages give it
   std::array<QString, Columns> FTitles;  // first title field per column
 };
 

@@ -15,6 +15,7 @@ TPhotoPage PhotoPage(const TGridTexts& grid, int first, const TViewFields& field
     if (row < 1 || row > products) continue;
     TPhotoSlot& s = page.Slots[std::size_t(k)];
     s.Row = row;
+    s.Product = grid.Key(row);
     s.Picture = PictureValue(grid, row, fields);
     s.Codes = SlotCodes(grid, row, fields);
     s.Title = s.Codes[0];

@@ -13,6 +13,7 @@ inline constexpr int kPhotoSlots = 6;
 
 struct TPhotoSlot {
   int Row = 0;            // grid row of the product shown; 0 when the page ends before this slot
+  int Product = -1;       // the product itself (its key), which the slot's buttons act on
   QString Title = QStringLiteral("-");
   QString Counter = QStringLiteral("-");  // "4/120"
   QString Picture;        // trimmed value of the picture field
