@@ -1,6 +1,7 @@
 // The frame shared by the binary record loaders (declared in model/RecordLoader.h).
 #include "xlr/biff/Ole2RecordLoader.h"
 #include "xlr/biff/RecordDispatcher.h"
+#include "xlr/biff/RecordIds.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/crypt/EncryptionData.h"
 #include "xlr/model/BaseRecord.h"
@@ -39,9 +40,43 @@ void TBaseRecordLoader::CopyOpenPassword(TProtection* protection) {
 TBinRecordLoader::TBinRecordLoader(TSST* sst, TWorkbookGlobals& globals, TBiff8XFMap* xfMap, TXlsBiffVersion xlsBiffVersion,
                                    std::unique_ptr<TEncryptionData> encryption, TCoreExcelFile* fontList)
     : TBaseRecordLoader(sst, &globals.Formats(), xfMap, xlsBiffVersion, std::move(encryption), fontList),
-      rdisp(std::make_unique<RecordDispatcher>(nullptr, nullptr, *this, globals, nullptr)) {}
+      rdisp(std::make_unique<TRecordDispatcher>(nullptr, nullptr, *this, globals, nullptr)) {}
 
 TBinRecordLoader::~TBinRecordLoader() = default;
+
+void TBinRecordLoader::SetHeader(const uint8_t* header) {
+  const TRecordHeader h = TRecordHeader::FromBytes(std::span<const uint8_t>(header, TRecordHeader::Len));
+  RecordHeader.Id = h.Id;
+  RecordHeader.Size = h.Size();
+}
+
+void TBinRecordLoader::LookAhead() {
+  if (NoHeaderFollows()) {
+    RecordHeader.Id = RecordId::Eof;
+    RecordHeader.Size = 0;
+  } else {
+    ReadHeader();
+  }
+}
+
+void TBinRecordLoader::GatherContinues(std::unique_ptr<TContinueRecord>* chain) {
+  TContinueRecord* last = nullptr;
+  while (RecordId::IsContinue(RecordHeader.Id)) {
+    if (chain) {
+      const uint16_t id = RecordHeader.Id;
+      std::vector<uint8_t> body;
+      ReadBody(body);
+      auto c = std::make_unique<TContinueRecord>(id, std::move(body));
+      TContinueRecord* added = c.get();
+      if (last) last->AddContinue(std::move(c));
+      else *chain = std::move(c);
+      last = added;
+    } else {
+      SkipRecord();
+    }
+    LookAhead();
+  }
+}
 
 void TBinRecordLoader::FinishLoading(TWorkbook&) {}
 void TBinRecordLoader::AfterLoaded() {}

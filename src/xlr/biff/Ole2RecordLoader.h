@@ -28,36 +28,14 @@ public:
   void ReadHeader() final {
     uint8_t h[TRecordHeader::Len];
     DataStream.Read(h, TRecordHeader::Len);
-    const TRecordHeader header = TRecordHeader::FromBytes(h);
-    RecordHeader.Id = header.Id;
-    RecordHeader.Size = header.Size();  // a body over 8,233 bytes is XlsErr 4
+    SetHeader(h);
   }
   bool Get_Eof() final { return DataStream.NextEof(3); }
   // Every reading operation ends with the next header read, so it lies right behind.
   int64_t RecordPosition() const final { return DataStream.Position() - TRecordHeader::Len; }
   void SkipRecord() final { DataStream.SeekForward(DataStream.Position() + RecordHeader.Size); }
 
-  // Continuation ids: a record with one of them that follows another continues it.
-  static bool IsContinueId(uint16_t id) {
-    // Two tests turn away the usual ids.
-    if ((id & 0xFBFF) == 0x003C) return true;  // 0x003C, 0x043C
-    if ((id >> 8) != 0x08) return false;
-    return id == 0x0812 || id == 0x0875 || id == 0x087F || id == 0x089F;
-  }
-
 protected:
-  static constexpr uint16_t IdEof = 0x000A;
-
-  // Reads the next header, or makes up an EOF when no header can follow.
-  void LookAhead() {
-    if (Get_Eof()) {
-      // The stream ends without its EOF: one is made up so the section still closes.
-      RecordHeader.Id = IdEof;
-      RecordHeader.Size = 0;
-    } else {
-      ReadHeader();
-    }
-  }
   // The row of a cell record from the body just read (0 for a body too short to be a
   // cell); column and XF wait for LoadRCX.
   void StartRCX(TRCX* rcx) const {
@@ -92,8 +70,7 @@ protected:
   std::vector<uint8_t> TakeBody() { return std::vector<uint8_t>(FBody.begin(), FBody.end()); }
   // Reads the current header's body into FBodyStore and points FBody at it.
   void ReadBodyStored() {
-    FBodyStore.resize(RecordHeader.Size);
-    if (!FBodyStore.empty()) DataStream.Read(FBodyStore.data(), FBodyStore.size());
+    ReadBody(FBodyStore);
     FBody = FBodyStore;
   }
 

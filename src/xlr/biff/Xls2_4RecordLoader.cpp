@@ -4,6 +4,7 @@
 
 #include "xlr/biff/BiffConvert.h"
 #include "xlr/biff/RecordDispatcher.h"
+#include "xlr/biff/RecordIds.h"
 #include "xlr/core/ExcelColor.h"
 #include "xlr/core/SpanReader.h"
 #include "xlr/core/XlrEncoding.h"
@@ -226,18 +227,12 @@ void TXls2_4RecordLoader::ReadHeader() {
   }
   uint8_t h[4];
   ShRead(h, 4);
-  const TRecordHeader header = TRecordHeader::FromBytes(h);
-  RecordHeader.Id = header.Id;
-  RecordHeader.Size = header.Size();  // a body over 8,233 bytes is XlsErr 4
+  SetHeader(h);
 }
 
-void TXls2_4RecordLoader::ReadNextHeader() {
-  if (Eof2(4)) {
-    RecordHeader.Id = TEOFRecord::RecordId;
-    RecordHeader.Size = 0;
-    return;
-  }
-  ReadHeader();
+void TXls2_4RecordLoader::ReadBody(std::vector<uint8_t>& body) {
+  body.resize(RecordHeader.Size);
+  ShRead(body.data(), body.size());
 }
 
 std::vector<uint8_t> TXls2_4RecordLoader::ProcessHeader(TRCX* rcx) {
@@ -246,25 +241,17 @@ std::vector<uint8_t> TXls2_4RecordLoader::ProcessHeader(TRCX* rcx) {
     body.assign(BofData->begin() + 4, BofData->end());
     BofData.reset();
   } else {
-    body.resize(RecordHeader.Size);
-    ShRead(body.data(), body.size());
+    ReadBody(body);
   }
   if (rcx) {
     rcx->rRow = body.size() >= 3 ? (body[0] | (body[1] << 8)) : 0;
     rcx->rCol = 0;
     rcx->rXF = 0;
   }
-  ReadNextHeader();
+  LookAhead();
   // Continuations of records this loader does not keep (notes, objects, pictures) are
   // stepped over with their record.
-  if (RecordHeader.Id == 0x003C) {
-    for (;;) {
-      const uint16_t id = RecordHeader.Id;
-      if (id != 0x003C && id != 0x043C && id != 0x0812 && id != 0x0875 && id != 0x087F && id != 0x089F) break;
-      SkipRecord();
-      ReadNextHeader();
-    }
-  }
+  if (RecordHeader.Id == RecordId::Continue) GatherContinues(nullptr);
   return body;
 }
 
@@ -353,7 +340,7 @@ void TXls2_4RecordLoader::LoadFont(uint16_t id, std::span<const uint8_t> body) {
 void TXls2_4RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
   const uint16_t id = RecordHeader.Id;
   auto body = ProcessHeader(rcx);
-  RecordDispatcher& d = *rdisp;
+  TRecordDispatcher& d = *rdisp;
   TFontRecord* lastFont = LastFont;
   LastFont = nullptr;
   const TTextDecoder text = Decoder();
@@ -373,23 +360,25 @@ void TXls2_4RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
     }
     case 0x0002: {
       LoadRCX2(Cell(rcx), body);
-      const double v = r.U16(7);
-      if (TRKRecord::IsRK(v)) d.LoadCellIntoSheet(*rcx, std::make_unique<TRKRecord>(v));
-      else d.LoadCellIntoSheet(*rcx, std::make_unique<TNumberRecord>(v));
+      d.LoadNumberIntoSheet(*rcx, r.U16(7));
       break;
     }
-    case 0x0003:
+    case 0x0003: {
+      // The third attribute byte (6) comes before the value here.
+      LoadRCX2(Cell(rcx), body);
+      d.LoadNumberIntoSheet(*rcx, r.F64(7));
+      break;
+    }
     case 0x0005: {
       LoadRCX2(Cell(rcx), body);
       r.Check(0, 7);
       body.erase(body.begin() + 6);
-      if (id == 0x0003) d.LoadCellIntoSheet(*rcx, std::make_unique<TNumberRecord>(body));
-      else d.LoadCellIntoSheet(*rcx, std::make_unique<TBoolErrRecord>(body));
+      d.LoadCellIntoSheet(*rcx, std::make_unique<TBoolErrRecord>(body));
       break;
     }
-    case 0x0203: LoadRCX(Cell(rcx), body); d.LoadCellIntoSheet(*rcx, std::make_unique<TNumberRecord>(body)); break;
+    case 0x0203: LoadRCX(Cell(rcx), body); d.LoadNumberIntoSheet(*rcx, r.F64(6)); break;
     case 0x0205: LoadRCX(Cell(rcx), body); d.LoadCellIntoSheet(*rcx, std::make_unique<TBoolErrRecord>(body)); break;
-    case 0x027E: LoadRCX(Cell(rcx), body); d.LoadCellIntoSheet(*rcx, std::make_unique<TRKRecord>(body)); break;
+    case 0x027E: LoadRCX(Cell(rcx), body); d.LoadRKIntoSheet(*rcx, r.U32(6)); break;
     case 0x0004: {
       LoadRCX2(Cell(rcx), body);
       r.Check(0, 7);
@@ -509,6 +498,7 @@ void TXls2_4RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
     case 0x0293: d.LoadIntoWorkbook(std::make_unique<TStyleRecord>(id, text, XFMap, body)); break;
     case 0x0042: GetEncoding(body); break;
     case 0x0022: d.LoadT1904RecordIntoWorkbook(body); break;
+    case 0x0060: d.LoadTTemplateRecordIntoWorkbook(); break;
 
     // ---- windows and palette (the only sheet's stream holds them)
     case 0x003D: {

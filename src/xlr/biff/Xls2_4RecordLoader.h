@@ -73,7 +73,8 @@ private:
   std::vector<uint8_t> ProcessHeader(TRCX* rcx);
   void ShRead(uint8_t* buffer, size_t count);
   bool Eof2(int64_t n) const { return DataStreamPosition + n > DataStreamLength; }
-  void ReadNextHeader();
+  bool NoHeaderFollows() override { return Eof2(4); }
+  void ReadBody(std::vector<uint8_t>& body) override;
   TTextDecoder Decoder() const;
   void GetEncoding(std::span<const uint8_t> body);
 

@@ -4,6 +4,7 @@
 
 #include "xlr/biff/BiffConvert.h"
 #include "xlr/biff/RecordDispatcher.h"
+#include "xlr/biff/RecordIds.h"
 #include "xlr/core/SpanReader.h"
 #include "xlr/core/XlrEncoding.h"
 #include "xlr/core/XlrMessages.h"
@@ -21,6 +22,7 @@
 #include "xlr/model/NumberRecord.h"
 #include "xlr/model/PaletteRecord.h"
 #include "xlr/model/RKRecord.h"
+#include "xlr/model/RecordCursor.h"
 #include "xlr/model/RecordList.h"
 #include "xlr/model/RowRecord.h"
 #include "xlr/model/StringRecord.h"
@@ -68,21 +70,7 @@ uint16_t TXls95RecordLoader::ProcessHeader(TRCX* rcx) {
   // continuations (notes and drawing objects are not read): they are stepped over with it.
   const bool text = id == IdLabel || id == IdString;
   std::unique_ptr<TContinueRecord> chain;
-  TContinueRecord* last = nullptr;
-  while (IsContinueId(RecordHeader.Id)) {
-    if (text) {
-      std::vector<uint8_t> body(RecordHeader.Size);
-      if (!body.empty()) DataStream.Read(body.data(), body.size());
-      auto c = std::make_unique<TContinueRecord>(RecordHeader.Id, std::move(body));
-      TContinueRecord* added = c.get();
-      if (last) last->AddContinue(std::move(c));
-      else chain = std::move(c);
-      last = added;
-    } else {
-      SkipRecord();
-    }
-    LookAhead();
-  }
+  GatherContinues(text ? &chain : nullptr);
   if (chain) JoinText(id, chain, id == IdLabel ? 6 : 0);
   return id;
 }
@@ -94,12 +82,11 @@ void TXls95RecordLoader::JoinText(uint16_t id, std::unique_ptr<TContinueRecord>&
   // An 8-bit text goes on byte for byte in the next record: the body becomes its head,
   // the length and the whole text, read across the records.
   const TxBaseRecord record(id, chain, std::move(FBodyStore));
-  const TxBaseRecord* at = &record;
-  size_t position = 0;
+  TRecordCursor cursor(record);
   std::vector<uint8_t> joined;
-  StrOps::ReadMemAppend(at, position, joined, lengthAt + 2);
+  cursor.Append(joined, lengthAt + 2);
   const size_t length = joined[lengthAt] | (joined[lengthAt + 1] << 8);
-  StrOps::ReadMemAppend(at, position, joined, length);
+  cursor.Append(joined, length);
   FBodyStore = std::move(joined);
   FBody = FBodyStore;
 }
@@ -127,7 +114,7 @@ std::unique_ptr<TBOFRecord> TXls95RecordLoader::LoadBOFRecord() {
 
 void TXls95RecordLoader::LoadUnsupportedRecord(TMiscRecordList& records, int32_t& level) {
   const uint16_t id = ProcessHeader(nullptr);
-  if (id == IdEof) {
+  if (id == RecordId::Eof) {
     rdisp->KeepOpaque(records, std::make_unique<TEOFRecord>(id, TakeBody()));
     --level;
   } else if (id == IdBof) {
@@ -201,7 +188,7 @@ void TXls95RecordLoader::LoadKept(uint16_t id, bool inGlobals, std::vector<uint8
 
 void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
   const uint16_t id = ProcessHeader(rcx);
-  RecordDispatcher& d = *rdisp;
+  TRecordDispatcher& d = *rdisp;
   const std::span<const uint8_t> body(FBody);
   const TTextDecoder text = Decoder(CodePage);
   TSpanReader r(body);
@@ -210,12 +197,12 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
     case 0x0201: d.LoadBlankIntoSheet(LoadRCX(rcx)); break;
     case 0x0203: {
       TRCX& c = LoadRCX(rcx);
-      d.LoadCellIntoSheet(c, std::make_unique<TNumberRecord>(body));
+      d.LoadNumberIntoSheet(c, r.F64(6));
       break;
     }
     case 0x027E: {
       TRCX& c = LoadRCX(rcx);
-      d.LoadCellIntoSheet(c, std::make_unique<TRKRecord>(body));
+      d.LoadRKIntoSheet(c, r.U32(6));
       break;
     }
     case 0x0205: {
@@ -292,7 +279,7 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       break;
 
     // ---- globals records
-    case IdEof:
+    case RecordId::Eof:
       if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TEOFRecord>(id, TakeBody()));
       else d.LoadIntoSheet(std::make_unique<TEOFRecord>(id, TakeBody()));
       break;

@@ -58,6 +58,10 @@ public:
 
 private:
   uint16_t ProcessHeader(TRCX* rcx);
+  void ReadBody(std::vector<uint8_t>& body) override {
+    body.resize(RecordHeader.Size);
+    if (!body.empty()) DataStream.Read(body.data(), body.size());
+  }
   // Makes the body of a LABEL or STRING whose 8-bit text (length word at lengthAt) runs
   // on into the continuation records of chain its head, length and whole text.
   void JoinText(uint16_t id, std::unique_ptr<TContinueRecord>& chain, size_t lengthAt);

@@ -36,21 +36,6 @@ constexpr uint16_t IdBof = 0x0809;
 constexpr uint16_t IdBoundSheet = 0x0085;
 constexpr uint16_t IdInterfaceHdr = 0x00E1;
 
-// Files a plain cell record whose position (row, column and mapped XF) was read.
-void FilePlainCell(RecordDispatcher& d, uint16_t id, const TRCX& rcx, std::span<const uint8_t> body,
-                   const TBiff8XFMap* xfMap) {
-  switch (id) {
-    case 0x0203: d.LoadNumberIntoSheet(rcx, TSpanReader(body).F64(6)); break;
-    case 0x027E: d.LoadRKIntoSheet(rcx, TSpanReader(body).U32(6)); break;
-    case 0x00FD: d.LoadSharedStringIntoSheet(rcx, TSpanReader(body).U32(6)); break;
-    case 0x0201: d.LoadBlankIntoSheet(rcx); break;
-    case 0x00BD:
-    case 0x00BE: d.LoadMulCellsIntoSheet(rcx, id, body, xfMap); break;
-    case 0x0208: d.LoadRowIntoSheet(rcx, body, xfMap); break;
-    default: break;
-  }
-}
-
 // The string index of a LABELSST body of 10 bytes or more (row, column, XF, index).
 int64_t SharedStringIndex(const uint8_t* body) {
   return static_cast<int64_t>(body[6] | (body[7] << 8) | (body[8] << 16) | (static_cast<uint32_t>(body[9]) << 24));
@@ -66,7 +51,7 @@ TXlsRecordLoader::TXlsRecordLoader(TOle2File& dataStream, TWorkbookGlobals& glob
 
 TXlsRecordLoader::~TXlsRecordLoader() = default;
 
-void TXlsRecordLoader::ReadBody(std::vector<uint8_t>& body, bool boundSheet) {
+void TXlsRecordLoader::ReadBodyDecoded(std::vector<uint8_t>& body, bool boundSheet) {
   const uint16_t id = RecordHeader.Id;
   const size_t size = RecordHeader.Size;
   if (const uint8_t* inPlace = DataStream.ReadInPlace(size)) {
@@ -89,30 +74,14 @@ void TXlsRecordLoader::ReadBody(std::vector<uint8_t>& body, bool boundSheet) {
   if (keepOffset) std::copy(offset, offset + 4, body.begin());
 }
 
-void TXlsRecordLoader::LoadContinues() {
-  TContinueRecord* last = nullptr;
-  std::vector<uint8_t> body;
-  do {
-    const uint16_t id = RecordHeader.Id;
-    ReadBody(body, false);
-    auto c = std::make_unique<TContinueRecord>(id, std::move(body));
-    TContinueRecord* added = c.get();
-    if (last) last->AddContinue(std::move(c));
-    else FChain = std::move(c);
-    last = added;
-    body = {};
-    LookAhead();
-  } while (IsContinueId(RecordHeader.Id));
-}
-
 uint16_t TXlsRecordLoader::ProcessHeaderCopied(TRCX* rcx) {
   const uint16_t id = RecordHeader.Id;
   FChain.reset();
-  ReadBody(FBodyStore, id == IdBoundSheet);
+  ReadBodyDecoded(FBodyStore, id == IdBoundSheet);
   FBody = FBodyStore;
   LookAhead();
   StartRCX(rcx);
-  if (IsContinueId(RecordHeader.Id)) LoadContinues();
+  GatherContinues(&FChain);
   return id;
 }
 
@@ -135,10 +104,10 @@ std::unique_ptr<TxBaseRecord> TXlsRecordLoader::LoadxBaseRecord() {
 void TXlsRecordLoader::LoadUnsupportedRecord(TMiscRecordList& records, int32_t& level) {
   const uint16_t id = RecordHeader.Id;
   std::vector<uint8_t> body;
-  ReadBody(body, false);
+  ReadBody(body);
   // Continuations arrive as records of their own here.
   LookAhead();
-  if (id == IdEof) {
+  if (id == RecordId::Eof) {
     rdisp->KeepOpaque(records, std::make_unique<TEOFRecord>(id, std::move(body)));
     --level;
   } else if (id == IdBof) {
@@ -182,26 +151,36 @@ void TXlsRecordLoader::PrefetchSharedStrings(const TSST& sst) const {
 }
 
 inline bool TXlsRecordLoader::LoadPlainCell(uint16_t id, TRCX* rcx) {
+  TRecordDispatcher& d = *rdisp;
   switch (id) {
-    case 0x0203:
-    case 0x027E:
-    case 0x0201: LoadRCX(rcx); break;
-    case 0x00FD:
-      LoadRCX(rcx);
-      PrefetchSharedStrings(rdisp->Globals.SST());
-      break;
-    case 0x00BD:
-    case 0x00BE:
-    case 0x0208:
+    case RecordId::Number: {
+      TRCX& c = LoadRCX(rcx);
+      d.LoadNumberIntoSheet(c, TSpanReader(FBody).F64(6));
+      return true;
+    }
+    case RecordId::RK: {
+      TRCX& c = LoadRCX(rcx);
+      d.LoadRKIntoSheet(c, TSpanReader(FBody).U32(6));
+      return true;
+    }
+    case RecordId::LabelSST: {
+      TRCX& c = LoadRCX(rcx);
+      PrefetchSharedStrings(d.Globals.SST());
+      d.LoadSharedStringIntoSheet(c, TSpanReader(FBody).U32(6));
+      return true;
+    }
+    case RecordId::Blank: d.LoadBlankIntoSheet(LoadRCX(rcx)); return true;
+    case RecordId::MulRK:
+    case RecordId::MulBlank: LoadMulCells(id, rcx); return true;
+    case RecordId::Row:
       if (!rcx) Invalid();
-      break;
+      d.LoadRowIntoSheet(*rcx, FBody, XFMap);
+      return true;
     // DBCELL, an index to the rows above it that Excel writes after every 32 rows: read and
     // dropped, so that the run goes on.
-    case 0x00D7: return true;
+    case RecordId::DBCell: return true;
     default: return false;
   }
-  FilePlainCell(*rdisp, id, *rcx, FBody, XFMap);
-  return true;
 }
 
 uint16_t TXlsRecordLoader::LoadPlainRun(uint16_t id, TRCX& rcx) {
@@ -224,7 +203,7 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
     // the record after them goes on below.
     id = LoadPlainRun(ProcessHeader(rcx), *rcx);
   }
-  RecordDispatcher& d = *rdisp;
+  TRecordDispatcher& d = *rdisp;
   const std::span<const uint8_t> body(FBody);
   // Dispatching a FORMULA may load the record after it (ARRAY, TABLE) through this
   // loader again: each record takes its body and chain before it is dispatched.
@@ -237,7 +216,9 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
     }
     case 0x0204: {
       TRCX& c = LoadRCX(rcx);
-      d.LoadIntoSheet(c, std::make_unique<TLabelRecord>(id, TakeBody()));
+      // A text that runs on into CONTINUE records is read across them.
+      if (FChain) d.LoadIntoSheet(c, TLabelRecord::CreateFromRecord(TxBaseRecord(id, FChain, TakeBody())));
+      else d.LoadIntoSheet(c, std::make_unique<TLabelRecord>(id, TakeBody()));
       break;
     }
     case 0x00D6: {
@@ -282,7 +263,7 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       break;
 
     // ---- globals records
-    case IdEof:
+    case RecordId::Eof:
       if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TEOFRecord>(id, TakeBody()));
       else d.LoadIntoSheet(std::make_unique<TEOFRecord>(id, TakeBody()));
       break;

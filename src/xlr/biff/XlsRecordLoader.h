@@ -10,6 +10,7 @@
 
 #include "xlr/crypt/FilePassRecord.h"
 #include "xlr/biff/Ole2RecordLoader.h"
+#include "xlr/biff/RecordIds.h"
 #include "xlr/model/BaseRecord.h"
 
 namespace xlr {
@@ -51,11 +52,10 @@ private:
       if (const uint8_t* inPlace = DataStream.Peek(size + TRecordHeader::Len)) {
         const uint8_t* h = inPlace + size;
         const uint16_t nextId = static_cast<uint16_t>(h[0] | (h[1] << 8));
-        if (!IsContinueId(nextId)) {
+        if (!RecordId::IsContinue(nextId)) {
           DataStream.ReadInPlace(size + TRecordHeader::Len);
           FBody = std::span<const uint8_t>(inPlace, size);
-          RecordHeader.Id = nextId;
-          RecordHeader.Size = TRecordHeader{nextId, static_cast<uint16_t>(h[2] | (h[3] << 8))}.Size();
+          SetHeader(h);
           StartRCX(rcx);
           return id;
         }
@@ -67,8 +67,8 @@ private:
   // hold whole with the header after it.
   uint16_t ProcessHeaderCopied(TRCX* rcx);
   // The body of the current header, decrypted; boundSheet keeps its first 4 bytes.
-  void ReadBody(std::vector<uint8_t>& body, bool boundSheet);
-  void LoadContinues();
+  void ReadBodyDecoded(std::vector<uint8_t>& body, bool boundSheet);
+  void ReadBody(std::vector<uint8_t>& body) override { ReadBodyDecoded(body, false); }
   // Loads a NUMBER, RK, LABELSST, BLANK, MULRK, MULBLANK or ROW record (and drops a
   // DBCELL); false for any other id.
 #if defined(__GNUC__)

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <iterator>
 #include <new>
-#include <typeinfo>
 
 #include "xlr/core/LargeBlock.h"
 #include "xlr/core/XlrMessages.h"
@@ -616,22 +615,8 @@ void TCellList::AddRecord(TSlotRecordPtr rec, int32_t row, int32_t col, int32_t 
     AddToRow(row, TCell::Create(col, xf, TCell::NoRecord), valueOnly);
     return;
   }
-  if (rec->CellType() == 1) {
-    uint32_t rk = static_cast<TRKRecord&>(*rec).RK;
-    rec.reset();
-    AddToRow(row, TCell::CreateRK(col, xf, rk), valueOnly);
-    return;
-  }
-  const TCellRecord& recRef = *rec;
-  if (typeid(recRef) == typeid(TNumberRecord)) {
-    // A NUMBER cell keeps its double beside the slots, without a record object.
-    double v = static_cast<TNumberRecord&>(*rec).NumValue;
-    rec.reset();
-    AddToRow(row, TCell::Create(col, xf, StoreNumber(v)), valueOnly);
-    return;
-  }
-  if (!valueOnly && sst && rec->Get_GetId() == 0x0204) {
-    // LABEL-kind cells are kept once in the shared string table.
+  if (!valueOnly && sst) {
+    // Text cells are kept once in the shared string table.
     TCellValue v;
     rec->GetValue(this, TWState{}, v);
     rec = sst->AddString(TRichString(XlrConvert::ToString(v)));
