@@ -1,5 +1,4 @@
 // The frame shared by the binary record loaders (declared in model/RecordLoader.h).
-#include "xlr/biff/Ole2RecordLoader.h"
 #include "xlr/biff/RecordDispatcher.h"
 #include "xlr/biff/RecordIds.h"
 #include "xlr/core/XlrMessages.h"
@@ -84,17 +83,5 @@ void TBinRecordLoader::SetWorkbookLoader(TWorkbookLoader* workbookLoader) { rdis
 void TBinRecordLoader::PushCurrentSheet(TSheet* sheet) { rdisp->PushCurrentSheet(sheet); }
 void TBinRecordLoader::PopCurrentSheet() { rdisp->PopCurrentSheet(); }
 void TBinRecordLoader::EndReadingConditionalFormats() { rdisp->EndReadingConditionalFormats(); }
-
-TOle2RecordLoader::TOle2RecordLoader(TOle2File& dataStream, TWorkbookGlobals& globals, TXlsBiffVersion xlsBiffVersion,
-                                     std::unique_ptr<TEncryptionData> encryption, TCoreExcelFile* workbook)
-    : TBinRecordLoader(&globals.SST(), globals, globals.Biff8XF(), xlsBiffVersion, std::move(encryption), workbook),
-      DataStream(dataStream) {}
-
-TOle2RecordLoader::~TOle2RecordLoader() = default;
-
-void TOle2RecordLoader::LoadMulCells(uint16_t id, TRCX* rcx) {
-  if (!rcx) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
-  rdisp->LoadMulCellsIntoSheet(*rcx, id, FBody, XFMap);
-}
 
 }  // namespace xlr

@@ -13,9 +13,12 @@
 #include "xlr/model/BaseRecord.h"
 #include "xlr/model/Biff8XFMap.h"
 #include "xlr/model/RecordLoader.h"
+#include "xlr/model/StrOps.h"
 #include "xlr/ole2/Ole2File.h"
 
 namespace xlr {
+
+class TXFRecord;
 
 class TOle2RecordLoader : public TBinRecordLoader {
 public:
@@ -66,6 +69,17 @@ protected:
   }
   // A MULRK (id 0x00BD) or MULBLANK record from the body just read, into the sheet.
   void LoadMulCells(uint16_t id, TRCX* rcx);
+  // Loads a record that BIFF5/7 and BIFF8 streams hold alike (cells of a number, an RK
+  // value, a blank or an error, rows, column widths, EOF, fonts, styles and the other
+  // globals records whose bodies both versions share), whose body was read last; false
+  // for any other id.
+  bool LoadSharedRecord(uint16_t id, TRCX* rcx, bool inGlobals);
+  // The hooks where the two versions differ: how 8-bit text is decoded (BIFF8 has none),
+  // how an XF body is read, and what becomes of a globals record met in a sheet or a
+  // sheet record met in the globals.
+  virtual TTextDecoder Text() const = 0;
+  virtual std::unique_ptr<TXFRecord> MakeXF(uint16_t id) = 0;
+  virtual void LoadMisplaced(uint16_t id, bool inGlobals) = 0;
   // The body as a record's own copy.
   std::vector<uint8_t> TakeBody() { return std::vector<uint8_t>(FBody.begin(), FBody.end()); }
   // Reads the current header's body into FBodyStore and points FBody at it.
@@ -78,6 +92,8 @@ protected:
   // its buffer (valid until the stream reads past them).
   std::span<const uint8_t> FBody;
   std::vector<uint8_t> FBodyStore;
+  // The continuation records of the record being loaded, which a record object may take.
+  std::unique_ptr<TContinueRecord> FChain;
 
 private:
   int32_t FLastXF = -1;

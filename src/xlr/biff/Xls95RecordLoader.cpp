@@ -39,8 +39,6 @@ using namespace biffconvert;
 
 namespace {
 
-[[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
-
 constexpr uint16_t IdBof = 0x0809;
 constexpr uint16_t IdLabel = 0x0204;
 constexpr uint16_t IdString = 0x0207;
@@ -180,6 +178,12 @@ TBiff5Name TXls95RecordLoader::CreateNameRecord(std::span<const uint8_t> body, c
   return name;
 }
 
+TTextDecoder TXls95RecordLoader::Text() const { return Decoder(CodePage); }
+
+std::unique_ptr<TXFRecord> TXls95RecordLoader::MakeXF(uint16_t id) {
+  return TXFRecord::CreateBiff5(id, XFMap, Globals.Patterns(), Globals.Borders(), FBody);
+}
+
 void TXls95RecordLoader::LoadKept(uint16_t id, bool inGlobals, std::vector<uint8_t> body) {
   auto record = std::make_unique<TxBaseRecord>(id, std::move(body));
   if (inGlobals) rdisp->LoadBaseRecordIntoWorkbook(std::move(record));
@@ -194,22 +198,6 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
   TSpanReader r(body);
   switch (id) {
     // ---- cells
-    case 0x0201: d.LoadBlankIntoSheet(LoadRCX(rcx)); break;
-    case 0x0203: {
-      TRCX& c = LoadRCX(rcx);
-      d.LoadNumberIntoSheet(c, r.F64(6));
-      break;
-    }
-    case 0x027E: {
-      TRCX& c = LoadRCX(rcx);
-      d.LoadRKIntoSheet(c, r.U32(6));
-      break;
-    }
-    case 0x0205: {
-      TRCX& c = LoadRCX(rcx);
-      d.LoadCellIntoSheet(c, std::make_unique<TBoolErrRecord>(body));
-      break;
-    }
     case 0x0204: {
       TRCX& c = LoadRCX(rcx);
       // Without a code page (after a BIFF8 globals BOF) the text is a BIFF8 string.
@@ -229,15 +217,12 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       d.LoadIntoSheet(c, TFormulaRecord::CreateFromBiff8(Biff5FormulaToBiff8(body)));
       break;
     }
-    case 0x00BD:
-    case 0x00BE: LoadMulCells(id, rcx); break;
     case 0x0207: d.LoadIntoSheet(TStringRecord::CreateFromText(StrOps::GetBiff5String(true, body, 0, text))); break;
     case 0x0021:
     case 0x0221:
       r.Check(14, r.U16(12));
       d.LoadArrayRecordIntoSheet(std::make_unique<TxBaseRecord>(0x0221, ArrayToBiff8(body, 12)));
       break;
-    case 0x0236: d.LoadTableRecordIntoSheet(std::make_unique<TxBaseRecord>(id, TakeBody())); break;
     case 0x04BC: {
       // The shared expression is not converted; only its range is kept.
       r.Check(10, r.U16(8));
@@ -248,10 +233,6 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
     }
 
     // ---- sheet records
-    case 0x0208:
-      if (!rcx) Invalid();
-      d.LoadRowIntoSheet(*rcx, body, XFMap);
-      break;
     case 0x007D: {
       if (inGlobals) break;
       r.Check(0, 10);
@@ -260,15 +241,6 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       d.LoadIntoSheet(std::make_unique<TColInfoRecord>(id, std::move(info), XFMap));
       break;
     }
-    case 0x0225:
-      if (!inGlobals) d.LoadIntoSheet(std::make_unique<TDefaultRowHeightRecord>(id, TakeBody()));
-      break;
-    case 0x0055:
-      if (!inGlobals) d.LoadDefColWidthIntoSheet(body);
-      break;
-    case 0x0099:
-      if (!inGlobals) d.LoadStandardWidthIntoSheet(body);
-      break;
     case 0x001A:
     case 0x001B: LoadKept(id, inGlobals, PageBreakToBiff8(body)); break;
     case 0x0014:
@@ -279,10 +251,6 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       break;
 
     // ---- globals records
-    case RecordId::Eof:
-      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TEOFRecord>(id, TakeBody()));
-      else d.LoadIntoSheet(std::make_unique<TEOFRecord>(id, TakeBody()));
-      break;
     case 0x0085: {
       if (!inGlobals) break;
       const uint32_t offset = r.U32(0);
@@ -291,9 +259,6 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       d.LoadIntoWorkbook(std::make_unique<TBoundSheetRecord>(options, std::move(name), offset));
       break;
     }
-    case 0x0031:
-      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TFontRecord>(id, text, body));
-      break;
     case 0x041E:
       if (!inGlobals) break;
       if (CodePage) {
@@ -303,43 +268,11 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
         d.LoadIntoWorkbook(std::make_unique<TFormatRecord>(body));
       }
       break;
-    case 0x00E0:
-      if (!inGlobals) break;
-      d.LoadIntoWorkbook(TXFRecord::CreateBiff5(id, XFMap, Globals.Patterns(), Globals.Borders(), body));
-      TXFCRCRecord::UpdateCRC(body, XFCRC);
-      ++XFCount;
-      break;
-    case 0x0293:
-      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TStyleRecord>(id, text, XFMap, body));
-      break;
-    case 0x0892:
-      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TStyleExRecord>(id, TakeBody()));
-      break;
-    case 0x087D:
-      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TXFExtRecord>(id, TakeBody()));
-      break;
-    case 0x087C:
-      if (inGlobals) d.LoadXFCRCIntoWorkbook(body);
-      break;
     case 0x0042: GetEncoding(body); break;
-    case 0x0022:
-      if (inGlobals) d.LoadT1904RecordIntoWorkbook(body);
-      break;
-    case 0x0060:
-      if (inGlobals) d.LoadTTemplateRecordIntoWorkbook();
-      break;
     case 0x0018:
       // Defined names are kept by the platform side, not by the reader's model: the record
       // is read and checked, and goes no further.
       CreateNameRecord(body, text);
-      break;
-    case 0x003D:
-      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TWindow1Record>(id, TakeBody()));
-      else d.LoadIntoSheet(std::make_unique<TWindow1Record>(id, TakeBody()));
-      break;
-    case 0x0092:
-      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TPaletteRecord>(id, TakeBody()));
-      else d.LoadIntoSheet(std::make_unique<TPaletteRecord>(id, TakeBody()));
       break;
     case 0x00AB:
       if (inGlobals) LoadKept(id, true, TakeBody());
@@ -367,8 +300,7 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       break;
 
     case 0x002F: XlsMessages::ThrowException(TXlsErr::ErrNotSupportedEncryption);
-    case 0x003C: Invalid();
-    default: break;  // read and dropped
+    default: LoadSharedRecord(id, rcx, inGlobals); break;  // any other id is read and dropped
   }
   d.SetLastId(id);
 }

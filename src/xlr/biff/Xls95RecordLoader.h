@@ -67,6 +67,10 @@ private:
   void JoinText(uint16_t id, std::unique_ptr<TContinueRecord>& chain, size_t lengthAt);
   void GetEncoding(std::span<const uint8_t> body);
   const TXlrEncoding* FontCodePage(size_t offset) { return FontCodepageCache.FontCodePage(FBody, offset, CodePage); }
+  TTextDecoder Text() const override;
+  std::unique_ptr<TXFRecord> MakeXF(uint16_t id) override;
+  // A globals record in a sheet, or a sheet record in the globals, is dropped.
+  void LoadMisplaced(uint16_t, bool) override {}
   // Records kept opaque with the section they belong to.
   void LoadKept(uint16_t id, bool inGlobals, std::vector<uint8_t> body);
 

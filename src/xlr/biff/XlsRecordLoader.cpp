@@ -131,6 +131,10 @@ void TXlsRecordLoader::LoadUnnamed(uint16_t id, bool inGlobals) {
   else rdisp->LoadBaseRecordIntoSheet(std::move(record));
 }
 
+std::unique_ptr<TXFRecord> TXlsRecordLoader::MakeXF(uint16_t id) {
+  return TXFRecord::CreateBiff8(id, XFMap, PatternList, BorderList, FBody);
+}
+
 void TXlsRecordLoader::PrefetchSharedStrings(const TSST& sst) const {
   // Runs of LABELSST records are common (a row of texts): the string table is large and
   // its places far apart, so what the next two will touch is asked for now, from their
@@ -209,11 +213,6 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
   // loader again: each record takes its body and chain before it is dispatched.
   switch (id) {
     // ---- cells
-    case 0x0205: {
-      TRCX& c = LoadRCX(rcx);
-      d.LoadCellIntoSheet(c, std::make_unique<TBoolErrRecord>(body));
-      break;
-    }
     case 0x0204: {
       TRCX& c = LoadRCX(rcx);
       // A text that runs on into CONTINUE records is read across them.
@@ -237,7 +236,6 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
     case 0x0207: d.LoadIntoSheet(std::make_unique<TStringRecord>(id, FChain, TakeBody())); break;
     case 0x0021:
     case 0x0221: d.LoadArrayRecordIntoSheet(std::make_unique<TxBaseRecord>(id, FChain, TakeBody())); break;
-    case 0x0236: d.LoadTableRecordIntoSheet(std::make_unique<TxBaseRecord>(id, FChain, TakeBody())); break;
     case 0x04BC: d.LoadTBiff8ShrFmlaRecordIntoSheet(std::make_unique<TxBaseRecord>(id, FChain, TakeBody())); break;
 
     // ---- sheet records
@@ -245,64 +243,18 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       if (inGlobals) LoadUnnamed(id, true);
       else d.LoadIntoSheet(std::make_unique<TDimensionsRecord>(id, TakeBody()));
       break;
-    case 0x0225:
-      if (inGlobals) LoadUnnamed(id, true);
-      else d.LoadIntoSheet(std::make_unique<TDefaultRowHeightRecord>(id, TakeBody()));
-      break;
     case 0x007D:
       if (inGlobals) LoadUnnamed(id, true);
       else d.LoadIntoSheet(std::make_unique<TColInfoRecord>(id, FChain, TakeBody(), XFMap));
       break;
-    case 0x0055:
-      if (inGlobals) LoadUnnamed(id, true);
-      else d.LoadDefColWidthIntoSheet(body);
-      break;
-    case 0x0099:
-      if (inGlobals) LoadUnnamed(id, true);
-      else d.LoadStandardWidthIntoSheet(body);
-      break;
-
     // ---- globals records
-    case RecordId::Eof:
-      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TEOFRecord>(id, TakeBody()));
-      else d.LoadIntoSheet(std::make_unique<TEOFRecord>(id, TakeBody()));
-      break;
     case IdBoundSheet:
       if (!inGlobals) LoadUnnamed(id, false);
       else d.LoadIntoWorkbook(std::make_unique<TBoundSheetRecord>(body));
       break;
-    case 0x0031:
-      if (!inGlobals) LoadUnnamed(id, false);
-      else d.LoadIntoWorkbook(std::make_unique<TFontRecord>(id, TTextDecoder(), body));
-      break;
     case 0x041E:
       if (!inGlobals) LoadUnnamed(id, false);
       else d.LoadIntoWorkbook(std::make_unique<TFormatRecord>(body));
-      break;
-    case 0x00E0:
-      if (!inGlobals) {
-        LoadUnnamed(id, false);
-        break;
-      }
-      d.LoadIntoWorkbook(TXFRecord::CreateBiff8(id, XFMap, PatternList, BorderList, body));
-      TXFCRCRecord::UpdateCRC(body, XFCRC);
-      ++XFCount;
-      break;
-    case 0x0293:
-      if (!inGlobals) LoadUnnamed(id, false);
-      else d.LoadIntoWorkbook(std::make_unique<TStyleRecord>(id, TTextDecoder(), XFMap, body));
-      break;
-    case 0x0892:
-      if (!inGlobals) LoadUnnamed(id, false);
-      else d.LoadIntoWorkbook(std::make_unique<TStyleExRecord>(id, TakeBody()));
-      break;
-    case 0x087D:
-      if (!inGlobals) LoadUnnamed(id, false);
-      else d.LoadIntoWorkbook(std::make_unique<TXFExtRecord>(id, TakeBody()));
-      break;
-    case 0x087C:
-      if (!inGlobals) LoadUnnamed(id, false);
-      else d.LoadXFCRCIntoWorkbook(body);
       break;
     case 0x00FC:
       if (!inGlobals) LoadUnnamed(id, false);
@@ -312,25 +264,9 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       if (!inGlobals) LoadUnnamed(id, false);
       else d.LoadIntoWorkbook(std::make_unique<TCodePageRecord>(id, TakeBody()));
       break;
-    case 0x0022:
-      if (!inGlobals) LoadUnnamed(id, false);
-      else d.LoadT1904RecordIntoWorkbook(body);
-      break;
     case 0x013D:
       if (!inGlobals) LoadUnnamed(id, false);
       else d.LoadTTabIdRecordIntoWorkbook(body);
-      break;
-    case 0x0060:
-      if (!inGlobals) LoadUnnamed(id, false);
-      else d.LoadTTemplateRecordIntoWorkbook();
-      break;
-    case 0x003D:
-      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TWindow1Record>(id, TakeBody()));
-      else d.LoadIntoSheet(std::make_unique<TWindow1Record>(id, TakeBody()));
-      break;
-    case 0x0092:
-      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TPaletteRecord>(id, FChain, TakeBody()));
-      else d.LoadIntoSheet(std::make_unique<TPaletteRecord>(id, FChain, TakeBody()));
       break;
     case IdInterfaceHdr:
     case 0x00E2: {
@@ -364,15 +300,14 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       LoadUnnamed(id, false);
       break;
 
-    // A continuation with no record before it.
-    case 0x003C: Invalid();
-
     // Read and dropped.
     case 0x0059: case 0x005A: case 0x00ED: case 0x00EF: case 0x00FF: case 0x0161:
     case 0x01C2: case 0x020B: case 0x1060: case 0x1068:
       break;
 
-    default: LoadUnnamed(id, inGlobals); break;
+    default:
+      if (!LoadSharedRecord(id, rcx, inGlobals)) LoadUnnamed(id, inGlobals);
+      break;
   }
   FChain.reset();
   d.SetLastId(id);

@@ -79,11 +79,15 @@ private:
   // and returns the id of the first other record (its header processed).
   uint16_t LoadPlainRun(uint16_t id, TRCX& rcx);
   void LoadUnnamed(uint16_t id, bool inGlobals);
+  // BIFF8 text is read as it is stored.
+  TTextDecoder Text() const override { return TTextDecoder(); }
+  std::unique_ptr<TXFRecord> MakeXF(uint16_t id) override;
+  // A globals record in a sheet, or a sheet record in the globals, is kept opaque there.
+  void LoadMisplaced(uint16_t id, bool inGlobals) override { LoadUnnamed(id, inGlobals); }
   void PrefetchSharedStrings(const TSST& sst) const;
   void LoadFilePass();
 
   std::vector<uint8_t> FDecoded;
-  std::unique_ptr<TContinueRecord> FChain;
 };
 
 }  // namespace xlr
