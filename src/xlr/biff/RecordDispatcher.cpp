@@ -1,4 +1,5 @@
 #include "xlr/biff/RecordDispatcher.h"
+#include "xlr/biff/RecordIds.h"
 
 #include "xlr/core/XlrConsts.h"
 #include "xlr/core/XlrMessages.h"
@@ -36,9 +37,6 @@ namespace {
 
 [[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
 
-constexpr uint16_t IdArray = 0x0221;
-constexpr uint16_t IdArrayOld = 0x0021;
-constexpr uint16_t IdTable = 0x0236;
 
 }  // namespace
 
@@ -105,7 +103,7 @@ void TRecordDispatcher::LoadMulCellsIntoSheet(const TRCX& rcx, uint16_t id, std:
                                              const TBiff8XFMap* xfMap) {
   // Row, first column, then whole cells (6 bytes for MULRK, 2 for MULBLANK) and the last
   // column: a body of any other length is damaged.
-  const size_t cellSize = id == 0x00BD ? 6 : 2;
+  const size_t cellSize = id == RecordId::MulRK ? 6 : 2;
   if (body.size() < 6 + cellSize || (body.size() - 6) % cellSize != 0) Invalid();
   SheetCells().AddMultipleCells(rcx.rRow, id, body, xfMap);
 }
@@ -128,7 +126,7 @@ void TRecordDispatcher::LoadIntoSheet(const TRCX& rcx, std::unique_ptr<TFormulaR
   Loader.LastFormula = nullptr;
   // An ARRAY or TABLE record right after the formula attaches to it before it is filed.
   const uint16_t next = RecordLoader.RecordHeader.Id;
-  if (next == IdArray || next == IdArrayOld || next == IdTable) {
+  if (next == RecordId::Array || next == RecordId::Biff2Array || next == RecordId::Table) {
     FilingFormula = formula;
     try {
       RecordLoader.LoadRecord(nullptr, false);
@@ -306,23 +304,23 @@ void TRecordDispatcher::LoadIntoSheet(std::unique_ptr<TEOFRecord> record) {
 void TRecordDispatcher::LoadKeptRecordIntoWorkbook(std::unique_ptr<TxBaseRecord> record) {
   std::unique_ptr<TxBaseRecord>* slot = nullptr;
   switch (record->Id) {
-    case 0x00D3: slot = &Globals.ObjProj; break;
-    case 0x01BD: slot = &Globals.ObNoMacros; break;
-    case 0x01BA: slot = &Globals.CodeNameRecord; break;
-    case 0x00DA: slot = &Globals.BookBool; break;
-    case 0x089A: slot = &Globals.MTRSettings; break;
-    case 0x08A3: slot = &Globals.ForceFullCalculation; break;
-    case 0x089B: slot = &Globals.CompressPictures; break;
-    case 0x088C: slot = &Globals.Compat12; break;
-    case 0x01C0: slot = &Globals.Excel9File; break;
-    case 0x008C: slot = &Globals.Country; break;
-    case 0x01C1: slot = &Globals.RecalcId; break;
-    case 0x080B: slot = &Globals.WOpt; break;
-    case 0x0863: slot = &Globals.BookExt; break;
-    case 0x0896: slot = &Globals.ThemeRecord; break;
-    case 0x0897: slot = &Globals.GUIDTypeLib; break;
-    case 0x105C: slot = &Globals.ClrtClient; break;
-    case 0x00DE: slot = &Globals.OleObjectSize; break;
+    case RecordId::ObjProj: slot = &Globals.ObjProj; break;
+    case RecordId::ObNoMacros: slot = &Globals.ObNoMacros; break;
+    case RecordId::CodeName: slot = &Globals.CodeNameRecord; break;
+    case RecordId::BookBool: slot = &Globals.BookBool; break;
+    case RecordId::MTRSettings: slot = &Globals.MTRSettings; break;
+    case RecordId::ForceFullCalculation: slot = &Globals.ForceFullCalculation; break;
+    case RecordId::CompressPictures: slot = &Globals.CompressPictures; break;
+    case RecordId::Compat12: slot = &Globals.Compat12; break;
+    case RecordId::Excel9File: slot = &Globals.Excel9File; break;
+    case RecordId::Country: slot = &Globals.Country; break;
+    case RecordId::RecalcId: slot = &Globals.RecalcId; break;
+    case RecordId::WOpt: slot = &Globals.WOpt; break;
+    case RecordId::BookExt: slot = &Globals.BookExt; break;
+    case RecordId::Theme: slot = &Globals.ThemeRecord; break;
+    case RecordId::GUIDTypeLib: slot = &Globals.GUIDTypeLib; break;
+    case RecordId::ClrtClient: slot = &Globals.ClrtClient; break;
+    case RecordId::OleObjectSize: slot = &Globals.OleObjectSize; break;
     default: break;
   }
   if (slot) *slot = std::move(record);
@@ -340,8 +338,7 @@ void TRecordDispatcher::LoadInterfaceEndIntoWorkbook(std::unique_ptr<TBaseRecord
 }
 
 void TRecordDispatcher::LoadScreenTipIntoSheet(std::unique_ptr<TxBaseRecord> record) {
-  constexpr int32_t IdHLink = 0x01B8;
-  if (!ws || Loader.LastId != IdHLink) Invalid();
+  if (!ws || Loader.LastId != RecordId::HLink) Invalid();
   KeepOpaque(ws->FutureRecords(), std::move(record));
 }
 

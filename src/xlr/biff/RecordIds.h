@@ -116,6 +116,56 @@ inline constexpr uint16_t GUIDTypeLib = 0x0897;
 inline constexpr uint16_t ClrtClient = 0x105C;
 inline constexpr uint16_t OleObjectSize = 0x00DE;
 
+// ---- settings the loaders pass on unchanged or keep opaque
+inline constexpr uint16_t CalcCount = 0x000C;
+inline constexpr uint16_t CalcMode = 0x000D;
+inline constexpr uint16_t Precision = 0x000E;
+inline constexpr uint16_t RefMode = 0x000F;
+inline constexpr uint16_t Delta = 0x0010;
+inline constexpr uint16_t Iteration = 0x0011;
+inline constexpr uint16_t Protect = 0x0012;
+inline constexpr uint16_t Password = 0x0013;
+inline constexpr uint16_t WindowProtect = 0x0019;
+inline constexpr uint16_t Selection = 0x001D;
+inline constexpr uint16_t LeftMargin = 0x0026;
+inline constexpr uint16_t RightMargin = 0x0027;
+inline constexpr uint16_t TopMargin = 0x0028;
+inline constexpr uint16_t BottomMargin = 0x0029;
+inline constexpr uint16_t PrintHeaders = 0x002A;
+inline constexpr uint16_t PrintGridLines = 0x002B;
+inline constexpr uint16_t Backup = 0x0040;
+inline constexpr uint16_t Pane = 0x0041;
+inline constexpr uint16_t SaveRecalc = 0x005F;
+inline constexpr uint16_t Intl = 0x0061;
+inline constexpr uint16_t ObjProtect = 0x0063;
+inline constexpr uint16_t Guts = 0x0080;
+inline constexpr uint16_t WsBool = 0x0081;
+inline constexpr uint16_t GridSet = 0x0082;
+inline constexpr uint16_t HCenter = 0x0083;
+inline constexpr uint16_t VCenter = 0x0084;
+inline constexpr uint16_t WriteProt = 0x0086;
+inline constexpr uint16_t HideObj = 0x008D;
+inline constexpr uint16_t Scl = 0x00A0;
+inline constexpr uint16_t Setup = 0x00A1;
+inline constexpr uint16_t ScenProtect = 0x00DD;
+inline constexpr uint16_t MergeCells = 0x00E5;
+inline constexpr uint16_t Prot4Rev = 0x01AF;
+inline constexpr uint16_t RefreshAll = 0x01B7;
+inline constexpr uint16_t Prot4RevPass = 0x01BC;
+inline constexpr uint16_t ChartUnits = 0x1001;
+
+// ---- records BIFF8 streams hold that the reader reads and drops
+inline constexpr uint16_t XCT = 0x0059;
+inline constexpr uint16_t CRN = 0x005A;
+inline constexpr uint16_t MsoDrawingSelection = 0x00ED;
+inline constexpr uint16_t PhoneticInfo = 0x00EF;
+inline constexpr uint16_t ExtSST = 0x00FF;
+inline constexpr uint16_t DSF = 0x0161;
+inline constexpr uint16_t EntExU2 = 0x01C2;
+inline constexpr uint16_t Index = 0x020B;
+inline constexpr uint16_t ChartFbi2 = 0x1060;
+inline constexpr uint16_t ChartFbi = 0x1068;
+
 // ---- continuations: a record with one of these ids that follows another continues it.
 inline constexpr uint16_t Continue = 0x003C;
 inline constexpr uint16_t ContinueBigName = 0x043C;

@@ -1,6 +1,7 @@
 #include "xlr/biff/XlsRecordLoader.h"
 
 #include "xlr/biff/RecordDispatcher.h"
+#include "xlr/biff/RecordIds.h"
 #include "xlr/core/SpanReader.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/crypt/EncryptionData.h"
@@ -32,9 +33,6 @@ namespace {
 
 [[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
 
-constexpr uint16_t IdBof = 0x0809;
-constexpr uint16_t IdBoundSheet = 0x0085;
-constexpr uint16_t IdInterfaceHdr = 0x00E1;
 
 // The string index of a LABELSST body of 10 bytes or more (row, column, XF, index).
 int64_t SharedStringIndex(const uint8_t* body) {
@@ -62,7 +60,7 @@ void TXlsRecordLoader::ReadBodyDecoded(std::vector<uint8_t>& body, bool boundShe
   }
   if (size == 0) return;
   TEncryptionEngine* engine = Encryption->Engine.get();
-  if (!engine || id == IdBof || id == IdInterfaceHdr) return;
+  if (!engine || id == RecordId::Bof || id == RecordId::InterfaceHdr) return;
   // The sheet's stream offset in a BOUNDSHEET record is stored in the clear.
   uint8_t offset[4] = {};
   const bool keepOffset = boundSheet && size >= 4;
@@ -77,7 +75,7 @@ void TXlsRecordLoader::ReadBodyDecoded(std::vector<uint8_t>& body, bool boundShe
 uint16_t TXlsRecordLoader::ProcessHeaderCopied(TRCX* rcx) {
   const uint16_t id = RecordHeader.Id;
   FChain.reset();
-  ReadBodyDecoded(FBodyStore, id == IdBoundSheet);
+  ReadBodyDecoded(FBodyStore, id == RecordId::BoundSheet);
   FBody = FBodyStore;
   LookAhead();
   StartRCX(rcx);
@@ -88,7 +86,7 @@ uint16_t TXlsRecordLoader::ProcessHeaderCopied(TRCX* rcx) {
 std::unique_ptr<TBOFRecord> TXlsRecordLoader::LoadBOFRecord() {
   const uint16_t id = ProcessHeader(nullptr);
   rdisp->SetLastId(id);
-  if (id != IdBof) {
+  if (id != RecordId::Bof) {
     FChain.reset();
     return nullptr;
   }
@@ -110,7 +108,7 @@ void TXlsRecordLoader::LoadUnsupportedRecord(TMiscRecordList& records, int32_t& 
   if (id == RecordId::Eof) {
     rdisp->KeepOpaque(records, std::make_unique<TEOFRecord>(id, std::move(body)));
     --level;
-  } else if (id == IdBof) {
+  } else if (id == RecordId::Bof) {
     rdisp->KeepOpaque(records, std::make_unique<TBOFRecord>(id, std::move(body)));
     ++level;
   } else {
@@ -143,12 +141,12 @@ void TXlsRecordLoader::PrefetchSharedStrings(const TSST& sst) const {
   // A table this small stays in the cache once read.
   constexpr size_t Body = 10;
   constexpr int32_t SmallTable = 4096;
-  if (Encryption->Engine || RecordHeader.Id != 0x00FD || RecordHeader.Size < Body || sst.IndexCount() <= SmallTable)
+  if (Encryption->Engine || RecordHeader.Id != RecordId::LabelSST || RecordHeader.Size < Body || sst.IndexCount() <= SmallTable)
     return;
   const size_t size = RecordHeader.Size;
   if (const uint8_t* next = DataStream.Peek(size + TRecordHeader::Len + Body)) {
     const uint8_t* after = next + size;
-    if ((after[0] | (after[1] << 8)) == 0x00FD && static_cast<size_t>(after[2] | (after[3] << 8)) >= Body)
+    if ((after[0] | (after[1] << 8)) == RecordId::LabelSST && static_cast<size_t>(after[2] | (after[3] << 8)) >= Body)
       sst.PrefetchIndex(SharedStringIndex(after + TRecordHeader::Len));
   }
   if (const uint8_t* next = DataStream.Peek(size)) sst.PrefetchRefs(SharedStringIndex(next));
@@ -213,73 +211,73 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
   // loader again: each record takes its body and chain before it is dispatched.
   switch (id) {
     // ---- cells
-    case 0x0204: {
+    case RecordId::Label: {
       TRCX& c = LoadRCX(rcx);
       // A text that runs on into CONTINUE records is read across them.
       if (FChain) d.LoadIntoSheet(c, TLabelRecord::CreateFromRecord(TxBaseRecord(id, FChain, TakeBody())));
       else d.LoadIntoSheet(c, std::make_unique<TLabelRecord>(id, TakeBody()));
       break;
     }
-    case 0x00D6: {
+    case RecordId::RString: {
       TRCX& c = LoadRCX(rcx);
       d.LoadIntoSheet(c, std::make_unique<TRStringRecord>(TakeBody()));
       break;
     }
-    case 0x0006:
-    case 0x0406: {
+    case RecordId::Formula:
+    case RecordId::Biff4Formula: {
       TRCX& c = LoadRCX(rcx);
-      auto formula = id == 0x0006 ? TFormulaRecord::CreateFromBiff8(body) : TFormulaRecord::CreateFromFakeBiff4(body);
+      auto formula = id == RecordId::Formula ? TFormulaRecord::CreateFromBiff8(body) : TFormulaRecord::CreateFromFakeBiff4(body);
       FChain.reset();
       d.LoadIntoSheet(c, std::move(formula));
       break;
     }
-    case 0x0207: d.LoadIntoSheet(std::make_unique<TStringRecord>(id, FChain, TakeBody())); break;
-    case 0x0021:
-    case 0x0221: d.LoadArrayRecordIntoSheet(std::make_unique<TxBaseRecord>(id, FChain, TakeBody())); break;
-    case 0x04BC: d.LoadTBiff8ShrFmlaRecordIntoSheet(std::make_unique<TxBaseRecord>(id, FChain, TakeBody())); break;
+    case RecordId::String: d.LoadIntoSheet(std::make_unique<TStringRecord>(id, FChain, TakeBody())); break;
+    case RecordId::Biff2Array:
+    case RecordId::Array: d.LoadArrayRecordIntoSheet(std::make_unique<TxBaseRecord>(id, FChain, TakeBody())); break;
+    case RecordId::ShrFmla: d.LoadTBiff8ShrFmlaRecordIntoSheet(std::make_unique<TxBaseRecord>(id, FChain, TakeBody())); break;
 
     // ---- sheet records
-    case 0x0200:
+    case RecordId::Dimensions:
       if (inGlobals) LoadUnnamed(id, true);
       else d.LoadIntoSheet(std::make_unique<TDimensionsRecord>(id, TakeBody()));
       break;
-    case 0x007D:
+    case RecordId::ColInfo:
       if (inGlobals) LoadUnnamed(id, true);
       else d.LoadIntoSheet(std::make_unique<TColInfoRecord>(id, FChain, TakeBody(), XFMap));
       break;
     // ---- globals records
-    case IdBoundSheet:
+    case RecordId::BoundSheet:
       if (!inGlobals) LoadUnnamed(id, false);
       else d.LoadIntoWorkbook(std::make_unique<TBoundSheetRecord>(body));
       break;
-    case 0x041E:
+    case RecordId::Format:
       if (!inGlobals) LoadUnnamed(id, false);
       else d.LoadIntoWorkbook(std::make_unique<TFormatRecord>(body));
       break;
-    case 0x00FC:
+    case RecordId::SST:
       if (!inGlobals) LoadUnnamed(id, false);
       else d.LoadIntoWorkbook(std::make_unique<TSSTRecord>(id, FChain, TakeBody()));
       break;
-    case 0x0042:
+    case RecordId::CodePage:
       if (!inGlobals) LoadUnnamed(id, false);
       else d.LoadIntoWorkbook(std::make_unique<TCodePageRecord>(id, TakeBody()));
       break;
-    case 0x013D:
+    case RecordId::TabId:
       if (!inGlobals) LoadUnnamed(id, false);
       else d.LoadTTabIdRecordIntoWorkbook(body);
       break;
-    case IdInterfaceHdr:
-    case 0x00E2: {
+    case RecordId::InterfaceHdr:
+    case RecordId::InterfaceEnd: {
       auto record = std::make_unique<TxBaseRecord>(id, FChain, TakeBody());
       if (!inGlobals) d.LoadBaseRecordIntoSheet(std::move(record));
-      else if (id == IdInterfaceHdr) d.LoadInterfaceHdrIntoWorkbook(std::move(record));
+      else if (id == RecordId::InterfaceHdr) d.LoadInterfaceHdrIntoWorkbook(std::move(record));
       else d.LoadInterfaceEndIntoWorkbook(std::move(record));
       break;
     }
     // Records of features the reader keeps opaque, with a field of their own in the globals.
-    case 0x00D3: case 0x01BD: case 0x01BA: case 0x00DA: case 0x089A: case 0x08A3: case 0x089B:
-    case 0x088C: case 0x01C0: case 0x008C: case 0x01C1: case 0x080B: case 0x0863: case 0x0896:
-    case 0x0897: case 0x105C: case 0x00DE:
+    case RecordId::ObjProj: case RecordId::ObNoMacros: case RecordId::CodeName: case RecordId::BookBool: case RecordId::MTRSettings: case RecordId::ForceFullCalculation: case RecordId::CompressPictures:
+    case RecordId::Compat12: case RecordId::Excel9File: case RecordId::Country: case RecordId::RecalcId: case RecordId::WOpt: case RecordId::BookExt: case RecordId::Theme:
+    case RecordId::GUIDTypeLib: case RecordId::ClrtClient: case RecordId::OleObjectSize:
       if (inGlobals) d.LoadKeptRecordIntoWorkbook(std::make_unique<TxBaseRecord>(id, FChain, TakeBody()));
       else LoadUnnamed(id, false);
       break;
@@ -287,22 +285,22 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
     case TFilePassRecord::RecordId: LoadFilePass(); break;
 
     // A hyperlink's tooltip follows its hyperlink.
-    case 0x0800:
+    case RecordId::ScreenTip:
       if (inGlobals) LoadUnnamed(id, true);
       else d.LoadScreenTipIntoSheet(std::make_unique<TxBaseRecord>(id, FChain, TakeBody()));
       break;
 
     // Drawing objects (OBJ, TXO) belong to a sheet's drawing and stay opaque there; in
     // the globals they have no place.
-    case 0x005D:
-    case 0x01B6:
+    case RecordId::Obj:
+    case RecordId::Txo:
       if (inGlobals) Invalid();
       LoadUnnamed(id, false);
       break;
 
     // Read and dropped.
-    case 0x0059: case 0x005A: case 0x00ED: case 0x00EF: case 0x00FF: case 0x0161:
-    case 0x01C2: case 0x020B: case 0x1060: case 0x1068:
+    case RecordId::XCT: case RecordId::CRN: case RecordId::MsoDrawingSelection: case RecordId::PhoneticInfo: case RecordId::ExtSST: case RecordId::DSF:
+    case RecordId::EntExU2: case RecordId::Index: case RecordId::ChartFbi2: case RecordId::ChartFbi:
       break;
 
     default:
