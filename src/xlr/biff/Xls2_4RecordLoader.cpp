@@ -568,24 +568,4 @@ std::unique_ptr<TXls2_4RecordLoader> TXls2_4RecordLoader::CreateForOpen(TStream&
   return loader;
 }
 
-bool LoadBiff2_4Workbook(TStream& stream, TWorkbook& workbook, TCoreExcelFile* file, const TXlrEncoding* encoding,
-                         const std::u16string& fileName, bool recoveryMode, TProtection* protection) {
-  if (!TXls2_4RecordLoader::IsBiff2To4(stream)) return false;
-  workbook.NewFile();
-  TWorkbookGlobals& globals = workbook.Globals();
-  globals.InitBiff8X();
-  try {
-    auto loader = TXls2_4RecordLoader::CreateForOpen(stream, globals, std::make_unique<TEncryptionData>(protection), file,
-                                                     encoding, fileName, recoveryMode);
-    workbook.LoadFromStream(*loader, protection);
-    loader->FinishLoading(workbook);
-    loader->AfterLoaded();
-  } catch (...) {
-    globals.DestroyBiff8X();
-    throw;
-  }
-  globals.DestroyBiff8X();
-  return true;
-}
-
 }  // namespace xlr

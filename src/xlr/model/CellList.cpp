@@ -827,19 +827,6 @@ void TCellList::DeleteEmptyRowRecords(int32_t defaultHeight, int32_t defaultFlag
   if (ActiveRow >= Get_Count()) ActiveRow = -1;
 }
 
-void TCellList::RemoveCell(int32_t row, int32_t index) {
-  if (row < 0 || row >= Get_Count()) return;
-  SortLateRows();
-  TRowSlot* found = FRows.Find(static_cast<size_t>(row));
-  if (!found || index < 0 || static_cast<uint32_t>(index) >= found->Count) return;
-  TRowSlot& r = *found;
-  TCell old = r.Data[index];
-  std::memmove(static_cast<void*>(r.Data + index), r.Data + index + 1, (r.Count - static_cast<uint32_t>(index) - 1) * sizeof(TCell));
-  r.Count--;
-  FLiveCells--;
-  ReleaseValue(old);
-}
-
 void TCellList::SetXF(int32_t row, int32_t index, int32_t xf) {
   if (row < 0 || row >= Get_Count()) return;
   SortLateRows();

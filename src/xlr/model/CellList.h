@@ -134,7 +134,6 @@ public:
                              const std::function<bool(int32_t)>& rowHasNotes = {});
 
   // ---- editing of slots ----
-  void RemoveCell(int32_t row, int32_t index);
   void SetXF(int32_t row, int32_t index, int32_t xf);
   // Removes a whole row slot (later rows move up).
   void RemoveRow(int32_t row);
