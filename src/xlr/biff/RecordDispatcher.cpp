@@ -358,8 +358,10 @@ void TRecordDispatcher::LoadBaseRecordIntoSheet(std::unique_ptr<TBaseRecord> rec
 void TRecordDispatcher::KeepOpaque(TMiscRecordList& list, std::unique_ptr<TBaseRecord> record) {
   size_t cost = OpaqueRecordCost;
   if (const auto* raw = dynamic_cast<const TxBaseRecord*>(record.get())) {
-    cost += raw->Data.size();
-    for (const TContinueRecord* c = raw->ContinueRec.get(); c; c = c->ContinueRec.get()) cost += OpaqueRecordCost + c->Data.size();
+    // Each piece (the record and every continuation) costs a record beside its body.
+    const int64_t bodies = raw->TotalSizeNoHeaders();
+    const int64_t pieces = (raw->TotalSize() - bodies) / TRecordHeader::Len;
+    cost = static_cast<size_t>(pieces) * OpaqueRecordCost + static_cast<size_t>(bodies);
   }
   if (FOpaqueKept + cost > OpaqueBytes) return;
   FOpaqueKept += cost;
