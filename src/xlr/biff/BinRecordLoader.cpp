@@ -43,12 +43,6 @@ TBinRecordLoader::TBinRecordLoader(TSST* sst, TWorkbookGlobals& globals, TBiff8X
 
 TBinRecordLoader::~TBinRecordLoader() = default;
 
-void TBinRecordLoader::SetHeader(const uint8_t* header) {
-  const TRecordHeader h = TRecordHeader::FromBytes(std::span<const uint8_t>(header, TRecordHeader::Len));
-  RecordHeader.Id = h.Id;
-  RecordHeader.Size = h.Size();
-}
-
 void TBinRecordLoader::LookAhead() {
   if (NoHeaderFollows()) {
     RecordHeader.Id = RecordId::Eof;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "xlr/model/BaseRecord.h"
 #include "xlr/model/XlsTypes.h"
 
 namespace xlr {
@@ -137,7 +138,10 @@ protected:
   // ---- the record reader every binary loader reads its stream with: a record is its id,
   // its body and the continuation records that follow it.
   // Decodes a 4-byte header into RecordHeader; a body over 8,233 bytes is XlsErr 4.
-  void SetHeader(const uint8_t* header);
+  void SetHeader(const uint8_t* header) {
+    RecordHeader.Id = static_cast<uint16_t>(header[0] | (header[1] << 8));
+    RecordHeader.Size = TRecordHeader{RecordHeader.Id, static_cast<uint16_t>(header[2] | (header[3] << 8))}.Size();
+  }
   // Reads the next header, or makes up an EOF (id 0x000A, size 0) when no header can
   // follow, so that a stream ending without its EOF still closes its section.
   void LookAhead();
