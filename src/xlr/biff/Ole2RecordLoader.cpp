@@ -28,12 +28,12 @@ TOle2RecordLoader::~TOle2RecordLoader() = default;
 
 void TOle2RecordLoader::LoadMulCells(uint16_t id, TRCX* rcx) {
   if (!rcx) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
-  rdisp->LoadMulCellsIntoSheet(*rcx, id, FBody, XFMap);
+  rdisp->LoadMulCellsIntoSheet(*rcx, id, FRecord.Body, XFMap);
 }
 
 bool TOle2RecordLoader::LoadSharedRecord(uint16_t id, TRCX* rcx, bool inGlobals) {
   TRecordDispatcher& d = *rdisp;
-  const std::span<const uint8_t> body(FBody);
+  const std::span<const uint8_t> body(FRecord.Body);
   switch (id) {
     // ---- cells
     case RecordId::Number: {
@@ -58,7 +58,7 @@ bool TOle2RecordLoader::LoadSharedRecord(uint16_t id, TRCX* rcx, bool inGlobals)
       if (!rcx) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
       d.LoadRowIntoSheet(*rcx, body, XFMap);
       break;
-    case RecordId::Table: d.LoadTableRecordIntoSheet(std::make_unique<TxBaseRecord>(id, FChain, TakeBody())); break;
+    case RecordId::Table: d.LoadTableRecordIntoSheet(std::make_unique<TxBaseRecord>(id, FRecord.Continues, TakeBody())); break;
 
     // ---- sheet records
     case RecordId::DefaultRowHeight:
@@ -121,8 +121,8 @@ bool TOle2RecordLoader::LoadSharedRecord(uint16_t id, TRCX* rcx, bool inGlobals)
       else d.LoadIntoSheet(std::make_unique<TWindow1Record>(id, TakeBody()));
       break;
     case RecordId::Palette:
-      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TPaletteRecord>(id, FChain, TakeBody()));
-      else d.LoadIntoSheet(std::make_unique<TPaletteRecord>(id, FChain, TakeBody()));
+      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TPaletteRecord>(id, FRecord.Continues, TakeBody()));
+      else d.LoadIntoSheet(std::make_unique<TPaletteRecord>(id, FRecord.Continues, TakeBody()));
       break;
     // A continuation with no record before it.
     case RecordId::Continue: XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);

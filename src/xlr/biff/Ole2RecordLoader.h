@@ -43,7 +43,7 @@ protected:
   // cell); column and XF wait for LoadRCX.
   void StartRCX(TRCX* rcx) const {
     if (!rcx) return;
-    rcx->rRow = FBody.size() >= 3 ? TSpanReader(FBody).U16(0) : 0;
+    rcx->rRow = FRecord.Body.size() >= 3 ? TSpanReader(FRecord.Body).U16(0) : 0;
     rcx->rCol = 0;
     rcx->rXF = 0;
   }
@@ -51,7 +51,7 @@ protected:
   TRCX& LoadRCX(TRCX* rcx) {
     // Cell records belong in a sheet; one met in the globals has nowhere to go.
     if (!rcx) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
-    TSpanReader r(FBody);
+    TSpanReader r(FRecord.Body);
     rcx->rCol = r.U16(2);
     rcx->rXF = MapCellXF(r.U16(4));
     return *rcx;
@@ -81,19 +81,18 @@ protected:
   virtual std::unique_ptr<TXFRecord> MakeXF(uint16_t id) = 0;
   virtual void LoadMisplaced(uint16_t id, bool inGlobals) = 0;
   // The body as a record's own copy.
-  std::vector<uint8_t> TakeBody() { return std::vector<uint8_t>(FBody.begin(), FBody.end()); }
-  // Reads the current header's body into FBodyStore and points FBody at it.
+  std::vector<uint8_t> TakeBody() { return std::vector<uint8_t>(FRecord.Body.begin(), FRecord.Body.end()); }
+  // Reads the current header's body into FBodyStore and points FRecord.Body at it.
   void ReadBodyStored() {
     ReadBody(FBodyStore);
-    FBody = FBodyStore;
+    FRecord.Body = FBodyStore;
   }
 
-  // The body of the record being loaded: FBodyStore, or bytes the compound file holds in
-  // its buffer (valid until the stream reads past them).
-  std::span<const uint8_t> FBody;
+  // The record being loaded. Its body is FBodyStore, or bytes the compound file holds in
+  // its buffer (valid until the stream reads past them); a record object may take its
+  // continuations.
+  TRecordView FRecord;
   std::vector<uint8_t> FBodyStore;
-  // The continuation records of the record being loaded, which a record object may take.
-  std::unique_ptr<TContinueRecord> FChain;
 
 private:
   int32_t FLastXF = -1;

@@ -57,6 +57,7 @@ TXls95RecordLoader::~TXls95RecordLoader() = default;
 
 uint16_t TXls95RecordLoader::ProcessHeader(TRCX* rcx) {
   const uint16_t id = RecordHeader.Id;
+  FRecord.Id = id;
   ReadBodyStored();
   StartRCX(rcx);
   LookAhead();
@@ -64,9 +65,9 @@ uint16_t TXls95RecordLoader::ProcessHeader(TRCX* rcx) {
   // texts so): those are gathered. No other record this loader keeps needs its
   // continuations (notes and drawing objects are not read): they are stepped over with it.
   const bool text = id == RecordId::Label || id == RecordId::String;
-  std::unique_ptr<TContinueRecord> chain;
-  GatherContinues(text ? &chain : nullptr);
-  if (chain) JoinText(id, chain, id == RecordId::Label ? 6 : 0);
+  FRecord.Continues.reset();
+  GatherContinues(text ? &FRecord.Continues : nullptr);
+  if (FRecord.Continues) JoinText(id, FRecord.Continues, id == RecordId::Label ? 6 : 0);
   return id;
 }
 
@@ -83,7 +84,7 @@ void TXls95RecordLoader::JoinText(uint16_t id, std::unique_ptr<TContinueRecord>&
   const size_t length = joined[lengthAt] | (joined[lengthAt + 1] << 8);
   cursor.Append(joined, length);
   FBodyStore = std::move(joined);
-  FBody = FBodyStore;
+  FRecord.Body = FBodyStore;
 }
 
 void TXls95RecordLoader::GetEncoding(std::span<const uint8_t> body) {
@@ -102,9 +103,9 @@ std::unique_ptr<TBOFRecord> TXls95RecordLoader::LoadBOFRecord() {
   const uint16_t id = ProcessHeader(nullptr);
   rdisp->SetLastId(id);
   if (id != RecordId::Bof) return nullptr;
-  TSpanReader r(FBody);
+  TSpanReader r(FRecord.Body);
   if (r.U16(0) == 0x0600 && r.U16(2) == TBOFRecord::TypeGlobals && !ForcedEncoding) CodePage = nullptr;
-  return TBOFRecord::CreateFromBiff5(FBody);
+  return TBOFRecord::CreateFromBiff5(FRecord.Body);
 }
 
 void TXls95RecordLoader::LoadUnsupportedRecord(TMiscRecordList& records, int32_t& level) {
@@ -113,7 +114,7 @@ void TXls95RecordLoader::LoadUnsupportedRecord(TMiscRecordList& records, int32_t
     rdisp->KeepOpaque(records, std::make_unique<TEOFRecord>(id, TakeBody()));
     --level;
   } else if (id == RecordId::Bof) {
-    rdisp->KeepOpaque(records, TBOFRecord::CreateFromBiff5(FBody));
+    rdisp->KeepOpaque(records, TBOFRecord::CreateFromBiff5(FRecord.Body));
     ++level;
   }
 }
@@ -178,7 +179,7 @@ TBiff5Name TXls95RecordLoader::CreateNameRecord(std::span<const uint8_t> body, c
 TTextDecoder TXls95RecordLoader::Text() const { return Decoder(CodePage); }
 
 std::unique_ptr<TXFRecord> TXls95RecordLoader::MakeXF(uint16_t id) {
-  return TXFRecord::CreateBiff5(id, XFMap, Globals.Patterns(), Globals.Borders(), FBody);
+  return TXFRecord::CreateBiff5(id, XFMap, Globals.Patterns(), Globals.Borders(), FRecord.Body);
 }
 
 void TXls95RecordLoader::LoadKept(uint16_t id, bool inGlobals, std::vector<uint8_t> body) {
@@ -190,7 +191,7 @@ void TXls95RecordLoader::LoadKept(uint16_t id, bool inGlobals, std::vector<uint8
 void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
   const uint16_t id = ProcessHeader(rcx);
   TRecordDispatcher& d = *rdisp;
-  const std::span<const uint8_t> body(FBody);
+  const std::span<const uint8_t> body(FRecord.Body);
   const TTextDecoder text = Decoder(CodePage);
   TSpanReader r(body);
   switch (id) {

@@ -66,7 +66,7 @@ private:
   // on into the continuation records of chain its head, length and whole text.
   void JoinText(uint16_t id, std::unique_ptr<TContinueRecord>& chain, size_t lengthAt);
   void GetEncoding(std::span<const uint8_t> body);
-  const TXlrEncoding* FontCodePage(size_t offset) { return FontCodepageCache.FontCodePage(FBody, offset, CodePage); }
+  const TXlrEncoding* FontCodePage(size_t offset) { return FontCodepageCache.FontCodePage(FRecord.Body, offset, CodePage); }
   TTextDecoder Text() const override;
   std::unique_ptr<TXFRecord> MakeXF(uint16_t id) override;
   // A globals record in a sheet, or a sheet record in the globals, is dropped.

@@ -74,12 +74,13 @@ void TXlsRecordLoader::ReadBodyDecoded(std::vector<uint8_t>& body, bool boundShe
 
 uint16_t TXlsRecordLoader::ProcessHeaderCopied(TRCX* rcx) {
   const uint16_t id = RecordHeader.Id;
-  FChain.reset();
+  FRecord.Id = id;
+  FRecord.Continues.reset();
   ReadBodyDecoded(FBodyStore, id == RecordId::BoundSheet);
-  FBody = FBodyStore;
+  FRecord.Body = FBodyStore;
   LookAhead();
   StartRCX(rcx);
-  GatherContinues(&FChain);
+  GatherContinues(&FRecord.Continues);
   return id;
 }
 
@@ -87,16 +88,16 @@ std::unique_ptr<TBOFRecord> TXlsRecordLoader::LoadBOFRecord() {
   const uint16_t id = ProcessHeader(nullptr);
   rdisp->SetLastId(id);
   if (id != RecordId::Bof) {
-    FChain.reset();
+    FRecord.Continues.reset();
     return nullptr;
   }
-  return std::make_unique<TBOFRecord>(id, std::move(FChain), TakeBody());
+  return std::make_unique<TBOFRecord>(id, std::move(FRecord.Continues), TakeBody());
 }
 
 std::unique_ptr<TxBaseRecord> TXlsRecordLoader::LoadxBaseRecord() {
   const uint16_t id = ProcessHeader(nullptr);
   rdisp->SetLastId(id);
-  return std::make_unique<TxBaseRecord>(id, FChain, TakeBody());
+  return std::make_unique<TxBaseRecord>(id, FRecord.Continues, TakeBody());
 }
 
 void TXlsRecordLoader::LoadUnsupportedRecord(TMiscRecordList& records, int32_t& level) {
@@ -123,14 +124,14 @@ void TXlsRecordLoader::LoadFilePass() {
 
 void TXlsRecordLoader::LoadUnnamed(uint16_t id, bool inGlobals) {
   std::unique_ptr<TxBaseRecord> record;
-  if (id <= 0x1000) record = std::make_unique<TxBaseRecord>(id, FChain, TakeBody());
-  else record = std::make_unique<TxChartBaseRecord>(id, FChain, TakeBody());
+  if (id <= 0x1000) record = std::make_unique<TxBaseRecord>(id, FRecord.Continues, TakeBody());
+  else record = std::make_unique<TxChartBaseRecord>(id, FRecord.Continues, TakeBody());
   if (inGlobals) rdisp->LoadBaseRecordIntoWorkbook(std::move(record));
   else rdisp->LoadBaseRecordIntoSheet(std::move(record));
 }
 
 std::unique_ptr<TXFRecord> TXlsRecordLoader::MakeXF(uint16_t id) {
-  return TXFRecord::CreateBiff8(id, XFMap, PatternList, BorderList, FBody);
+  return TXFRecord::CreateBiff8(id, XFMap, PatternList, BorderList, FRecord.Body);
 }
 
 void TXlsRecordLoader::PrefetchSharedStrings(const TSST& sst) const {
@@ -157,18 +158,18 @@ inline bool TXlsRecordLoader::LoadPlainCell(uint16_t id, TRCX* rcx) {
   switch (id) {
     case RecordId::Number: {
       TRCX& c = LoadRCX(rcx);
-      d.LoadNumberIntoSheet(c, TSpanReader(FBody).F64(6));
+      d.LoadNumberIntoSheet(c, TSpanReader(FRecord.Body).F64(6));
       return true;
     }
     case RecordId::RK: {
       TRCX& c = LoadRCX(rcx);
-      d.LoadRKIntoSheet(c, TSpanReader(FBody).U32(6));
+      d.LoadRKIntoSheet(c, TSpanReader(FRecord.Body).U32(6));
       return true;
     }
     case RecordId::LabelSST: {
       TRCX& c = LoadRCX(rcx);
       PrefetchSharedStrings(d.Globals.SST());
-      d.LoadSharedStringIntoSheet(c, TSpanReader(FBody).U32(6));
+      d.LoadSharedStringIntoSheet(c, TSpanReader(FRecord.Body).U32(6));
       return true;
     }
     case RecordId::Blank: d.LoadBlankIntoSheet(LoadRCX(rcx)); return true;
@@ -176,7 +177,7 @@ inline bool TXlsRecordLoader::LoadPlainCell(uint16_t id, TRCX* rcx) {
     case RecordId::MulBlank: LoadMulCells(id, rcx); return true;
     case RecordId::Row:
       if (!rcx) Invalid();
-      d.LoadRowIntoSheet(*rcx, FBody, XFMap);
+      d.LoadRowIntoSheet(*rcx, FRecord.Body, XFMap);
       return true;
     // DBCELL, an index to the rows above it that Excel writes after every 32 rows: read and
     // dropped, so that the run goes on.
@@ -187,7 +188,7 @@ inline bool TXlsRecordLoader::LoadPlainCell(uint16_t id, TRCX* rcx) {
 
 uint16_t TXlsRecordLoader::LoadPlainRun(uint16_t id, TRCX& rcx) {
   while (LoadPlainCell(id, &rcx)) {
-    FChain.reset();
+    FRecord.Continues.reset();
     rdisp->SetLastId(id);
     id = ProcessHeader(&rcx);
   }
@@ -197,7 +198,7 @@ uint16_t TXlsRecordLoader::LoadPlainRun(uint16_t id, TRCX& rcx) {
 void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
   uint16_t id = ProcessHeader(rcx);
   if (LoadPlainCell(id, rcx)) {
-    FChain.reset();
+    FRecord.Continues.reset();
     rdisp->SetLastId(id);
     // Only a sheet's loop hands in a cell position; nothing but an EOF record ends it.
     if (!rcx || inGlobals) return;
@@ -206,7 +207,7 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
     id = LoadPlainRun(ProcessHeader(rcx), *rcx);
   }
   TRecordDispatcher& d = *rdisp;
-  const std::span<const uint8_t> body(FBody);
+  const std::span<const uint8_t> body(FRecord.Body);
   // Dispatching a FORMULA may load the record after it (ARRAY, TABLE) through this
   // loader again: each record takes its body and chain before it is dispatched.
   switch (id) {
@@ -214,7 +215,7 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
     case RecordId::Label: {
       TRCX& c = LoadRCX(rcx);
       // A text that runs on into CONTINUE records is read across them.
-      if (FChain) d.LoadIntoSheet(c, TLabelRecord::CreateFromRecord(TxBaseRecord(id, FChain, TakeBody())));
+      if (FRecord.Continues) d.LoadIntoSheet(c, TLabelRecord::CreateFromRecord(TxBaseRecord(id, FRecord.Continues, TakeBody())));
       else d.LoadIntoSheet(c, std::make_unique<TLabelRecord>(id, TakeBody()));
       break;
     }
@@ -227,14 +228,14 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
     case RecordId::Biff4Formula: {
       TRCX& c = LoadRCX(rcx);
       auto formula = id == RecordId::Formula ? TFormulaRecord::CreateFromBiff8(body) : TFormulaRecord::CreateFromFakeBiff4(body);
-      FChain.reset();
+      FRecord.Continues.reset();
       d.LoadIntoSheet(c, std::move(formula));
       break;
     }
-    case RecordId::String: d.LoadIntoSheet(std::make_unique<TStringRecord>(id, FChain, TakeBody())); break;
+    case RecordId::String: d.LoadIntoSheet(std::make_unique<TStringRecord>(id, FRecord.Continues, TakeBody())); break;
     case RecordId::Biff2Array:
-    case RecordId::Array: d.LoadArrayRecordIntoSheet(std::make_unique<TxBaseRecord>(id, FChain, TakeBody())); break;
-    case RecordId::ShrFmla: d.LoadTBiff8ShrFmlaRecordIntoSheet(std::make_unique<TxBaseRecord>(id, FChain, TakeBody())); break;
+    case RecordId::Array: d.LoadArrayRecordIntoSheet(std::make_unique<TxBaseRecord>(id, FRecord.Continues, TakeBody())); break;
+    case RecordId::ShrFmla: d.LoadTBiff8ShrFmlaRecordIntoSheet(std::make_unique<TxBaseRecord>(id, FRecord.Continues, TakeBody())); break;
 
     // ---- sheet records
     case RecordId::Dimensions:
@@ -243,7 +244,7 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       break;
     case RecordId::ColInfo:
       if (inGlobals) LoadUnnamed(id, true);
-      else d.LoadIntoSheet(std::make_unique<TColInfoRecord>(id, FChain, TakeBody(), XFMap));
+      else d.LoadIntoSheet(std::make_unique<TColInfoRecord>(id, FRecord.Continues, TakeBody(), XFMap));
       break;
     // ---- globals records
     case RecordId::BoundSheet:
@@ -256,7 +257,7 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       break;
     case RecordId::SST:
       if (!inGlobals) LoadUnnamed(id, false);
-      else d.LoadIntoWorkbook(std::make_unique<TSSTRecord>(id, FChain, TakeBody()));
+      else d.LoadIntoWorkbook(std::make_unique<TSSTRecord>(id, FRecord.Continues, TakeBody()));
       break;
     case RecordId::CodePage:
       if (!inGlobals) LoadUnnamed(id, false);
@@ -268,7 +269,7 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       break;
     case RecordId::InterfaceHdr:
     case RecordId::InterfaceEnd: {
-      auto record = std::make_unique<TxBaseRecord>(id, FChain, TakeBody());
+      auto record = std::make_unique<TxBaseRecord>(id, FRecord.Continues, TakeBody());
       if (!inGlobals) d.LoadBaseRecordIntoSheet(std::move(record));
       else if (id == RecordId::InterfaceHdr) d.LoadInterfaceHdrIntoWorkbook(std::move(record));
       else d.LoadInterfaceEndIntoWorkbook(std::move(record));
@@ -278,7 +279,7 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
     case RecordId::ObjProj: case RecordId::ObNoMacros: case RecordId::CodeName: case RecordId::BookBool: case RecordId::MTRSettings: case RecordId::ForceFullCalculation: case RecordId::CompressPictures:
     case RecordId::Compat12: case RecordId::Excel9File: case RecordId::Country: case RecordId::RecalcId: case RecordId::WOpt: case RecordId::BookExt: case RecordId::Theme:
     case RecordId::GUIDTypeLib: case RecordId::ClrtClient: case RecordId::OleObjectSize:
-      if (inGlobals) d.LoadKeptRecordIntoWorkbook(std::make_unique<TxBaseRecord>(id, FChain, TakeBody()));
+      if (inGlobals) d.LoadKeptRecordIntoWorkbook(std::make_unique<TxBaseRecord>(id, FRecord.Continues, TakeBody()));
       else LoadUnnamed(id, false);
       break;
 
@@ -287,7 +288,7 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
     // A hyperlink's tooltip follows its hyperlink.
     case RecordId::ScreenTip:
       if (inGlobals) LoadUnnamed(id, true);
-      else d.LoadScreenTipIntoSheet(std::make_unique<TxBaseRecord>(id, FChain, TakeBody()));
+      else d.LoadScreenTipIntoSheet(std::make_unique<TxBaseRecord>(id, FRecord.Continues, TakeBody()));
       break;
 
     // Drawing objects (OBJ, TXO) belong to a sheet's drawing and stay opaque there; in
@@ -307,7 +308,7 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       if (!LoadSharedRecord(id, rcx, inGlobals)) LoadUnnamed(id, inGlobals);
       break;
   }
-  FChain.reset();
+  FRecord.Continues.reset();
   d.SetLastId(id);
 }
 

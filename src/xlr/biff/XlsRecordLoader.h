@@ -39,8 +39,8 @@ public:
   std::unique_ptr<TBOFRecord> LoadBOFRecord() override;
 
 private:
-  // Reads the body of the current header into FBody (decrypted), the continuation
-  // chain into FChain, and the header after them (a made-up EOF at the end).
+  // Reads the body of the current header into FRecord.Body (decrypted), the continuation
+  // chain into FRecord.Continues, and the header after them (a made-up EOF at the end).
   uint16_t ProcessHeader(TRCX* rcx) {
     const uint16_t id = RecordHeader.Id;
     const size_t size = RecordHeader.Size;
@@ -48,13 +48,14 @@ private:
     // header is used where it is, and the header read from there (the stream goes on
     // after it, so it is no made-up EOF). Continuations (reading them may refill the
     // buffer) and all else take the copying way.
-    if (!Encryption->Engine && !FChain) {
+    if (!Encryption->Engine && !FRecord.Continues) {
       if (const uint8_t* inPlace = DataStream.Peek(size + TRecordHeader::Len)) {
         const uint8_t* h = inPlace + size;
         const uint16_t nextId = static_cast<uint16_t>(h[0] | (h[1] << 8));
         if (!RecordId::IsContinue(nextId)) {
           DataStream.ReadInPlace(size + TRecordHeader::Len);
-          FBody = std::span<const uint8_t>(inPlace, size);
+          FRecord.Id = id;
+          FRecord.Body = std::span<const uint8_t>(inPlace, size);
           SetHeader(h);
           StartRCX(rcx);
           return id;

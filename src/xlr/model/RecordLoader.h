@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,15 @@ struct TRCX {
   int32_t rRow = 0;
   int32_t rCol = 0;
   int32_t rXF = 0;
+};
+
+// One record of a BIFF stream as the binary loaders' record reader gives it: its id, its
+// body and the continuation records that follow it (owned until a record object takes
+// them over).
+struct TRecordView {
+  uint16_t Id = 0;
+  std::span<const uint8_t> Body;
+  std::unique_ptr<TContinueRecord> Continues;
 };
 
 // Root of every loader.
