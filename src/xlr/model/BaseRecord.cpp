@@ -77,12 +77,9 @@ int64_t TNotStorableRecord::TotalSizeNoHeaders() const { TXlrMessages::ThrowExce
 namespace {
 [[noreturn]] void ReadingRecordError() { XlsMessages::ThrowException(TXlsErr::ErrReadingRecord); }
 
-// The piece of the chain from start that target is, as a record that may be changed.
-TxBaseRecord* InChain(TxBaseRecord* start, const TxBaseRecord* target) {
-  TxBaseRecord* r = start;
-  while (r && r != target) r = r->ContinueRec.get();
-  return r;
-}
+// The cursor reads a chain it does not change; the pieces it stands on are those of the
+// caller's chain, which the caller may change.
+TxBaseRecord* Mutable(const TxBaseRecord& piece) { return const_cast<TxBaseRecord*>(&piece); }
 }  // namespace
 
 void BitOpsXls::ReadMem(TxBaseRecord*& record, int64_t& position, std::span<uint8_t> destination,
@@ -91,15 +88,14 @@ void BitOpsXls::ReadMem(TxBaseRecord*& record, int64_t& position, std::span<uint
   if (position < 0 || position > static_cast<int64_t>(record->Data.size())) ReadingRecordError();
   if (destination.data() && static_cast<uint64_t>(destinationOffset) + static_cast<uint64_t>(count) > destination.size())
     throw EXlrRangeError();
-  TxBaseRecord* start = record;
   TRecordCursor::TMore more;
   if (loadNext) {
     // A record of the same id read from the stream goes on where the chain ends: it joins
     // the chain as a continuation.
     more = [&](const TxBaseRecord& ended) -> const TxBaseRecord* {
-      TxBaseRecord* last = InChain(start, &ended);
+      TxBaseRecord* last = Mutable(ended);
       std::unique_ptr<TxBaseRecord> loaded = loadNext();
-      if (!last || !loaded || loaded->Id != last->Id) return nullptr;
+      if (!loaded || loaded->Id != last->Id) return nullptr;
       std::unique_ptr<TContinueRecord> chain = loaded->TakeContinue();
       last->ContinueRec = std::make_unique<TContinueRecord>(loaded->Id, chain, std::move(loaded->Data));
       return last->ContinueRec.get();
@@ -111,11 +107,11 @@ void BitOpsXls::ReadMem(TxBaseRecord*& record, int64_t& position, std::span<uint
     cursor.Read(dest, static_cast<size_t>(count));
   } catch (...) {
     // The cursor stays on the last piece it could read, which the caller owns.
-    record = InChain(start, &cursor.Record());
+    record = Mutable(cursor.Record());
     position = cursor.Position();
     throw;
   }
-  record = InChain(start, &cursor.Record());
+  record = Mutable(cursor.Record());
   position = cursor.Position();
 }
 
