@@ -150,9 +150,9 @@ bool TXlsFile::OpenXls(TStream& stream, bool allowOther, const TXlrEncoding* enc
     else
       ole2.SelectStream(u"Workbook");
   }
-  if (workbook) return OpenBiff8(ole2) || decline();
-  if (ole2.SelectStream(u"Book", true))
-    return (GetBOF97(ole2) ? OpenBiff8(ole2) : OpenBiff57(ole2, encoding)) || decline();
+  // A binary workbook stream is read to its end or fails; it never declines.
+  if (workbook) return OpenBiff8(ole2);
+  if (ole2.SelectStream(u"Book", true)) return GetBOF97(ole2) ? OpenBiff8(ole2) : OpenBiff57(ole2, encoding);
   // Without another format to try, a container without either stream is XlsErr 7.
   if (!allowOther) XlsMessages::ThrowException(TXlsErr::ErrFileIsNotXLS);
   if (ole2.SelectStream(u"EncryptionInfo", true) && ole2.SelectStream(u"EncryptedPackage", true))

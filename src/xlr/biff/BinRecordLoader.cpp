@@ -1,6 +1,6 @@
 // The frame shared by the binary record loaders (declared in model/RecordLoader.h).
-#include "xlr/biff/Ole2RecordLoader.h"
 #include "xlr/biff/RecordDispatcher.h"
+#include "xlr/biff/RecordIds.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/crypt/EncryptionData.h"
 #include "xlr/model/BaseRecord.h"
@@ -39,9 +39,37 @@ void TBaseRecordLoader::CopyOpenPassword(TProtection* protection) {
 TBinRecordLoader::TBinRecordLoader(TSST* sst, TWorkbookGlobals& globals, TBiff8XFMap* xfMap, TXlsBiffVersion xlsBiffVersion,
                                    std::unique_ptr<TEncryptionData> encryption, TCoreExcelFile* fontList)
     : TBaseRecordLoader(sst, &globals.Formats(), xfMap, xlsBiffVersion, std::move(encryption), fontList),
-      rdisp(std::make_unique<RecordDispatcher>(nullptr, nullptr, *this, globals, nullptr)) {}
+      rdisp(std::make_unique<TRecordDispatcher>(nullptr, nullptr, *this, globals, nullptr)) {}
 
 TBinRecordLoader::~TBinRecordLoader() = default;
+
+void TBinRecordLoader::LookAhead() {
+  if (NoHeaderFollows()) {
+    RecordHeader.Id = RecordId::Eof;
+    RecordHeader.Size = 0;
+  } else {
+    ReadHeader();
+  }
+}
+
+void TBinRecordLoader::GatherContinues(std::unique_ptr<TContinueRecord>* chain) {
+  TContinueRecord* last = nullptr;
+  while (RecordId::IsContinue(RecordHeader.Id)) {
+    if (chain) {
+      const uint16_t id = RecordHeader.Id;
+      std::vector<uint8_t> body;
+      ReadBody(body);
+      auto c = std::make_unique<TContinueRecord>(id, std::move(body));
+      TContinueRecord* added = c.get();
+      if (last) last->AddContinue(std::move(c));
+      else *chain = std::move(c);
+      last = added;
+    } else {
+      SkipRecord();
+    }
+    LookAhead();
+  }
+}
 
 void TBinRecordLoader::FinishLoading(TWorkbook&) {}
 void TBinRecordLoader::AfterLoaded() {}
@@ -49,17 +77,5 @@ void TBinRecordLoader::SetWorkbookLoader(TWorkbookLoader* workbookLoader) { rdis
 void TBinRecordLoader::PushCurrentSheet(TSheet* sheet) { rdisp->PushCurrentSheet(sheet); }
 void TBinRecordLoader::PopCurrentSheet() { rdisp->PopCurrentSheet(); }
 void TBinRecordLoader::EndReadingConditionalFormats() { rdisp->EndReadingConditionalFormats(); }
-
-TOle2RecordLoader::TOle2RecordLoader(TOle2File& dataStream, TWorkbookGlobals& globals, TXlsBiffVersion xlsBiffVersion,
-                                     std::unique_ptr<TEncryptionData> encryption, TCoreExcelFile* workbook)
-    : TBinRecordLoader(&globals.SST(), globals, globals.Biff8XF(), xlsBiffVersion, std::move(encryption), workbook),
-      DataStream(dataStream) {}
-
-TOle2RecordLoader::~TOle2RecordLoader() = default;
-
-void TOle2RecordLoader::LoadMulCells(uint16_t id, TRCX* rcx) {
-  if (!rcx) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
-  rdisp->LoadMulCellsIntoSheet(*rcx, id, FBody, XFMap);
-}
 
 }  // namespace xlr

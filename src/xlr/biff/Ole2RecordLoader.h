@@ -13,9 +13,12 @@
 #include "xlr/model/BaseRecord.h"
 #include "xlr/model/Biff8XFMap.h"
 #include "xlr/model/RecordLoader.h"
+#include "xlr/model/StrOps.h"
 #include "xlr/ole2/Ole2File.h"
 
 namespace xlr {
+
+class TXFRecord;
 
 class TOle2RecordLoader : public TBinRecordLoader {
 public:
@@ -28,41 +31,19 @@ public:
   void ReadHeader() final {
     uint8_t h[TRecordHeader::Len];
     DataStream.Read(h, TRecordHeader::Len);
-    const TRecordHeader header = TRecordHeader::FromBytes(h);
-    RecordHeader.Id = header.Id;
-    RecordHeader.Size = header.Size();  // a body over 8,233 bytes is XlsErr 4
+    SetHeader(h);
   }
   bool Get_Eof() final { return DataStream.NextEof(3); }
   // Every reading operation ends with the next header read, so it lies right behind.
   int64_t RecordPosition() const final { return DataStream.Position() - TRecordHeader::Len; }
   void SkipRecord() final { DataStream.SeekForward(DataStream.Position() + RecordHeader.Size); }
 
-  // Continuation ids: a record with one of them that follows another continues it.
-  static bool IsContinueId(uint16_t id) {
-    // Two tests turn away the usual ids.
-    if ((id & 0xFBFF) == 0x003C) return true;  // 0x003C, 0x043C
-    if ((id >> 8) != 0x08) return false;
-    return id == 0x0812 || id == 0x0875 || id == 0x087F || id == 0x089F;
-  }
-
 protected:
-  static constexpr uint16_t IdEof = 0x000A;
-
-  // Reads the next header, or makes up an EOF when no header can follow.
-  void LookAhead() {
-    if (Get_Eof()) {
-      // The stream ends without its EOF: one is made up so the section still closes.
-      RecordHeader.Id = IdEof;
-      RecordHeader.Size = 0;
-    } else {
-      ReadHeader();
-    }
-  }
   // The row of a cell record from the body just read (0 for a body too short to be a
   // cell); column and XF wait for LoadRCX.
   void StartRCX(TRCX* rcx) const {
     if (!rcx) return;
-    rcx->rRow = FBody.size() >= 3 ? TSpanReader(FBody).U16(0) : 0;
+    rcx->rRow = FRecord.Body.size() >= 3 ? TSpanReader(FRecord.Body).U16(0) : 0;
     rcx->rCol = 0;
     rcx->rXF = 0;
   }
@@ -70,7 +51,7 @@ protected:
   TRCX& LoadRCX(TRCX* rcx) {
     // Cell records belong in a sheet; one met in the globals has nowhere to go.
     if (!rcx) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
-    TSpanReader r(FBody);
+    TSpanReader r(FRecord.Body);
     rcx->rCol = r.U16(2);
     rcx->rXF = MapCellXF(r.U16(4));
     return *rcx;
@@ -88,18 +69,29 @@ protected:
   }
   // A MULRK (id 0x00BD) or MULBLANK record from the body just read, into the sheet.
   void LoadMulCells(uint16_t id, TRCX* rcx);
+  // Loads a record that BIFF5/7 and BIFF8 streams hold alike (cells of a number, an RK
+  // value, a blank or an error, rows, column widths, EOF, fonts, styles and the other
+  // globals records whose bodies both versions share), whose body was read last; false
+  // for any other id.
+  bool LoadSharedRecord(uint16_t id, TRCX* rcx, bool inGlobals);
+  // The hooks where the two versions differ: how 8-bit text is decoded (BIFF8 has none),
+  // how an XF body is read, and what becomes of a globals record met in a sheet or a
+  // sheet record met in the globals.
+  virtual TTextDecoder Text() const = 0;
+  virtual std::unique_ptr<TXFRecord> MakeXF(uint16_t id) = 0;
+  virtual void LoadMisplaced(uint16_t id, bool inGlobals) = 0;
   // The body as a record's own copy.
-  std::vector<uint8_t> TakeBody() { return std::vector<uint8_t>(FBody.begin(), FBody.end()); }
-  // Reads the current header's body into FBodyStore and points FBody at it.
+  std::vector<uint8_t> TakeBody() { return std::vector<uint8_t>(FRecord.Body.begin(), FRecord.Body.end()); }
+  // Reads the current header's body into FBodyStore and points FRecord.Body at it.
   void ReadBodyStored() {
-    FBodyStore.resize(RecordHeader.Size);
-    if (!FBodyStore.empty()) DataStream.Read(FBodyStore.data(), FBodyStore.size());
-    FBody = FBodyStore;
+    ReadBody(FBodyStore);
+    FRecord.Body = FBodyStore;
   }
 
-  // The body of the record being loaded: FBodyStore, or bytes the compound file holds in
-  // its buffer (valid until the stream reads past them).
-  std::span<const uint8_t> FBody;
+  // The record being loaded. Its body is FBodyStore, or bytes the compound file holds in
+  // its buffer (valid until the stream reads past them); a record object may take its
+  // continuations.
+  TRecordView FRecord;
   std::vector<uint8_t> FBodyStore;
 
 private:

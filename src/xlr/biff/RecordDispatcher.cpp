@@ -1,4 +1,5 @@
 #include "xlr/biff/RecordDispatcher.h"
+#include "xlr/biff/RecordIds.h"
 
 #include "xlr/core/XlrConsts.h"
 #include "xlr/core/XlrMessages.h"
@@ -36,19 +37,16 @@ namespace {
 
 [[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
 
-constexpr uint16_t IdArray = 0x0221;
-constexpr uint16_t IdArrayOld = 0x0021;
-constexpr uint16_t IdTable = 0x0236;
 
 }  // namespace
 
-RecordDispatcher::RecordDispatcher(TSheet* sheet, TWorkbookLoader* workbookLoader, TBaseRecordLoader& recordLoader,
+TRecordDispatcher::TRecordDispatcher(TSheet* sheet, TWorkbookLoader* workbookLoader, TBaseRecordLoader& recordLoader,
                                    TWorkbookGlobals& globals, TCellList* cells)
     : ws(sheet), Cells(cells), Globals(globals), RecordLoader(recordLoader), WorkbookLoader(workbookLoader) {}
 
-RecordDispatcher::~RecordDispatcher() = default;
+TRecordDispatcher::~TRecordDispatcher() = default;
 
-void RecordDispatcher::PushCurrentSheet(TSheet* sheet) {
+void TRecordDispatcher::PushCurrentSheet(TSheet* sheet) {
   SheetStack.push_back(ws);
   ws = sheet;
   Cells = sheet ? &sheet->Cells() : nullptr;
@@ -56,7 +54,7 @@ void RecordDispatcher::PushCurrentSheet(TSheet* sheet) {
   Loader = TLoaderInfo();
 }
 
-void RecordDispatcher::PopCurrentSheet() {
+void TRecordDispatcher::PopCurrentSheet() {
   if (SheetStack.empty() || LoaderStack.empty()) XlsMessages::ThrowException(TXlsErr::ErrInternal);
   ws = SheetStack.back();
   SheetStack.pop_back();
@@ -65,13 +63,13 @@ void RecordDispatcher::PopCurrentSheet() {
   LoaderStack.pop_back();
 }
 
-TCellList& RecordDispatcher::SheetCells() {
+TCellList& TRecordDispatcher::SheetCells() {
   // Cell records only belong in a sheet.
   if (!Cells) Invalid();
   return *Cells;
 }
 
-TFormulaRecord* RecordDispatcher::LastFormula() const {
+TFormulaRecord* TRecordDispatcher::LastFormula() const {
   if (FilingFormula) return FilingFormula;
   if (!Loader.LastFormula || !Cells) return nullptr;
   // The formula may have been replaced by a later cell at its position: pair only with
@@ -85,50 +83,50 @@ TFormulaRecord* RecordDispatcher::LastFormula() const {
 
 // ---- cells
 
-void RecordDispatcher::LoadCellIntoSheet(const TRCX& rcx, std::unique_ptr<TCellRecord> record) {
+void TRecordDispatcher::LoadCellIntoSheet(const TRCX& rcx, std::unique_ptr<TCellRecord> record) {
   SheetCells().AddRecord(std::move(record), rcx.rRow, rcx.rCol, rcx.rXF);
 }
 
-void RecordDispatcher::LoadBlankIntoSheet(const TRCX& rcx) { SheetCells().AddBlank(rcx.rRow, rcx.rCol, rcx.rXF); }
+void TRecordDispatcher::LoadBlankIntoSheet(const TRCX& rcx) { SheetCells().AddBlank(rcx.rRow, rcx.rCol, rcx.rXF); }
 
-void RecordDispatcher::LoadNumberIntoSheet(const TRCX& rcx, double value) {
+void TRecordDispatcher::LoadNumberIntoSheet(const TRCX& rcx, double value) {
   SheetCells().AddNumber(rcx.rRow, rcx.rCol, rcx.rXF, value);
 }
 
-void RecordDispatcher::LoadRKIntoSheet(const TRCX& rcx, uint32_t rk) { SheetCells().AddRK(rcx.rRow, rcx.rCol, rcx.rXF, rk); }
+void TRecordDispatcher::LoadRKIntoSheet(const TRCX& rcx, uint32_t rk) { SheetCells().AddRK(rcx.rRow, rcx.rCol, rcx.rXF, rk); }
 
-void RecordDispatcher::LoadSharedStringIntoSheet(const TRCX& rcx, int64_t index) {
+void TRecordDispatcher::LoadSharedStringIntoSheet(const TRCX& rcx, int64_t index) {
   SheetCells().AddSharedString(Globals.SST(), index, rcx.rRow, rcx.rCol, rcx.rXF);
 }
 
-void RecordDispatcher::LoadMulCellsIntoSheet(const TRCX& rcx, uint16_t id, std::span<const uint8_t> body,
+void TRecordDispatcher::LoadMulCellsIntoSheet(const TRCX& rcx, uint16_t id, std::span<const uint8_t> body,
                                              const TBiff8XFMap* xfMap) {
   // Row, first column, then whole cells (6 bytes for MULRK, 2 for MULBLANK) and the last
   // column: a body of any other length is damaged.
-  const size_t cellSize = id == 0x00BD ? 6 : 2;
+  const size_t cellSize = id == RecordId::MulRK ? 6 : 2;
   if (body.size() < 6 + cellSize || (body.size() - 6) % cellSize != 0) Invalid();
   SheetCells().AddMultipleCells(rcx.rRow, id, body, xfMap);
 }
 
-void RecordDispatcher::LoadIntoSheet(const TRCX& rcx, std::unique_ptr<TLabelRecord> record) {
+void TRecordDispatcher::LoadIntoSheet(const TRCX& rcx, std::unique_ptr<TLabelRecord> record) {
   // With the string table given, the cell list stores the text there and the cell
   // refers to the entry.
   SheetCells().AddRecord(std::move(record), rcx.rRow, rcx.rCol, rcx.rXF, false, &Globals.SST());
 }
 
-void RecordDispatcher::LoadIntoSheet(const TRCX& rcx, std::unique_ptr<TRStringRecord> record) {
+void TRecordDispatcher::LoadIntoSheet(const TRCX& rcx, std::unique_ptr<TRStringRecord> record) {
   auto& cells = SheetCells();
   auto entry = Globals.SST().AddStringRaw(record->Text(), record->RunBytes());
   cells.AddRecord(std::move(entry), rcx.rRow, rcx.rCol, rcx.rXF);
 }
 
-void RecordDispatcher::LoadIntoSheet(const TRCX& rcx, std::unique_ptr<TFormulaRecord> record) {
+void TRecordDispatcher::LoadIntoSheet(const TRCX& rcx, std::unique_ptr<TFormulaRecord> record) {
   auto& cells = SheetCells();
   TFormulaRecord* formula = record.get();
   Loader.LastFormula = nullptr;
   // An ARRAY or TABLE record right after the formula attaches to it before it is filed.
   const uint16_t next = RecordLoader.RecordHeader.Id;
-  if (next == IdArray || next == IdArrayOld || next == IdTable) {
+  if (next == RecordId::Array || next == RecordId::Biff2Array || next == RecordId::Table) {
     FilingFormula = formula;
     try {
       RecordLoader.LoadRecord(nullptr, false);
@@ -144,25 +142,25 @@ void RecordDispatcher::LoadIntoSheet(const TRCX& rcx, std::unique_ptr<TFormulaRe
   Loader.LastFormulaCol = rcx.rCol;
 }
 
-void RecordDispatcher::LoadIntoSheet(std::unique_ptr<TStringRecord> record) {
+void TRecordDispatcher::LoadIntoSheet(std::unique_ptr<TStringRecord> record) {
   TFormulaRecord* f = LastFormula();
   if (!f) Invalid();
   f->SetFormulaValue(record->Value());
 }
 
-void RecordDispatcher::LoadArrayRecordIntoSheet(std::unique_ptr<TxBaseRecord> record) {
+void TRecordDispatcher::LoadArrayRecordIntoSheet(std::unique_ptr<TxBaseRecord> record) {
   TFormulaRecord* f = LastFormula();
   if (!f) Invalid();
   f->Set_ArrayRecord(std::move(record));
 }
 
-void RecordDispatcher::LoadTableRecordIntoSheet(std::unique_ptr<TxBaseRecord> record) {
+void TRecordDispatcher::LoadTableRecordIntoSheet(std::unique_ptr<TxBaseRecord> record) {
   TFormulaRecord* f = LastFormula();
   if (!f) Invalid();
   f->Set_TableRecord(std::move(record));
 }
 
-void RecordDispatcher::LoadTBiff8ShrFmlaRecordIntoSheet(std::unique_ptr<TxBaseRecord> record) {
+void TRecordDispatcher::LoadTBiff8ShrFmlaRecordIntoSheet(std::unique_ptr<TxBaseRecord> record) {
   TFormulaRecord* f = LastFormula();
   if (!f) Invalid();
   int32_t row = 0, col = 0;
@@ -173,40 +171,40 @@ void RecordDispatcher::LoadTBiff8ShrFmlaRecordIntoSheet(std::unique_ptr<TxBaseRe
   Loader.FShrFmlas.push_back(std::move(record));
 }
 
-void RecordDispatcher::LoadIntoSheet(const TRCX& rcx, std::unique_ptr<TRowRecord> record) {
+void TRecordDispatcher::LoadIntoSheet(const TRCX& rcx, std::unique_ptr<TRowRecord> record) {
   SheetCells().AddRowRecord(rcx.rRow, std::move(record));
 }
 
-void RecordDispatcher::LoadRowIntoSheet(const TRCX& rcx, std::span<const uint8_t> body, const TBiff8XFMap* xfMap) {
+void TRecordDispatcher::LoadRowIntoSheet(const TRCX& rcx, std::span<const uint8_t> body, const TBiff8XFMap* xfMap) {
   SheetCells().AddRowRecord(rcx.rRow, body, xfMap);
 }
 
-void RecordDispatcher::LoadIntoSheet(std::unique_ptr<TDimensionsRecord> record) {
+void TRecordDispatcher::LoadIntoSheet(std::unique_ptr<TDimensionsRecord> record) {
   if (!ws) Invalid();
   ws->OriginalDimensions = std::move(record);
 }
 
-void RecordDispatcher::LoadIntoSheet(std::unique_ptr<TColInfoRecord> record) {
+void TRecordDispatcher::LoadIntoSheet(std::unique_ptr<TColInfoRecord> record) {
   if (!ws) Invalid();
   ws->Columns().AddBiff8Record(*record);
 }
 
-void RecordDispatcher::LoadIntoSheet(std::unique_ptr<TDefaultRowHeightRecord> record) {
+void TRecordDispatcher::LoadIntoSheet(std::unique_ptr<TDefaultRowHeightRecord> record) {
   if (!ws) Invalid();
   ws->SetDefaultRowHeight(std::move(record));
 }
 
-void RecordDispatcher::LoadDefColWidthIntoSheet(std::span<const uint8_t> body) {
+void TRecordDispatcher::LoadDefColWidthIntoSheet(std::span<const uint8_t> body) {
   if (!ws) Invalid();
   ws->Columns().DefColWidthChars = TWordRecord::Value(body);
 }
 
-void RecordDispatcher::LoadStandardWidthIntoSheet(std::span<const uint8_t> body) {
+void TRecordDispatcher::LoadStandardWidthIntoSheet(std::span<const uint8_t> body) {
   if (!ws) Invalid();
   ws->Columns().DefColWidthChars256 = TWordRecord::Value(body);
 }
 
-void RecordDispatcher::LoadTColumnDefaultRecordIntoSheet(int32_t firstColumn, std::span<const int32_t> xfs) {
+void TRecordDispatcher::LoadTColumnDefaultRecordIntoSheet(int32_t firstColumn, std::span<const int32_t> xfs) {
   if (!ws) Invalid();
   for (size_t i = 0; i < xfs.size(); ++i) {
     const int32_t col = firstColumn + static_cast<int32_t>(i);
@@ -216,7 +214,7 @@ void RecordDispatcher::LoadTColumnDefaultRecordIntoSheet(int32_t firstColumn, st
   }
 }
 
-void RecordDispatcher::LoadTGCWRecordIntoSheet(std::span<const uint8_t> body) {
+void TRecordDispatcher::LoadTGCWRecordIntoSheet(std::span<const uint8_t> body) {
   if (!ws) Invalid();
   constexpr size_t MapBytes = 32;
   if (body.size() != 2 + MapBytes || TWordRecord::Value(body) != MapBytes) return;
@@ -233,62 +231,62 @@ void RecordDispatcher::LoadTGCWRecordIntoSheet(std::span<const uint8_t> body) {
 
 // ---- globals
 
-void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TBoundSheetRecord> record) {
+void TRecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TBoundSheetRecord> record) {
   Globals.BoundSheets().AddFromFile(std::move(record));
 }
 
-void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TFontRecord> record) { Globals.Fonts().Add(std::move(record)); }
+void TRecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TFontRecord> record) { Globals.Fonts().Add(std::move(record)); }
 
-void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TFormatRecord> record) {
+void TRecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TFormatRecord> record) {
   Globals.Formats().SetBucket(std::move(record));
 }
 
-void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TXFRecord> record) {
+void TRecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TXFRecord> record) {
   if (!Globals.Biff8XF()) Globals.InitBiff8X();
   Globals.Biff8XF()->Add(std::move(record));
 }
 
-void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TXFExtRecord> record) {
+void TRecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TXFExtRecord> record) {
   if (WorkbookLoader) WorkbookLoader->XFExtList.push_back(std::move(record));
 }
 
-void RecordDispatcher::LoadXFCRCIntoWorkbook(std::span<const uint8_t> body) {
+void TRecordDispatcher::LoadXFCRCIntoWorkbook(std::span<const uint8_t> body) {
   if (!WorkbookLoader) return;
   TSpanReader r(body);
   WorkbookLoader->XFCount = r.U16(14);
   WorkbookLoader->XFCRC = r.U32(16);
 }
 
-void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TStyleRecord> record) { Globals.Styles().Add(std::move(record)); }
+void TRecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TStyleRecord> record) { Globals.Styles().Add(std::move(record)); }
 
-void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TStyleExRecord> record) { Globals.Styles().AddStyleEx(*record); }
+void TRecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TStyleExRecord> record) { Globals.Styles().AddStyleEx(*record); }
 
-void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TSSTRecord> record) {
+void TRecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TSSTRecord> record) {
   Globals.SST().Load(*record);
 }
 
-void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TCodePageRecord> record) { Globals.CodePage = std::move(record); }
+void TRecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TCodePageRecord> record) { Globals.CodePage = std::move(record); }
 
-void RecordDispatcher::LoadT1904RecordIntoWorkbook(std::span<const uint8_t> body) {
+void TRecordDispatcher::LoadT1904RecordIntoWorkbook(std::span<const uint8_t> body) {
   Globals.Dates1904 = TBoolRecord::Value(body);
 }
 
-void RecordDispatcher::LoadTTabIdRecordIntoWorkbook(std::span<const uint8_t> body) {
+void TRecordDispatcher::LoadTTabIdRecordIntoWorkbook(std::span<const uint8_t> body) {
   Globals.BoundSheets().AddTabIdFromFile(body);
 }
 
-void RecordDispatcher::LoadTTemplateRecordIntoWorkbook() { Globals.FIsXltTemplate = true; }
+void TRecordDispatcher::LoadTTemplateRecordIntoWorkbook() { Globals.FIsXltTemplate = true; }
 
-void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TWindow1Record> record) { Globals.AddWindow1(std::move(record)); }
+void TRecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TWindow1Record> record) { Globals.AddWindow1(std::move(record)); }
 
-void RecordDispatcher::LoadIntoSheet(std::unique_ptr<TWindow1Record> record) {
+void TRecordDispatcher::LoadIntoSheet(std::unique_ptr<TWindow1Record> record) {
   if (RecordLoader.HasMultipleSheets()) return;
   Globals.AddWindow1(std::move(record));
 }
 
-void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TPaletteRecord> record) { Globals.SetPalette(std::move(record)); }
+void TRecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TPaletteRecord> record) { Globals.SetPalette(std::move(record)); }
 
-void RecordDispatcher::LoadIntoSheet(std::unique_ptr<TPaletteRecord> record) {
+void TRecordDispatcher::LoadIntoSheet(std::unique_ptr<TPaletteRecord> record) {
   if (RecordLoader.HasMultipleSheets()) {
     if (ws) KeepOpaque(ws->FutureRecords(), std::move(record));
     return;
@@ -296,60 +294,59 @@ void RecordDispatcher::LoadIntoSheet(std::unique_ptr<TPaletteRecord> record) {
   Globals.SetPalette(std::move(record));
 }
 
-void RecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TEOFRecord> record) { Globals.SetEOF(std::move(record)); }
+void TRecordDispatcher::LoadIntoWorkbook(std::unique_ptr<TEOFRecord> record) { Globals.SetEOF(std::move(record)); }
 
-void RecordDispatcher::LoadIntoSheet(std::unique_ptr<TEOFRecord> record) {
+void TRecordDispatcher::LoadIntoSheet(std::unique_ptr<TEOFRecord> record) {
   if (!ws) Invalid();
   ws->SetEOF(std::move(record));
 }
 
-void RecordDispatcher::LoadKeptRecordIntoWorkbook(std::unique_ptr<TxBaseRecord> record) {
+void TRecordDispatcher::LoadKeptRecordIntoWorkbook(std::unique_ptr<TxBaseRecord> record) {
   std::unique_ptr<TxBaseRecord>* slot = nullptr;
   switch (record->Id) {
-    case 0x00D3: slot = &Globals.ObjProj; break;
-    case 0x01BD: slot = &Globals.ObNoMacros; break;
-    case 0x01BA: slot = &Globals.CodeNameRecord; break;
-    case 0x00DA: slot = &Globals.BookBool; break;
-    case 0x089A: slot = &Globals.MTRSettings; break;
-    case 0x08A3: slot = &Globals.ForceFullCalculation; break;
-    case 0x089B: slot = &Globals.CompressPictures; break;
-    case 0x088C: slot = &Globals.Compat12; break;
-    case 0x01C0: slot = &Globals.Excel9File; break;
-    case 0x008C: slot = &Globals.Country; break;
-    case 0x01C1: slot = &Globals.RecalcId; break;
-    case 0x080B: slot = &Globals.WOpt; break;
-    case 0x0863: slot = &Globals.BookExt; break;
-    case 0x0896: slot = &Globals.ThemeRecord; break;
-    case 0x0897: slot = &Globals.GUIDTypeLib; break;
-    case 0x105C: slot = &Globals.ClrtClient; break;
-    case 0x00DE: slot = &Globals.OleObjectSize; break;
+    case RecordId::ObjProj: slot = &Globals.ObjProj; break;
+    case RecordId::ObNoMacros: slot = &Globals.ObNoMacros; break;
+    case RecordId::CodeName: slot = &Globals.CodeNameRecord; break;
+    case RecordId::BookBool: slot = &Globals.BookBool; break;
+    case RecordId::MTRSettings: slot = &Globals.MTRSettings; break;
+    case RecordId::ForceFullCalculation: slot = &Globals.ForceFullCalculation; break;
+    case RecordId::CompressPictures: slot = &Globals.CompressPictures; break;
+    case RecordId::Compat12: slot = &Globals.Compat12; break;
+    case RecordId::Excel9File: slot = &Globals.Excel9File; break;
+    case RecordId::Country: slot = &Globals.Country; break;
+    case RecordId::RecalcId: slot = &Globals.RecalcId; break;
+    case RecordId::WOpt: slot = &Globals.WOpt; break;
+    case RecordId::BookExt: slot = &Globals.BookExt; break;
+    case RecordId::Theme: slot = &Globals.ThemeRecord; break;
+    case RecordId::GUIDTypeLib: slot = &Globals.GUIDTypeLib; break;
+    case RecordId::ClrtClient: slot = &Globals.ClrtClient; break;
+    case RecordId::OleObjectSize: slot = &Globals.OleObjectSize; break;
     default: break;
   }
   if (slot) *slot = std::move(record);
   else LoadBaseRecordIntoWorkbook(std::move(record));
 }
 
-void RecordDispatcher::LoadInterfaceHdrIntoWorkbook(std::unique_ptr<TBaseRecord> record) {
+void TRecordDispatcher::LoadInterfaceHdrIntoWorkbook(std::unique_ptr<TBaseRecord> record) {
   Globals.LoadingInterfaceHdr = true;
   LoadBaseRecordIntoWorkbook(std::move(record));
 }
 
-void RecordDispatcher::LoadInterfaceEndIntoWorkbook(std::unique_ptr<TBaseRecord> record) {
+void TRecordDispatcher::LoadInterfaceEndIntoWorkbook(std::unique_ptr<TBaseRecord> record) {
   LoadBaseRecordIntoWorkbook(std::move(record));
   Globals.LoadingInterfaceHdr = false;
 }
 
-void RecordDispatcher::LoadScreenTipIntoSheet(std::unique_ptr<TxBaseRecord> record) {
-  constexpr int32_t IdHLink = 0x01B8;
-  if (!ws || Loader.LastId != IdHLink) Invalid();
+void TRecordDispatcher::LoadScreenTipIntoSheet(std::unique_ptr<TxBaseRecord> record) {
+  if (!ws || Loader.LastId != RecordId::HLink) Invalid();
   KeepOpaque(ws->FutureRecords(), std::move(record));
 }
 
-void RecordDispatcher::LoadBaseRecordIntoWorkbook(std::unique_ptr<TBaseRecord> record) {
+void TRecordDispatcher::LoadBaseRecordIntoWorkbook(std::unique_ptr<TBaseRecord> record) {
   KeepOpaque(Globals.FutureRecords(), std::move(record));
 }
 
-void RecordDispatcher::LoadBaseRecordIntoSheet(std::unique_ptr<TBaseRecord> record) {
+void TRecordDispatcher::LoadBaseRecordIntoSheet(std::unique_ptr<TBaseRecord> record) {
   if (!ws) Invalid();
   if (record->Get_GetId() == TBOFRecord::RecordId) {
     SkipNestedSubstream();
@@ -358,18 +355,20 @@ void RecordDispatcher::LoadBaseRecordIntoSheet(std::unique_ptr<TBaseRecord> reco
   KeepOpaque(ws->FutureRecords(), std::move(record));
 }
 
-void RecordDispatcher::KeepOpaque(TMiscRecordList& list, std::unique_ptr<TBaseRecord> record) {
+void TRecordDispatcher::KeepOpaque(TMiscRecordList& list, std::unique_ptr<TBaseRecord> record) {
   size_t cost = OpaqueRecordCost;
   if (const auto* raw = dynamic_cast<const TxBaseRecord*>(record.get())) {
-    cost += raw->Data.size();
-    for (const TContinueRecord* c = raw->ContinueRec.get(); c; c = c->ContinueRec.get()) cost += OpaqueRecordCost + c->Data.size();
+    // Each piece (the record and every continuation) costs a record beside its body.
+    const int64_t bodies = raw->TotalSizeNoHeaders();
+    const int64_t pieces = (raw->TotalSize() - bodies) / TRecordHeader::Len;
+    cost = static_cast<size_t>(pieces) * OpaqueRecordCost + static_cast<size_t>(bodies);
   }
   if (FOpaqueKept + cost > OpaqueBytes) return;
   FOpaqueKept += cost;
   list.Add(std::move(record));
 }
 
-void RecordDispatcher::SkipNestedSubstream() {
+void TRecordDispatcher::SkipNestedSubstream() {
   // The BOF has been read; consume records until its EOF (nested pairs counted). The
   // loader makes up EOF records at the end of the stream, so this always ends.
   TMiscRecordList skipped;

@@ -45,13 +45,13 @@ class TDimensionsRecord;
 class TDefaultRowHeightRecord;
 class TEOFRecord;
 
-class RecordDispatcher {
+class TRecordDispatcher {
 public:
-  RecordDispatcher(TSheet* sheet, TWorkbookLoader* workbookLoader, TBaseRecordLoader& recordLoader,
+  TRecordDispatcher(TSheet* sheet, TWorkbookLoader* workbookLoader, TBaseRecordLoader& recordLoader,
                    TWorkbookGlobals& globals, TCellList* cells);
-  ~RecordDispatcher();
-  RecordDispatcher(const RecordDispatcher&) = delete;
-  RecordDispatcher& operator=(const RecordDispatcher&) = delete;
+  ~TRecordDispatcher();
+  TRecordDispatcher(const TRecordDispatcher&) = delete;
+  TRecordDispatcher& operator=(const TRecordDispatcher&) = delete;
 
   TSheet* ws = nullptr;           // current sheet; null while the globals load
   TCellList* Cells = nullptr;     // its cell list

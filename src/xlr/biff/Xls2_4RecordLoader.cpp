@@ -4,6 +4,7 @@
 
 #include "xlr/biff/BiffConvert.h"
 #include "xlr/biff/RecordDispatcher.h"
+#include "xlr/biff/RecordIds.h"
 #include "xlr/core/ExcelColor.h"
 #include "xlr/core/SpanReader.h"
 #include "xlr/core/XlrEncoding.h"
@@ -226,18 +227,12 @@ void TXls2_4RecordLoader::ReadHeader() {
   }
   uint8_t h[4];
   ShRead(h, 4);
-  const TRecordHeader header = TRecordHeader::FromBytes(h);
-  RecordHeader.Id = header.Id;
-  RecordHeader.Size = header.Size();  // a body over 8,233 bytes is XlsErr 4
+  SetHeader(h);
 }
 
-void TXls2_4RecordLoader::ReadNextHeader() {
-  if (Eof2(4)) {
-    RecordHeader.Id = TEOFRecord::RecordId;
-    RecordHeader.Size = 0;
-    return;
-  }
-  ReadHeader();
+void TXls2_4RecordLoader::ReadBody(std::vector<uint8_t>& body) {
+  body.resize(RecordHeader.Size);
+  ShRead(body.data(), body.size());
 }
 
 std::vector<uint8_t> TXls2_4RecordLoader::ProcessHeader(TRCX* rcx) {
@@ -246,25 +241,17 @@ std::vector<uint8_t> TXls2_4RecordLoader::ProcessHeader(TRCX* rcx) {
     body.assign(BofData->begin() + 4, BofData->end());
     BofData.reset();
   } else {
-    body.resize(RecordHeader.Size);
-    ShRead(body.data(), body.size());
+    ReadBody(body);
   }
   if (rcx) {
     rcx->rRow = body.size() >= 3 ? (body[0] | (body[1] << 8)) : 0;
     rcx->rCol = 0;
     rcx->rXF = 0;
   }
-  ReadNextHeader();
+  LookAhead();
   // Continuations of records this loader does not keep (notes, objects, pictures) are
   // stepped over with their record.
-  if (RecordHeader.Id == 0x003C) {
-    for (;;) {
-      const uint16_t id = RecordHeader.Id;
-      if (id != 0x003C && id != 0x043C && id != 0x0812 && id != 0x0875 && id != 0x087F && id != 0x089F) break;
-      SkipRecord();
-      ReadNextHeader();
-    }
-  }
+  if (RecordHeader.Id == RecordId::Continue) GatherContinues(nullptr);
   return body;
 }
 
@@ -293,7 +280,7 @@ void TXls2_4RecordLoader::LoadUnsupportedRecord(TMiscRecordList&, int32_t& level
   const uint16_t id = RecordHeader.Id;
   ProcessHeader(nullptr);
   if (id == TEOFRecord::RecordId) --level;
-  else if (id == 0x0009 || id == 0x0209 || id == 0x0409 || id == 0x0809) ++level;
+  else if (id == RecordId::Biff2Bof || id == RecordId::Biff3Bof || id == RecordId::Biff4Bof || id == RecordId::Bof) ++level;
 }
 
 std::unique_ptr<TxBaseRecord> TXls2_4RecordLoader::LoadxBaseRecord() { XlsMessages::ThrowException(TXlsErr::ErrInternal); }
@@ -318,7 +305,7 @@ void TXls2_4RecordLoader::LoadRCX2(TRCX& rcx, std::span<const uint8_t> body) con
 }
 
 void TXls2_4RecordLoader::AddXF(const std::vector<uint8_t>& biff5Body) {
-  rdisp->LoadIntoWorkbook(TXFRecord::CreateBiff5(0x00E0, XFMap, Globals.Patterns(), Globals.Borders(), biff5Body));
+  rdisp->LoadIntoWorkbook(TXFRecord::CreateBiff5(RecordId::XF, XFMap, Globals.Patterns(), Globals.Borders(), biff5Body));
 }
 
 void TXls2_4RecordLoader::LoadBiff2XF(std::span<const uint8_t> body) {
@@ -334,26 +321,26 @@ void TXls2_4RecordLoader::LoadBiff2XF(std::span<const uint8_t> body) {
 
 void TXls2_4RecordLoader::LoadFont(uint16_t id, std::span<const uint8_t> body) {
   TSpanReader r(body);
-  const size_t head = id == 0x0031 ? 4 : 6;
+  const size_t head = id == RecordId::Biff2Font ? 4 : 6;
   r.Check(0, head + 1);
   // The name (length byte and text) moves from the end of the short header to 14.
   TBytes out(14 + body.size() - head, 0);
   std::copy_n(body.begin(), head, out.begin());
   std::copy(body.begin() + static_cast<ptrdiff_t>(head), body.end(), out.begin() + 14);
   const uint16_t options = r.U16(2);
-  if (id == 0x0031) PutWord(out, 4, 8);
+  if (id == RecordId::Biff2Font) PutWord(out, 4, 8);
   PutWord(out, 6, (options & 1) ? 700 : 400);
   out[10] = (options & 4) ? 1 : 0;
-  auto font = std::make_unique<TFontRecord>(0x0031, Decoder(), out);
+  auto font = std::make_unique<TFontRecord>(RecordId::Font, Decoder(), out);
   TFontRecord* added = font.get();
   rdisp->LoadIntoWorkbook(std::move(font));
-  if (id == 0x0031) LastFont = added;
+  if (id == RecordId::Biff2Font) LastFont = added;
 }
 
 void TXls2_4RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
   const uint16_t id = RecordHeader.Id;
   auto body = ProcessHeader(rcx);
-  RecordDispatcher& d = *rdisp;
+  TRecordDispatcher& d = *rdisp;
   TFontRecord* lastFont = LastFont;
   LastFont = nullptr;
   const TTextDecoder text = Decoder();
@@ -361,55 +348,57 @@ void TXls2_4RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
 
   switch (id) {
     // ---- cells
-    case 0x0001: {
+    case RecordId::Biff2Blank: {
       LoadRCX2(Cell(rcx), body);
       d.LoadBlankIntoSheet(*rcx);
       break;
     }
-    case 0x0201: {
+    case RecordId::Blank: {
       LoadRCX(Cell(rcx), body);
       d.LoadBlankIntoSheet(*rcx);
       break;
     }
-    case 0x0002: {
+    case RecordId::Biff2Integer: {
       LoadRCX2(Cell(rcx), body);
-      const double v = r.U16(7);
-      if (TRKRecord::IsRK(v)) d.LoadCellIntoSheet(*rcx, std::make_unique<TRKRecord>(v));
-      else d.LoadCellIntoSheet(*rcx, std::make_unique<TNumberRecord>(v));
+      d.LoadNumberIntoSheet(*rcx, r.U16(7));
       break;
     }
-    case 0x0003:
-    case 0x0005: {
+    case RecordId::Biff2Number: {
+      // The third attribute byte (6) comes before the value here.
+      LoadRCX2(Cell(rcx), body);
+      d.LoadNumberIntoSheet(*rcx, r.F64(7));
+      break;
+    }
+    case RecordId::Biff2BoolErr: {
       LoadRCX2(Cell(rcx), body);
       r.Check(0, 7);
       body.erase(body.begin() + 6);
-      if (id == 0x0003) d.LoadCellIntoSheet(*rcx, std::make_unique<TNumberRecord>(body));
-      else d.LoadCellIntoSheet(*rcx, std::make_unique<TBoolErrRecord>(body));
+      d.LoadCellIntoSheet(*rcx, std::make_unique<TBoolErrRecord>(body));
       break;
     }
-    case 0x0203: LoadRCX(Cell(rcx), body); d.LoadCellIntoSheet(*rcx, std::make_unique<TNumberRecord>(body)); break;
-    case 0x0205: LoadRCX(Cell(rcx), body); d.LoadCellIntoSheet(*rcx, std::make_unique<TBoolErrRecord>(body)); break;
-    case 0x027E: LoadRCX(Cell(rcx), body); d.LoadCellIntoSheet(*rcx, std::make_unique<TRKRecord>(body)); break;
-    case 0x0004: {
+    case RecordId::Number: LoadRCX(Cell(rcx), body); d.LoadNumberIntoSheet(*rcx, r.F64(6)); break;
+    case RecordId::BoolErr: LoadRCX(Cell(rcx), body); d.LoadCellIntoSheet(*rcx, std::make_unique<TBoolErrRecord>(body)); break;
+    case RecordId::RK: LoadRCX(Cell(rcx), body); d.LoadRKIntoSheet(*rcx, r.U32(6)); break;
+    case RecordId::Biff2Label: {
       LoadRCX2(Cell(rcx), body);
       r.Check(0, 7);
       d.LoadIntoSheet(*rcx, std::make_unique<TLabelRecord>(StrOps::GetBiff8StringFromBiff5(false, body, 6, text, 7)));
       break;
     }
-    case 0x0204: {
+    case RecordId::Label: {
       LoadRCX(Cell(rcx), body);
       d.LoadIntoSheet(*rcx, std::make_unique<TLabelRecord>(StrOps::GetBiff8StringFromBiff5(true, body, 6, text)));
       break;
     }
-    case 0x0006:
-    case 0x0206:
-    case 0x0406: {
+    case RecordId::Formula:
+    case RecordId::Biff3Formula:
+    case RecordId::Biff4Formula: {
       TRCX& pos = Cell(rcx);
       TBytes formula;
-      if (id == 0x0006 && !Biff8Cells) {
+      if (id == RecordId::Formula && !Biff8Cells) {
         LoadRCX2(pos, body);
         formula = Biff2FormulaToBiff8(body);
-      } else if (id == 0x0006) {
+      } else if (id == RecordId::Formula) {
         LoadRCX(pos, body);
         formula = Biff5FormulaToBiff8(body);
       } else {
@@ -419,16 +408,16 @@ void TXls2_4RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       d.LoadIntoSheet(pos, TFormulaRecord::CreateFromBiff8(formula));
       break;
     }
-    case 0x0007: d.LoadIntoSheet(TStringRecord::CreateFromText(StrOps::GetBiff5String(false, body, 0, text))); break;
-    case 0x0207: d.LoadIntoSheet(TStringRecord::CreateFromText(StrOps::GetBiff5String(true, body, 0, text))); break;
-    case 0x0021: d.LoadArrayRecordIntoSheet(std::make_unique<TxBaseRecord>(0x0221, ArrayToBiff8(body, 7))); break;
-    case 0x0221: d.LoadArrayRecordIntoSheet(std::make_unique<TxBaseRecord>(0x0221, ArrayToBiff8(body, 8))); break;
-    case 0x0036:
-    case 0x0037: d.LoadTableRecordIntoSheet(std::make_unique<TxBaseRecord>(0x0236, Biff2TableToBiff8(id, body))); break;
-    case 0x0236: d.LoadTableRecordIntoSheet(std::make_unique<TxBaseRecord>(id, std::move(body))); break;
+    case RecordId::Biff2String: d.LoadIntoSheet(TStringRecord::CreateFromText(StrOps::GetBiff5String(false, body, 0, text))); break;
+    case RecordId::String: d.LoadIntoSheet(TStringRecord::CreateFromText(StrOps::GetBiff5String(true, body, 0, text))); break;
+    case RecordId::Biff2Array: d.LoadArrayRecordIntoSheet(std::make_unique<TxBaseRecord>(RecordId::Array, ArrayToBiff8(body, 7))); break;
+    case RecordId::Array: d.LoadArrayRecordIntoSheet(std::make_unique<TxBaseRecord>(RecordId::Array, ArrayToBiff8(body, 8))); break;
+    case RecordId::Biff2Table1:
+    case RecordId::Biff2Table2: d.LoadTableRecordIntoSheet(std::make_unique<TxBaseRecord>(RecordId::Table, Biff2TableToBiff8(id, body))); break;
+    case RecordId::Table: d.LoadTableRecordIntoSheet(std::make_unique<TxBaseRecord>(id, std::move(body))); break;
 
     // ---- rows and columns
-    case 0x0008: {
+    case RecordId::Biff2Row: {
       // The BIFF2 ROW head, widened to the 16 bytes of the later ROW (the rest zero).
       auto head = r.Bytes(0, 8);
       TBytes row(16, 0);
@@ -437,23 +426,23 @@ void TXls2_4RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       d.LoadRowIntoSheet(Cell(rcx), row, XFMap);
       break;
     }
-    case 0x0208: d.LoadRowIntoSheet(Cell(rcx), body, XFMap); break;
-    case 0x0024: {
+    case RecordId::Row: d.LoadRowIntoSheet(Cell(rcx), body, XFMap); break;
+    case RecordId::Biff2ColWidth: {
       TBytes info(12, 0);
       PutWord(info, 0, r.U8(0));
       PutWord(info, 2, r.U8(1));
       PutWord(info, 4, r.U16(2));
       info[8] |= 0x02;
-      d.LoadIntoSheet(std::make_unique<TColInfoRecord>(0x007D, std::move(info), XFMap));
+      d.LoadIntoSheet(std::make_unique<TColInfoRecord>(RecordId::ColInfo, std::move(info), XFMap));
       break;
     }
-    case 0x007D: {
+    case RecordId::ColInfo: {
       r.Check(0, 10);
       body[8] |= 0x02;
       d.LoadIntoSheet(std::make_unique<TColInfoRecord>(id, std::move(body), XFMap));
       break;
     }
-    case 0x0020: {
+    case RecordId::Biff2ColumnDefault: {
       // Columns first..last - 1, one 3-byte attribute each; XF 0 means no format.
       const size_t first = r.U16(0), last = r.U16(2);
       std::vector<int32_t> xfs;
@@ -468,50 +457,51 @@ void TXls2_4RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       d.LoadTColumnDefaultRecordIntoSheet(static_cast<int32_t>(first), xfs);
       break;
     }
-    case 0x00AB: d.LoadTGCWRecordIntoSheet(body); break;
-    case 0x0055: d.LoadDefColWidthIntoSheet(body); break;
-    case 0x0099: d.LoadStandardWidthIntoSheet(body); break;
-    case 0x0025: {
+    case RecordId::GCW: d.LoadTGCWRecordIntoSheet(body); break;
+    case RecordId::DefColWidth: d.LoadDefColWidthIntoSheet(body); break;
+    case RecordId::StandardWidth: d.LoadStandardWidthIntoSheet(body); break;
+    case RecordId::Biff2DefaultRowHeight: {
       TBytes h(4, 0);
       PutWord(h, 2, r.U16(0) & 0x7FFF);
-      d.LoadIntoSheet(std::make_unique<TDefaultRowHeightRecord>(0x0225, std::move(h)));
+      d.LoadIntoSheet(std::make_unique<TDefaultRowHeightRecord>(RecordId::DefaultRowHeight, std::move(h)));
       break;
     }
-    case 0x0225: d.LoadIntoSheet(std::make_unique<TDefaultRowHeightRecord>(id, std::move(body))); break;
+    case RecordId::DefaultRowHeight: d.LoadIntoSheet(std::make_unique<TDefaultRowHeightRecord>(id, std::move(body))); break;
 
     // ---- formats
-    case 0x0043: LoadBiff2XF(body); ++XFCount; break;
-    case 0x0243:
-    case 0x0443:
-    case 0x00E0: {
+    case RecordId::Biff2XF: LoadBiff2XF(body); ++XFCount; break;
+    case RecordId::Biff3XF:
+    case RecordId::Biff4XF:
+    case RecordId::XF: {
       TXFCRCRecord::UpdateCRC(body, XFCRC);
       ++XFCount;
-      if (id == 0x00E0) d.LoadIntoWorkbook(TXFRecord::CreateBiff5(id, XFMap, Globals.Patterns(), Globals.Borders(), body));
-      else AddXF(id == 0x0243 ? Biff3XF(body) : Biff4XF(body));
+      if (id == RecordId::XF) d.LoadIntoWorkbook(TXFRecord::CreateBiff5(id, XFMap, Globals.Patterns(), Globals.Borders(), body));
+      else AddXF(id == RecordId::Biff3XF ? Biff3XF(body) : Biff4XF(body));
       break;
     }
-    case 0x0044: NextXF = r.U16(0); break;
-    case 0x0031:
-    case 0x0231: LoadFont(id, body); break;
-    case 0x0032:  // BIFF2 font extension: the FONTCOLOR may still follow
+    case RecordId::Biff2IXFE: NextXF = r.U16(0); break;
+    case RecordId::Font:
+    case RecordId::Biff3Font: LoadFont(id, body); break;
+    case RecordId::Biff2FontExt:  // BIFF2 font extension: the FONTCOLOR may still follow
       LastFont = lastFont;
       break;
-    case 0x0045:
+    case RecordId::Biff2FontColor:
       if (lastFont) lastFont->SetColor(&Globals.Fonts(), TExcelColor::FromBiff8ColorIndex(ConvertColor(r.U16(0))));
       break;
-    case 0x001E:
-    case 0x041E: {
-      const std::u16string def = StrOps::GetBiff5String(false, body, id == 0x041E ? 2 : 0, text);
+    case RecordId::Biff2Format:
+    case RecordId::Format: {
+      const std::u16string def = StrOps::GetBiff5String(false, body, id == RecordId::Format ? 2 : 0, text);
       d.LoadIntoWorkbook(std::make_unique<TFormatRecord>(def, FmtPos, RecoveryMode, FileName));
       ++FmtPos;
       break;
     }
-    case 0x0293: d.LoadIntoWorkbook(std::make_unique<TStyleRecord>(id, text, XFMap, body)); break;
-    case 0x0042: GetEncoding(body); break;
-    case 0x0022: d.LoadT1904RecordIntoWorkbook(body); break;
+    case RecordId::Style: d.LoadIntoWorkbook(std::make_unique<TStyleRecord>(id, text, XFMap, body)); break;
+    case RecordId::CodePage: GetEncoding(body); break;
+    case RecordId::Date1904: d.LoadT1904RecordIntoWorkbook(body); break;
+    case RecordId::Template: d.LoadTTemplateRecordIntoWorkbook(); break;
 
     // ---- windows and palette (the only sheet's stream holds them)
-    case 0x003D: {
+    case RecordId::Window1: {
       TBytes w(18, 0);
       auto head = r.Bytes(0, 8);
       std::copy(head.begin(), head.end(), w.begin());
@@ -521,23 +511,23 @@ void TXls2_4RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       d.LoadIntoSheet(std::make_unique<TWindow1Record>(id, std::move(w)));
       break;
     }
-    case 0x0092: d.LoadIntoSheet(std::make_unique<TPaletteRecord>(id, std::move(body))); break;
+    case RecordId::Palette: d.LoadIntoSheet(std::make_unique<TPaletteRecord>(id, std::move(body))); break;
 
-    case 0x001A:
-    case 0x001B: d.LoadBaseRecordIntoSheet(std::make_unique<TxBaseRecord>(id, PageBreakToBiff8(body))); break;
-    case 0x000A:
+    case RecordId::VerticalPageBreaks:
+    case RecordId::HorizontalPageBreaks: d.LoadBaseRecordIntoSheet(std::make_unique<TxBaseRecord>(id, PageBreakToBiff8(body))); break;
+    case RecordId::Eof:
       if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TEOFRecord>(id, std::move(body)));
       else d.LoadIntoSheet(std::make_unique<TEOFRecord>(id, std::move(body)));
       break;
-    case 0x0009:
-    case 0x0209:
-    case 0x0409:
-    case 0x0809:
+    case RecordId::Biff2Bof:
+    case RecordId::Biff3Bof:
+    case RecordId::Biff4Bof:
+    case RecordId::Bof:
       // A substream inside the sheet (an embedded chart): the dispatcher steps over it.
       if (!inGlobals) d.LoadBaseRecordIntoSheet(std::make_unique<TxBaseRecord>(TBOFRecord::RecordId, std::move(body)));
       break;
-    case 0x002F: XlsMessages::ThrowException(TXlsErr::ErrNotSupportedEncryption);
-    case 0x003C: Invalid();
+    case RecordId::FilePass: XlsMessages::ThrowException(TXlsErr::ErrNotSupportedEncryption);
+    case RecordId::Continue: Invalid();
     default: break;  // read and dropped
   }
   d.SetLastId(id);
@@ -576,26 +566,6 @@ std::unique_ptr<TXls2_4RecordLoader> TXls2_4RecordLoader::CreateForOpen(TStream&
   loader->Prepare(encoding);
   globals.AddBoundSheetFromFile(1, std::make_unique<TBoundSheetRecord>(0, SheetNameFromFile(fileName), 0));
   return loader;
-}
-
-bool LoadBiff2_4Workbook(TStream& stream, TWorkbook& workbook, TCoreExcelFile* file, const TXlrEncoding* encoding,
-                         const std::u16string& fileName, bool recoveryMode, TProtection* protection) {
-  if (!TXls2_4RecordLoader::IsBiff2To4(stream)) return false;
-  workbook.NewFile();
-  TWorkbookGlobals& globals = workbook.Globals();
-  globals.InitBiff8X();
-  try {
-    auto loader = TXls2_4RecordLoader::CreateForOpen(stream, globals, std::make_unique<TEncryptionData>(protection), file,
-                                                     encoding, fileName, recoveryMode);
-    workbook.LoadFromStream(*loader, protection);
-    loader->FinishLoading(workbook);
-    loader->AfterLoaded();
-  } catch (...) {
-    globals.DestroyBiff8X();
-    throw;
-  }
-  globals.DestroyBiff8X();
-  return true;
 }
 
 }  // namespace xlr

@@ -20,7 +20,6 @@ class TXlrEncoding;
 class TFontRecord;
 class TWorkbookGlobals;
 class TWorkbook;
-class TProtection;
 
 class TXls2_4RecordLoader : public TBinRecordLoader {
 public:
@@ -73,7 +72,8 @@ private:
   std::vector<uint8_t> ProcessHeader(TRCX* rcx);
   void ShRead(uint8_t* buffer, size_t count);
   bool Eof2(int64_t n) const { return DataStreamPosition + n > DataStreamLength; }
-  void ReadNextHeader();
+  bool NoHeaderFollows() override { return Eof2(4); }
+  void ReadBody(std::vector<uint8_t>& body) override;
   TTextDecoder Decoder() const;
   void GetEncoding(std::span<const uint8_t> body);
 
@@ -98,11 +98,5 @@ private:
   int32_t NextXF = 0;
   bool Biff8Cells = false;  // a raw BIFF8 (or BIFF5) worksheet: 0x0006 is a BIFF8 FORMULA
 };
-
-// Opens a raw BIFF2-4 worksheet (or raw BIFF5/8 worksheet stream) into workbook as its
-// only sheet, named after fileName. False, with the input position put back, when the
-// input is no such worksheet; the workbook is then untouched.
-bool LoadBiff2_4Workbook(TStream& stream, TWorkbook& workbook, TCoreExcelFile* file, const TXlrEncoding* encoding,
-                         const std::u16string& fileName, bool recoveryMode, TProtection* protection);
 
 }  // namespace xlr

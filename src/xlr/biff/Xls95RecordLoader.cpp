@@ -4,6 +4,7 @@
 
 #include "xlr/biff/BiffConvert.h"
 #include "xlr/biff/RecordDispatcher.h"
+#include "xlr/biff/RecordIds.h"
 #include "xlr/core/SpanReader.h"
 #include "xlr/core/XlrEncoding.h"
 #include "xlr/core/XlrMessages.h"
@@ -21,6 +22,7 @@
 #include "xlr/model/NumberRecord.h"
 #include "xlr/model/PaletteRecord.h"
 #include "xlr/model/RKRecord.h"
+#include "xlr/model/RecordCursor.h"
 #include "xlr/model/RecordList.h"
 #include "xlr/model/RowRecord.h"
 #include "xlr/model/StringRecord.h"
@@ -37,11 +39,6 @@ using namespace biffconvert;
 
 namespace {
 
-[[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
-
-constexpr uint16_t IdBof = 0x0809;
-constexpr uint16_t IdLabel = 0x0204;
-constexpr uint16_t IdString = 0x0207;
 
 }  // namespace
 
@@ -60,30 +57,17 @@ TXls95RecordLoader::~TXls95RecordLoader() = default;
 
 uint16_t TXls95RecordLoader::ProcessHeader(TRCX* rcx) {
   const uint16_t id = RecordHeader.Id;
+  FRecord.Id = id;
   ReadBodyStored();
   StartRCX(rcx);
   LookAhead();
   // The text of a LABEL or STRING may run on into CONTINUE records (Gnumeric writes long
   // texts so): those are gathered. No other record this loader keeps needs its
   // continuations (notes and drawing objects are not read): they are stepped over with it.
-  const bool text = id == IdLabel || id == IdString;
-  std::unique_ptr<TContinueRecord> chain;
-  TContinueRecord* last = nullptr;
-  while (IsContinueId(RecordHeader.Id)) {
-    if (text) {
-      std::vector<uint8_t> body(RecordHeader.Size);
-      if (!body.empty()) DataStream.Read(body.data(), body.size());
-      auto c = std::make_unique<TContinueRecord>(RecordHeader.Id, std::move(body));
-      TContinueRecord* added = c.get();
-      if (last) last->AddContinue(std::move(c));
-      else chain = std::move(c);
-      last = added;
-    } else {
-      SkipRecord();
-    }
-    LookAhead();
-  }
-  if (chain) JoinText(id, chain, id == IdLabel ? 6 : 0);
+  const bool text = id == RecordId::Label || id == RecordId::String;
+  FRecord.Continues.reset();
+  GatherContinues(text ? &FRecord.Continues : nullptr);
+  if (FRecord.Continues) JoinText(id, FRecord.Continues, id == RecordId::Label ? 6 : 0);
   return id;
 }
 
@@ -94,14 +78,13 @@ void TXls95RecordLoader::JoinText(uint16_t id, std::unique_ptr<TContinueRecord>&
   // An 8-bit text goes on byte for byte in the next record: the body becomes its head,
   // the length and the whole text, read across the records.
   const TxBaseRecord record(id, chain, std::move(FBodyStore));
-  const TxBaseRecord* at = &record;
-  size_t position = 0;
+  TRecordCursor cursor(record);
   std::vector<uint8_t> joined;
-  StrOps::ReadMemAppend(at, position, joined, lengthAt + 2);
+  cursor.Append(joined, lengthAt + 2);
   const size_t length = joined[lengthAt] | (joined[lengthAt + 1] << 8);
-  StrOps::ReadMemAppend(at, position, joined, length);
+  cursor.Append(joined, length);
   FBodyStore = std::move(joined);
-  FBody = FBodyStore;
+  FRecord.Body = FBodyStore;
 }
 
 void TXls95RecordLoader::GetEncoding(std::span<const uint8_t> body) {
@@ -119,19 +102,19 @@ void TXls95RecordLoader::GetEncoding(std::span<const uint8_t> body) {
 std::unique_ptr<TBOFRecord> TXls95RecordLoader::LoadBOFRecord() {
   const uint16_t id = ProcessHeader(nullptr);
   rdisp->SetLastId(id);
-  if (id != IdBof) return nullptr;
-  TSpanReader r(FBody);
+  if (id != RecordId::Bof) return nullptr;
+  TSpanReader r(FRecord.Body);
   if (r.U16(0) == 0x0600 && r.U16(2) == TBOFRecord::TypeGlobals && !ForcedEncoding) CodePage = nullptr;
-  return TBOFRecord::CreateFromBiff5(FBody);
+  return TBOFRecord::CreateFromBiff5(FRecord.Body);
 }
 
 void TXls95RecordLoader::LoadUnsupportedRecord(TMiscRecordList& records, int32_t& level) {
   const uint16_t id = ProcessHeader(nullptr);
-  if (id == IdEof) {
+  if (id == RecordId::Eof) {
     rdisp->KeepOpaque(records, std::make_unique<TEOFRecord>(id, TakeBody()));
     --level;
-  } else if (id == IdBof) {
-    rdisp->KeepOpaque(records, TBOFRecord::CreateFromBiff5(FBody));
+  } else if (id == RecordId::Bof) {
+    rdisp->KeepOpaque(records, TBOFRecord::CreateFromBiff5(FRecord.Body));
     ++level;
   }
 }
@@ -193,6 +176,12 @@ TBiff5Name TXls95RecordLoader::CreateNameRecord(std::span<const uint8_t> body, c
   return name;
 }
 
+TTextDecoder TXls95RecordLoader::Text() const { return Decoder(CodePage); }
+
+std::unique_ptr<TXFRecord> TXls95RecordLoader::MakeXF(uint16_t id) {
+  return TXFRecord::CreateBiff5(id, XFMap, Globals.Patterns(), Globals.Borders(), FRecord.Body);
+}
+
 void TXls95RecordLoader::LoadKept(uint16_t id, bool inGlobals, std::vector<uint8_t> body) {
   auto record = std::make_unique<TxBaseRecord>(id, std::move(body));
   if (inGlobals) rdisp->LoadBaseRecordIntoWorkbook(std::move(record));
@@ -201,57 +190,38 @@ void TXls95RecordLoader::LoadKept(uint16_t id, bool inGlobals, std::vector<uint8
 
 void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
   const uint16_t id = ProcessHeader(rcx);
-  RecordDispatcher& d = *rdisp;
-  const std::span<const uint8_t> body(FBody);
+  TRecordDispatcher& d = *rdisp;
+  const std::span<const uint8_t> body(FRecord.Body);
   const TTextDecoder text = Decoder(CodePage);
   TSpanReader r(body);
   switch (id) {
     // ---- cells
-    case 0x0201: d.LoadBlankIntoSheet(LoadRCX(rcx)); break;
-    case 0x0203: {
-      TRCX& c = LoadRCX(rcx);
-      d.LoadCellIntoSheet(c, std::make_unique<TNumberRecord>(body));
-      break;
-    }
-    case 0x027E: {
-      TRCX& c = LoadRCX(rcx);
-      d.LoadCellIntoSheet(c, std::make_unique<TRKRecord>(body));
-      break;
-    }
-    case 0x0205: {
-      TRCX& c = LoadRCX(rcx);
-      d.LoadCellIntoSheet(c, std::make_unique<TBoolErrRecord>(body));
-      break;
-    }
-    case 0x0204: {
+    case RecordId::Label: {
       TRCX& c = LoadRCX(rcx);
       // Without a code page (after a BIFF8 globals BOF) the text is a BIFF8 string.
       const TTextDecoder cellText = CodePage ? Decoder(FontCodePage(4)) : TTextDecoder();
       d.LoadIntoSheet(c, std::make_unique<TLabelRecord>(id, StrOps::GetBiff8StringFromBiff5(true, body, 6, cellText)));
       break;
     }
-    case 0x00D6: {
+    case RecordId::RString: {
       TRCX& c = LoadRCX(rcx);
       std::vector<uint8_t> rich = CodePage ? GetBiff8RString(body, FontCodePage(4)) : TakeBody();
       d.LoadIntoSheet(c, std::make_unique<TRStringRecord>(std::move(rich)));
       break;
     }
-    case 0x0006:
-    case 0x0406: {
+    case RecordId::Formula:
+    case RecordId::Biff4Formula: {
       TRCX& c = LoadRCX(rcx);
       d.LoadIntoSheet(c, TFormulaRecord::CreateFromBiff8(Biff5FormulaToBiff8(body)));
       break;
     }
-    case 0x00BD:
-    case 0x00BE: LoadMulCells(id, rcx); break;
-    case 0x0207: d.LoadIntoSheet(TStringRecord::CreateFromText(StrOps::GetBiff5String(true, body, 0, text))); break;
-    case 0x0021:
-    case 0x0221:
+    case RecordId::String: d.LoadIntoSheet(TStringRecord::CreateFromText(StrOps::GetBiff5String(true, body, 0, text))); break;
+    case RecordId::Biff2Array:
+    case RecordId::Array:
       r.Check(14, r.U16(12));
-      d.LoadArrayRecordIntoSheet(std::make_unique<TxBaseRecord>(0x0221, ArrayToBiff8(body, 12)));
+      d.LoadArrayRecordIntoSheet(std::make_unique<TxBaseRecord>(RecordId::Array, ArrayToBiff8(body, 12)));
       break;
-    case 0x0236: d.LoadTableRecordIntoSheet(std::make_unique<TxBaseRecord>(id, TakeBody())); break;
-    case 0x04BC: {
+    case RecordId::ShrFmla: {
       // The shared expression is not converted; only its range is kept.
       r.Check(10, r.U16(8));
       std::vector<uint8_t> shared(body.begin(), body.begin() + 8);
@@ -261,11 +231,7 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
     }
 
     // ---- sheet records
-    case 0x0208:
-      if (!rcx) Invalid();
-      d.LoadRowIntoSheet(*rcx, body, XFMap);
-      break;
-    case 0x007D: {
+    case RecordId::ColInfo: {
       if (inGlobals) break;
       r.Check(0, 10);
       std::vector<uint8_t> info = TakeBody();
@@ -273,30 +239,17 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       d.LoadIntoSheet(std::make_unique<TColInfoRecord>(id, std::move(info), XFMap));
       break;
     }
-    case 0x0225:
-      if (!inGlobals) d.LoadIntoSheet(std::make_unique<TDefaultRowHeightRecord>(id, TakeBody()));
-      break;
-    case 0x0055:
-      if (!inGlobals) d.LoadDefColWidthIntoSheet(body);
-      break;
-    case 0x0099:
-      if (!inGlobals) d.LoadStandardWidthIntoSheet(body);
-      break;
-    case 0x001A:
-    case 0x001B: LoadKept(id, inGlobals, PageBreakToBiff8(body)); break;
-    case 0x0014:
-    case 0x0015: LoadKept(id, inGlobals, StrOps::GetBiff8StringFromBiff5(false, body, 0, text)); break;
-    case 0x001C:
+    case RecordId::VerticalPageBreaks:
+    case RecordId::HorizontalPageBreaks: LoadKept(id, inGlobals, PageBreakToBiff8(body)); break;
+    case RecordId::Header:
+    case RecordId::Footer: LoadKept(id, inGlobals, StrOps::GetBiff8StringFromBiff5(false, body, 0, text)); break;
+    case RecordId::Note:
       // Notes become comments, which the reader does not keep; the note is checked.
       r.Check(0, 6);
       break;
 
     // ---- globals records
-    case IdEof:
-      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TEOFRecord>(id, TakeBody()));
-      else d.LoadIntoSheet(std::make_unique<TEOFRecord>(id, TakeBody()));
-      break;
-    case 0x0085: {
+    case RecordId::BoundSheet: {
       if (!inGlobals) break;
       const uint32_t offset = r.U32(0);
       const uint16_t options = r.U16(4);
@@ -304,10 +257,7 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       d.LoadIntoWorkbook(std::make_unique<TBoundSheetRecord>(options, std::move(name), offset));
       break;
     }
-    case 0x0031:
-      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TFontRecord>(id, text, body));
-      break;
-    case 0x041E:
+    case RecordId::Format:
       if (!inGlobals) break;
       if (CodePage) {
         const std::u16string def = StrOps::GetBiff5String(false, body, 2, text);
@@ -316,72 +266,39 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
         d.LoadIntoWorkbook(std::make_unique<TFormatRecord>(body));
       }
       break;
-    case 0x00E0:
-      if (!inGlobals) break;
-      d.LoadIntoWorkbook(TXFRecord::CreateBiff5(id, XFMap, Globals.Patterns(), Globals.Borders(), body));
-      TXFCRCRecord::UpdateCRC(body, XFCRC);
-      ++XFCount;
-      break;
-    case 0x0293:
-      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TStyleRecord>(id, text, XFMap, body));
-      break;
-    case 0x0892:
-      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TStyleExRecord>(id, TakeBody()));
-      break;
-    case 0x087D:
-      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TXFExtRecord>(id, TakeBody()));
-      break;
-    case 0x087C:
-      if (inGlobals) d.LoadXFCRCIntoWorkbook(body);
-      break;
-    case 0x0042: GetEncoding(body); break;
-    case 0x0022:
-      if (inGlobals) d.LoadT1904RecordIntoWorkbook(body);
-      break;
-    case 0x0060:
-      if (inGlobals) d.LoadTTemplateRecordIntoWorkbook();
-      break;
-    case 0x0018:
+    case RecordId::CodePage: GetEncoding(body); break;
+    case RecordId::Name:
       // Defined names are kept by the platform side, not by the reader's model: the record
       // is read and checked, and goes no further.
       CreateNameRecord(body, text);
       break;
-    case 0x003D:
-      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TWindow1Record>(id, TakeBody()));
-      else d.LoadIntoSheet(std::make_unique<TWindow1Record>(id, TakeBody()));
-      break;
-    case 0x0092:
-      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TPaletteRecord>(id, TakeBody()));
-      else d.LoadIntoSheet(std::make_unique<TPaletteRecord>(id, TakeBody()));
-      break;
-    case 0x00AB:
+    case RecordId::GCW:
       if (inGlobals) LoadKept(id, true, TakeBody());
       else d.LoadTGCWRecordIntoSheet(body);
       break;
-    case 0x00DA:
-    case 0x008C:
+    case RecordId::BookBool:
+    case RecordId::Country:
       if (inGlobals) d.LoadKeptRecordIntoWorkbook(std::make_unique<TxBaseRecord>(id, TakeBody()));
       else LoadKept(id, false, TakeBody());
       break;
 
     // Settings passed on unchanged, outside the value road.
-    case 0x000C: case 0x000D: case 0x000E: case 0x000F: case 0x0010: case 0x0011: case 0x0012:
-    case 0x0013: case 0x0019: case 0x001D: case 0x0026: case 0x0027: case 0x0028: case 0x0029:
-    case 0x002A: case 0x002B: case 0x0040: case 0x0041: case 0x005F: case 0x0061: case 0x0063:
-    case 0x0080: case 0x0081: case 0x0082: case 0x0083: case 0x0084: case 0x0086: case 0x008D:
-    case 0x00A0: case 0x00A1: case 0x00DD: case 0x00E5: case 0x01AF: case 0x01B7:
-    case 0x01BC: case 0x1001:
+    case RecordId::CalcCount: case RecordId::CalcMode: case RecordId::Precision: case RecordId::RefMode: case RecordId::Delta: case RecordId::Iteration: case RecordId::Protect:
+    case RecordId::Password: case RecordId::WindowProtect: case RecordId::Selection: case RecordId::LeftMargin: case RecordId::RightMargin: case RecordId::TopMargin: case RecordId::BottomMargin:
+    case RecordId::PrintHeaders: case RecordId::PrintGridLines: case RecordId::Backup: case RecordId::Pane: case RecordId::SaveRecalc: case RecordId::Intl: case RecordId::ObjProtect:
+    case RecordId::Guts: case RecordId::WsBool: case RecordId::GridSet: case RecordId::HCenter: case RecordId::VCenter: case RecordId::WriteProt: case RecordId::HideObj:
+    case RecordId::Scl: case RecordId::Setup: case RecordId::ScenProtect: case RecordId::MergeCells: case RecordId::Prot4Rev: case RecordId::RefreshAll:
+    case RecordId::Prot4RevPass: case RecordId::ChartUnits:
       LoadKept(id, inGlobals, TakeBody());
       break;
 
-    case IdBof:
+    case RecordId::Bof:
       // An embedded chart's substream inside a sheet: the dispatcher steps over it whole.
       if (!inGlobals) LoadKept(id, false, TakeBody());
       break;
 
-    case 0x002F: XlsMessages::ThrowException(TXlsErr::ErrNotSupportedEncryption);
-    case 0x003C: Invalid();
-    default: break;  // read and dropped
+    case RecordId::FilePass: XlsMessages::ThrowException(TXlsErr::ErrNotSupportedEncryption);
+    default: LoadSharedRecord(id, rcx, inGlobals); break;  // any other id is read and dropped
   }
   d.SetLastId(id);
 }

@@ -58,11 +58,19 @@ public:
 
 private:
   uint16_t ProcessHeader(TRCX* rcx);
+  void ReadBody(std::vector<uint8_t>& body) override {
+    body.resize(RecordHeader.Size);
+    if (!body.empty()) DataStream.Read(body.data(), body.size());
+  }
   // Makes the body of a LABEL or STRING whose 8-bit text (length word at lengthAt) runs
   // on into the continuation records of chain its head, length and whole text.
   void JoinText(uint16_t id, std::unique_ptr<TContinueRecord>& chain, size_t lengthAt);
   void GetEncoding(std::span<const uint8_t> body);
-  const TXlrEncoding* FontCodePage(size_t offset) { return FontCodepageCache.FontCodePage(FBody, offset, CodePage); }
+  const TXlrEncoding* FontCodePage(size_t offset) { return FontCodepageCache.FontCodePage(FRecord.Body, offset, CodePage); }
+  TTextDecoder Text() const override;
+  std::unique_ptr<TXFRecord> MakeXF(uint16_t id) override;
+  // A globals record in a sheet, or a sheet record in the globals, is dropped.
+  void LoadMisplaced(uint16_t, bool) override {}
   // Records kept opaque with the section they belong to.
   void LoadKept(uint16_t id, bool inGlobals, std::vector<uint8_t> body);
 

@@ -1,6 +1,7 @@
 #include "xlr/biff/XlsRecordLoader.h"
 
 #include "xlr/biff/RecordDispatcher.h"
+#include "xlr/biff/RecordIds.h"
 #include "xlr/core/SpanReader.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/crypt/EncryptionData.h"
@@ -32,24 +33,6 @@ namespace {
 
 [[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
 
-constexpr uint16_t IdBof = 0x0809;
-constexpr uint16_t IdBoundSheet = 0x0085;
-constexpr uint16_t IdInterfaceHdr = 0x00E1;
-
-// Files a plain cell record whose position (row, column and mapped XF) was read.
-void FilePlainCell(RecordDispatcher& d, uint16_t id, const TRCX& rcx, std::span<const uint8_t> body,
-                   const TBiff8XFMap* xfMap) {
-  switch (id) {
-    case 0x0203: d.LoadNumberIntoSheet(rcx, TSpanReader(body).F64(6)); break;
-    case 0x027E: d.LoadRKIntoSheet(rcx, TSpanReader(body).U32(6)); break;
-    case 0x00FD: d.LoadSharedStringIntoSheet(rcx, TSpanReader(body).U32(6)); break;
-    case 0x0201: d.LoadBlankIntoSheet(rcx); break;
-    case 0x00BD:
-    case 0x00BE: d.LoadMulCellsIntoSheet(rcx, id, body, xfMap); break;
-    case 0x0208: d.LoadRowIntoSheet(rcx, body, xfMap); break;
-    default: break;
-  }
-}
 
 // The string index of a LABELSST body of 10 bytes or more (row, column, XF, index).
 int64_t SharedStringIndex(const uint8_t* body) {
@@ -66,7 +49,7 @@ TXlsRecordLoader::TXlsRecordLoader(TOle2File& dataStream, TWorkbookGlobals& glob
 
 TXlsRecordLoader::~TXlsRecordLoader() = default;
 
-void TXlsRecordLoader::ReadBody(std::vector<uint8_t>& body, bool boundSheet) {
+void TXlsRecordLoader::ReadBodyDecoded(std::vector<uint8_t>& body, bool boundSheet) {
   const uint16_t id = RecordHeader.Id;
   const size_t size = RecordHeader.Size;
   if (const uint8_t* inPlace = DataStream.ReadInPlace(size)) {
@@ -77,7 +60,7 @@ void TXlsRecordLoader::ReadBody(std::vector<uint8_t>& body, bool boundSheet) {
   }
   if (size == 0) return;
   TEncryptionEngine* engine = Encryption->Engine.get();
-  if (!engine || id == IdBof || id == IdInterfaceHdr) return;
+  if (!engine || id == RecordId::Bof || id == RecordId::InterfaceHdr) return;
   // The sheet's stream offset in a BOUNDSHEET record is stored in the clear.
   uint8_t offset[4] = {};
   const bool keepOffset = boundSheet && size >= 4;
@@ -89,59 +72,44 @@ void TXlsRecordLoader::ReadBody(std::vector<uint8_t>& body, bool boundSheet) {
   if (keepOffset) std::copy(offset, offset + 4, body.begin());
 }
 
-void TXlsRecordLoader::LoadContinues() {
-  TContinueRecord* last = nullptr;
-  std::vector<uint8_t> body;
-  do {
-    const uint16_t id = RecordHeader.Id;
-    ReadBody(body, false);
-    auto c = std::make_unique<TContinueRecord>(id, std::move(body));
-    TContinueRecord* added = c.get();
-    if (last) last->AddContinue(std::move(c));
-    else FChain = std::move(c);
-    last = added;
-    body = {};
-    LookAhead();
-  } while (IsContinueId(RecordHeader.Id));
-}
-
 uint16_t TXlsRecordLoader::ProcessHeaderCopied(TRCX* rcx) {
   const uint16_t id = RecordHeader.Id;
-  FChain.reset();
-  ReadBody(FBodyStore, id == IdBoundSheet);
-  FBody = FBodyStore;
+  FRecord.Id = id;
+  FRecord.Continues.reset();
+  ReadBodyDecoded(FBodyStore, id == RecordId::BoundSheet);
+  FRecord.Body = FBodyStore;
   LookAhead();
   StartRCX(rcx);
-  if (IsContinueId(RecordHeader.Id)) LoadContinues();
+  GatherContinues(&FRecord.Continues);
   return id;
 }
 
 std::unique_ptr<TBOFRecord> TXlsRecordLoader::LoadBOFRecord() {
   const uint16_t id = ProcessHeader(nullptr);
   rdisp->SetLastId(id);
-  if (id != IdBof) {
-    FChain.reset();
+  if (id != RecordId::Bof) {
+    FRecord.Continues.reset();
     return nullptr;
   }
-  return std::make_unique<TBOFRecord>(id, std::move(FChain), TakeBody());
+  return std::make_unique<TBOFRecord>(id, std::move(FRecord.Continues), TakeBody());
 }
 
 std::unique_ptr<TxBaseRecord> TXlsRecordLoader::LoadxBaseRecord() {
   const uint16_t id = ProcessHeader(nullptr);
   rdisp->SetLastId(id);
-  return std::make_unique<TxBaseRecord>(id, FChain, TakeBody());
+  return std::make_unique<TxBaseRecord>(id, FRecord.Continues, TakeBody());
 }
 
 void TXlsRecordLoader::LoadUnsupportedRecord(TMiscRecordList& records, int32_t& level) {
   const uint16_t id = RecordHeader.Id;
   std::vector<uint8_t> body;
-  ReadBody(body, false);
+  ReadBody(body);
   // Continuations arrive as records of their own here.
   LookAhead();
-  if (id == IdEof) {
+  if (id == RecordId::Eof) {
     rdisp->KeepOpaque(records, std::make_unique<TEOFRecord>(id, std::move(body)));
     --level;
-  } else if (id == IdBof) {
+  } else if (id == RecordId::Bof) {
     rdisp->KeepOpaque(records, std::make_unique<TBOFRecord>(id, std::move(body)));
     ++level;
   } else {
@@ -156,10 +124,14 @@ void TXlsRecordLoader::LoadFilePass() {
 
 void TXlsRecordLoader::LoadUnnamed(uint16_t id, bool inGlobals) {
   std::unique_ptr<TxBaseRecord> record;
-  if (id <= 0x1000) record = std::make_unique<TxBaseRecord>(id, FChain, TakeBody());
-  else record = std::make_unique<TxChartBaseRecord>(id, FChain, TakeBody());
+  if (id <= 0x1000) record = std::make_unique<TxBaseRecord>(id, FRecord.Continues, TakeBody());
+  else record = std::make_unique<TxChartBaseRecord>(id, FRecord.Continues, TakeBody());
   if (inGlobals) rdisp->LoadBaseRecordIntoWorkbook(std::move(record));
   else rdisp->LoadBaseRecordIntoSheet(std::move(record));
+}
+
+std::unique_ptr<TXFRecord> TXlsRecordLoader::MakeXF(uint16_t id) {
+  return TXFRecord::CreateBiff8(id, XFMap, PatternList, BorderList, FRecord.Body);
 }
 
 void TXlsRecordLoader::PrefetchSharedStrings(const TSST& sst) const {
@@ -170,43 +142,53 @@ void TXlsRecordLoader::PrefetchSharedStrings(const TSST& sst) const {
   // A table this small stays in the cache once read.
   constexpr size_t Body = 10;
   constexpr int32_t SmallTable = 4096;
-  if (Encryption->Engine || RecordHeader.Id != 0x00FD || RecordHeader.Size < Body || sst.IndexCount() <= SmallTable)
+  if (Encryption->Engine || RecordHeader.Id != RecordId::LabelSST || RecordHeader.Size < Body || sst.IndexCount() <= SmallTable)
     return;
   const size_t size = RecordHeader.Size;
   if (const uint8_t* next = DataStream.Peek(size + TRecordHeader::Len + Body)) {
     const uint8_t* after = next + size;
-    if ((after[0] | (after[1] << 8)) == 0x00FD && static_cast<size_t>(after[2] | (after[3] << 8)) >= Body)
+    if ((after[0] | (after[1] << 8)) == RecordId::LabelSST && static_cast<size_t>(after[2] | (after[3] << 8)) >= Body)
       sst.PrefetchIndex(SharedStringIndex(after + TRecordHeader::Len));
   }
   if (const uint8_t* next = DataStream.Peek(size)) sst.PrefetchRefs(SharedStringIndex(next));
 }
 
 inline bool TXlsRecordLoader::LoadPlainCell(uint16_t id, TRCX* rcx) {
+  TRecordDispatcher& d = *rdisp;
   switch (id) {
-    case 0x0203:
-    case 0x027E:
-    case 0x0201: LoadRCX(rcx); break;
-    case 0x00FD:
-      LoadRCX(rcx);
-      PrefetchSharedStrings(rdisp->Globals.SST());
-      break;
-    case 0x00BD:
-    case 0x00BE:
-    case 0x0208:
+    case RecordId::Number: {
+      TRCX& c = LoadRCX(rcx);
+      d.LoadNumberIntoSheet(c, TSpanReader(FRecord.Body).F64(6));
+      return true;
+    }
+    case RecordId::RK: {
+      TRCX& c = LoadRCX(rcx);
+      d.LoadRKIntoSheet(c, TSpanReader(FRecord.Body).U32(6));
+      return true;
+    }
+    case RecordId::LabelSST: {
+      TRCX& c = LoadRCX(rcx);
+      PrefetchSharedStrings(d.Globals.SST());
+      d.LoadSharedStringIntoSheet(c, TSpanReader(FRecord.Body).U32(6));
+      return true;
+    }
+    case RecordId::Blank: d.LoadBlankIntoSheet(LoadRCX(rcx)); return true;
+    case RecordId::MulRK:
+    case RecordId::MulBlank: LoadMulCells(id, rcx); return true;
+    case RecordId::Row:
       if (!rcx) Invalid();
-      break;
+      d.LoadRowIntoSheet(*rcx, FRecord.Body, XFMap);
+      return true;
     // DBCELL, an index to the rows above it that Excel writes after every 32 rows: read and
     // dropped, so that the run goes on.
-    case 0x00D7: return true;
+    case RecordId::DBCell: return true;
     default: return false;
   }
-  FilePlainCell(*rdisp, id, *rcx, FBody, XFMap);
-  return true;
 }
 
 uint16_t TXlsRecordLoader::LoadPlainRun(uint16_t id, TRCX& rcx) {
   while (LoadPlainCell(id, &rcx)) {
-    FChain.reset();
+    FRecord.Continues.reset();
     rdisp->SetLastId(id);
     id = ProcessHeader(&rcx);
   }
@@ -216,7 +198,7 @@ uint16_t TXlsRecordLoader::LoadPlainRun(uint16_t id, TRCX& rcx) {
 void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
   uint16_t id = ProcessHeader(rcx);
   if (LoadPlainCell(id, rcx)) {
-    FChain.reset();
+    FRecord.Continues.reset();
     rdisp->SetLastId(id);
     // Only a sheet's loop hands in a cell position; nothing but an EOF record ends it.
     if (!rcx || inGlobals) return;
@@ -224,176 +206,109 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
     // the record after them goes on below.
     id = LoadPlainRun(ProcessHeader(rcx), *rcx);
   }
-  RecordDispatcher& d = *rdisp;
-  const std::span<const uint8_t> body(FBody);
+  TRecordDispatcher& d = *rdisp;
+  const std::span<const uint8_t> body(FRecord.Body);
   // Dispatching a FORMULA may load the record after it (ARRAY, TABLE) through this
   // loader again: each record takes its body and chain before it is dispatched.
   switch (id) {
     // ---- cells
-    case 0x0205: {
+    case RecordId::Label: {
       TRCX& c = LoadRCX(rcx);
-      d.LoadCellIntoSheet(c, std::make_unique<TBoolErrRecord>(body));
+      // A text that runs on into CONTINUE records is read across them.
+      if (FRecord.Continues) d.LoadIntoSheet(c, TLabelRecord::CreateFromRecord(TxBaseRecord(id, FRecord.Continues, TakeBody())));
+      else d.LoadIntoSheet(c, std::make_unique<TLabelRecord>(id, TakeBody()));
       break;
     }
-    case 0x0204: {
-      TRCX& c = LoadRCX(rcx);
-      d.LoadIntoSheet(c, std::make_unique<TLabelRecord>(id, TakeBody()));
-      break;
-    }
-    case 0x00D6: {
+    case RecordId::RString: {
       TRCX& c = LoadRCX(rcx);
       d.LoadIntoSheet(c, std::make_unique<TRStringRecord>(TakeBody()));
       break;
     }
-    case 0x0006:
-    case 0x0406: {
+    case RecordId::Formula:
+    case RecordId::Biff4Formula: {
       TRCX& c = LoadRCX(rcx);
-      auto formula = id == 0x0006 ? TFormulaRecord::CreateFromBiff8(body) : TFormulaRecord::CreateFromFakeBiff4(body);
-      FChain.reset();
+      auto formula = id == RecordId::Formula ? TFormulaRecord::CreateFromBiff8(body) : TFormulaRecord::CreateFromFakeBiff4(body);
+      FRecord.Continues.reset();
       d.LoadIntoSheet(c, std::move(formula));
       break;
     }
-    case 0x0207: d.LoadIntoSheet(std::make_unique<TStringRecord>(id, FChain, TakeBody())); break;
-    case 0x0021:
-    case 0x0221: d.LoadArrayRecordIntoSheet(std::make_unique<TxBaseRecord>(id, FChain, TakeBody())); break;
-    case 0x0236: d.LoadTableRecordIntoSheet(std::make_unique<TxBaseRecord>(id, FChain, TakeBody())); break;
-    case 0x04BC: d.LoadTBiff8ShrFmlaRecordIntoSheet(std::make_unique<TxBaseRecord>(id, FChain, TakeBody())); break;
+    case RecordId::String: d.LoadIntoSheet(std::make_unique<TStringRecord>(id, FRecord.Continues, TakeBody())); break;
+    case RecordId::Biff2Array:
+    case RecordId::Array: d.LoadArrayRecordIntoSheet(std::make_unique<TxBaseRecord>(id, FRecord.Continues, TakeBody())); break;
+    case RecordId::ShrFmla: d.LoadTBiff8ShrFmlaRecordIntoSheet(std::make_unique<TxBaseRecord>(id, FRecord.Continues, TakeBody())); break;
 
     // ---- sheet records
-    case 0x0200:
+    case RecordId::Dimensions:
       if (inGlobals) LoadUnnamed(id, true);
       else d.LoadIntoSheet(std::make_unique<TDimensionsRecord>(id, TakeBody()));
       break;
-    case 0x0225:
+    case RecordId::ColInfo:
       if (inGlobals) LoadUnnamed(id, true);
-      else d.LoadIntoSheet(std::make_unique<TDefaultRowHeightRecord>(id, TakeBody()));
+      else d.LoadIntoSheet(std::make_unique<TColInfoRecord>(id, FRecord.Continues, TakeBody(), XFMap));
       break;
-    case 0x007D:
-      if (inGlobals) LoadUnnamed(id, true);
-      else d.LoadIntoSheet(std::make_unique<TColInfoRecord>(id, FChain, TakeBody(), XFMap));
-      break;
-    case 0x0055:
-      if (inGlobals) LoadUnnamed(id, true);
-      else d.LoadDefColWidthIntoSheet(body);
-      break;
-    case 0x0099:
-      if (inGlobals) LoadUnnamed(id, true);
-      else d.LoadStandardWidthIntoSheet(body);
-      break;
-
     // ---- globals records
-    case IdEof:
-      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TEOFRecord>(id, TakeBody()));
-      else d.LoadIntoSheet(std::make_unique<TEOFRecord>(id, TakeBody()));
-      break;
-    case IdBoundSheet:
+    case RecordId::BoundSheet:
       if (!inGlobals) LoadUnnamed(id, false);
       else d.LoadIntoWorkbook(std::make_unique<TBoundSheetRecord>(body));
       break;
-    case 0x0031:
-      if (!inGlobals) LoadUnnamed(id, false);
-      else d.LoadIntoWorkbook(std::make_unique<TFontRecord>(id, TTextDecoder(), body));
-      break;
-    case 0x041E:
+    case RecordId::Format:
       if (!inGlobals) LoadUnnamed(id, false);
       else d.LoadIntoWorkbook(std::make_unique<TFormatRecord>(body));
       break;
-    case 0x00E0:
-      if (!inGlobals) {
-        LoadUnnamed(id, false);
-        break;
-      }
-      d.LoadIntoWorkbook(TXFRecord::CreateBiff8(id, XFMap, PatternList, BorderList, body));
-      TXFCRCRecord::UpdateCRC(body, XFCRC);
-      ++XFCount;
-      break;
-    case 0x0293:
+    case RecordId::SST:
       if (!inGlobals) LoadUnnamed(id, false);
-      else d.LoadIntoWorkbook(std::make_unique<TStyleRecord>(id, TTextDecoder(), XFMap, body));
+      else d.LoadIntoWorkbook(std::make_unique<TSSTRecord>(id, FRecord.Continues, TakeBody()));
       break;
-    case 0x0892:
-      if (!inGlobals) LoadUnnamed(id, false);
-      else d.LoadIntoWorkbook(std::make_unique<TStyleExRecord>(id, TakeBody()));
-      break;
-    case 0x087D:
-      if (!inGlobals) LoadUnnamed(id, false);
-      else d.LoadIntoWorkbook(std::make_unique<TXFExtRecord>(id, TakeBody()));
-      break;
-    case 0x087C:
-      if (!inGlobals) LoadUnnamed(id, false);
-      else d.LoadXFCRCIntoWorkbook(body);
-      break;
-    case 0x00FC:
-      if (!inGlobals) LoadUnnamed(id, false);
-      else d.LoadIntoWorkbook(std::make_unique<TSSTRecord>(id, FChain, TakeBody()));
-      break;
-    case 0x0042:
+    case RecordId::CodePage:
       if (!inGlobals) LoadUnnamed(id, false);
       else d.LoadIntoWorkbook(std::make_unique<TCodePageRecord>(id, TakeBody()));
       break;
-    case 0x0022:
-      if (!inGlobals) LoadUnnamed(id, false);
-      else d.LoadT1904RecordIntoWorkbook(body);
-      break;
-    case 0x013D:
+    case RecordId::TabId:
       if (!inGlobals) LoadUnnamed(id, false);
       else d.LoadTTabIdRecordIntoWorkbook(body);
       break;
-    case 0x0060:
-      if (!inGlobals) LoadUnnamed(id, false);
-      else d.LoadTTemplateRecordIntoWorkbook();
-      break;
-    case 0x003D:
-      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TWindow1Record>(id, TakeBody()));
-      else d.LoadIntoSheet(std::make_unique<TWindow1Record>(id, TakeBody()));
-      break;
-    case 0x0092:
-      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TPaletteRecord>(id, FChain, TakeBody()));
-      else d.LoadIntoSheet(std::make_unique<TPaletteRecord>(id, FChain, TakeBody()));
-      break;
-    case IdInterfaceHdr:
-    case 0x00E2: {
-      auto record = std::make_unique<TxBaseRecord>(id, FChain, TakeBody());
+    case RecordId::InterfaceHdr:
+    case RecordId::InterfaceEnd: {
+      auto record = std::make_unique<TxBaseRecord>(id, FRecord.Continues, TakeBody());
       if (!inGlobals) d.LoadBaseRecordIntoSheet(std::move(record));
-      else if (id == IdInterfaceHdr) d.LoadInterfaceHdrIntoWorkbook(std::move(record));
+      else if (id == RecordId::InterfaceHdr) d.LoadInterfaceHdrIntoWorkbook(std::move(record));
       else d.LoadInterfaceEndIntoWorkbook(std::move(record));
       break;
     }
     // Records of features the reader keeps opaque, with a field of their own in the globals.
-    case 0x00D3: case 0x01BD: case 0x01BA: case 0x00DA: case 0x089A: case 0x08A3: case 0x089B:
-    case 0x088C: case 0x01C0: case 0x008C: case 0x01C1: case 0x080B: case 0x0863: case 0x0896:
-    case 0x0897: case 0x105C: case 0x00DE:
-      if (inGlobals) d.LoadKeptRecordIntoWorkbook(std::make_unique<TxBaseRecord>(id, FChain, TakeBody()));
+    case RecordId::ObjProj: case RecordId::ObNoMacros: case RecordId::CodeName: case RecordId::BookBool: case RecordId::MTRSettings: case RecordId::ForceFullCalculation: case RecordId::CompressPictures:
+    case RecordId::Compat12: case RecordId::Excel9File: case RecordId::Country: case RecordId::RecalcId: case RecordId::WOpt: case RecordId::BookExt: case RecordId::Theme:
+    case RecordId::GUIDTypeLib: case RecordId::ClrtClient: case RecordId::OleObjectSize:
+      if (inGlobals) d.LoadKeptRecordIntoWorkbook(std::make_unique<TxBaseRecord>(id, FRecord.Continues, TakeBody()));
       else LoadUnnamed(id, false);
       break;
 
     case TFilePassRecord::RecordId: LoadFilePass(); break;
 
     // A hyperlink's tooltip follows its hyperlink.
-    case 0x0800:
+    case RecordId::ScreenTip:
       if (inGlobals) LoadUnnamed(id, true);
-      else d.LoadScreenTipIntoSheet(std::make_unique<TxBaseRecord>(id, FChain, TakeBody()));
+      else d.LoadScreenTipIntoSheet(std::make_unique<TxBaseRecord>(id, FRecord.Continues, TakeBody()));
       break;
 
     // Drawing objects (OBJ, TXO) belong to a sheet's drawing and stay opaque there; in
     // the globals they have no place.
-    case 0x005D:
-    case 0x01B6:
+    case RecordId::Obj:
+    case RecordId::Txo:
       if (inGlobals) Invalid();
       LoadUnnamed(id, false);
       break;
 
-    // A continuation with no record before it.
-    case 0x003C: Invalid();
-
     // Read and dropped.
-    case 0x0059: case 0x005A: case 0x00ED: case 0x00EF: case 0x00FF: case 0x0161:
-    case 0x01C2: case 0x020B: case 0x1060: case 0x1068:
+    case RecordId::XCT: case RecordId::CRN: case RecordId::MsoDrawingSelection: case RecordId::PhoneticInfo: case RecordId::ExtSST: case RecordId::DSF:
+    case RecordId::EntExU2: case RecordId::Index: case RecordId::ChartFbi2: case RecordId::ChartFbi:
       break;
 
-    default: LoadUnnamed(id, inGlobals); break;
+    default:
+      if (!LoadSharedRecord(id, rcx, inGlobals)) LoadUnnamed(id, inGlobals);
+      break;
   }
-  FChain.reset();
+  FRecord.Continues.reset();
   d.SetLastId(id);
 }
 

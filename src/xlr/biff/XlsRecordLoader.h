@@ -10,6 +10,7 @@
 
 #include "xlr/crypt/FilePassRecord.h"
 #include "xlr/biff/Ole2RecordLoader.h"
+#include "xlr/biff/RecordIds.h"
 #include "xlr/model/BaseRecord.h"
 
 namespace xlr {
@@ -38,8 +39,8 @@ public:
   std::unique_ptr<TBOFRecord> LoadBOFRecord() override;
 
 private:
-  // Reads the body of the current header into FBody (decrypted), the continuation
-  // chain into FChain, and the header after them (a made-up EOF at the end).
+  // Reads the body of the current header into FRecord.Body (decrypted), the continuation
+  // chain into FRecord.Continues, and the header after them (a made-up EOF at the end).
   uint16_t ProcessHeader(TRCX* rcx) {
     const uint16_t id = RecordHeader.Id;
     const size_t size = RecordHeader.Size;
@@ -47,15 +48,15 @@ private:
     // header is used where it is, and the header read from there (the stream goes on
     // after it, so it is no made-up EOF). Continuations (reading them may refill the
     // buffer) and all else take the copying way.
-    if (!Encryption->Engine && !FChain) {
+    if (!Encryption->Engine && !FRecord.Continues) {
       if (const uint8_t* inPlace = DataStream.Peek(size + TRecordHeader::Len)) {
         const uint8_t* h = inPlace + size;
         const uint16_t nextId = static_cast<uint16_t>(h[0] | (h[1] << 8));
-        if (!IsContinueId(nextId)) {
+        if (!RecordId::IsContinue(nextId)) {
           DataStream.ReadInPlace(size + TRecordHeader::Len);
-          FBody = std::span<const uint8_t>(inPlace, size);
-          RecordHeader.Id = nextId;
-          RecordHeader.Size = TRecordHeader{nextId, static_cast<uint16_t>(h[2] | (h[3] << 8))}.Size();
+          FRecord.Id = id;
+          FRecord.Body = std::span<const uint8_t>(inPlace, size);
+          SetHeader(h);
           StartRCX(rcx);
           return id;
         }
@@ -67,8 +68,8 @@ private:
   // hold whole with the header after it.
   uint16_t ProcessHeaderCopied(TRCX* rcx);
   // The body of the current header, decrypted; boundSheet keeps its first 4 bytes.
-  void ReadBody(std::vector<uint8_t>& body, bool boundSheet);
-  void LoadContinues();
+  void ReadBodyDecoded(std::vector<uint8_t>& body, bool boundSheet);
+  void ReadBody(std::vector<uint8_t>& body) override { ReadBodyDecoded(body, false); }
   // Loads a NUMBER, RK, LABELSST, BLANK, MULRK, MULBLANK or ROW record (and drops a
   // DBCELL); false for any other id.
 #if defined(__GNUC__)
@@ -79,11 +80,15 @@ private:
   // and returns the id of the first other record (its header processed).
   uint16_t LoadPlainRun(uint16_t id, TRCX& rcx);
   void LoadUnnamed(uint16_t id, bool inGlobals);
+  // BIFF8 text is read as it is stored.
+  TTextDecoder Text() const override { return TTextDecoder(); }
+  std::unique_ptr<TXFRecord> MakeXF(uint16_t id) override;
+  // A globals record in a sheet, or a sheet record in the globals, is kept opaque there.
+  void LoadMisplaced(uint16_t id, bool inGlobals) override { LoadUnnamed(id, inGlobals); }
   void PrefetchSharedStrings(const TSST& sst) const;
   void LoadFilePass();
 
   std::vector<uint8_t> FDecoded;
-  std::unique_ptr<TContinueRecord> FChain;
 };
 
 }  // namespace xlr

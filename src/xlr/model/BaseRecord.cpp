@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "xlr/model/Biff8Utils.h"
+#include "xlr/model/RecordCursor.h"
 
 namespace xlr {
 
@@ -75,49 +76,43 @@ int64_t TNotStorableRecord::TotalSizeNoHeaders() const { TXlrMessages::ThrowExce
 
 namespace {
 [[noreturn]] void ReadingRecordError() { XlsMessages::ThrowException(TXlsErr::ErrReadingRecord); }
+
+// The cursor reads a chain it does not change; the pieces it stands on are those of the
+// caller's chain, which the caller may change.
+TxBaseRecord* Mutable(const TxBaseRecord& piece) { return const_cast<TxBaseRecord*>(&piece); }
 }  // namespace
 
-void BitOpsXls::ReadMem(TxBaseRecord*& record, int32_t& position, std::span<uint8_t> destination,
-                        const TLoadNextRecord& loadNext, int32_t count, int32_t destinationOffset) {
+void BitOpsXls::ReadMem(TxBaseRecord*& record, int64_t& position, std::span<uint8_t> destination,
+                        const TLoadNextRecord& loadNext, int64_t count, int64_t destinationOffset) {
   if (count < 0 || destinationOffset < 0 || !record) ReadingRecordError();
-  if (destination.data() && static_cast<size_t>(destinationOffset) + static_cast<size_t>(count) > destination.size())
+  if (position < 0 || position > static_cast<int64_t>(record->Data.size())) ReadingRecordError();
+  if (destination.data() && static_cast<uint64_t>(destinationOffset) + static_cast<uint64_t>(count) > destination.size())
     throw EXlrRangeError();
-  for (;;) {
-    int64_t remaining = static_cast<int64_t>(record->Data.size()) - position;
-    if (remaining < 0) ReadingRecordError();
-    if (remaining == 0 && count > 0) {
-      position = 0;
-      TxBaseRecord* ended = record;
-      record = ended->ContinueRec.get();
-      if (!record && loadNext) {
-        std::unique_ptr<TxBaseRecord> loaded = loadNext();
-        if (!loaded || loaded->Id != ended->Id) {
-          record = ended;  // stay on a record the caller still owns
-          ReadingRecordError();
-        }
-        std::unique_ptr<TContinueRecord> chain = loaded->TakeContinue();
-        ended->ContinueRec = std::make_unique<TContinueRecord>(loaded->Id, chain, std::move(loaded->Data));
-        record = ended->ContinueRec.get();
-        if (record->Id == 0x0866) {
-          // Shared-feature continuations repeat a 14-byte header first.
-          if (record->Data.size() < 14) ReadingRecordError();
-          position = 14;
-        }
-      }
-      if (!record) {
-        record = ended;
-        ReadingRecordError();
-      }
-      remaining = static_cast<int64_t>(record->Data.size()) - position;
-    }
-    const int32_t n = static_cast<int32_t>(count < remaining ? count : remaining);
-    if (destination.data() && n > 0)
-      std::memcpy(destination.data() + destinationOffset, record->Data.data() + position, static_cast<size_t>(n));
-    position += n;
-    destinationOffset += n;
-    count -= n;
-    if (count <= 0) return;
+  TRecordCursor::TMore more;
+  if (loadNext) {
+    // A record of the same id read from the stream goes on where the chain ends: it joins
+    // the chain as a continuation.
+    more = [&](const TxBaseRecord& ended) -> const TxBaseRecord* {
+      TxBaseRecord* last = Mutable(ended);
+      std::unique_ptr<TxBaseRecord> loaded = loadNext();
+      if (!loaded || loaded->Id != last->Id) return nullptr;
+      std::unique_ptr<TContinueRecord> chain = loaded->TakeContinue();
+      last->ContinueRec = std::make_unique<TContinueRecord>(loaded->Id, chain, std::move(loaded->Data));
+      return last->ContinueRec.get();
+    };
   }
+  TRecordCursor cursor(*record, position, std::move(more));
+  uint8_t* dest = destination.data() ? destination.data() + destinationOffset : nullptr;
+  try {
+    cursor.Read(dest, static_cast<size_t>(count));
+  } catch (...) {
+    // The cursor stays on the last piece it could read, which the caller owns.
+    record = Mutable(cursor.Record());
+    position = cursor.Position();
+    throw;
+  }
+  record = Mutable(cursor.Record());
+  position = cursor.Position();
 }
 
 void BitOpsXls::IncWord(TxBaseRecord& record, int32_t offset, int32_t delta, int32_t max, TXlsErr err) {

@@ -19,19 +19,20 @@ struct BitOpsXls {
 
   // Reads count bytes from record at position into destination[destinationOffset..], moving on
   // to the record's continuations (or, with a loader, to following records of the same id) when
-  // the body ends. record and position follow the read. An empty destination only skips.
-  // Missing or foreign continuations, and a 0x0866 continuation shorter than 14 bytes, are XlsErr 14.
-  static void ReadMem(TxBaseRecord*& record, int32_t& position, std::span<uint8_t> destination,
-                      const TLoadNextRecord& loadNext, int32_t count, int32_t destinationOffset);
-  static void ReadMem(TxBaseRecord*& record, int32_t& position, std::span<uint8_t> destination,
-                      TBaseRecordLoader* loader, int32_t count, int32_t destinationOffset) {
+  // the body ends; the reading is TRecordCursor's. record and position follow the read. An
+  // empty destination only skips. Missing or foreign continuations, and a 0x0866
+  // continuation shorter than 14 bytes, are XlsErr 14.
+  static void ReadMem(TxBaseRecord*& record, int64_t& position, std::span<uint8_t> destination,
+                      const TLoadNextRecord& loadNext, int64_t count, int64_t destinationOffset);
+  static void ReadMem(TxBaseRecord*& record, int64_t& position, std::span<uint8_t> destination,
+                      TBaseRecordLoader* loader, int64_t count, int64_t destinationOffset) {
     ReadMem(record, position, destination,
             loader ? TLoadNextRecord([loader] { return loader->LoadxBaseRecord(); }) : TLoadNextRecord(), count,
             destinationOffset);
   }
   // Fills all of destination.
-  static void ReadMem(TxBaseRecord*& record, int32_t& position, std::span<uint8_t> destination) {
-    ReadMem(record, position, destination, TLoadNextRecord(), static_cast<int32_t>(destination.size()), 0);
+  static void ReadMem(TxBaseRecord*& record, int64_t& position, std::span<uint8_t> destination) {
+    ReadMem(record, position, destination, TLoadNextRecord(), static_cast<int64_t>(destination.size()), 0);
   }
   // Adds delta to the u16 at offset of a body / to a value; a result outside 0..max raises
   // the given XlsErr with result + 1 and max + 1.

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <iterator>
 #include <new>
-#include <typeinfo>
 
 #include "xlr/core/LargeBlock.h"
 #include "xlr/core/XlrMessages.h"
@@ -616,22 +615,8 @@ void TCellList::AddRecord(TSlotRecordPtr rec, int32_t row, int32_t col, int32_t 
     AddToRow(row, TCell::Create(col, xf, TCell::NoRecord), valueOnly);
     return;
   }
-  if (rec->CellType() == 1) {
-    uint32_t rk = static_cast<TRKRecord&>(*rec).RK;
-    rec.reset();
-    AddToRow(row, TCell::CreateRK(col, xf, rk), valueOnly);
-    return;
-  }
-  const TCellRecord& recRef = *rec;
-  if (typeid(recRef) == typeid(TNumberRecord)) {
-    // A NUMBER cell keeps its double beside the slots, without a record object.
-    double v = static_cast<TNumberRecord&>(*rec).NumValue;
-    rec.reset();
-    AddToRow(row, TCell::Create(col, xf, StoreNumber(v)), valueOnly);
-    return;
-  }
-  if (!valueOnly && sst && rec->Get_GetId() == 0x0204) {
-    // LABEL-kind cells are kept once in the shared string table.
+  if (!valueOnly && sst) {
+    // Text cells are kept once in the shared string table.
     TCellValue v;
     rec->GetValue(this, TWState{}, v);
     rec = sst->AddString(TRichString(XlrConvert::ToString(v)));
@@ -840,19 +825,6 @@ void TCellList::DeleteEmptyRowRecords(int32_t defaultHeight, int32_t defaultFlag
     }
   });
   if (ActiveRow >= Get_Count()) ActiveRow = -1;
-}
-
-void TCellList::RemoveCell(int32_t row, int32_t index) {
-  if (row < 0 || row >= Get_Count()) return;
-  SortLateRows();
-  TRowSlot* found = FRows.Find(static_cast<size_t>(row));
-  if (!found || index < 0 || static_cast<uint32_t>(index) >= found->Count) return;
-  TRowSlot& r = *found;
-  TCell old = r.Data[index];
-  std::memmove(static_cast<void*>(r.Data + index), r.Data + index + 1, (r.Count - static_cast<uint32_t>(index) - 1) * sizeof(TCell));
-  r.Count--;
-  FLiveCells--;
-  ReleaseValue(old);
 }
 
 void TCellList::SetXF(int32_t row, int32_t index, int32_t xf) {

@@ -83,10 +83,11 @@ public:
 
   // ---- adding (loaders) ----
   // Adds a cell whose record is rec (owned, or a shared reference such as an
-  // SST entry). RK records become inline slots. Rows outside 0..1048575 and
-  // columns outside 0..16383 raise XlsErr 4. With valueOnly, a value arriving
-  // over a formula cell becomes the formula's cached result. With an SST, a
-  // LABEL-kind cell is stored as a shared string.
+  // SST entry); numbers, RK values, blanks and string-table entries have operations
+  // of their own. Rows outside 0..1048575 and columns outside 0..16383 raise XlsErr 4.
+  // With valueOnly, a value arriving over a formula cell becomes the formula's cached
+  // result. With an SST, rec is a text cell (LABEL): its text is stored as a shared
+  // string.
   void AddRecord(TSlotRecordPtr rec, int32_t row, int32_t col, int32_t xf, bool valueOnly = false, TSST* sst = nullptr);
   void AddRecord(std::unique_ptr<TCellRecord> rec, int32_t row, int32_t col, int32_t xf, bool valueOnly = false,
                  TSST* sst = nullptr);
@@ -133,7 +134,6 @@ public:
                              const std::function<bool(int32_t)>& rowHasNotes = {});
 
   // ---- editing of slots ----
-  void RemoveCell(int32_t row, int32_t index);
   void SetXF(int32_t row, int32_t index, int32_t xf);
   // Removes a whole row slot (later rows move up).
   void RemoveRow(int32_t row);

@@ -5,44 +5,34 @@
 
 #include "xlr/core/XlrMessages.h"
 #include "xlr/model/BaseRecord.h"
+#include "xlr/model/RecordCursor.h"
 #include "xlr/model/RichString.h"
 #include "xlr/model/StrOps.h"
 
 namespace xlr {
 
-TExcelString TExcelString::Create(TStrLenLength lenWidth, const TxBaseRecord*& record, size_t& position, bool keepExtra) {
+TExcelString TExcelString::Create(TStrLenLength lenWidth, TRecordCursor& cursor, bool keepExtra) {
   TExcelString s;
   s.StrLenLength = lenWidth;
-  uint8_t buf[4] = {0, 0, 0, 0};
-  StrOps::ReadMem(record, position, buf, static_cast<size_t>(lenWidth));
-  int32_t count = lenWidth == TStrLenLength::is16bits ? (buf[0] | (buf[1] << 8)) : buf[0];
+  const int32_t count = lenWidth == TStrLenLength::is16bits ? cursor.U16() : cursor.U8();
   // A LABEL body of 8 bytes: count 0 and no option byte.
-  if (count == 0 && !record->ContinueRec && record->Data.size() == 8) {
+  const TxBaseRecord& record = cursor.Record();
+  if (count == 0 && !record.ContinueRec && record.Data.size() == 8) {
     s.Hash = HashText(s.Data);
     return s;
   }
-  StrOps::ReadMem(record, position, buf, 1);
-  s.OptionFlags = buf[0];
-  uint32_t runs = 0;
-  if (s.HasRichText()) {
-    StrOps::ReadMem(record, position, buf, 2);
-    runs = buf[0] | (buf[1] << 8);
-    s.RichTextFormatsLen = runs * 4;
-  }
-  if (s.HasFarInfo()) {
-    StrOps::ReadMem(record, position, buf, 4);
-    s.FarEastDataLen = static_cast<uint32_t>(buf[0]) | (static_cast<uint32_t>(buf[1]) << 8) |
-                       (static_cast<uint32_t>(buf[2]) << 16) | (static_cast<uint32_t>(buf[3]) << 24);
-  }
-  StrOps::ReadStr(record, position, s.Data, count, s.OptionFlags, s.OptionFlags);
-  // Runs and far-east bytes follow the characters without option bytes; the
-  // position moves past them whether they are kept or not.
+  s.OptionFlags = cursor.U8();
+  if (s.HasRichText()) s.RichTextFormatsLen = static_cast<uint32_t>(cursor.U16()) * 4;
+  if (s.HasFarInfo()) s.FarEastDataLen = cursor.U32();
+  StrOps::ReadStr(cursor, s.Data, count, s.OptionFlags, s.OptionFlags);
+  // Runs and far-east bytes follow the characters without option bytes; the cursor
+  // moves past them whether they are kept or not.
   if (keepExtra) {
-    StrOps::ReadMemAppend(record, position, s.Extra, s.RichTextFormatsLen);
-    StrOps::ReadMemAppend(record, position, s.Extra, s.FarEastDataLen);
+    cursor.Append(s.Extra, s.RichTextFormatsLen);
+    cursor.Append(s.Extra, s.FarEastDataLen);
   } else {
-    StrOps::ReadMem(record, position, nullptr, s.RichTextFormatsLen);
-    StrOps::ReadMem(record, position, nullptr, s.FarEastDataLen);
+    cursor.Skip(s.RichTextFormatsLen);
+    cursor.Skip(s.FarEastDataLen);
   }
   s.Hash = HashText(s.Data);
   return s;

@@ -17,7 +17,7 @@
 
 namespace xlr {
 
-class TxBaseRecord;
+class TRecordCursor;
 class TCoreExcelFile;
 struct TRTFRun;
 
@@ -32,10 +32,9 @@ struct TExcelString {
   std::vector<uint8_t> Extra;  // the run bytes, then the far-east bytes (when kept)
   uint32_t Hash = 0;
 
-  // Reads a stored string at position of record, following its CONTINUE records
-  // (record and position move on). The position always ends past the runs and
-  // far-east bytes; they are kept only with keepExtra.
-  static TExcelString Create(TStrLenLength lenWidth, const TxBaseRecord*& record, size_t& position, bool keepExtra);
+  // Reads a stored string at the cursor, following its CONTINUE records. The cursor
+  // always ends past the runs and far-east bytes; they are kept only with keepExtra.
+  static TExcelString Create(TStrLenLength lenWidth, TRecordCursor& cursor, bool keepExtra);
   // A string from values. XlsErr 15 for more than 255 characters with a 1-byte
   // length. Runs need file to number their fonts.
   static TExcelString Create(TCoreExcelFile* file, TStrLenLength lenWidth, const std::u16string& text,

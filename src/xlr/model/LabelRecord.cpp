@@ -2,6 +2,8 @@
 
 #include "xlr/core/SpanReader.h"
 #include "xlr/model/CellValue.h"
+#include "xlr/model/ExcelString.h"
+#include "xlr/model/RecordCursor.h"
 #include "xlr/model/StrOps.h"
 
 namespace xlr {
@@ -9,6 +11,15 @@ namespace xlr {
 std::u16string TLabelRecord::Text() const {
   size_t n;
   return StrOps::GetSimpleString(true, Data, 6, n);
+}
+
+std::unique_ptr<TLabelRecord> TLabelRecord::CreateFromRecord(const TxBaseRecord& record) {
+  TRecordCursor cursor(record);
+  std::vector<uint8_t> body;
+  cursor.Append(body, 6);  // row, column, XF
+  const TExcelString text = TExcelString::Create(TStrLenLength::is16bits, cursor, false);
+  TExcelString::CreateRaw(text.Data, {}).CopyToPtr(body, body.size(), true);
+  return std::make_unique<TLabelRecord>(record.Id, std::move(body));
 }
 
 void TLabelRecord::GetValue(const ICellList*, const TWState&, TCellValue& value) const {

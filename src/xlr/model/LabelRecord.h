@@ -3,6 +3,7 @@
 // cells of type "str").
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -11,11 +12,16 @@
 
 namespace xlr {
 
+class TxBaseRecord;
+
 class TLabelRecord : public TCellRecord {
 public:
   // body: row, column, XF, then a BIFF8 string with a 2-byte length at offset 6.
   TLabelRecord(int32_t id, std::vector<uint8_t> body) : Id(id), Data(std::move(body)) {}
   explicit TLabelRecord(std::vector<uint8_t> body) : TLabelRecord(0x0204, std::move(body)) {}
+  // A BIFF8 LABEL whose text runs on into CONTINUE records (each starting with the
+  // option byte of the rest of the text), its text read across them into one body.
+  static std::unique_ptr<TLabelRecord> CreateFromRecord(const TxBaseRecord& record);
 
   int32_t Get_GetId() const override { return 0x0204; }
   void GetValue(const ICellList* cellList, const TWState& state, TCellValue& value) const override;

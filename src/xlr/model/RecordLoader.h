@@ -10,14 +10,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "xlr/model/BaseRecord.h"
 #include "xlr/model/XlsTypes.h"
 
 namespace xlr {
 
 class TBaseRecord;
 class TxBaseRecord;
+class TContinueRecord;
 class TBOFRecord;
 class TMiscRecordList;
 class TSST;
@@ -31,7 +35,7 @@ class TSheetList;
 class TProtection;
 class TEncryptionData;
 class TCoreExcelFile;
-class RecordDispatcher;
+class TRecordDispatcher;
 
 // Where the cell record being loaded sits: 0-based row and column as stored, and the
 // cell XF after translation through the XF map.
@@ -39,6 +43,15 @@ struct TRCX {
   int32_t rRow = 0;
   int32_t rCol = 0;
   int32_t rXF = 0;
+};
+
+// One record of a BIFF stream as the binary loaders' record reader gives it: its id, its
+// body and the continuation records that follow it (owned until a record object takes
+// them over).
+struct TRecordView {
+  uint16_t Id = 0;
+  std::span<const uint8_t> Body;
+  std::unique_ptr<TContinueRecord> Continues;
 };
 
 // Root of every loader.
@@ -112,7 +125,7 @@ public:
                    TCoreExcelFile* fontList);
   ~TBinRecordLoader() override;
 
-  std::unique_ptr<RecordDispatcher> rdisp;  // owned
+  std::unique_ptr<TRecordDispatcher> rdisp;  // owned
   int32_t ActiveSheet = -1;                 // index of the sheet being loaded
 
   bool Eof() { return Get_Eof(); }
@@ -130,6 +143,25 @@ public:
   void PushCurrentSheet(TSheet* sheet) override;
   void PopCurrentSheet() override;
   void EndReadingConditionalFormats() override;
+
+protected:
+  // ---- the record reader every binary loader reads its stream with: a record is its id,
+  // its body and the continuation records that follow it.
+  // Decodes a 4-byte header into RecordHeader; a body over 8,233 bytes is XlsErr 4.
+  void SetHeader(const uint8_t* header) {
+    RecordHeader.Id = static_cast<uint16_t>(header[0] | (header[1] << 8));
+    RecordHeader.Size = TRecordHeader{RecordHeader.Id, static_cast<uint16_t>(header[2] | (header[3] << 8))}.Size();
+  }
+  // Reads the next header, or makes up an EOF (id 0x000A, size 0) when no header can
+  // follow, so that a stream ending without its EOF still closes its section.
+  void LookAhead();
+  // Gathers the continuation records that follow the record just read, reading the header
+  // after each: into chain, in file order, or stepped over when chain is null.
+  void GatherContinues(std::unique_ptr<TContinueRecord>* chain);
+  // True when fewer than 4 bytes are left, so that no header can follow.
+  virtual bool NoHeaderFollows() { return Get_Eof(); }
+  // Reads the body of the current header, as the loader's bodies are read (decrypted).
+  virtual void ReadBody(std::vector<uint8_t>& body) = 0;
 };
 
 // The package (.xlsx) loader as the workbook model drives it; the parts are read in

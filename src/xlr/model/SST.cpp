@@ -10,6 +10,7 @@
 #include "xlr/core/XlrMessages.h"
 #include "xlr/model/CellValue.h"
 #include "xlr/model/ExcelString.h"
+#include "xlr/model/RecordCursor.h"
 #include "xlr/model/RichString.h"
 
 #if defined(__linux__)
@@ -22,12 +23,6 @@
 namespace xlr {
 
 uint32_t TSSTRecord::Get_Count() const { return TSpanReader(Data).U32(4); }
-
-size_t TSSTRecord::ChainBytes() const {
-  size_t bytes = 0;
-  for (const TxBaseRecord* r = this; r; r = r->ContinueRec.get()) bytes += r->Data.size();
-  return bytes;
-}
 
 namespace {
 // The arena is filled in chunks of this many characters; a larger text gets its own.
@@ -276,37 +271,32 @@ struct TSST::TLoadBatch {
   }
 };
 
-template <class F>
-void TSST::ReadSSTStrings(const TSSTRecord& sstRecord, TLoadBatch*& batch, F&& handOver) {
+bool TSST::ReadSSTStrings(TRecordCursor& cursor, TLoadBatch& b) {
   // Strings that lie whole inside one record are read straight from its bytes; a string
   // that crosses into a continuation goes the general way.
-  const TxBaseRecord* record = &sstRecord;
-  size_t position = 8;
-  TSpanReader(sstRecord.Data).Check(0, 8);
-  for (;;) {
-    const std::vector<uint8_t>& data = record->Data;
-    if (!record->ContinueRec && position >= data.size()) break;
-    TLoadBatch& b = *batch;
-    if (position + 3 <= data.size()) {
-      const uint8_t* p = data.data() + position;
+  while (!cursor.AtEnd()) {
+    if (b.Full()) return true;
+    const std::span<const uint8_t> rest = cursor.Rest();
+    if (rest.size() >= 3) {
+      const uint8_t* p = rest.data();
       const size_t count = p[0] | (p[1] << 8);
       const uint8_t flags = p[2];
       size_t head = 3;
       uint64_t runBytes = 0, farEast = 0;
       bool whole = true;
       if (flags & 8) {
-        whole = position + head + 2 <= data.size();
+        whole = head + 2 <= rest.size();
         if (whole) runBytes = 4 * static_cast<uint64_t>(p[head] | (p[head + 1] << 8));
         head += 2;
       }
       if ((flags & 4) && whole) {
-        whole = position + head + 4 <= data.size();
-        if (whole) farEast = TSpanReader(data).U32(position + head);
+        whole = head + 4 <= rest.size();
+        if (whole) farEast = TSpanReader(rest).U32(head);
         head += 4;
       }
       const size_t width = (flags & 1) ? 2 : 1;
-      const uint64_t charsEnd = position + head + count * width;
-      if (whole && charsEnd + runBytes + farEast <= data.size()) {
+      const uint64_t charsEnd = head + count * width;
+      if (whole && charsEnd + runBytes + farEast <= rest.size()) {
         const size_t start = b.Texts.size();
         b.Texts.resize(start + count);
         char16_t* out = b.Texts.data() + start;
@@ -318,16 +308,15 @@ void TSST::ReadSSTStrings(const TSSTRecord& sstRecord, TLoadBatch*& batch, F&& h
         }
         TLoadBatch::TItem& item = b.Items.emplace_back();
         item.Length = static_cast<uint32_t>(count);
-        item.Key.Extra = std::span<const uint8_t>(data.data() + charsEnd, static_cast<size_t>(runBytes + farEast));
+        item.Key.Extra = rest.subspan(static_cast<size_t>(charsEnd), static_cast<size_t>(runBytes + farEast));
         item.Key.RichLength = static_cast<uint32_t>(runBytes);
         item.Key.OptionFlags = flags;
         item.Key.Hash = TExcelString::HashStoredChars(chars, count, width == 2);
-        position = static_cast<size_t>(charsEnd + runBytes + farEast);
-        if (b.Full()) handOver(batch);
+        cursor.Skip(static_cast<size_t>(charsEnd + runBytes + farEast));
         continue;
       }
     }
-    const TExcelString s = TExcelString::Create(TStrLenLength::is16bits, record, position, true);
+    const TExcelString s = TExcelString::Create(TStrLenLength::is16bits, cursor, true);
     TLoadBatch::TItem& item = b.Items.emplace_back();
     b.Texts.append(s.Data);
     item.Length = static_cast<uint32_t>(s.Data.size());
@@ -338,8 +327,8 @@ void TSST::ReadSSTStrings(const TSSTRecord& sstRecord, TLoadBatch*& batch, F&& h
     item.Key.RichLength = static_cast<uint32_t>(s.RichTextFormats().size());
     item.Key.OptionFlags = s.OptionFlags;
     item.Key.Hash = s.Hash;
-    if (b.Full()) handOver(batch);
   }
+  return false;
 }
 
 void TSST::FileLoadBatch(TLoadBatch& batch) {
@@ -370,31 +359,28 @@ void TSST::Load(const TSSTRecord& sstRecord) {
   FIdentity = 0;
   // The count in the record is only a capacity hint; a string needs at least 3
   // bytes, so the bytes present bound what is worth reserving.
-  const size_t bytes = sstRecord.ChainBytes();
+  const size_t bytes = static_cast<size_t>(sstRecord.TotalSizeNoHeaders());
   size_t reserve = std::min<size_t>(sstRecord.Get_Count(), bytes / 3);
   FIndexData->reserve(reserve);
   // The look-up is made large enough once instead of growing through every power of two.
   const size_t slots = std::bit_ceil(std::max<size_t>(std::min<size_t>(reserve, kMaxReserve) * 2, 64));
   if (slots > FLookupSize) GrowLookup(slots);
 
+  TSpanReader(sstRecord.Data).Check(0, 8);
+  TRecordCursor cursor(sstRecord, 8);
   TLoadBatch batch;
-  TLoadBatch* filling = &batch;
-  bool filingBatch = false;
-  std::exception_ptr readError;
-  try {
-    ReadSSTStrings(sstRecord, filling, [&](TLoadBatch*& b) {
-      filingBatch = true;
-      FileLoadBatch(*b);
-      filingBatch = false;
-      b->Clear();
-    });
-  } catch (...) {
-    if (filingBatch) throw;
-    readError = std::current_exception();
+  for (bool more = true; more;) {
+    std::exception_ptr readError;
+    try {
+      more = ReadSSTStrings(cursor, batch);
+    } catch (...) {
+      readError = std::current_exception();
+    }
+    // A failure of the reading surfaces with the strings before it in the table.
+    FileLoadBatch(batch);
+    batch.Clear();
+    if (readError) std::rethrow_exception(readError);
   }
-  // A failure of the reading surfaces with the strings before it in the table.
-  FileLoadBatch(batch);
-  if (readError) std::rethrow_exception(readError);
 }
 
 void TSST::ReserveXml(int64_t count, int64_t unique, int64_t partBytes) {

@@ -21,6 +21,7 @@
 namespace xlr {
 
 class TCoreExcelFile;
+class TRecordCursor;
 class TRichString;
 struct TRTFRun;
 
@@ -29,8 +30,6 @@ class TSSTRecord : public TxBaseRecord {
 public:
   using TxBaseRecord::TxBaseRecord;
   uint32_t Get_Count() const;
-  // The bytes of the record and its continuations.
-  size_t ChainBytes() const;
 };
 
 class TSST {
@@ -142,11 +141,11 @@ private:
     if ((size_t(FCount) + 1) * 2 > FLookupSize) GrowLookup(FLookupSize == 0 ? 64 : FLookupSize * 2);
   }
   TSlotRecordPtr AddKey(const TKey& key);
-  // Loading an SST record chain: its strings read into batches (handOver(batch) takes a
-  // full one and leaves batch pointing at the next to fill), and filed.
+  // Loading an SST record chain: its strings are read in file order a batch at a time
+  // (false when the chain is read to its end), and each batch is filed together, so that
+  // the look-up slots of strings a few places ahead are asked for early.
   struct TLoadBatch;
-  template <class F>
-  static void ReadSSTStrings(const TSSTRecord& sstRecord, TLoadBatch*& batch, F&& handOver);
+  static bool ReadSSTStrings(TRecordCursor& cursor, TLoadBatch& batch);
   void FileLoadBatch(TLoadBatch& batch);
   void GrowLookup(size_t slots);
   void ClearEntries();

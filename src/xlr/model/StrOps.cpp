@@ -5,91 +5,13 @@
 
 #include "xlr/core/SpanReader.h"
 #include "xlr/core/XlrMessages.h"
-#include "xlr/model/BaseRecord.h"
+#include "xlr/model/RecordCursor.h"
 
 namespace xlr {
 
-namespace {
-
-[[noreturn]] void ReadError() { XlsMessages::ThrowException(TXlsErr::ErrReadingRecord); }
-
-// Moves to the next record of the chain when the current one is used up.
-void NextRecord(const TxBaseRecord*& record, size_t& position) {
-  const TxBaseRecord* next = record->ContinueRec.get();
-  if (!next) ReadError();
-  record = next;
-  position = 0;
-  if (record->Id == 0x0866) {
-    if (record->Data.size() < 14) ReadError();
-    position = 14;
-  }
-}
-
-}  // namespace
-
-void StrOps::ReadMem(const TxBaseRecord*& record, size_t& position, uint8_t* dest, size_t count) {
-  while (count > 0) {
-    if (position > record->Data.size()) ReadError();
-    if (position == record->Data.size()) {
-      NextRecord(record, position);
-      continue;
-    }
-    size_t n = std::min(count, record->Data.size() - position);
-    if (dest) {
-      std::memcpy(dest, record->Data.data() + position, n);
-      dest += n;
-    }
-    position += n;
-    count -= n;
-  }
-}
-
-void StrOps::ReadMemAppend(const TxBaseRecord*& record, size_t& position, std::vector<uint8_t>& dest, size_t count) {
-  while (count > 0) {
-    if (position > record->Data.size()) ReadError();
-    if (position == record->Data.size()) {
-      NextRecord(record, position);
-      continue;
-    }
-    size_t n = std::min(count, record->Data.size() - position);
-    dest.insert(dest.end(), record->Data.begin() + static_cast<ptrdiff_t>(position),
-                record->Data.begin() + static_cast<ptrdiff_t>(position + n));
-    position += n;
-    count -= n;
-  }
-}
-
-void StrOps::ReadStr(const TxBaseRecord*& record, size_t& position, std::u16string& text, int32_t count,
-                     uint8_t& optionFlags, uint8_t charFlags) {
-  text.clear();
-  if (count <= 0) return;
-  text.reserve(static_cast<size_t>(count));
-  size_t width = (charFlags & 1) ? 2 : 1;
-  size_t remaining = static_cast<size_t>(count);
-  while (remaining > 0) {
-    if (position > record->Data.size()) ReadError();
-    if (position == record->Data.size()) {
-      NextRecord(record, position);
-      if (position >= record->Data.size()) ReadError();
-      uint8_t flags = record->Data[position];
-      width = (flags & 1) ? 2 : 1;
-      if (width == 2) optionFlags |= 1;
-      position++;
-      continue;
-    }
-    size_t avail = record->Data.size() - position;
-    size_t chars = std::min(remaining, avail / width);
-    // A 16-bit character split by a record boundary: the file is broken.
-    if (chars == 0) ReadError();
-    const uint8_t* p = record->Data.data() + position;
-    if (width == 2) {
-      for (size_t i = 0; i < chars; i++) text.push_back(static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8)));
-    } else {
-      for (size_t i = 0; i < chars; i++) text.push_back(static_cast<char16_t>(p[i]));
-    }
-    position += chars * width;
-    remaining -= chars;
-  }
+void StrOps::ReadStr(TRecordCursor& cursor, std::u16string& text, int32_t count, uint8_t& optionFlags,
+                     uint8_t charFlags) {
+  cursor.ReadStr(text, count > 0 ? static_cast<size_t>(count) : 0, optionFlags, charFlags);
 }
 
 namespace {
@@ -158,14 +80,6 @@ size_t StrOps::GetStrLen(bool lenIs16, std::span<const uint8_t> bytes, size_t po
   if (!h.HasOptions) return h.TextStart - position;
   size_t width = (h.Options & 1) ? 2 : 1;
   return h.TextStart - position + h.Count * width + 4 * h.Runs + h.FarEast;
-}
-
-std::vector<uint8_t> StrOps::GetRichTextBytes(bool lenIs16, std::span<const uint8_t> bytes, size_t position) {
-  TSimpleHeader h = ReadSimpleHeader(lenIs16, bytes, position, -1);
-  if (!h.HasOptions || h.Runs == 0) return {};
-  size_t width = (h.Options & 1) ? 2 : 1;
-  auto runs = TSpanReader(bytes).Bytes(h.TextStart + h.Count * width, 4 * h.Runs);
-  return {runs.begin(), runs.end()};
 }
 
 std::u16string StrOps::GetBiff5String(bool lenIs16, std::span<const uint8_t> bytes, size_t position,

@@ -12,25 +12,18 @@
 
 namespace xlr {
 
-class TxBaseRecord;
+class TRecordCursor;
 
 // Decodes 8-bit text of BIFF2-7 files in the workbook's code page. An empty
 // decoder means the bytes are BIFF8 text.
 using TTextDecoder = std::function<std::u16string(std::span<const uint8_t>)>;
 
 struct StrOps {
-  // Copies count bytes starting at position of record, moving on through its
-  // CONTINUE records; dest may be null (the bytes are skipped). XlsErr 14 when
-  // the chain ends first.
-  static void ReadMem(const TxBaseRecord*& record, size_t& position, uint8_t* dest, size_t count);
-  // Appends count bytes to dest the same way; memory grows only with bytes present.
-  static void ReadMemAppend(const TxBaseRecord*& record, size_t& position, std::vector<uint8_t>& dest, size_t count);
-  // Reads count characters starting with the width of bit 0 of charFlags. At the
-  // start of each CONTINUE record a new option byte gives the width from there on;
-  // the first 16-bit segment sets bit 0 of optionFlags. XlsErr 14 on a missing
-  // continuation or a position past the record's end.
-  static void ReadStr(const TxBaseRecord*& record, size_t& position, std::u16string& text, int32_t count,
-                      uint8_t& optionFlags, uint8_t charFlags);
+  // Reads count characters at the cursor, starting with the width of bit 0 of
+  // charFlags (TRecordCursor::ReadStr: each CONTINUE record the string runs on into
+  // starts with an option byte of its own).
+  static void ReadStr(TRecordCursor& cursor, std::u16string& text, int32_t count, uint8_t& optionFlags,
+                      uint8_t charFlags);
 
   // A BIFF8 string from one byte array: length (givenCount >= 0, else u16 or one
   // byte), option byte when present, run count and far-east size, the text.
@@ -38,8 +31,6 @@ struct StrOps {
   static std::u16string GetSimpleString(bool lenIs16, std::span<const uint8_t> bytes, size_t position,
                                         size_t& byteCount, int32_t givenCount = -1);
   static size_t GetStrLen(bool lenIs16, std::span<const uint8_t> bytes, size_t position);
-  // The run bytes (4 per run) of the BIFF8 string at position, empty when it has none.
-  static std::vector<uint8_t> GetRichTextBytes(bool lenIs16, std::span<const uint8_t> bytes, size_t position);
 
   // A BIFF5 string: count (u16 or one byte) and that many bytes in the code page;
   // without a decoder the bytes are read as a BIFF8 string.

@@ -1,6 +1,7 @@
 #include "xlr/model/StringRecord.h"
 
 #include "xlr/model/ExcelString.h"
+#include "xlr/model/RecordCursor.h"
 
 namespace xlr {
 
@@ -12,9 +13,8 @@ std::unique_ptr<TStringRecord> TStringRecord::CreateFromText(const std::u16strin
 }
 
 std::u16string TStringRecord::Value() const {
-  const TxBaseRecord* record = this;
-  size_t position = 0;
-  return TExcelString::Create(TStrLenLength::is16bits, record, position, false).Data;
+  TRecordCursor cursor(*this);
+  return TExcelString::Create(TStrLenLength::is16bits, cursor, false).Data;
 }
 
 }  // namespace xlr

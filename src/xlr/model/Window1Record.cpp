@@ -18,7 +18,6 @@ std::unique_ptr<TWindow1Record> TWindow1Record::CreateDefault() {
 
 int16_t TWindow1Record::Get_xWin() const { return static_cast<int16_t>(GetWord(0)); }
 void TWindow1Record::Set_xWin(int16_t v) { SetWord(0, static_cast<uint16_t>(v)); }
-int16_t TWindow1Record::Get_yWin() const { return static_cast<int16_t>(GetWord(2)); }
 void TWindow1Record::Set_yWin(int16_t v) { SetWord(2, static_cast<uint16_t>(v)); }
 uint16_t TWindow1Record::Get_dxWin() const {
   const uint16_t v = GetWord(4);
@@ -46,7 +45,5 @@ uint16_t TWindow1Record::Get_TabRatio() const { return GetWord(16); }
 void TWindow1Record::Set_TabRatio(uint16_t v) { SetWord(16, v); }
 
 TCodePageRecord::TCodePageRecord(int32_t id, std::vector<uint8_t> body) : TxBaseRecord(id, std::move(body)) {}
-
-uint16_t TCodePageRecord::Get_CodePage() const { return GetWord(0); }
 
 }  // namespace xlr

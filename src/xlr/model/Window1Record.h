@@ -23,7 +23,6 @@ public:
 
   int16_t Get_xWin() const;
   void Set_xWin(int16_t v);
-  int16_t Get_yWin() const;
   void Set_yWin(int16_t v);
   uint16_t Get_dxWin() const;  // 0 reads as 1
   void Set_dxWin(uint16_t v);
@@ -46,8 +45,6 @@ class TCodePageRecord : public TxBaseRecord {
 public:
   static constexpr int32_t RecordId = 0x0042;
   TCodePageRecord(int32_t id, std::vector<uint8_t> body);
-  // The code page; XlsErr 4 for a body shorter than 2 bytes.
-  uint16_t Get_CodePage() const;
 };
 
 }  // namespace xlr

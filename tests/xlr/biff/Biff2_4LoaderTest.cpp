@@ -25,6 +25,28 @@ using namespace xlr::test;
 
 namespace {
 
+// Opens a raw worksheet into workbook as its only sheet, as the workbook object does;
+// false, with the input position put back, when the input is no such worksheet.
+bool LoadBiff2_4Workbook(TStream& stream, TWorkbook& workbook, TCoreExcelFile* file, const TXlrEncoding* encoding,
+                         const std::u16string& fileName, bool recoveryMode, TProtection* protection) {
+  if (!TXls2_4RecordLoader::IsBiff2To4(stream)) return false;
+  workbook.NewFile();
+  TWorkbookGlobals& globals = workbook.Globals();
+  globals.InitBiff8X();
+  try {
+    auto loader = TXls2_4RecordLoader::CreateForOpen(stream, globals, std::make_unique<TEncryptionData>(protection), file,
+                                                     encoding, fileName, recoveryMode);
+    workbook.LoadFromStream(*loader, protection);
+    loader->FinishLoading(workbook);
+    loader->AfterLoaded();
+  } catch (...) {
+    globals.DestroyBiff8X();
+    throw;
+  }
+  globals.DestroyBiff8X();
+  return true;
+}
+
 std::unique_ptr<TWorkbook> Load(const TBiffBuilder& b, const TXlrEncoding* forced = nullptr,
                                 const std::u16string& fileName = u"") {
   auto wb = std::make_unique<TWorkbook>();

@@ -47,6 +47,7 @@ public:
   }
 
   void SkipRecord() override { FPos += RecordHeader.Size; }
+  void ReadBody(std::vector<uint8_t>& body) override { body = ReadBody(); }
   int64_t RecordPosition() const override { return static_cast<int64_t>(FPos) - 4; }
 
   std::unique_ptr<TxBaseRecord> LoadxBaseRecord() override {
@@ -79,7 +80,7 @@ public:
   void LoadRecord(TRCX* rcx, bool inGlobals) override {
     const uint16_t id = RecordHeader.Id;
     auto body = ReadBody();
-    RecordDispatcher& d = *rdisp;
+    TRecordDispatcher& d = *rdisp;
     auto cellPos = [&] {
       if (!rcx) return;
       TSpanReader r(body.data(), body.size());

@@ -286,7 +286,7 @@ TEST(XlsRecordLoader, OpaqueRecordsCostNoMemoryPerRecordPastABound) {
   const size_t kept = static_cast<size_t>(wb.Workbook->Globals().FutureRecords().Count() + wb.Others(0).Count() +
                                           wb.Others(1).Count());
   EXPECT_GT(kept, 0u);
-  EXPECT_LE(kept * RecordDispatcher::OpaqueRecordCost, RecordDispatcher::OpaqueBytes);
+  EXPECT_LE(kept * TRecordDispatcher::OpaqueRecordCost, TRecordDispatcher::OpaqueBytes);
 }
 
 TEST(XlsRecordLoader, SheetsAreTheSubstreamsTheirOffsetsName) {

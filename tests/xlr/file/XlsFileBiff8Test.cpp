@@ -188,3 +188,47 @@ TEST(XlsFileBiff8, EncryptionOfAnotherAlgorithmIsNotSupported) {
     EXPECT_EQ(e.ErrorCode(), TXlsErr::ErrNotSupportedEncryption);
   }
 }
+
+TEST(XlsFileBiff8, ALabelReadsWholeAcrossItsContinueRecords) {
+  // A LABEL whose text runs on into CONTINUE records: each starts with the option byte of
+  // the rest of the text (8-bit, then 16-bit, then 8-bit again).
+  struct Case {
+    const char* what;
+    std::vector<TBytes> parts;  // the LABEL body, then each CONTINUE body
+    std::u16string text;
+  };
+  const TBytes head = TBiffBuilder::Cell(0, 0, 0) + Le16(7) + TBytes{0};
+  const Case cases[] = {
+      {"8-bit, then 8-bit", {head + TBytes{'a', 'b', 'c'}, TBytes{0, 'd', 'e', 'f', 'g'}}, u"abcdefg"},
+      {"8-bit, then 16-bit, then 8-bit",
+       {head + TBytes{'a', 'b'}, TBytes{1, 0x3B, 0x04, 'c', 0}, TBytes{0, 'd', 'e', 'f'}},
+       u"ab\u043Bcdef"},
+      {"a continuation holding only the option byte", {head + TBytes{'a', 'b', 'c'}, TBytes{0}, TBytes{0, 'd', 'e', 'f', 'g'}},
+       u"abcdefg"},
+  };
+  for (const auto& c : cases) {
+    TBiffBuilder b;
+    b.Bof(0x05).BoundSheet(u"S").Eof();
+    b.Bof(0x10).Rec(0x0204, c.parts[0]);
+    for (size_t i = 1; i < c.parts.size(); ++i) b.Rec(0x003C, c.parts[i]);
+    b.Number(1, 0, 2.5).Eof();
+    TMemoryStream file(Container(u"Workbook", b.Bytes()));
+    TXlsFile xls;
+    xls.Open(file);
+    int32_t xf = -1;
+    EXPECT_EQ(xls.GetCellValue(1, 1, 1, xf).AsString().Value(), c.text) << c.what;
+    EXPECT_EQ(xls.GetCellValue(1, 2, 1, xf).AsNumber(), 2.5) << c.what;
+  }
+  // A text that its continuations do not hold whole is an error, not a short text.
+  TBiffBuilder b;
+  b.Bof(0x05).BoundSheet(u"S").Eof();
+  b.Bof(0x10).Rec(0x0204, head + TBytes{'a', 'b'}).Rec(0x003C, TBytes{0, 'c'}).Eof();
+  TMemoryStream file(Container(u"Workbook", b.Bytes()));
+  TXlsFile xls;
+  try {
+    xls.Open(file);
+    ADD_FAILURE() << "a text cut short opened";
+  } catch (const EXlrXlsAdapterException& e) {
+    EXPECT_EQ(e.ErrorCode(), TXlsErr::ErrReadingRecord);
+  }
+}

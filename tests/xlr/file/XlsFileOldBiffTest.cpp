@@ -51,6 +51,19 @@ TEST(XlsFileOldBiff, RawWorksheetIsNamedAfterItsFile) {
   EXPECT_EQ(fromStream.GetSheetName(1), u"Sheet");
 }
 
+TEST(XlsFileOldBiff, ATemplateRecordMakesTheWorkbookATemplate) {
+  for (const bool withTemplate : {false, true}) {
+    TBiffBuilder b;
+    b.Rec(0x0409, OldBof() + Le16(0));
+    if (withTemplate) b.Rec(0x0060, {});
+    b.Rec(0x0203, Cell3(0, 0) + LeF64(1)).Eof();
+    TMemoryStream stream(b.Bytes());
+    TXlsFile file;
+    file.Open(stream);
+    EXPECT_EQ(file.Get_IsXltTemplate(), withTemplate);
+  }
+}
+
 TEST(XlsFileOldBiff, Excel95BookStream) {
   TBiffBuilder b;
   b.Rec(0x0809, Le16(0x0500) + Le16(0x0005) + Le32(0));

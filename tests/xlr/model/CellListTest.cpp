@@ -75,7 +75,7 @@ TEST_F(CellListTest, ValueOnlyWithAStringOrRKOverAFormula) {
 }
 
 TEST_F(CellListTest, RKCellsAreInlineNumbers) {
-  cells.AddRecord(std::make_unique<TRKRecord>(TBody().cell(0, 1, 0).u32(0x3FF00000).b), 0, 1, 3);
+  cells.AddRK(0, 1, 3, 0x3FF00000);  // 1.0 in the 30 high bits of a double
   cells.AddRK(0, 2, 3, 0x00000006);  // integer 1
   EXPECT_EQ(cells.Pool().Get_Count(), 0u);
   EXPECT_EQ(Value(0, 1).AsNumber(), 1.0);
@@ -83,7 +83,7 @@ TEST_F(CellListTest, RKCellsAreInlineNumbers) {
   EXPECT_TRUE(cells.Cells(0)[0].IsRK());
   // Numbers without an RK form keep no record object either, and their storage is reused.
   cells.AddNumber(1, 0, 0, 19.99);
-  cells.AddRecord(std::make_unique<TNumberRecord>(0.1), 1, 1, 0);
+  cells.AddNumber(1, 1, 0, 0.1);
   cells.AddNumber(1, 0, 0, 2.0);
   cells.AddNumber(1, 2, 0, 3.14159);
   EXPECT_EQ(cells.Pool().Get_Count(), 0u);

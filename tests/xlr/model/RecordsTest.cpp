@@ -103,7 +103,7 @@ TEST(Records, ReadMemAcrossContinueRecords) {
   for (const auto& c : cases) {
     auto head = Chain(0xFC, c.bodies);
     TxBaseRecord* rec = head.get();
-    int32_t pos = c.start;
+    int64_t pos = c.start;
     std::vector<uint8_t> dest(static_cast<size_t>(c.count) + 2, 0xEE);
     BitOpsXls::ReadMem(rec, pos, dest, BitOpsXls::TLoadNextRecord(), c.count, 1);
     EXPECT_EQ(std::vector<uint8_t>(dest.begin() + 1, dest.end() - 1), c.expected);
@@ -130,7 +130,7 @@ TEST(Records, ReadMemPullsFurtherRecordsFromTheLoader) {
   withHeader.insert(withHeader.end(), {7, 8, 9});
   stream.push_back(std::make_unique<TxBaseRecord>(0x0866, withHeader));
   TxBaseRecord* rec = head.get();
-  int32_t pos = 1;
+  int64_t pos = 1;
   std::vector<uint8_t> dest(4);
   BitOpsXls::ReadMem(rec, pos, dest, loadNext, 4, 0);
   EXPECT_EQ(dest, (std::vector<uint8_t>{1, 2, 7, 8}));  // the 14-byte header was skipped
@@ -166,14 +166,14 @@ TEST(Records, ReadMemPullsFurtherRecordsFromTheLoader) {
     for (auto& r : b.next()) stream.push_back(std::move(r));
     auto h = Chain(0x0866, {Seq(0, 3)});
     TxBaseRecord* r = h.get();
-    int32_t p = b.start;
+    int64_t p = b.start;
     std::vector<uint8_t> d(8);
     EXPECT_EQ(XlsErrOf([&] { BitOpsXls::ReadMem(r, p, d, loadNext, 8, 0); }), TXlsErr::ErrReadingRecord) << b.what;
   }
   // Without a loader a missing continuation is the same error.
   auto h = Chain(0xFC, {Seq(0, 3)});
   TxBaseRecord* r = h.get();
-  int32_t p = 0;
+  int64_t p = 0;
   std::vector<uint8_t> d(4);
   EXPECT_EQ(XlsErrOf([&] { BitOpsXls::ReadMem(r, p, d); }), TXlsErr::ErrReadingRecord);
 }
