@@ -36,8 +36,8 @@ done
 echo "TSan: the catalogue's reading"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" QT_QPA_PLATFORM=offscreen \
   build-tsan/tests/test_app_core --gtest_brief=1 --gtest_filter='CatalogueRead*'
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" QT_QPA_PLATFORM=offscreen \
-  build-tsan/tests/test_app_ui --gtest_brief=1 --gtest_filter='CatalogueUiTest.*'
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/app/ui/tsan-qt.supp" \
+  QT_QPA_PLATFORM=offscreen build-tsan/tests/test_app_ui --gtest_brief=1 --gtest_filter='CatalogueUiTest.*'
 echo "TSan: xlr-dump"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   /usr/bin/python3 tests/dump/check_dump_cores.py build-tsan/tools/xlr-dump build-tsan/dump-cores

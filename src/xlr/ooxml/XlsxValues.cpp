@@ -1,7 +1,7 @@
 #include "xlr/ooxml/XlsxValues.h"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 

@@ -66,11 +66,14 @@ TEST(SharedState, TraceListenerReplacedWhileAnotherThreadWrites) {
   std::atomic<int> heard{0};
   WhileUsed(
       [&] {
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < 20000; ++i) {
           // A listener holding heap memory of its own, freed when it is replaced.
           const std::string name(100, char('a' + i % 26));
-          TXlrTrace::OnError = [&heard, name](const TXlrErrorInfo&) { heard += name.size() == 100 ? 1 : 0; };
-          TXlrTrace::Enabled = i % 3 != 0;
+          TXlrTrace::OnError = [&heard, name](const TXlrErrorInfo&) {
+            const std::string copy = name;
+            heard += copy.size() == 100 ? 1 : 0;
+          };
+          TXlrTrace::Enabled = i % 8 != 0;
         }
       },
       [&] {

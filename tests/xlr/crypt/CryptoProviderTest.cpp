@@ -218,11 +218,13 @@ TEST(CryptoProvider, FactoryReplacedWhileAnotherThreadUsesIt) {
     std::vector<uint8_t> hash;
     const std::vector<uint8_t> bytes = TextBytes("abc");
     while (!done) {
-      EncryptionFactory()->CreateSHA(160)->ComputeHash(bytes, hash);
+      auto&& factory = EncryptionFactory();
+      factory->CreateAESEngine();
+      factory->CreateSHA(160)->ComputeHash(bytes, hash);
       if (ToHex(hash) != "a9993e364706816aba3e25717850c26c9cd0d89d") ++wrong;
     }
   });
-  for (int i = 0; i < 2000; ++i) InitXlrCrypto();
+  for (int i = 0; i < 20000; ++i) InitXlrCrypto();
   done = true;
   user.join();
   EXPECT_EQ(wrong.load(), 0);
