@@ -1,18 +1,23 @@
 // The reader's process-wide state, used from two threads at once: what one thread holds
 // stays whole while another replaces it (AddressSanitizer and ThreadSanitizer see it
-// otherwise), and the code-page converters are opened once per thread, not per string.
+// otherwise), the code-page converters are opened once per thread, not per string, and
+// without a lock held.
 #include <dlfcn.h>
 #include <iconv.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "xlr/core/Convert.h"
 #include "xlr/core/FormatSettings.h"
+#include "xlr/core/XlrConsts.h"
 #include "xlr/core/XlrEncoding.h"
 #include "xlr/core/XlrTrace.h"
 
@@ -21,6 +26,9 @@ using namespace xlr;
 namespace {
 
 std::atomic<int> gConvertersOpened{0};
+// Set while iconv_open is asked for code page 12345 (no page iconv knows): whether another
+// thread could look up an encoding meanwhile, or found the cache locked.
+std::atomic<bool> gCacheFreeDuringOpen{false};
 
 // Runs change on this thread while use runs on another, until change is done.
 template <class Change, class Use>
@@ -41,8 +49,30 @@ extern "C" iconv_t iconv_open(const char* to, const char* from) {
   using TOpen = iconv_t (*)(const char*, const char*);
   static const TOpen real = reinterpret_cast<TOpen>(dlsym(RTLD_NEXT, "iconv_open"));
   ++gConvertersOpened;
+  if (std::string_view(from) == "CP12345") {
+    // The other thread is left to finish by itself should the cache stay locked, once the
+    // lookup that called us lets go of it.
+    auto found = std::make_shared<std::promise<void>>();
+    std::future<void> done = found->get_future();
+    std::thread([found] {
+      TXlrEncoding::GetEncoding(1251);
+      found->set_value();
+    }).detach();
+    gCacheFreeDuringOpen = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  }
   return real(to, from);
 }
+
+// The encodings' cache is not locked while iconv is asked about a page: a fork then would
+// leave the child's lock held for ever.
+TEST(SharedState, EncodingCacheNotLockedWhileIconvOpens) {
+  EXPECT_EQ(TXlrEncoding::GetEncoding(12345), nullptr);
+  EXPECT_TRUE(gCacheFreeDuringOpen);
+}
+
+// The worksheet limits are constants, fixed for every thread.
+static_assert(TXlrConsts::Get_Max_Rows() == 0xFFFFF && TXlrConsts::Get_MaxColCount() == 0x4000 &&
+              !TXlrConsts::KeepMaxRowsAndColumnsWhenUpdating);
 
 TEST(SharedState, CurrentCultureReplacedWhileAnotherThreadFormats) {
   const TXlrFormatSettings italian = TXlrFormatSettings::FromLocaleName(u"it-IT");
