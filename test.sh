@@ -21,17 +21,25 @@ cmake --build build-asan -j"$JOBS"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j"$JOBS" --timeout 900)
 
-# The reader's tests under ThreadSanitizer (each thread count forced), xlr-dump writing a
-# large sheet with its workers, and every corpus file read on one thread and on four; the
-# application is left out, so that this stays a few minutes.
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TSAN=ON -DQV_BUILD_APP=OFF -DQV_WERROR=ON \
+# The reader's tests under ThreadSanitizer (each thread count forced), the catalogue's
+# reading tests (its long-work thread, the thread that frees an old catalogue, its rows read
+# on a worker; offscreen), xlr-dump writing a large sheet with its workers, and every corpus
+# file read on one thread and on four. Only what these need is built, so that this stays a
+# few minutes.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TSAN=ON -DQV_BUILD_APP=ON -DQV_WERROR=ON \
   -DCMAKE_CXX_COMPILER=clang++ "${corpus[@]}"
-cmake --build build-tsan -j"$JOBS"
-for t in build-tsan/tests/test_xlr_*; do
-  [ -x "$t" ] || continue
+tsan_tests=(test_xlr_core test_xlr_ole2 test_xlr_model test_xlr_xml test_xlr_ooxml test_xlr_biff test_xlr_crypt
+  test_xlr_file)
+cmake --build build-tsan -j"$JOBS" --target xlr-dump test_app_core test_app_ui "${tsan_tests[@]}"
+for t in "${tsan_tests[@]}"; do
   echo "TSan: $t"
-  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$t" --gtest_brief=1
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "build-tsan/tests/$t" --gtest_brief=1
 done
+echo "TSan: the catalogue's reading"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" QT_QPA_PLATFORM=offscreen \
+  build-tsan/tests/test_app_core --gtest_brief=1 --gtest_filter='CatalogueRead*'
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/app/ui/tsan-qt.supp" \
+  QT_QPA_PLATFORM=offscreen build-tsan/tests/test_app_ui --gtest_brief=1 --gtest_filter='CatalogueUiTest.*'
 echo "TSan: xlr-dump"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   /usr/bin/python3 tests/dump/check_dump_cores.py build-tsan/tools/xlr-dump build-tsan/dump-cores

@@ -330,8 +330,8 @@ bool TryStrToInt64(std::u16string_view text, int64_t& value) {
 
 double Convert::ToDouble(std::u16string_view text, int provider) {
   double v = 0;
-  const auto& s = provider == CurrentCulture ? TXlrFormatSettings::Current() : TXlrFormatSettings::Invariant();
-  if (!ParseFloatPlain(text, v, s.Format().DecimalSeparator))
+  const auto s = TXlrFormatSettings::CurrentOrInvariant(provider == CurrentCulture);
+  if (!ParseFloatPlain(text, v, s->Format().DecimalSeparator))
     throw EXlrConvertError(u"'" + std::u16string(text) + u"' is not a valid floating point value");
   return v;
 }
@@ -362,14 +362,16 @@ int64_t Convert::ToInt64(double value) {
 std::u16string Convert::ToString(int64_t value) { return Ascii(std::to_string(value)); }
 
 std::u16string Convert::ToString(double value, int provider) {
-  const auto& fs = (provider == CurrentCulture ? TXlrFormatSettings::Current() : TXlrFormatSettings::Invariant()).Format();
+  const auto settings = TXlrFormatSettings::CurrentOrInvariant(provider == CurrentCulture);
+  const TFormatSettings& fs = settings->Format();
   const double a = std::fabs(value);
   if (value != 0 && (a <= 0.001 || a >= 1e14)) return FormatFloat(u"#.##############E+00", value, fs);
   return FloatToStrGeneral(value, fs, 15);
 }
 
 std::u16string Convert::ToStringRoundtrip(double value, int provider) {
-  const auto& fs = (provider == CurrentCulture ? TXlrFormatSettings::Current() : TXlrFormatSettings::Invariant()).Format();
+  const auto settings = TXlrFormatSettings::CurrentOrInvariant(provider == CurrentCulture);
+  const TFormatSettings& fs = settings->Format();
   std::u16string s = ToString(value, provider);
   double back = 0;
   if (ParseFloatPlain(s, back, fs.DecimalSeparator) && back == value) return s;

@@ -111,10 +111,23 @@ const TXlrFormatSettings& TXlrFormatSettings::Machine() {
   return machine;
 }
 
-const TXlrFormatSettings& TXlrFormatSettings::Current() {
-  std::lock_guard<std::mutex> g(gLock);
-  if (gGlobal) return *gGlobal;
-  return Machine();
+namespace {
+// A shared pointer to settings that live as long as the program, owning nothing.
+std::shared_ptr<const TXlrFormatSettings> Unowned(const TXlrFormatSettings& settings) {
+  return std::shared_ptr<const TXlrFormatSettings>(std::shared_ptr<const void>(), &settings);
+}
+}  // namespace
+
+std::shared_ptr<const TXlrFormatSettings> TXlrFormatSettings::Current() {
+  {
+    std::lock_guard<std::mutex> g(gLock);
+    if (gGlobal) return gGlobal;
+  }
+  return Unowned(Machine());
+}
+
+std::shared_ptr<const TXlrFormatSettings> TXlrFormatSettings::CurrentOrInvariant(bool current) {
+  return current ? Current() : Unowned(Invariant());
 }
 
 void TXlrFormatSettings::SetCurrentFormatGlobal(std::shared_ptr<const TXlrFormatSettings> settings) {

@@ -49,8 +49,12 @@ public:
 
   // Invariant settings ("." decimals, "," thousands, M/d/yyyy).
   static const TXlrFormatSettings& Invariant();
-  // The current culture: the global override when one is set, else the machine's.
-  static const TXlrFormatSettings& Current();
+  // The current culture: the global override when one is set, else the machine's. Shared,
+  // so that it stays whole for as long as the caller holds it, even when another thread
+  // replaces the current culture meanwhile.
+  static std::shared_ptr<const TXlrFormatSettings> Current();
+  // Current() when current is true, else the invariant settings (held by no one).
+  static std::shared_ptr<const TXlrFormatSettings> CurrentOrInvariant(bool current);
   // The machine's regional settings, read once from the process locale (LC_ALL/LC_NUMERIC/LANG).
   static const TXlrFormatSettings& Machine();
   // Replaces the current culture (nullptr restores the machine's); lets tests be deterministic.
@@ -85,7 +89,7 @@ private:
 struct TRegionalSettings {
   TFormatSettings Fmt;
   static TRegionalSettings InvariantCulture() { return {TXlrFormatSettings::Invariant().Format()}; }
-  static TRegionalSettings CurrentCulture() { return {TXlrFormatSettings::Current().Format()}; }
+  static TRegionalSettings CurrentCulture() { return {TXlrFormatSettings::Current()->Format()}; }
   static TRegionalSettings GetSettings(bool current) { return current ? CurrentCulture() : InvariantCulture(); }
 };
 

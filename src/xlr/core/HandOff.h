@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -49,6 +50,7 @@ public:
       FDone = true;
       FChanged.notify_all();
     });
+    FStarted = true;
   }
 
   // Making side: a batch to fill, a given-back one when there is one.
@@ -73,8 +75,10 @@ public:
   }
 
   // Taking side: the next batch (waiting for it); null once the maker has ended with all
-  // its batches taken, or the maker's failure raised then.
+  // its batches taken, or the maker's failure raised then. Before Start, std::logic_error:
+  // no batch could ever come.
   std::unique_ptr<TBatch> Take() {
+    if (!FStarted) throw std::logic_error("THandOff::Take before Start");
     std::unique_lock<std::mutex> lock(FMutex);
     FChanged.wait(lock, [&] { return !FQueue.empty() || FDone; });
     if (FQueue.empty()) {
@@ -111,6 +115,7 @@ private:
   std::exception_ptr FError;
   bool FStopped = false;
   bool FDone = false;
+  bool FStarted = false;  // the owner's own: set by Start, read by Take
   std::thread FMaker;
 };
 

@@ -114,8 +114,7 @@ std::u16string FormatInt(std::u16string_view fmt, int64_t value) {
 }
 
 std::u16string FormatFloatCulture(std::u16string_view fmt, bool invariant, double value) {
-  const auto& fs = invariant ? TXlrFormatSettings::Invariant() : TXlrFormatSettings::Current();
-  return FormatFloat(fmt, value, fs.Format());
+  return FormatFloat(fmt, value, TXlrFormatSettings::CurrentOrInvariant(!invariant)->Format());
 }
 
 std::u16string StringFormat(std::u16string_view format, std::span<const TMessageValue> args) {

@@ -9,19 +9,19 @@ namespace xlr {
 enum class TExcelVersion : int { v2007 = 0, v97_2003 = 1 };
 
 struct TXlrConsts {
-  // Which limits apply; nothing in the reader changes it.
-  static inline TExcelVersion ExcelVersion = TExcelVersion::v2007;
+  // Which limits apply: fixed, so that no thread can change them under another.
+  static constexpr TExcelVersion ExcelVersion = TExcelVersion::v2007;
   // When true, 0xFFFF rows and 255 columns of BIFF8 references are kept as they are.
-  static inline bool KeepMaxRowsAndColumnsWhenUpdating = false;
+  static constexpr bool KeepMaxRowsAndColumnsWhenUpdating = false;
 
-  static int32_t Get_Max_Rows() { return ExcelVersion == TExcelVersion::v2007 ? 0xFFFFF : 0xFFFF; }
-  static int32_t Get_MaxRowCount() { return Get_Max_Rows() + 1; }
-  static int32_t Get_Max_Columns() { return ExcelVersion == TExcelVersion::v2007 ? 0x3FFF : 0xFF; }
-  static int32_t Get_MaxColCount() { return Get_Max_Columns() + 1; }
-  static int32_t Get_Max_LettersInColumnName() { return ExcelVersion == TExcelVersion::v2007 ? 3 : 2; }
+  static constexpr int32_t Get_Max_Rows() { return ExcelVersion == TExcelVersion::v2007 ? 0xFFFFF : 0xFFFF; }
+  static constexpr int32_t Get_MaxRowCount() { return Get_Max_Rows() + 1; }
+  static constexpr int32_t Get_Max_Columns() { return ExcelVersion == TExcelVersion::v2007 ? 0x3FFF : 0xFF; }
+  static constexpr int32_t Get_MaxColCount() { return Get_Max_Columns() + 1; }
+  static constexpr int32_t Get_Max_LettersInColumnName() { return ExcelVersion == TExcelVersion::v2007 ? 3 : 2; }
   static constexpr int32_t Get_Max_FormulaLen2007() { return 8192; }
   static constexpr int32_t Get_Max_FormulaLen97_2003() { return 1024; }
-  static int32_t Get_Max_FormulaLen() {
+  static constexpr int32_t Get_Max_FormulaLen() {
     return ExcelVersion == TExcelVersion::v2007 ? Get_Max_FormulaLen2007() : Get_Max_FormulaLen97_2003();
   }
   static constexpr int32_t Get_Max_FormulaStringConstant() { return 255; }

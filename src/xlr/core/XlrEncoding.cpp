@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "xlr/core/CodePage437.h"
 #include "xlr/core/CodePageTables.h"
@@ -72,13 +74,43 @@ bool IconvKnows(int cp) {
   return true;
 }
 
+const iconv_t NoConverter = reinterpret_cast<iconv_t>(-1);
+
+// The converters this thread has opened, one per code page, closed when the thread ends.
+// Opening one costs far more than most strings take to convert, and a descriptor keeps
+// state, so that threads cannot share one: a load thus converts every string of a page
+// with the one converter of its thread.
+class TThreadConverters {
+public:
+  TThreadConverters() = default;
+  TThreadConverters(const TThreadConverters&) = delete;
+  TThreadConverters& operator=(const TThreadConverters&) = delete;
+  ~TThreadConverters() {
+    for (const auto& [cp, cd] : FOpen)
+      if (cd != NoConverter) iconv_close(cd);
+  }
+  // NoConverter when iconv has none for the page.
+  iconv_t Get(int cp) {
+    for (const auto& [page, cd] : FOpen)
+      if (page == cp) return cd;
+    const iconv_t cd = iconv_open("UTF-16LE", IconvName(cp).c_str());
+    FOpen.emplace_back(cp, cd);
+    return cd;
+  }
+
+private:
+  std::vector<std::pair<int, iconv_t>> FOpen;
+};
+
 std::u16string IconvDecode(int cp, std::span<const uint8_t> bytes) {
+  thread_local TThreadConverters converters;
   std::u16string out;
-  iconv_t cd = iconv_open("UTF-16LE", IconvName(cp).c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
+  const iconv_t cd = converters.Get(cp);
+  if (cd == NoConverter) {
     out.assign(bytes.size(), u'\uFFFD');
     return out;
   }
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);  // each string starts in the initial shift state
   char* in = const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));
   size_t inLeft = bytes.size();
   std::string buf(bytes.size() * 4 + 16, '\0');
@@ -98,7 +130,6 @@ std::u16string IconvDecode(int cp, std::span<const uint8_t> bytes) {
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
   }
-  iconv_close(cd);
   return out;
 }
 
@@ -108,15 +139,18 @@ const TXlrEncoding* TXlrEncoding::GetEncoding(int codePage) {
   static std::mutex lock;
   static std::map<int, std::unique_ptr<TXlrEncoding>> cache;
   const int cp = Canonical(codePage);
-  std::lock_guard<std::mutex> g(lock);
-  auto it = cache.find(cp);
-  if (it != cache.end()) return it->second.get();
-  std::unique_ptr<TXlrEncoding> enc;
-  if (cp == 437 || SingleByteTable(cp) || cp == 1200 || cp == 65001 || cp == 28591 || IconvKnows(cp))
-    enc = std::make_unique<TXlrEncoding>(cp);
-  const TXlrEncoding* result = enc.get();
-  cache.emplace(cp, std::move(enc));
-  return result;
+  {
+    const std::lock_guard<std::mutex> g(lock);
+    const auto it = cache.find(cp);
+    if (it != cache.end()) return it->second.get();
+  }
+  // iconv is asked outside the lock: a fork while another thread waits in iconv_open
+  // would leave the child with the lock held for ever.
+  const bool known = cp == 437 || SingleByteTable(cp) || cp == 1200 || cp == 65001 || cp == 28591 || IconvKnows(cp);
+  const std::lock_guard<std::mutex> g(lock);
+  // Another thread may have got here first: the first entry stays, as callers hold it.
+  const auto it = cache.try_emplace(cp, known ? std::make_unique<TXlrEncoding>(cp) : nullptr).first;
+  return it->second.get();
 }
 
 const TXlrEncoding& TXlrEncoding::GetEncodingOrThrow(int codePage) {

@@ -21,7 +21,8 @@ public:
   static const TXlrEncoding& GetEncodingOrDefault(int codePage);
 
   int CodePage() const { return FCodePage; }
-  // Decodes bytes; undecodable bytes become U+FFFD. Never throws.
+  // Decodes bytes; undecodable bytes become U+FFFD. Never throws. Pages iconv converts
+  // are converted by one converter per thread, opened at its first string.
   std::u16string GetString(std::span<const uint8_t> bytes) const;
   // Counts and converts a byte range given by start and length (EXlrRangeError outside).
   int32_t GetCharCountX(std::span<const uint8_t> bytes, int32_t start, int32_t length) const;

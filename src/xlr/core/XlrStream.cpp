@@ -5,8 +5,6 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <map>
-#include <mutex>
 
 #include "xlr/core/Utf.h"
 #include "xlr/core/XlrMessages.h"
@@ -133,39 +131,8 @@ std::unique_ptr<TMemoryStream> TMemoryStream_Create(std::span<const uint8_t> byt
 
 std::vector<uint8_t> TMemoryStream_ToArray(const TMemoryStream& stream) { return stream.Data(); }
 
-namespace {
-std::mutex gResourceLock;
-std::map<std::string, std::span<const uint8_t>, std::less<>>& Resources() {
-  static std::map<std::string, std::span<const uint8_t>, std::less<>> map;
-  return map;
-}
-std::string ResourceKey(std::string_view name) {
-  std::string k(name);
-  for (auto& c : k)
-    if (c == '.') c = '_';
-  return k;
-}
-}  // namespace
-
-void TXlrResources::Register(std::string_view name, std::span<const uint8_t> bytes) {
-  std::lock_guard<std::mutex> g(gResourceLock);
-  Resources()[ResourceKey(name)] = bytes;
-}
-
-std::span<const uint8_t> TXlrResources::Find(std::string_view name) {
-  std::lock_guard<std::mutex> g(gResourceLock);
-  const auto it = Resources().find(ResourceKey(name));
-  return it == Resources().end() ? std::span<const uint8_t>() : it->second;
-}
-
 std::unique_ptr<TMemoryStream> GetResourceStream(std::string_view name) {
-  const auto* found = [&]() -> const std::span<const uint8_t>* {
-    std::lock_guard<std::mutex> g(gResourceLock);
-    const auto it = Resources().find(ResourceKey(name));
-    return it == Resources().end() ? nullptr : &it->second;
-  }();
-  if (!found) throw EXlrException(u"Resource " + Utf8ToUtf16(std::string(name)) + u" not found");
-  return TMemoryStream_Create(*found);
+  throw EXlrException(u"Resource " + Utf8ToUtf16(std::string(name)) + u" not found");
 }
 
 }  // namespace xlr

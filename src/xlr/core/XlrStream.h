@@ -114,14 +114,8 @@ std::unique_ptr<TMemoryStream> TMemoryStream_Create(std::span<const uint8_t> byt
 std::unique_ptr<TMemoryStream> TMemoryStream_Create(std::span<const uint8_t> bytes, size_t offset, size_t count);
 std::vector<uint8_t> TMemoryStream_ToArray(const TMemoryStream& stream);
 
-// Data compiled into the program, looked up by name ("." in the name read as "_").
-struct TXlrResources {
-  // Registers a resource; the bytes must live as long as the program.
-  static void Register(std::string_view name, std::span<const uint8_t> bytes);
-  // The bytes, or an empty span when there is no such resource.
-  static std::span<const uint8_t> Find(std::string_view name);
-};
-// A new memory stream over a resource; EXlrException when it does not exist.
+// A new memory stream over a resource compiled into the program; EXlrException when it
+// does not exist (the reader compiles none in, so every name is missing).
 std::unique_ptr<TMemoryStream> GetResourceStream(std::string_view name);
 
 }  // namespace xlr

@@ -2,9 +2,11 @@
 // and handed to a listener, when one is registered (none by default).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace xlr {
@@ -81,16 +83,41 @@ public:
   std::u16string FFileName, FInvalidFormat;
 };
 
-struct TXlrTrace {
+// The trace's listener, set and read from any thread: a reader holds the listener it
+// calls, so that one replaced meanwhile stays whole until that call returns.
+class TXlrTraceListener {
+public:
   using TListener = std::function<void(const TXlrErrorInfo&)>;
-  static inline bool Enabled = true;
-  static inline TListener OnError;
+  TXlrTraceListener& operator=(TListener listener) {
+    std::shared_ptr<const TListener> next = listener ? std::make_shared<const TListener>(std::move(listener)) : nullptr;
+    const std::lock_guard<std::mutex> lock(FLock);
+    FListener.swap(next);
+    return *this;  // the one replaced is freed here, outside the lock
+  }
+  std::shared_ptr<const TListener> Get() const {
+    const std::lock_guard<std::mutex> lock(FLock);
+    return FListener;
+  }
+  explicit operator bool() const { return Get() != nullptr; }
 
-  static bool Get_HasListeners() { return Enabled && static_cast<bool>(OnError); }
+private:
+  mutable std::mutex FLock;
+  std::shared_ptr<const TListener> FListener;
+};
+
+// Process-wide, and safe to set and use from any thread: a listener runs on the thread
+// that meets the problem.
+struct TXlrTrace {
+  using TListener = TXlrTraceListener::TListener;
+  static inline std::atomic<bool> Enabled{true};
+  static inline TXlrTraceListener OnError;
+
+  static bool Get_HasListeners() { return Enabled && OnError; }
   // Hands the information to the listener when enabled; the information is freed in every
   // case, also when the listener raises.
   static void Write(std::unique_ptr<TXlrErrorInfo> info) {
-    if (Enabled && OnError && info) OnError(*info);
+    if (!Enabled || !info) return;
+    if (const std::shared_ptr<const TListener> listener = OnError.Get()) (*listener)(*info);
   }
 };
 

@@ -68,9 +68,18 @@ std::unique_ptr<TStream> DecryptStream(TOle2File& ole, std::unique_ptr<TOle2File
   for (int i = 7; i >= 0; --i) plainSize = plainSize << 8 | head[i];
   std::unique_ptr<TAESEngine> engine = TEncryptionUtils::CreateEngine(parameters);
   // The plain package must lie within the bytes there are to decrypt.
+  const bool blocks = engine->GetMode() != TCipherMode::CFB;
   int64_t available = ole.Length() - 8;
-  if (engine->GetMode() != TCipherMode::CFB) available -= available % 16;
+  if (blocks) available -= available % 16;
   if (plainSize >= (uint64_t(1) << 32) || plainSize > static_cast<uint64_t>(available)) Invalid();
+  // Some writers leave the directory entry longer than the stream's sector chain; only the
+  // bytes the size field needs are ever read, but those must be there, so a size field
+  // reaching past the chain is refused now rather than at some later read.
+  const int64_t needed = static_cast<int64_t>(blocks ? (plainSize + 15) / 16 * 16 : plainSize);
+  if (needed > 0) {
+    ole.SetPosition(8 + needed - 1);
+    ole.Read(nullptr, 1);
+  }
   std::shared_ptr<ICryptoTransform> decryptor;
   if (!key->VariableIV) decryptor = engine->CreateDecryptor(key->Key, key->IV);
   return std::make_unique<TXlsxCryptoStreamReader>(ole, std::move(owned), std::move(key), std::move(decryptor),
@@ -104,7 +113,7 @@ int32_t IntAttribute(TXmlReader& xml, std::u16string_view name) { return Convert
 
 std::vector<uint8_t> Base64Attribute(TXmlReader& xml, std::u16string_view name) {
   std::vector<uint8_t> bytes;
-  EncryptionFactory().FromBase64String(xml.GetAttribute(name), bytes);
+  EncryptionFactory()->FromBase64String(xml.GetAttribute(name), bytes);
   return bytes;
 }
 

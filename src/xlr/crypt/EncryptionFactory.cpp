@@ -13,7 +13,7 @@ namespace {
 
 struct TFactorySlot {
   std::mutex Lock;
-  std::unique_ptr<TEncryptionFactory> Factory;
+  std::shared_ptr<TEncryptionFactory> Factory;
   bool Installed = false;  // true once the start-up factory went in, even if released since
 };
 
@@ -30,34 +30,30 @@ std::unique_ptr<TStream> TEncryptionFactory::CreateCryptoStream(TStream& source,
 }
 
 void TEncryptionFactory::AssignFactory(std::unique_ptr<TEncryptionFactory> factory) {
+  std::shared_ptr<TEncryptionFactory> next = std::move(factory);
   TFactorySlot& slot = Slot();
   std::lock_guard guard(slot.Lock);
-  slot.Factory = std::move(factory);
+  slot.Factory.swap(next);  // the one replaced is freed after the lock, once no one holds it
   slot.Installed = true;
 }
 
-void TEncryptionFactory::ReleaseFactory() {
-  TFactorySlot& slot = Slot();
-  std::lock_guard guard(slot.Lock);
-  slot.Factory.reset();
-  slot.Installed = true;
-}
+void TEncryptionFactory::ReleaseFactory() { AssignFactory(nullptr); }
 
 void InitXlrCrypto() { TEncryptionFactory::AssignFactory(std::make_unique<TOpenSslEncryptionFactory>()); }
 
 void ShutdownXlrCrypto() { TEncryptionFactory::ReleaseFactory(); }
 
-TEncryptionFactory& EncryptionFactory() {
+std::shared_ptr<TEncryptionFactory> EncryptionFactory() {
   TFactorySlot& slot = Slot();
   std::lock_guard guard(slot.Lock);
   // A static library has no start-up code of its own: the first use installs the factory.
   if (!slot.Installed) {
-    slot.Factory = std::make_unique<TOpenSslEncryptionFactory>();
+    slot.Factory = std::make_shared<TOpenSslEncryptionFactory>();
     slot.Installed = true;
   }
   if (!slot.Factory)
     throw EXlrException(u"No encryption factory is assigned. Without it, Xlr can't read encrypted files.");
-  return *slot.Factory;
+  return slot.Factory;
 }
 
 void RaiseCryptoError(uint32_t code) {

@@ -74,9 +74,10 @@ public:
   static void ReleaseFactory();
 };
 
-// The installed factory. The library's own is installed on first use; after
-// ReleaseFactory this raises "No encryption factory is assigned. ...".
-TEncryptionFactory& EncryptionFactory();
+// The installed factory, shared: it stays whole for as long as the caller holds it, even
+// when another thread replaces or releases it meanwhile. The library's own is installed on
+// first use; after ReleaseFactory this raises "No encryption factory is assigned. ...".
+std::shared_ptr<TEncryptionFactory> EncryptionFactory();
 void InitXlrCrypto();
 void ShutdownXlrCrypto();
 

@@ -33,7 +33,7 @@ int32_t TEncryptionKey::HashSizeBits() const {
 }
 
 std::unique_ptr<THashAlgorithm> TEncryptionKey::CreateHasher() const {
-  return EncryptionFactory().CreateSHA(HashSizeBits());
+  return EncryptionFactory()->CreateSHA(HashSizeBits());
 }
 
 int32_t TEncryptionKey::HashSizeBytes() const { return HashSizeBits() / 8; }
@@ -160,7 +160,7 @@ int32_t TEncryptionUtils::CalcKeySizeInBits(TEncryptionAlgorithm algorithm) {
 }
 
 std::unique_ptr<TAESEngine> TEncryptionUtils::CreateEngine(const TEncryptionParameters& parameters) {
-  std::unique_ptr<TAESEngine> engine = EncryptionFactory().CreateAESEngine();
+  std::unique_ptr<TAESEngine> engine = EncryptionFactory()->CreateAESEngine();
   engine->SetKeySize(CalcKeySizeInBits(parameters.Algorithm));
   engine->SetPadding(parameters.Padding);
   engine->SetMode(parameters.ChainingMode);

@@ -58,7 +58,7 @@ void TEncryptionVerifier::DecryptBytes(const std::vector<uint8_t>& bytes,
                                        const std::shared_ptr<ICryptoTransform>& transform, int64_t count,
                                        std::vector<uint8_t>& output) {
   TMemoryStream source(bytes);
-  const std::unique_ptr<TStream> crypto = EncryptionFactory().CreateCryptoStream(source, transform);
+  const std::unique_ptr<TStream> crypto = EncryptionFactory()->CreateCryptoStream(source, transform);
   GetBytesFromCryptoStream(*crypto, count < 0 ? 0 : count, output);
   if (count == 0) output.clear();
 }

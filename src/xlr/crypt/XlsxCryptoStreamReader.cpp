@@ -30,10 +30,10 @@ void TXlsxCryptoStreamReader::ReadSegment(int64_t segment) {
   CurrentSegmentNo = -1;
   const int64_t start = segment * SegmentSize + PackageHeadSize;
   DataStream.SetPosition(start);
-  size_t count = static_cast<size_t>(std::min<int64_t>(SegmentSize, DataStream.Length() - start));
-  // Block modes decrypt whole blocks; bytes of an unfinished last block lie beyond the
-  // plain size, which was checked against the whole blocks.
-  if (EncEngine->GetMode() != TCipherMode::CFB) count -= count % 16;
+  // Only as far as the plain size needs (in whole blocks, for the block modes): the
+  // stream may hold less than its directory entry says, and nothing past that is used.
+  size_t count = static_cast<size_t>(std::min<int64_t>(SegmentSize, FStreamLen - segment * SegmentSize));
+  if (EncEngine->GetMode() != TCipherMode::CFB) count = (count + 15) / 16 * 16;
   DataStream.Read(CurrentSegment.data(), count);
   std::shared_ptr<ICryptoTransform> decryptor = Decryptor;
   if (!decryptor) {

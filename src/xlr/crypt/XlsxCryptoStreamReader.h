@@ -17,8 +17,9 @@ public:
   static constexpr int64_t SegmentSize = 4096;
 
   // dataStream has "EncryptedPackage" selected and must outlive the reader unless owned
-  // (ownedDataStream, the same object, or null); plainSize must not exceed the
-  // decryptable bytes after its 8-byte head. decryptor: one for the whole package, or
+  // (ownedDataStream, the same object, or null); plainSize (rounded up to whole
+  // blocks in the block modes) must lie within the bytes the stream's chain holds after its
+  // 8-byte head; nothing past it is read. decryptor: one for the whole package, or
   // null when every segment has its own IV (key->VariableIV).
   TXlsxCryptoStreamReader(TOle2File& dataStream, std::unique_ptr<TOle2File> ownedDataStream,
                           std::unique_ptr<TEncryptionKey> key,

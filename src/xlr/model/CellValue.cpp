@@ -184,8 +184,8 @@ TRichString TCellValue::ToString() const {
 std::u16string TCellValue::ToSimpleString() const {
   switch (FValueType) {
     case TCellValueType::Empty: return std::u16string();
-    case TCellValueType::Number: return FloatToStrGeneral(FNumber, TXlrFormatSettings::Current().Format());
-    case TCellValueType::DateTime: return dateTimeText(FNumber, TXlrFormatSettings::Current().Format());
+    case TCellValueType::Number: return FloatToStrGeneral(FNumber, TXlrFormatSettings::Current()->Format());
+    case TCellValueType::DateTime: return dateTimeText(FNumber, TXlrFormatSettings::Current()->Format());
     case TCellValueType::StringValue: return FString.Value();
     case TCellValueType::Boolean:
       return TFormulaMessages::TokenString(FNumber != 0 ? TFormulaToken::fmTrue : TFormulaToken::fmFalse);

@@ -137,12 +137,12 @@ std::u16string TXlrNumberFormat::RegionalDateTimeString(const std::u16string& sh
 }
 
 std::u16string TXlrNumberFormat::Get_RegionalDateString() {
-  return RegionalDateString(TXlrFormatSettings::Current().Format().ShortDateFormat);
+  return RegionalDateString(TXlrFormatSettings::Current()->Format().ShortDateFormat);
 }
 
 std::u16string TXlrNumberFormat::Get_RegionalDateTimeString() {
-  const auto& f = TXlrFormatSettings::Current().Format();
-  return RegionalDateTimeString(f.ShortDateFormat, f.LongTimeFormat);
+  const auto settings = TXlrFormatSettings::Current();
+  return RegionalDateTimeString(settings->Format().ShortDateFormat, settings->Format().LongTimeFormat);
 }
 
 }  // namespace xlr

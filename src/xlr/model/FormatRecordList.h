@@ -1,5 +1,7 @@
 // The workbook's number formats by id, with the built-in formats 0..49 (14 and 22
 // follow the user's regional settings). Custom formats get ids from 164 up.
+// Like its workbook, a list belongs to one thread at a time: Get_BuiltInDictionary, a
+// const method, fills a cache on first use.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,8 @@
 #include "xlr/model/FormulaRecord.h"
 
+#include <memory>
+#include <mutex>
+
 #include "xlr/core/SpanReader.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/model/CellValue.h"
@@ -9,9 +12,22 @@ namespace xlr {
 
 namespace {
 
-TFormulaTextConverter& Converter() {
-  static TFormulaTextConverter converter;
-  return converter;
+// Set from any thread and read on every formula text: each reader holds the converter
+// it calls, so that one replaced meanwhile stays whole until the call returns.
+struct TConverterSlot {
+  std::mutex Lock;
+  std::shared_ptr<const TFormulaTextConverter> Converter;
+};
+
+TConverterSlot& Slot() {
+  static TConverterSlot slot;
+  return slot;
+}
+
+std::shared_ptr<const TFormulaTextConverter> Converter() {
+  TConverterSlot& slot = Slot();
+  const std::lock_guard<std::mutex> lock(slot.Lock);
+  return slot.Converter;
 }
 
 // An ARRAY record made for a package formula: the extent may pass column 255.
@@ -23,7 +39,13 @@ public:
 
 }  // namespace
 
-void SetFormulaTextConverter(TFormulaTextConverter converter) { Converter() = std::move(converter); }
+void SetFormulaTextConverter(TFormulaTextConverter converter) {
+  std::shared_ptr<const TFormulaTextConverter> next =
+      converter ? std::make_shared<const TFormulaTextConverter>(std::move(converter)) : nullptr;
+  TConverterSlot& slot = Slot();
+  const std::lock_guard<std::mutex> lock(slot.Lock);
+  slot.Converter.swap(next);
+}
 
 std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromBiff8(std::span<const uint8_t> body) {
   TSpanReader r(body);
@@ -159,9 +181,9 @@ TFormulaSpan TFormulaRecord::GetSpan(const ICellList* cellList) const {
 void TFormulaRecord::GetValue(const ICellList* cellList, const TWState& state, TCellValue& value) const {
   std::u16string text;
   if (!state.IgnoreFormulaText) {
-    if (Converter()) {
+    if (const std::shared_ptr<const TFormulaTextConverter> converter = Converter()) {
       try {
-        text = Converter()(*this, cellList, state);
+        text = (*converter)(*this, cellList, state);
       } catch (const EXlrException&) {
         text = u"=#N/A";
       }

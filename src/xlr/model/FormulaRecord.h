@@ -56,6 +56,8 @@ struct TFormulaRange {
 class TFormulaRecord;
 // Produces the text of a formula ("=" ...); may raise an EXlrException, which reads as "=#N/A".
 using TFormulaTextConverter = std::function<std::u16string(const TFormulaRecord&, const ICellList*, const TWState&)>;
+// Installs the converter for the whole process (nullptr removes it); safe while other
+// threads read formulas: a call under way keeps the converter it started with.
 void SetFormulaTextConverter(TFormulaTextConverter converter);
 
 class TFormulaRecord : public TCellRecord {

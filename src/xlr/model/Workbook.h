@@ -1,6 +1,10 @@
 // The in-memory workbook: the globals and the list of sheets, and the two ways of
 // loading them (a binary record loader walking substreams, a package loader reading
 // parts in a fixed order).
+//
+// A workbook belongs to one thread at a time, even for reading: const methods fill caches
+// as they go (the format list's built-in dictionary, the XFs' hash codes). Different
+// workbooks may be read on different threads at once.
 #pragma once
 
 #include <cstdint>

@@ -109,6 +109,8 @@ public:
   TLinkedStyle FLinkedStyle;
   bool FIsStyle = false;
   int32_t FParent = 0;
+  // Filled by a const method on first use: like its workbook, a record belongs to one
+  // thread at a time.
   mutable int32_t CachedHashCode = 0;
   TColorIndexCache FgColor, BgColor, BLeft, BTop, BRight, BBottom, BDiag;
   TXlrCellAlignment FAlignment;

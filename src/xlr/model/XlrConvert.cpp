@@ -105,9 +105,8 @@ bool ConvertToNumber(std::u16string_view text, const TFormatSettings& settings, 
 }
 
 bool ConvertToNumber(std::u16string_view text, CultureInfo culture, double& value, TNumberFormat& format) {
-  const TFormatSettings& fs = culture == CultureInfo::CurrentCulture ? TXlrFormatSettings::Current().Format()
-                                                                     : TXlrFormatSettings::Invariant().Format();
-  return ConvertToNumber(text, fs, value, format);
+  const auto settings = TXlrFormatSettings::CurrentOrInvariant(culture == CultureInfo::CurrentCulture);
+  return ConvertToNumber(text, settings->Format(), value, format);
 }
 
 bool ConvertToNumber(std::u16string_view text, CultureInfo culture, double& value) {

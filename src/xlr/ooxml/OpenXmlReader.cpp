@@ -78,35 +78,35 @@ TOpenXmlReader::TOpenXmlReader(TStream& stream, bool& isStrict, bool throwWhenNo
       return;
     }
   }
-  xlPackage = std::make_unique<TPackageReader>(*source, readAheadMin);
+  FPackage = std::make_unique<TPackageReader>(*source, readAheadMin);
   // Without it no part has a content type: say so rather than fail on the first look-up.
-  if (const std::u16string contentTypes = u"[Content_Types].xml"; !xlPackage->PartExists(contentTypes))
+  if (const std::u16string contentTypes = u"[Content_Types].xml"; !FPackage->PartExists(contentTypes))
     XlsMessages::ThrowException(TXlsErr::ErrMissingPart, {FMainFileName, contentTypes});
   const TOpenXmlNamespaces& transitional = TOpenXmlNamespaces::GetNamespaces(false);
-  workbookUri = xlPackage->GetRelationshipByType(transitional.documentRelationshipType);
-  if (workbookUri.empty()) {
+  FWorkbookUri = FPackage->GetRelationshipByType(transitional.documentRelationshipType);
+  if (FWorkbookUri.empty()) {
     const TOpenXmlNamespaces& strict = TOpenXmlNamespaces::GetNamespaces(true);
-    workbookUri = xlPackage->GetRelationshipByType(strict.documentRelationshipType);
-    if (!workbookUri.empty()) {
+    FWorkbookUri = FPackage->GetRelationshipByType(strict.documentRelationshipType);
+    if (!FWorkbookUri.empty()) {
       isStrict = true;
       OpenXmlNamespaces = &strict;
     }
   }
-  if (workbookUri.empty() && throwWhenNoWorkbook) ThrowInvalid();
+  if (FWorkbookUri.empty() && throwWhenNoWorkbook) ThrowInvalid();
 }
 
 TOpenXmlReader::~TOpenXmlReader() {
   // Readers go before the parts whose streams they read.
-  xlReader.reset();
+  FReader.reset();
   FCurrentPart.reset();
-  while (!xlPendingReaders.empty()) xlPendingReaders.pop_back();
+  while (!FPendingReaders.empty()) FPendingReaders.pop_back();
 }
 
 std::unique_ptr<TOpenXmlReader> TOpenXmlReader::CreateFromSimpleStream(TStream& stream, bool strict) {
   std::unique_ptr<TOpenXmlReader> reader(new TOpenXmlReader());
   reader->OpenXmlNamespaces = &TOpenXmlNamespaces::GetNamespaces(strict);
-  reader->xlReader = std::make_unique<TXmlReader>(stream);
-  reader->DefaultNamespace = reader->OpenXmlNamespaces->MainNamespace;
+  reader->FReader = std::make_unique<TXmlReader>(stream);
+  reader->FDefaultNamespace = reader->OpenXmlNamespaces->MainNamespace;
   return reader;
 }
 
@@ -114,14 +114,9 @@ std::unique_ptr<TOpenXmlReader> TOpenXmlReader::CreateFromSimpleStream(TStream& 
 // Part selection
 
 void TOpenXmlReader::FreeCurrent() {
-  xlReader.reset();
+  FReader.reset();
   FCurrentPart.reset();
   FEof = false;
-}
-
-const std::u16string& TOpenXmlReader::CurrentPartUri() const {
-  static const std::u16string none;
-  return FCurrentPart ? FCurrentPart->Uri() : none;
 }
 
 void TOpenXmlReader::MissingPart(const std::u16string& partName) {
@@ -131,15 +126,15 @@ void TOpenXmlReader::MissingPart(const std::u16string& partName) {
 
 bool TOpenXmlReader::OpenPart(const std::u16string& partName, std::u16string_view defaultNamespace) {
   FreeCurrent();
-  if (!xlPackage) return false;
-  std::unique_ptr<TPackagePartReader> part = xlPackage->GetPart(partName);
+  if (!FPackage) return false;
+  std::unique_ptr<TPackagePartReader> part = FPackage->GetPart(partName);
   if (!part) {
     MissingPart(partName);
     return false;
   }
   FCurrentPart = std::move(part);
-  xlReader = std::make_unique<TXmlReader>(FCurrentPart->GetStream());
-  DefaultNamespace = std::u16string(defaultNamespace);
+  FReader = std::make_unique<TXmlReader>(FCurrentPart->GetStream());
+  FDefaultNamespace = std::u16string(defaultNamespace);
   FCheckedGeneration = 0;
   return true;
 }
@@ -147,8 +142,8 @@ bool TOpenXmlReader::OpenPart(const std::u16string& partName, std::u16string_vie
 void TOpenXmlReader::SelectWorkbook(bool& macroEnabled, bool& isTemplate) {
   macroEnabled = false;
   isTemplate = false;
-  if (xlPackage) TakeVocabularyOfWorkbook();
-  if (!OpenPart(workbookUri, OpenXmlNamespaces->MainNamespace)) return;
+  if (FPackage) TakeVocabularyOfWorkbook();
+  if (!OpenPart(FWorkbookUri, OpenXmlNamespaces->MainNamespace)) return;
   const std::u16string& contentType = FCurrentPart->ContentType();
   macroEnabled = contentType == TOpenXmlContentTypes::MacroEnabledWorkbook ||
                  contentType == TOpenXmlContentTypes::MacroEnabledTemplate;
@@ -161,7 +156,7 @@ void TOpenXmlReader::SelectWorkbook(bool& macroEnabled, bool& isTemplate) {
 // parts' names are what the loader matches, so the table follows the workbook's root
 // element; relationship types are looked up in either vocabulary.
 void TOpenXmlReader::TakeVocabularyOfWorkbook() {
-  const std::unique_ptr<TPackagePartReader> part = xlPackage->GetPart(workbookUri);
+  const std::unique_ptr<TPackagePartReader> part = FPackage->GetPart(FWorkbookUri);
   if (!part) return;  // reported when the part is opened
   TXmlReader root(part->GetStream());
   if (!root.Read()) return;
@@ -173,29 +168,29 @@ void TOpenXmlReader::TakeVocabularyOfWorkbook() {
 
 std::vector<TRelationship> TOpenXmlReader::RelationshipsByType(std::u16string_view partName,
                                                                std::u16string_view relationshipType) {
-  std::vector<TRelationship> rels = xlPackage->GetRelationshipsByType(partName, relationshipType);
+  std::vector<TRelationship> rels = FPackage->GetRelationshipsByType(partName, relationshipType);
   if (rels.empty()) {
     const std::u16string other = OtherVocabulary(relationshipType);
-    if (!other.empty()) rels = xlPackage->GetRelationshipsByType(partName, other);
+    if (!other.empty()) rels = FPackage->GetRelationshipsByType(partName, other);
   }
   return rels;
 }
 
 std::u16string TOpenXmlReader::PackageRelationshipByType(std::u16string_view relationshipType) {
-  std::u16string target = xlPackage->GetRelationshipByType(relationshipType);
+  std::u16string target = FPackage->GetRelationshipByType(relationshipType);
   if (target.empty()) {
     const std::u16string other = OtherVocabulary(relationshipType);
-    if (!other.empty()) target = xlPackage->GetRelationshipByType(other);
+    if (!other.empty()) target = FPackage->GetRelationshipByType(other);
   }
   return target;
 }
 
 bool TOpenXmlReader::SelectWorkbookPart(std::u16string_view relationshipType, std::u16string_view defaultNamespace) {
   FreeCurrent();
-  if (!xlPackage) return false;
-  const std::vector<TRelationship> rels = RelationshipsByType(workbookUri, relationshipType);
+  if (!FPackage) return false;
+  const std::vector<TRelationship> rels = RelationshipsByType(FWorkbookUri, relationshipType);
   if (rels.empty()) return false;
-  return OpenPart(ResolvePartUri(workbookUri, rels.front().Target), defaultNamespace);
+  return OpenPart(ResolvePartUri(FWorkbookUri, rels.front().Target), defaultNamespace);
 }
 
 bool TOpenXmlReader::SelectSST() {
@@ -212,9 +207,9 @@ bool TOpenXmlReader::SelectSheet(std::u16string_view relationshipId) {
 
 bool TOpenXmlReader::SelectPart(std::u16string_view relationshipId, std::u16string_view defaultNamespace) {
   FreeCurrent();
-  if (!xlPackage) return false;
-  const TRelationship rel = xlPackage->GetRelationship(workbookUri, relationshipId);
-  const std::u16string partName = ResolvePartUri(workbookUri, rel.Target);
+  if (!FPackage) return false;
+  const TRelationship rel = FPackage->GetRelationship(FWorkbookUri, relationshipId);
+  const std::u16string partName = ResolvePartUri(FWorkbookUri, rel.Target);
   if (rel.TargetMode == TTargetMode::External) {
     MissingPart(partName);
     return false;
@@ -225,7 +220,7 @@ bool TOpenXmlReader::SelectPart(std::u16string_view relationshipId, std::u16stri
 bool TOpenXmlReader::SelectMasterPartFromType(std::u16string_view relationshipType,
                                               std::u16string_view defaultNamespace) {
   FreeCurrent();
-  if (!xlPackage) return false;
+  if (!FPackage) return false;
   const std::u16string partName = PackageRelationshipByType(relationshipType);
   if (partName.empty()) return false;
   return OpenPart(partName, defaultNamespace);
@@ -236,19 +231,19 @@ bool TOpenXmlReader::SelectMasterPartFromUri(std::u16string_view partName, std::
 }
 
 void TOpenXmlReader::PushPart() {
-  xlPendingReaders.push_back(TXlState{std::move(xlReader), std::move(FCurrentPart), DefaultNamespace});
+  FPendingReaders.push_back(TXlState{std::move(FReader), std::move(FCurrentPart), FDefaultNamespace});
   FEof = false;
 }
 
 void TOpenXmlReader::PopPart() {
   FreeCurrent();
-  if (xlPendingReaders.empty()) return;
-  TXlState& top = xlPendingReaders.back();
-  xlReader = std::move(top.Reader);
+  if (FPendingReaders.empty()) return;
+  TXlState& top = FPendingReaders.back();
+  FReader = std::move(top.Reader);
   FCurrentPart = std::move(top.Part);
-  DefaultNamespace = std::move(top.DefaultNamespace);
+  FDefaultNamespace = std::move(top.DefaultNamespace);
   FCheckedGeneration = 0;
-  xlPendingReaders.pop_back();
+  FPendingReaders.pop_back();
 }
 
 bool TOpenXmlReader::SelectFromCurrentPartAndPush(std::u16string_view relationshipId,
@@ -265,7 +260,7 @@ bool TOpenXmlReader::SelectFromCurrentPartAndPush(std::u16string_view relationsh
 }
 
 bool TOpenXmlReader::HasWorkbookPart(std::u16string_view relationshipType) {
-  return xlPackage && !RelationshipsByType(workbookUri, relationshipType).empty();
+  return FPackage && !RelationshipsByType(FWorkbookUri, relationshipType).empty();
 }
 
 std::vector<std::u16string> TOpenXmlReader::GetUrisForCurrentPartRelationship(std::u16string_view relationshipType) {
@@ -277,7 +272,7 @@ std::vector<std::u16string> TOpenXmlReader::GetUrisForCurrentPartRelationship(st
 }
 
 std::u16string TOpenXmlReader::GetUriForRelationship(std::u16string_view relationshipType) {
-  return xlPackage ? PackageRelationshipByType(relationshipType) : std::u16string();
+  return FPackage ? PackageRelationshipByType(relationshipType) : std::u16string();
 }
 
 std::u16string TOpenXmlReader::GetExternalLink(std::u16string_view id) {
@@ -294,17 +289,17 @@ std::u16string TOpenXmlReader::GetRelationshipType(std::u16string_view id) {
 // Walking and alternate content
 
 bool TOpenXmlReader::ReadRaw() {
-  if (!xlReader->Read()) {
+  if (!FReader->Read()) {
     FEof = true;
     return false;
   }
   return true;
 }
 
-bool TOpenXmlReader::Eof() const { return !xlReader || FEof; }
+bool TOpenXmlReader::Eof() const { return !FReader || FEof; }
 
 bool TOpenXmlReader::NextTag() {
-  if (!xlReader || FEof) return false;
+  if (!FReader || FEof) return false;
   if (!ReadRaw()) return false;
   return Settle();
 }
@@ -314,20 +309,20 @@ bool TOpenXmlReader::NextTag() {
 bool TOpenXmlReader::Settle() {
   for (;;) {
     if (FEof) return false;
-    const std::u16string& local = xlReader->LocalName();
-    const bool isEnd = xlReader->AtEndElement();
+    const std::u16string& local = FReader->LocalName();
+    const bool isEnd = FReader->AtEndElement();
     if (local.size() == AlternateContentName.size() && local == AlternateContentName) {
-      if (isEnd || xlReader->IsEmptyElement()) {
+      if (isEnd || FReader->IsEmptyElement()) {
         if (!ReadRaw()) return false;
         continue;
       }
-      if (ReadingAlternateContent > 100) ThrowInvalid();
+      if (FReadingAlternateContent > 100) ThrowInvalid();
       EnterAlternateContent();
       continue;
     }
-    if (isEnd && ReadingAlternateContent > 0 && IsBranchEnd()) {
-      --ReadingAlternateContent;
-      AltContentNamespaces.pop_back();
+    if (isEnd && FReadingAlternateContent > 0 && IsBranchEnd()) {
+      --FReadingAlternateContent;
+      FAltContentNamespaces.pop_back();
       SkipToEndOfAlternateContent();
       if (!ReadRaw()) return false;
       continue;
@@ -337,11 +332,11 @@ bool TOpenXmlReader::Settle() {
 }
 
 bool TOpenXmlReader::IsMcElement() {
-  return xlReader->NamespaceURI() == TOpenXmlExtraNamespaces::MarkupCompatibility;
+  return FReader->NamespaceURI() == TOpenXmlExtraNamespaces::MarkupCompatibility;
 }
 
 bool TOpenXmlReader::IsBranchEnd() {
-  const std::u16string& local = xlReader->LocalName();
+  const std::u16string& local = FReader->LocalName();
   return (local == u"Choice" || local == u"Fallback") && IsMcElement();
 }
 
@@ -350,25 +345,25 @@ bool TOpenXmlReader::IsBranchEnd() {
 void TOpenXmlReader::EnterAlternateContent() {
   if (!ReadRaw()) ThrowInvalid();
   for (;;) {
-    if (xlReader->AtEndElement()) {  // the AlternateContent's end: no branch applied
+    if (FReader->AtEndElement()) {  // the AlternateContent's end: no branch applied
       ReadRaw();
       return;
     }
-    const std::u16string& local = xlReader->LocalName();
+    const std::u16string& local = FReader->LocalName();
     std::u16string ns;
     bool enter = false;
     if (local == u"Choice" && IsMcElement())
-      enter = ChoiceIsSupported(xlReader->GetAttribute(u"Requires"), ns);
+      enter = ChoiceIsSupported(FReader->GetAttribute(u"Requires"), ns);
     else if (local == u"Fallback" && IsMcElement())
       enter = true;
     if (enter) {
-      if (xlReader->IsEmptyElement()) {  // an empty branch: nothing to read
+      if (FReader->IsEmptyElement()) {  // an empty branch: nothing to read
         SkipToEndOfAlternateContent();
         ReadRaw();
         return;
       }
-      ++ReadingAlternateContent;
-      AltContentNamespaces.push_back(std::move(ns));
+      ++FReadingAlternateContent;
+      FAltContentNamespaces.push_back(std::move(ns));
       if (!ReadRaw()) ThrowInvalid();
       return;
     }
@@ -387,7 +382,7 @@ bool TOpenXmlReader::ChoiceIsSupported(const std::u16string& requiresText, std::
     size_t j = i;
     while (j < requiresText.size() && requiresText[j] != u' ') ++j;
     if (j > i) {
-      const std::u16string& uri = xlReader->FindNamespace(std::u16string_view(requiresText).substr(i, j - i));
+      const std::u16string& uri = FReader->FindNamespace(std::u16string_view(requiresText).substr(i, j - i));
       const bool in2010 = uri == X::Drawing2010 || uri == X::Spreadsheet2009 || uri == X::Chart2007;
       const bool in2013 =
           uri == X::Spreadsheet2010 || uri == X::TimeSlicer2012 || uri == X::Slicer2012 || uri == X::WebExtension2010;
@@ -406,12 +401,12 @@ void TOpenXmlReader::SkipToEndOfAlternateContent() {
   int nested = 0;
   for (;;) {
     if (!ReadRaw()) ThrowInvalid();
-    const std::u16string& local = xlReader->LocalName();
+    const std::u16string& local = FReader->LocalName();
     if (local == AlternateContentName) {
-      if (xlReader->AtEndElement()) {
+      if (FReader->AtEndElement()) {
         if (nested == 0) return;
         --nested;
-      } else if (!xlReader->IsEmptyElement()) {
+      } else if (!FReader->IsEmptyElement()) {
         ++nested;
       }
     }
@@ -421,13 +416,13 @@ void TOpenXmlReader::SkipToEndOfAlternateContent() {
 
 // Passes over the current start tag's element; the reader then stands on the node after.
 void TOpenXmlReader::SkipElementRaw() {
-  if (!xlReader->IsEmptyElement()) {
+  if (!FReader->IsEmptyElement()) {
     int depth = 1;
     while (depth > 0) {
       if (!ReadRaw()) ThrowInvalid();
-      if (xlReader->AtEndElement())
+      if (FReader->AtEndElement())
         --depth;
-      else if (!xlReader->IsEmptyElement())
+      else if (!FReader->IsEmptyElement())
         ++depth;
     }
   }
@@ -435,9 +430,9 @@ void TOpenXmlReader::SkipElementRaw() {
 }
 
 bool TOpenXmlReader::AtEndElement(std::u16string_view rawName) {
-  if (!xlReader || FEof) ThrowInvalid();
-  if (!xlReader->AtEndElement()) return false;
-  if (xlReader->Name() != rawName) ThrowInvalid();
+  if (!FReader || FEof) ThrowInvalid();
+  if (!FReader->AtEndElement()) return false;
+  if (FReader->Name() != rawName) ThrowInvalid();
   NextTag();
   return true;
 }
@@ -449,20 +444,20 @@ bool TOpenXmlReader::AtEndElementAndPopAlternateContent(std::u16string_view rawN
 }
 
 void TOpenXmlReader::FinishTag() {
-  if (!xlReader || FEof) ThrowInvalid();
-  const bool wasStart = !xlReader->AtEndElement() && !xlReader->IsEmptyElement();
+  if (!FReader || FEof) ThrowInvalid();
+  const bool wasStart = !FReader->AtEndElement() && !FReader->IsEmptyElement();
   if (wasStart) {
-    const std::u16string rawName = xlReader->Name();
+    const std::u16string rawName = FReader->Name();
     if (!NextTag()) ThrowInvalid();
-    if (xlReader->AtEndElement() && xlReader->Name() == rawName) NextTag();
+    if (FReader->AtEndElement() && FReader->Name() == rawName) NextTag();
     return;
   }
   NextTag();
 }
 
 void TOpenXmlReader::FinishTagAndIgnoreChildren() {
-  if (!xlReader || FEof) ThrowInvalid();
-  if (xlReader->AtEndElement()) {
+  if (!FReader || FEof) ThrowInvalid();
+  if (FReader->AtEndElement()) {
     NextTag();
     return;
   }
@@ -482,7 +477,7 @@ void TOpenXmlReader::PopAlternateContent() {
 }
 
 std::u16string TOpenXmlReader::AlternateContentNamespace() const {
-  return AltContentNamespaces.empty() ? std::u16string() : AltContentNamespaces.back();
+  return FAltContentNamespaces.empty() ? std::u16string() : FAltContentNamespaces.back();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -491,13 +486,13 @@ std::u16string TOpenXmlReader::AlternateContentNamespace() const {
 bool TOpenXmlReader::InDefaultNamespace() {
   // Elements mostly have the prefix the one before had: the answer for a prefix is kept
   // while the declarations in scope, and the default namespace, stay the same.
-  const uint64_t generation = xlReader->NamespaceStack().Generation();
-  const std::u16string& prefix = xlReader->Prefix();
+  const uint64_t generation = FReader->NamespaceStack().Generation();
+  const std::u16string& prefix = FReader->Prefix();
   if (generation == FCheckedGeneration && prefix == FCheckedPrefix) return FCheckedIsDefault;
   // Compared as bytes: the character-wise comparison of long URIs showed in profiles.
-  const std::u16string& uri = xlReader->NamespaceURI();
-  const bool isDefault = uri.size() == DefaultNamespace.size() &&
-                         std::memcmp(uri.data(), DefaultNamespace.data(), uri.size() * sizeof(char16_t)) == 0;
+  const std::u16string& uri = FReader->NamespaceURI();
+  const bool isDefault = uri.size() == FDefaultNamespace.size() &&
+                         std::memcmp(uri.data(), FDefaultNamespace.data(), uri.size() * sizeof(char16_t)) == 0;
   FCheckedGeneration = generation;
   FCheckedPrefix = prefix;
   FCheckedIsDefault = isDefault;
@@ -505,10 +500,10 @@ bool TOpenXmlReader::InDefaultNamespace() {
 }
 
 std::u16string_view TOpenXmlReader::RecordName() {
-  if (InDefaultNamespace()) return xlReader->LocalName();
-  FNameBuffer = xlReader->NamespaceURI();
+  if (InDefaultNamespace()) return FReader->LocalName();
+  FNameBuffer = FReader->NamespaceURI();
   FNameBuffer += u':';
-  FNameBuffer += xlReader->LocalName();
+  FNameBuffer += FReader->LocalName();
   return FNameBuffer;
 }
 
@@ -518,13 +513,13 @@ uint32_t TOpenXmlReader::RecordNameHash() { return SwitchHash(RecordName()); }
 // Values
 
 void TOpenXmlReader::ReadValueAsString(std::u16string& text) {
-  if (!xlReader || FEof) ThrowInvalid();
-  if (xlReader->IsEmptyElement()) {
+  if (!FReader || FEof) ThrowInvalid();
+  if (FReader->IsEmptyElement()) {
     text.clear();
     NextTag();
     return;
   }
-  if (!xlReader->TryReadElementContentAsString(text)) throw EXlrException(u"Invalid XML file.");
+  if (!FReader->TryReadElementContentAsString(text)) throw EXlrException(u"Invalid XML file.");
   NextTag();  // past the end tag the text read stopped at
 }
 
@@ -554,10 +549,10 @@ double TOpenXmlReader::ReadValueAsDoubleOrError(bool& isError) {
 void TOpenXmlReader::ReadValueAsRichString(TRichString& value) { LoadRichStringFromXml(*this, value); }
 
 std::u16string TOpenXmlReader::GetXml() {
-  if (!xlReader || FEof) ThrowInvalid();
-  std::u16string xml = xlReader->ReadOuterXml();
+  if (!FReader || FEof) ThrowInvalid();
+  std::u16string xml = FReader->ReadOuterXml();
   if (xml.empty()) ThrowInvalid();
-  if (xlReader->Eof())
+  if (FReader->Eof())
     FEof = true;
   else
     Settle();
@@ -565,12 +560,12 @@ std::u16string TOpenXmlReader::GetXml() {
 }
 
 std::u16string TOpenXmlReader::GetInnerXml() {
-  if (!xlReader || FEof) ThrowInvalid();
-  if (xlReader->IsEmptyElement()) {
+  if (!FReader || FEof) ThrowInvalid();
+  if (FReader->IsEmptyElement()) {
     NextTag();
     return {};
   }
-  std::u16string xml = xlReader->ReadUntilCloseTag();
+  std::u16string xml = FReader->ReadUntilCloseTag();
   NextTag();
   return xml;
 }
@@ -580,9 +575,9 @@ std::u16string TOpenXmlReader::GetInnerXml() {
 
 std::vector<TXlsxAttribute> TOpenXmlReader::GetAttributes() {
   std::vector<TXlsxAttribute> result;
-  for (TXmlAtt& att : xlReader->GetAttributes()) {
+  for (TXmlAtt& att : FReader->GetAttributes()) {
     TXlsxAttribute a;
-    a.Namespace = xlReader->FindAttNamespace(att.Prefix);
+    a.Namespace = FReader->FindAttNamespace(att.Prefix);
     a.Name = std::move(att.Name);
     a.Value = std::move(att.Value);
     a.Prefix = std::move(att.Prefix);

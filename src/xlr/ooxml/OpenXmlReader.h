@@ -63,7 +63,7 @@ public:
   static std::unique_ptr<TOpenXmlReader> CreateFromSimpleStream(TStream& stream, bool strict);
 
   bool NotXlsx() const { return FNotXlsx; }
-  const std::u16string& WorkbookUri() const { return workbookUri; }
+  const std::u16string& WorkbookUri() const { return FWorkbookUri; }
   const std::u16string& MainFileName() const { return FMainFileName; }
   bool RecoveryMode() const { return FRecoveryMode; }
   TEncryptionData* Encryption() const { return FEncryption; }
@@ -89,8 +89,7 @@ public:
   std::u16string GetUriForRelationship(std::u16string_view relationshipType);
   std::u16string GetExternalLink(std::u16string_view id);
   std::u16string GetRelationshipType(std::u16string_view id);
-  bool HasPart() const { return xlReader != nullptr; }
-  const std::u16string& CurrentPartUri() const;
+  bool HasPart() const { return FReader != nullptr; }
   // The size the current part's stream declares (0 without a part); the stream never
   // gives more.
   int64_t CurrentPartSize() const { return FCurrentPart ? FCurrentPart->GetStream().Size() : 0; }
@@ -99,21 +98,21 @@ public:
   bool NextTag();
   // The sheet-data fast path (see TXmlReader::TryReadCell): in place of NextTag, reads a
   // whole cell in its usual form; false, with nothing moved, for any other next node.
-  bool TryReadCell(TXmlCell& cell) { return xlReader && !FEof && xlReader->TryReadCell(cell); }
+  bool TryReadCell(TXmlCell& cell) { return FReader && !FEof && FReader->TryReadCell(cell); }
   // The shared-string fast path (see TXmlReader::TryReadTextChild): at an element whose
   // content is just a child with plain text, that text; the cursor then stands on the
   // element's end tag.
   bool TryReadTextChild(char16_t child, std::u16string_view& text) {
-    return xlReader && !FEof && xlReader->TryReadTextChild(child, text);
+    return FReader && !FEof && FReader->TryReadTextChild(child, text);
   }
   // Such a text lasts until the part's decoded block is refilled: f is called before that.
   void SetBeforeFill(std::function<void()> f) {
-    if (xlReader) xlReader->SetBeforeFill(std::move(f));
+    if (FReader) FReader->SetBeforeFill(std::move(f));
   }
   bool Eof() const;
   // The current start tag closes itself.
-  bool IsSimpleTag() const { return xlReader && !xlReader->AtEndElement() && xlReader->IsEmptyElement(); }
-  bool AtEndElement() const { return xlReader && xlReader->AtEndElement(); }
+  bool IsSimpleTag() const { return FReader && !FReader->AtEndElement() && FReader->IsEmptyElement(); }
+  bool AtEndElement() const { return FReader && FReader->AtEndElement(); }
   // At an end tag: its raw name must be rawName (else XlsErr 4); moves past it and gives
   // true. Reaching the end of the part instead is XlsErr 4.
   bool AtEndElement(std::u16string_view rawName);
@@ -133,11 +132,11 @@ public:
   // SwitchHash of RecordName, without building the qualified name when not needed.
   uint32_t RecordNameHash();
   // The local name's single character, 0 for longer names, whatever the namespace.
-  char16_t RecordNameChar() const { return xlReader ? xlReader->LocalNameChar() : u'\0'; }
-  const std::u16string& RecordLocalName() const { return xlReader->LocalName(); }
-  const std::u16string& RecordNameNN() const { return xlReader->LocalName(); }
-  const std::u16string& RecordRawName() const { return xlReader->Name(); }
-  const std::u16string& RecordNamespace() { return xlReader->NamespaceURI(); }
+  char16_t RecordNameChar() const { return FReader ? FReader->LocalNameChar() : u'\0'; }
+  const std::u16string& RecordLocalName() const { return FReader->LocalName(); }
+  const std::u16string& RecordNameNN() const { return FReader->LocalName(); }
+  const std::u16string& RecordRawName() const { return FReader->Name(); }
+  const std::u16string& RecordNamespace() { return FReader->NamespaceURI(); }
   // The element is in the namespace whose elements are named without one.
   bool InDefaultNamespace();
 
@@ -154,13 +153,13 @@ public:
   std::u16string ReadLegacyValue() { return GetInnerXml(); }
 
   // ---- attributes of the current tag ----
-  const std::u16string& GetAttribute(std::u16string_view name) const { return xlReader->GetAttribute(name); }
+  const std::u16string& GetAttribute(std::u16string_view name) const { return FReader->GetAttribute(name); }
   const std::u16string& GetAttribute(std::u16string_view name, std::u16string_view namespaceUri) {
-    return xlReader->GetAttribute(name, namespaceUri);
+    return FReader->GetAttribute(name, namespaceUri);
   }
   // The attribute in the relationship namespace (r:id).
   const std::u16string& GetRelationship(std::u16string_view name) {
-    return xlReader->GetAttribute(name, OpenXmlNamespaces->RelationshipNamespace);
+    return FReader->GetAttribute(name, OpenXmlNamespaces->RelationshipNamespace);
   }
   // An attribute with an empty value counts as absent.
   bool HasAttribute(std::u16string_view name) const { return !GetAttribute(name).empty(); }
@@ -197,21 +196,21 @@ private:
   void SkipToEndOfAlternateContent();
   void SkipElementRaw();
 
-  std::unique_ptr<TPackageReader> xlPackage;
+  std::unique_ptr<TPackageReader> FPackage;
   std::unique_ptr<TPackagePartReader> FCurrentPart;
-  std::unique_ptr<TXmlReader> xlReader;
-  std::vector<TXlState> xlPendingReaders;
+  std::unique_ptr<TXmlReader> FReader;
+  std::vector<TXlState> FPendingReaders;
   std::vector<TExcelFileFormat> FAlternateContent;
   TExcelFileFormat FCurrentFileFormat = TExcelFileFormat::v2007;
-  int32_t ReadingAlternateContent = 0;
-  std::vector<std::u16string> AltContentNamespaces;
+  int32_t FReadingAlternateContent = 0;
+  std::vector<std::u16string> FAltContentNamespaces;
   bool FNotXlsx = false;
   bool FEof = false;
   bool FRecoveryMode = false;
   TExcelFileErrorActions FErrorActions = TExcelFileErrorActions::ErrorOnXlsxMissingPart;
   std::u16string FMainFileName;
-  std::u16string workbookUri;
-  std::u16string DefaultNamespace;
+  std::u16string FWorkbookUri;
+  std::u16string FDefaultNamespace;
   TEncryptionData* FEncryption = nullptr;  // the workbook object's, for this open
   std::u16string FNameBuffer;
   // What InDefaultNamespace found last: for this prefix, in this state of the

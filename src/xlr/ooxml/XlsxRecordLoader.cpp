@@ -38,6 +38,17 @@ int32_t ClampToInt(int64_t v, int32_t lo, int32_t hi) {
   return static_cast<int32_t>(v < lo ? lo : (v > hi ? hi : v));
 }
 
+// A number format id is an unsignedInt; one past what the format list can key on names a
+// format no list holds, as an unknown id does: it is read as this id, under which no
+// format is stored.
+constexpr int32_t UnheldNumFmtId = std::numeric_limits<int32_t>::min();
+
+int32_t NumFmtId(const TOpenXmlReader& c, int32_t defaultValue) {
+  const int64_t id = c.GetAttributeAsLong(u"numFmtId", defaultValue);
+  return id < std::numeric_limits<int32_t>::min() || id > std::numeric_limits<int32_t>::max() ? UnheldNumFmtId
+                                                                                            : static_cast<int32_t>(id);
+}
+
 // Styles are indexed by 16 bits in cells and XFs: entries past that are never used, and a
 // part listing millions of them (a few bytes each once deflated) would only fill memory.
 constexpr int32_t MaxStyleEntries = 65536;
@@ -242,10 +253,10 @@ void TXlsxRecordLoader::ReadNumFmts(TWorkbookGlobals& globals) {
   ForEachChild(DataStream, [&] {
     if (DataStream.RecordNameHash() == XlsxNames::numFmt) {
       CheckStyleRoom(FNumFmtsRead++);
-      const int32_t id = DataStream.GetAttributeAsInt(u"numFmtId", -1);
-      auto record = std::make_unique<TFormatRecord>(DataStream.GetAttribute(u"formatCode"), id,
-                                                    DataStream.RecoveryMode(), DataStream.MainFileName());
-      globals.Formats().SetBucket(std::move(record));
+      const int32_t id = NumFmtId(DataStream, -1);
+      if (id != UnheldNumFmtId)
+        globals.Formats().SetBucket(std::make_unique<TFormatRecord>(
+            DataStream.GetAttribute(u"formatCode"), id, DataStream.RecoveryMode(), DataStream.MainFileName()));
     }
     DataStream.FinishTagAndIgnoreChildren();
   });
@@ -532,7 +543,7 @@ void TXlsxRecordLoader::ReadXF(TWorkbookGlobals& globals, bool isStyle) {
   // (A number past any font stays as it is, rather than overflow.)
   int32_t fontId = c.GetAttributeAsInt(u"fontId", 0);
   if (fontId >= 4 && fontId < std::numeric_limits<int32_t>::max()) fontId += 1;
-  const int32_t numFmtId = c.GetAttributeAsInt(u"numFmtId", 0);
+  const int32_t numFmtId = NumFmtId(c, 0);
   const int32_t fillId = c.GetAttributeAsInt(u"fillId", 0);
   const int32_t borderId = c.GetAttributeAsInt(u"borderId", 0);
   const int32_t xfId = c.GetAttributeAsInt(u"xfId", 0);

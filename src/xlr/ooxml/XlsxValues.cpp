@@ -1,7 +1,9 @@
 #include "xlr/ooxml/XlsxValues.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "xlr/core/Convert.h"
 #include "xlr/core/FormatSettings.h"
@@ -62,6 +64,35 @@ bool TryFastInteger(std::u16string_view text, T& value) {
   return r.ec == std::errc() && r.ptr == buf + n;
 }
 
+// Whether a decimal text that std::from_chars parsed whole is at least 1 in magnitude: for
+// one out of the double range, whether it is past the largest rather than below the
+// smallest. (Its first significant digit's power of ten and its exponent decide.)
+bool ExceedsOne(const char* p, const char* end) {
+  if (p < end && (*p == '-' || *p == '+')) ++p;
+  int64_t whole = 0, fraction = 0;  // digits read before and after the point
+  int64_t first = -1;               // index of the first significant digit among them
+  bool point = false;
+  for (; p < end && *p != 'e' && *p != 'E'; ++p) {
+    if (*p == '.') {
+      point = true;
+      continue;
+    }
+    if (first < 0 && *p != '0') first = whole + fraction;
+    ++(point ? fraction : whole);
+  }
+  if (first < 0) return false;
+  int64_t exponent = 0;
+  if (p < end) {
+    ++p;
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    for (; p < end; ++p) exponent = std::min<int64_t>(exponent * 10 + (*p - '0'), int64_t(1) << 40);
+    if (negative) exponent = -exponent;
+  }
+  // The first significant digit stands for 10^(whole - 1 - first).
+  return whole - 1 - first + exponent >= 0;
+}
+
 }  // namespace
 
 std::u16string Trim(std::u16string_view text) { return std::u16string(TrimView(text)); }
@@ -116,7 +147,15 @@ bool TryParseInvariantDouble(std::u16string_view text, double& value) {
   if (len == 0) return false;
   double v = 0;
   const auto r = std::from_chars(buf, buf + len, v, std::chars_format::general);
-  if (r.ec != std::errc() || r.ptr != buf + len || !std::isfinite(v)) return false;
+  if (r.ptr != buf + len) return false;
+  if (r.ec == std::errc::result_out_of_range) {
+    // A decimal past the double range: the largest finite double with its sign, or 0
+    // below the smallest (writers round the largest double up when they print it).
+    v = ExceedsOne(buf, buf + len) ? std::copysign(std::numeric_limits<double>::max(), buf[0] == '-' ? -1.0 : 1.0)
+                                   : 0.0;
+  } else if (r.ec != std::errc() || !std::isfinite(v)) {
+    return false;
+  }
   value = v;
   return true;
 }

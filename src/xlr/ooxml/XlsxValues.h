@@ -12,7 +12,8 @@ namespace xlr {
 std::u16string Trim(std::u16string_view text);
 
 // A finite number written the invariant way ("1.5", "-2E+3", " 7 "); inf and nan are no
-// numbers. No throw.
+// numbers. A decimal past the largest double reads as the largest finite one with its
+// sign, one too small for the smallest as 0. No throw.
 bool TryParseInvariantDouble(std::u16string_view text, double& value);
 
 // The same, raising the conversion error for text that is no number.

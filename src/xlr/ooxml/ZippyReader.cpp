@@ -171,6 +171,11 @@ const TZipFileInfo& TZipFileList::ItemsByIndex(int32_t index) const {
   return *FFiles[static_cast<size_t>(index)];
 }
 
+void TInflateBudget::Spend(size_t bytes) {
+  const int64_t n = static_cast<int64_t>(bytes);
+  if (Used.fetch_add(n, std::memory_order_relaxed) + n > Limit) OverBudget();
+}
+
 // ---- TStoredStream ----------------------------------------------------------------------
 
 size_t TStoredStream::Read(void* buffer, size_t count) {
@@ -189,10 +194,7 @@ size_t TStoredStream::Read(void* buffer, size_t count) {
     }
   }
   FPosition += static_cast<int64_t>(got);
-  if (FBudget) {
-    FBudget->Used += static_cast<int64_t>(got);
-    if (FBudget->Used > FBudget->Limit) OverBudget();
-  }
+  if (FBudget) FBudget->Spend(got);
   return got;
 }
 
@@ -238,7 +240,7 @@ TXDecompressStream::TXDecompressStream(TStream& zipStream, int64_t zipStart, int
       FZipEnd(compressedSize >= 0 && compressedSize < zipStream.Size() - zipStart ? zipStart + compressedSize
                                                                                 : zipStream.Size()),
       FStreamPos(zipStart),
-      FCompressedLength(unCompressedSize),
+      FUncompressedSize(unCompressedSize),
       FBudget(std::move(budget)),
       FZ(std::make_unique<TZState>()),
       FReadAhead(readAhead) {
@@ -260,17 +262,14 @@ void TXDecompressStream::Restart() {
 }
 
 size_t TXDecompressStream::Read(void* buffer, size_t count) {
-  if (FStreamEnd || FOutPos >= FCompressedLength || count == 0) return 0;
+  if (FStreamEnd || FOutPos >= FUncompressedSize || count == 0) return 0;
   // Never more than the declared size, even when the deflate data goes on.
-  count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), FCompressedLength - FOutPos));
+  count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), FUncompressedSize - FOutPos));
   count = std::min<size_t>(count, std::numeric_limits<uInt>::max());
   const size_t produced = FReadAhead ? ReadAhead(static_cast<uint8_t*>(buffer), count)
                                      : Inflate(static_cast<uint8_t*>(buffer), count);
   FOutPos += static_cast<int64_t>(produced);
-  if (FBudget) {
-    FBudget->Used += static_cast<int64_t>(produced);
-    if (FBudget->Used > FBudget->Limit) OverBudget();
-  }
+  if (FBudget) FBudget->Spend(produced);
   return produced;
 }
 
@@ -285,7 +284,7 @@ size_t TXDecompressStream::Inflate(uint8_t* out, size_t count) {
       FStreamEnd = true;
       break;
     }
-    if (step == TStep::Truncated) ThrowTruncated(FCompressedLength - FOutPos - static_cast<int64_t>(count - z.avail_out));
+    if (step == TStep::Truncated) ThrowTruncated(FUncompressedSize - FOutPos - static_cast<int64_t>(count - z.avail_out));
     if (step == TStep::Broken) InvalidZip();
   }
   return count - z.avail_out;
@@ -356,9 +355,9 @@ size_t TXDecompressStream::ReadAhead(uint8_t* out, size_t count) {
   if (!FAhead) {
     FAhead = std::make_unique<THandOff<TBlock>>(AheadBlocks);
     try {
-      // The worker reaches the hand-off through its own reference: FAhead is null already
-      // while its destructor stops the worker.
-      FAhead->Start([this, &ahead = *FAhead, limit = FCompressedLength - FOutPos] { InflateAhead(ahead, limit); });
+      // The worker reaches the hand-off through its own reference, never through FAhead:
+      // FAhead is being reset or destroyed while the hand-off's destructor stops the worker.
+      FAhead->Start([this, &ahead = *FAhead, limit = FUncompressedSize - FOutPos] { InflateAhead(ahead, limit); });
     } catch (const std::system_error&) {
       // No thread to be had: read in line.
       FAhead.reset();
@@ -376,7 +375,7 @@ size_t TXDecompressStream::ReadAhead(uint8_t* out, size_t count) {
     }
     if (FBlockTaken == FBlock->Size && FBlock->Last) {
       if (FBlock->Failed) InvalidZip();
-      if (FBlock->Truncated) ThrowTruncated(FCompressedLength - FOutPos - static_cast<int64_t>(produced));
+      if (FBlock->Truncated) ThrowTruncated(FUncompressedSize - FOutPos - static_cast<int64_t>(produced));
       if (FBlock->StreamEnd) FStreamEnd = true;
       break;
     }

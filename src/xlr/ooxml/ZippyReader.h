@@ -2,6 +2,7 @@
 // streamed from the container by position (stored) or through raw inflate (deflated).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -54,11 +55,15 @@ private:
 // under many names or by many references: shared by the reader and the member streams it
 // hands out.
 // While a member is inflated ahead, its worker reads the container too: every read of the
-// container by the reader and its streams is made under Container.
+// container by the reader and its streams is made under Container. Member streams read on
+// different threads spend the budget at once, so Used is counted atomically.
 struct TInflateBudget {
   int64_t Limit = 0;
-  int64_t Used = 0;
+  std::atomic<int64_t> Used{0};
   std::mutex Container;
+  // Counts bytes read from a member; past the limit raises "The package expands beyond
+  // what its size allows.".
+  void Spend(size_t bytes);
 };
 
 // A stored member: reads go straight to the container at the member's offset.
@@ -105,7 +110,7 @@ public:
   int64_t Position() const override { return FOutPos; }
   // Forward seeks read and drop; a seek to 0 restarts; other backward seeks raise.
   void SetPosition(int64_t pos) override;
-  int64_t Size() const override { return FCompressedLength; }
+  int64_t Size() const override { return FUncompressedSize; }
 
 private:
   struct TBlock;
@@ -124,7 +129,7 @@ private:
   int64_t FZipStart;
   int64_t FZipEnd;     // the container position where the member's compressed data ends
   int64_t FStreamPos;  // next container byte to feed to inflate
-  int64_t FCompressedLength;  // the member's uncompressed size, as the stream reports it
+  int64_t FUncompressedSize;  // as the member's header declares it: what the stream reports and gives at most
   int64_t FOutPos = 0;
   bool FStreamEnd = false;
   std::shared_ptr<TInflateBudget> FBudget;

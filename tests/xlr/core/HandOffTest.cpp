@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "xlr/core/HandOff.h"
 
@@ -65,4 +68,21 @@ TEST(HandOff, ATakerLeavingEarlyStopsTheMaker) {
     });
   }
   EXPECT_LE(made.load(), 1);
+}
+
+TEST(HandOff, TakeBeforeStartFailsAtOnce) {
+  // Held beyond the test should Take wait after all: the thread left in it still uses it.
+  auto handOff = std::make_shared<THandOff<TNumber>>(1);
+  auto failed = std::make_shared<std::promise<bool>>();
+  std::future<bool> result = failed->get_future();
+  std::thread([handOff, failed] {
+    try {
+      handOff->Take();
+      failed->set_value(false);
+    } catch (const std::logic_error&) {
+      failed->set_value(true);
+    }
+  }).detach();
+  ASSERT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "Take waits for ever";
+  EXPECT_TRUE(result.get());
 }

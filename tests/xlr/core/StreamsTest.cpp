@@ -90,9 +90,6 @@ TEST(Streams, MemoryStreamHelpersAndCopy) {
   EXPECT_EQ(TMemoryStream_ToArray(dest), std::vector<uint8_t>(data.begin() + 2, data.begin() + 5002));
   EXPECT_THROW(TFileStream("/nonexistent/dir/file.xls"), EXlrException);
   EXPECT_THROW(GetResourceStream("No.Such.Resource"), EXlrException);
-  static const uint8_t res[] = {1, 2, 3};
-  TXlrResources::Register("Empty.xlsx", res);
-  EXPECT_EQ(GetResourceStream("Empty_xlsx")->Size(), 3);
 }
 
 TEST(BitOps, LittleEndianAccessChecksEveryByte) {

@@ -162,11 +162,11 @@ TEST(Settings, InvariantAndInjectedCultures) {
   EXPECT_EQ(inv.Format().LongTimeFormat, u"h:mm:ss AMPM");
   {
     TScopedCurrentFormat it(Italian());
-    EXPECT_EQ(TXlrFormatSettings::Current().Format().DecimalSeparator, u',');
-    EXPECT_EQ(TXlrFormatSettings::Current().LocaleID(), 0x0410u);
+    EXPECT_EQ(TXlrFormatSettings::Current()->Format().DecimalSeparator, u',');
+    EXPECT_EQ(TXlrFormatSettings::Current()->LocaleID(), 0x0410u);
     EXPECT_EQ(TRegionalSettings::GetSettings(true).Fmt.ThousandSeparator, u'.');
   }
-  EXPECT_EQ(&TXlrFormatSettings::Current(), &TXlrFormatSettings::Machine());
+  EXPECT_EQ(TXlrFormatSettings::Current().get(), &TXlrFormatSettings::Machine());
 }
 
 TEST(Strings, SearchAndEdit) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "CryptoTestUtil.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/crypt/CryptoStream.h"
@@ -15,7 +18,7 @@ namespace {
 std::shared_ptr<ICryptoTransform> Decryptor(int bits, TCipherMode mode, const std::vector<uint8_t>& key,
                                             const std::vector<uint8_t>& iv,
                                             TPaddingMode padding = TPaddingMode::None) {
-  auto engine = EncryptionFactory().CreateAESEngine();
+  auto engine = EncryptionFactory()->CreateAESEngine();
   engine->SetKeySize(bits);
   engine->SetMode(mode);
   engine->SetPadding(padding);
@@ -59,7 +62,7 @@ TEST(CryptoProvider, ShaAgainstPublishedVectors) {
        "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f"},
   };
   for (const Case& c : cases) {
-    auto sha = EncryptionFactory().CreateSHA(c.bits);
+    auto sha = EncryptionFactory()->CreateSHA(c.bits);
     EXPECT_EQ(sha->HashSize(), c.bits);
     std::vector<uint8_t> hash;
     sha->ComputeHash(TextBytes(c.input), hash);
@@ -69,7 +72,7 @@ TEST(CryptoProvider, ShaAgainstPublishedVectors) {
     EXPECT_EQ(ToHex(hash), c.digest);
   }
   try {
-    EncryptionFactory().CreateSHA(384);
+    EncryptionFactory()->CreateSHA(384);
     FAIL();
   } catch (const EXlrCoreException& e) {
     EXPECT_EQ(e.ErrorCode(), TXlrErr::ErrInternal);
@@ -191,19 +194,40 @@ TEST(CryptoProvider, CryptoStreamDecryptsWholeOrInPieces) {
 TEST(CryptoProvider, Base64) {
   std::vector<uint8_t> bytes;
   // The lengths of an agile descriptor's salts and keys.
-  EncryptionFactory().FromBase64String(u"AAECAwQFBgcICQoLDA0ODw==", bytes);
+  EncryptionFactory()->FromBase64String(u"AAECAwQFBgcICQoLDA0ODw==", bytes);
   EXPECT_EQ(ToHex(bytes), "000102030405060708090a0b0c0d0e0f");
-  EncryptionFactory().FromBase64String(u"YD3rEBXKcb4rc67whX13gR81LAc7YQjXLZgQowkU3/Q=", bytes);
+  EncryptionFactory()->FromBase64String(u"YD3rEBXKcb4rc67whX13gR81LAc7YQjXLZgQowkU3/Q=", bytes);
   EXPECT_EQ(ToHex(bytes), "603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
   // RFC 4648 section 10.
-  EncryptionFactory().FromBase64String(u"Zm9vYmE=", bytes);
+  EncryptionFactory()->FromBase64String(u"Zm9vYmE=", bytes);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "fooba");
-  EncryptionFactory().FromBase64String(u"", bytes);
+  EncryptionFactory()->FromBase64String(u"", bytes);
   EXPECT_TRUE(bytes.empty());
   for (std::u16string bad : {u"Zm9v!mE=", u"Zm9v\u00e9mE=", u"Zm9vYmE=Zm9v"}) {
-    const std::string e = CryptoErrorOf([&] { EncryptionFactory().FromBase64String(bad, bytes); });
+    const std::string e = CryptoErrorOf([&] { EncryptionFactory()->FromBase64String(bad, bytes); });
     EXPECT_EQ(e.substr(0, 21), "Error in CryptoAPI: $");
   }
+}
+
+// A factory replaced on one thread while another hashes through it: the user keeps the
+// factory it got until it lets it go.
+TEST(CryptoProvider, FactoryReplacedWhileAnotherThreadUsesIt) {
+  std::atomic<bool> done{false};
+  std::atomic<int> wrong{0};
+  std::thread user([&] {
+    std::vector<uint8_t> hash;
+    const std::vector<uint8_t> bytes = TextBytes("abc");
+    while (!done) {
+      auto&& factory = EncryptionFactory();
+      factory->CreateAESEngine();
+      factory->CreateSHA(160)->ComputeHash(bytes, hash);
+      if (ToHex(hash) != "a9993e364706816aba3e25717850c26c9cd0d89d") ++wrong;
+    }
+  });
+  for (int i = 0; i < 20000; ++i) InitXlrCrypto();
+  done = true;
+  user.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(CryptoProvider, WithoutAFactoryNothingCanBeDecrypted) {
@@ -211,5 +235,5 @@ TEST(CryptoProvider, WithoutAFactoryNothingCanBeDecrypted) {
   EXPECT_EQ(CryptoErrorOf([] { EncryptionFactory(); }),
             "No encryption factory is assigned. Without it, Xlr can't read encrypted files.");
   InitXlrCrypto();
-  EXPECT_NO_THROW(EncryptionFactory().CreateSHA(160));
+  EXPECT_NO_THROW(EncryptionFactory()->CreateSHA(160));
 }

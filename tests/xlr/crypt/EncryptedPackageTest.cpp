@@ -187,6 +187,35 @@ TEST(EncryptedPackage, StandardPackageEndingInAPartOfABlock) {
   }
 }
 
+// Some writers leave the package's directory entry longer than its sector chain: only the
+// bytes the package's own size field names (in whole blocks) are read. A size field that
+// reaches past the chain cannot be decrypted. (A real AES-128 file: 6,083 plain bytes,
+// a chain of 12 sectors, a directory size of 7,848.)
+TEST(EncryptedPackage, ChainShorterThanItsDirectoryEntry) {
+  auto build = [](const enc::Bytes& package, const enc::Bytes& info) {
+    xlr::test::Ole2Builder ole;
+    ole.AddStream(u"EncryptionInfo", info);
+    const int sid = ole.AddStream(u"EncryptedPackage", package);
+    enc::Bytes file = ole.Build();
+    ole.SetDir(file, sid, xlr::test::Ole2Builder::DirSize, 7848);
+    return file;
+  };
+  const enc::Bytes plain = Plain(6083);
+  StandardPackage standard;
+  ExpectOpens(build(standard.Package(plain), standard.Info()), standard.Password, plain, "standard");
+  for (std::string chaining : {"CBC", "CFB"}) {
+    AgilePackage agile;
+    agile.DataChaining = chaining;
+    ExpectOpens(build(agile.Package(plain), agile.Info()), agile.Password, plain, "agile " + chaining);
+  }
+  // 6,144 bytes in the chain: 8 of head and 6,136 of blocks.
+  for (int64_t size : {int64_t(6137), int64_t(6200), int64_t(7000)}) {
+    standard.PlainSize = size;
+    ExpectError(build(standard.Package(plain), standard.Info()), standard.Password, TXlsErr::ErrExcelInvalid,
+                "size field past the chain: " + std::to_string(size));
+  }
+}
+
 // The whole SHA-1 of the verifier is compared, not its first two bytes.
 TEST(EncryptedPackage, StandardVerifierHashComparedWhole) {
   StandardPackage p;

@@ -55,6 +55,31 @@ TEST(EncryptedWorkbook, OpensThroughTheWorkbookObject) {
   }
 }
 
+// A real file's shape: the package's directory entry says more than its sector chain
+// holds, which still holds all the package's size field names.
+TEST(EncryptedWorkbook, PackageChainShorterThanItsDirectoryEntry) {
+  std::string rows;
+  for (int r = 1; r <= 2000; ++r)
+    rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" +
+            std::to_string(r * 7919 % 100003) + "</v></c></row>";
+  XlsxBuilder b;
+  b.Sheet("Data", rows);
+  const std::vector<uint8_t> plain = b.Build();
+  StandardPackage p;
+  const std::vector<uint8_t> package = p.Package(plain);
+  ASSERT_GE(package.size(), 4096u);  // a regular stream, as the real file's
+  xlr::test::Ole2Builder ole;
+  ole.AddStream(u"EncryptionInfo", p.Info());
+  const int sid = ole.AddStream(u"EncryptedPackage", package);
+  std::vector<uint8_t> file = ole.Build();
+  ole.SetDir(file, sid, xlr::test::Ole2Builder::DirSize, uint32_t(package.size() + 1744));
+  TXlsFile xls;
+  xls.Protection().Set_OpenPassword(p.Password);
+  ASSERT_EQ(OpenError(xls, file), TXlsErr::ErrInternal);
+  EXPECT_EQ(xls.Get_RowCount(), 2000);
+  for (int r : {1, 1000, 2000}) EXPECT_EQ(xls.GetCellValue(r, 1).AsNumber(), r * 7919 % 100003) << r;
+}
+
 TEST(EncryptedWorkbook, StandardPackageEndingInAPartOfABlock) {
   // The bytes of an unfinished block after the whole ones are no part of the package.
   const std::vector<uint8_t> plain = SmallWorkbook();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "BiffBodyBuilder.h"
 #include "xlr/model/CellList.h"
 #include "xlr/model/CellValue.h"
@@ -69,6 +72,31 @@ TEST(FormulaRecordTest, TextAndIgnoreFormulaText) {
   f.GetValue(nullptr, TWState{}, v);
   EXPECT_EQ(v.AsFormula().Text(), u"=#N/A");
   SetFormulaTextConverter(nullptr);
+}
+
+// The converter replaced on one thread while another reads formula texts: the reader
+// keeps the converter it called until the call returns.
+TEST(FormulaRecordTest, ConverterReplacedWhileAnotherThreadReadsFormulas) {
+  const TFormulaRecord f(0, 0, TSingleFormulaValue::Number(3), 0, TFormulaTokens{{}, 0, u"A1"});
+  std::atomic<bool> done{false};
+  std::atomic<int> wrong{0};
+  std::thread reader([&] {
+    TCellValue v;
+    while (!done) {
+      f.GetValue(nullptr, TWState{}, v);
+      const std::u16string text = v.AsFormula().Text();
+      if (text != u"=A1" && text.size() != 101) ++wrong;
+    }
+  });
+  for (int i = 0; i < 3000; ++i) {
+    // Each converter holds heap memory of its own, freed when it is replaced.
+    const std::u16string text = u"=" + std::u16string(100, char16_t(u'a' + i % 26));
+    SetFormulaTextConverter([text](const TFormulaRecord&, const ICellList*, const TWState&) { return text; });
+  }
+  SetFormulaTextConverter(nullptr);
+  done = true;
+  reader.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(FormulaRecordTest, SetFormulaResultMapsKinds) {

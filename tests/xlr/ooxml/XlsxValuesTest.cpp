@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <string>
+#include <utility>
 
 #include "xlr/core/Utf.h"
 #include "xlr/ooxml/XlsxValues.h"
@@ -20,8 +22,16 @@ TEST(XlsxValues, NumbersAreExact) {
     ASSERT_TRUE(TryParseInvariantDouble(Utf8ToUtf16(t), v)) << t;
     EXPECT_EQ(v, std::strtod(t, nullptr)) << t;
   }
-  for (const char* t : {"", "-", ".", "1,5", "inf", "-nan", "0x10", "1e999", "1.2.3", "abc"}) {
+  for (const char* t : {"", "-", ".", "1,5", "inf", "-nan", "0x10", "1e", "1.2.3", "abc"}) {
     double v = 0;
     EXPECT_FALSE(TryParseInvariantDouble(Utf8ToUtf16(t), v)) << t;
+  }
+  // Past the double range: the largest finite double with its sign, or 0.
+  for (const auto& [t, expected] : {std::pair{"1e999", std::numeric_limits<double>::max()},
+                                    std::pair{"-1e999", -std::numeric_limits<double>::max()},
+                                    std::pair{"1e-999", 0.0}, std::pair{"-0.001e-999", 0.0}}) {
+    double v = 1;
+    ASSERT_TRUE(TryParseInvariantDouble(Utf8ToUtf16(t), v)) << t;
+    EXPECT_EQ(v, expected) << t;
   }
 }

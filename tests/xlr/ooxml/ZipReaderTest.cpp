@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <string_view>
+#include <thread>
 
 #include "ZipBuilder.h"
 #include "xlr/core/Utf.h"
@@ -587,4 +588,27 @@ TEST(ZipReader, ReadingAheadGivesTheSameBytesAndErrorsAtTheSameReads) {
   TXDecompressStream early(s, 0, size, nullptr, true);
   char buf[100];
   EXPECT_EQ(early.Read(buf, sizeof buf), sizeof buf);
+}
+
+// Members read on two threads at once (the shared strings beside a sheet) spend one
+// budget: ThreadSanitizer sees to it that they do so safely, and every byte counts.
+TEST(ZipReader, MembersReadOnTwoThreadsSpendOneBudget) {
+  std::string data;
+  for (int i = 0; i < 200000; ++i) data += static_cast<char>('a' + i * 7 % 26);
+  Opened o(ZipBuilder().Add("s", data, E().Stored()).Add("d", data).Finish());
+  ASSERT_TRUE(o.TryOpen());
+  std::unique_ptr<TStream> stored = o.Zip.GetFile(u"s"), deflated = o.Zip.GetFile(u"d");
+  auto readTimes = [&](TStream& s, int times) {
+    bool same = true;
+    for (int i = 0; i < times; ++i) {
+      s.SetPosition(0);
+      same = same && ReadAll(s) == data;
+    }
+    return same;
+  };
+  bool storedSame = false;
+  std::thread other([&] { storedSame = readTimes(*stored, 20); });
+  EXPECT_TRUE(readTimes(*deflated, 20));
+  other.join();
+  EXPECT_TRUE(storedSame);
 }
