@@ -206,29 +206,35 @@ TEST(XlsFileBiff8, ALabelReadsWholeAcrossItsContinueRecords) {
       {"a continuation holding only the option byte", {head + TBytes{'a', 'b', 'c'}, TBytes{0}, TBytes{0, 'd', 'e', 'f', 'g'}},
        u"abcdefg"},
   };
-  for (const auto& c : cases) {
+  // The same through the BIFF5/7 loader, which reads BIFF8 records after a BIFF8 BOF: a
+  // "Book" stream that does not start with that BOF (a stray EOF comes first) is its.
+  for (const bool biff57 : {false, true}) {
+    const std::string in = biff57 ? "Book" : "Workbook";
+    const auto start = [&](TBiffBuilder& b) -> TBiffBuilder& { return biff57 ? b.Eof() : b; };
+    for (const auto& c : cases) {
+      TBiffBuilder b;
+      start(b).Bof(0x05).BoundSheet(u"S").Eof();
+      b.Bof(0x10).Rec(0x0204, c.parts[0]);
+      for (size_t i = 1; i < c.parts.size(); ++i) b.Rec(0x003C, c.parts[i]);
+      b.Number(1, 0, 2.5).Eof();
+      TMemoryStream file(Container(biff57 ? u"Book" : u"Workbook", b.Bytes()));
+      TXlsFile xls;
+      xls.Open(file);
+      int32_t xf = -1;
+      EXPECT_EQ(xls.GetCellValue(1, 1, 1, xf).AsString().Value(), c.text) << c.what << " in " << in;
+      EXPECT_EQ(xls.GetCellValue(1, 2, 1, xf).AsNumber(), 2.5) << c.what << " in " << in;
+    }
+    // A text that its continuations do not hold whole is an error, not a short text.
     TBiffBuilder b;
-    b.Bof(0x05).BoundSheet(u"S").Eof();
-    b.Bof(0x10).Rec(0x0204, c.parts[0]);
-    for (size_t i = 1; i < c.parts.size(); ++i) b.Rec(0x003C, c.parts[i]);
-    b.Number(1, 0, 2.5).Eof();
-    TMemoryStream file(Container(u"Workbook", b.Bytes()));
+    start(b).Bof(0x05).BoundSheet(u"S").Eof();
+    b.Bof(0x10).Rec(0x0204, head + TBytes{'a', 'b'}).Rec(0x003C, TBytes{0, 'c'}).Eof();
+    TMemoryStream file(Container(biff57 ? u"Book" : u"Workbook", b.Bytes()));
     TXlsFile xls;
-    xls.Open(file);
-    int32_t xf = -1;
-    EXPECT_EQ(xls.GetCellValue(1, 1, 1, xf).AsString().Value(), c.text) << c.what;
-    EXPECT_EQ(xls.GetCellValue(1, 2, 1, xf).AsNumber(), 2.5) << c.what;
-  }
-  // A text that its continuations do not hold whole is an error, not a short text.
-  TBiffBuilder b;
-  b.Bof(0x05).BoundSheet(u"S").Eof();
-  b.Bof(0x10).Rec(0x0204, head + TBytes{'a', 'b'}).Rec(0x003C, TBytes{0, 'c'}).Eof();
-  TMemoryStream file(Container(u"Workbook", b.Bytes()));
-  TXlsFile xls;
-  try {
-    xls.Open(file);
-    ADD_FAILURE() << "a text cut short opened";
-  } catch (const EXlrXlsAdapterException& e) {
-    EXPECT_EQ(e.ErrorCode(), TXlsErr::ErrReadingRecord);
+    try {
+      xls.Open(file);
+      ADD_FAILURE() << "a text cut short opened in " << in;
+    } catch (const EXlrXlsAdapterException& e) {
+      EXPECT_EQ(e.ErrorCode(), TXlsErr::ErrReadingRecord) << in;
+    }
   }
 }
