@@ -193,7 +193,7 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
     // ---- cells
     case RecordId::Label: {
       // Without a code page (after a BIFF8 globals BOF) the record is a BIFF8 LABEL, whose
-      // text may run on into its continuations.
+      // text may run on into its continuations (8-bit texts were joined when read).
       if (!CodePage && FRecord.Continues) {
         LoadBiff8Label(rcx);
         break;
@@ -215,7 +215,11 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       d.LoadIntoSheet(c, TFormulaRecord::CreateFromBiff8(Biff5FormulaToBiff8(body)));
       break;
     }
-    case RecordId::String: d.LoadIntoSheet(TStringRecord::CreateFromText(StrOps::GetBiff5String(true, body, 0, text))); break;
+    case RecordId::String:
+      // A BIFF8 STRING (no code page) is read across its continuations, as a LABEL is.
+      if (!CodePage && FRecord.Continues) d.LoadIntoSheet(std::make_unique<TStringRecord>(id, FRecord.Continues, TakeBody()));
+      else d.LoadIntoSheet(TStringRecord::CreateFromText(StrOps::GetBiff5String(true, body, 0, text)));
+      break;
     case RecordId::Biff2Array:
     case RecordId::Array:
       r.Check(14, r.U16(12));
