@@ -8,6 +8,7 @@
 #include "xlr/model/BaseRecord.h"
 #include "xlr/model/BoolErrRecord.h"
 #include "xlr/model/FontRecord.h"
+#include "xlr/model/LabelRecord.h"
 #include "xlr/model/PaletteRecord.h"
 #include "xlr/model/RecordList.h"
 #include "xlr/model/RowRecord.h"
@@ -29,6 +30,13 @@ TOle2RecordLoader::~TOle2RecordLoader() = default;
 void TOle2RecordLoader::LoadMulCells(uint16_t id, TRCX* rcx) {
   if (!rcx) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   rdisp->LoadMulCellsIntoSheet(*rcx, id, FRecord.Body, XFMap);
+}
+
+void TOle2RecordLoader::LoadBiff8Label(TRCX* rcx) {
+  TRCX& c = LoadRCX(rcx);
+  if (FRecord.Continues)
+    rdisp->LoadIntoSheet(c, TLabelRecord::CreateFromRecord(TxBaseRecord(FRecord.Id, FRecord.Continues, TakeBody())));
+  else rdisp->LoadIntoSheet(c, std::make_unique<TLabelRecord>(FRecord.Id, TakeBody()));
 }
 
 bool TOle2RecordLoader::LoadSharedRecord(uint16_t id, TRCX* rcx, bool inGlobals) {

@@ -103,9 +103,10 @@ void TRecordDispatcher::LoadMulCellsIntoSheet(const TRCX& rcx, uint16_t id, std:
                                              const TBiff8XFMap* xfMap) {
   // Row, first column, then whole cells (6 bytes for MULRK, 2 for MULBLANK) and the last
   // column: a body of any other length is damaged.
-  const size_t cellSize = id == RecordId::MulRK ? 6 : 2;
+  const bool rk = id == RecordId::MulRK;
+  const size_t cellSize = rk ? 6 : 2;
   if (body.size() < 6 + cellSize || (body.size() - 6) % cellSize != 0) Invalid();
-  SheetCells().AddMultipleCells(rcx.rRow, id, body, xfMap);
+  SheetCells().AddMultipleCells(rcx.rRow, rk, body, xfMap);
 }
 
 void TRecordDispatcher::LoadIntoSheet(const TRCX& rcx, std::unique_ptr<TLabelRecord> record) {

@@ -231,28 +231,23 @@ void TXls2_4RecordLoader::ReadHeader() {
 }
 
 void TXls2_4RecordLoader::ReadBody(std::vector<uint8_t>& body) {
+  if (BofData) {
+    // The BOF, read whole when the header was checked.
+    body.assign(BofData->begin() + 4, BofData->end());
+    BofData.reset();
+    return;
+  }
   body.resize(RecordHeader.Size);
   ShRead(body.data(), body.size());
 }
 
-std::vector<uint8_t> TXls2_4RecordLoader::ProcessHeader(TRCX* rcx) {
-  std::vector<uint8_t> body;
-  if (BofData) {
-    body.assign(BofData->begin() + 4, BofData->end());
-    BofData.reset();
-  } else {
-    ReadBody(body);
-  }
-  if (rcx) {
-    rcx->rRow = body.size() >= 3 ? (body[0] | (body[1] << 8)) : 0;
-    rcx->rCol = 0;
-    rcx->rXF = 0;
-  }
-  LookAhead();
+uint16_t TXls2_4RecordLoader::ProcessHeader(TRCX* rcx) {
+  const uint16_t id = RecordHeader.Id;
   // Continuations of records this loader does not keep (notes, objects, pictures) are
   // stepped over with their record.
-  if (RecordHeader.Id == RecordId::Continue) GatherContinues(nullptr);
-  return body;
+  ReadRecord(false);
+  StartRCX(rcx);
+  return id;
 }
 
 void TXls2_4RecordLoader::SkipRecord() {
@@ -263,11 +258,11 @@ void TXls2_4RecordLoader::SkipRecord() {
 }
 
 std::unique_ptr<TBOFRecord> TXls2_4RecordLoader::LoadBOFRecord() {
-  const uint16_t id = RecordHeader.Id;
-  auto body = ProcessHeader(nullptr);
+  const uint16_t id = ProcessHeader(nullptr);
   std::unique_ptr<TBOFRecord> result;
   if (id == TBOFRecord::RecordId) {
     result = TBOFRecord::CreateSheetFromBiff2_4();
+    const std::span<const uint8_t> body = FRecord.Body;
     if (body.size() >= 2 && (body[0] | (body[1] << 8)) == 0x0600 && !ForcedEncoding) CodePage = nullptr;
   }
   rdisp->SetLastId(id);
@@ -277,8 +272,7 @@ std::unique_ptr<TBOFRecord> TXls2_4RecordLoader::LoadBOFRecord() {
 void TXls2_4RecordLoader::LoadUnsupportedRecord(TMiscRecordList&, int32_t& level) {
   // A one-sheet file nests nothing; a BOF met inside the sheet is stepped over up to
   // its EOF so that the caller's count ends.
-  const uint16_t id = RecordHeader.Id;
-  ProcessHeader(nullptr);
+  const uint16_t id = ProcessHeader(nullptr);
   if (id == TEOFRecord::RecordId) --level;
   else if (id == RecordId::Biff2Bof || id == RecordId::Biff3Bof || id == RecordId::Biff4Bof || id == RecordId::Bof) ++level;
 }
@@ -290,14 +284,8 @@ TRCX& TXls2_4RecordLoader::Cell(TRCX* rcx) const {
   return *rcx;
 }
 
-void TXls2_4RecordLoader::LoadRCX(TRCX& rcx, std::span<const uint8_t> body) const {
-  TSpanReader r(body);
-  rcx.rCol = r.U16(2);
-  rcx.rXF = XFMap->GetCellXF2007(r.U16(4));
-}
-
-void TXls2_4RecordLoader::LoadRCX2(TRCX& rcx, std::span<const uint8_t> body) const {
-  TSpanReader r(body);
+void TXls2_4RecordLoader::LoadRCX2(TRCX& rcx) const {
+  TSpanReader r(FRecord.Body);
   rcx.rCol = r.U16(2);
   int32_t xf = r.U8(4) & 0x3F;
   if (xf == 63 && NextXF > 0) xf = NextXF;
@@ -338,9 +326,9 @@ void TXls2_4RecordLoader::LoadFont(uint16_t id, std::span<const uint8_t> body) {
 }
 
 void TXls2_4RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
-  const uint16_t id = RecordHeader.Id;
-  auto body = ProcessHeader(rcx);
+  const uint16_t id = ProcessHeader(rcx);
   TRecordDispatcher& d = *rdisp;
+  const std::span<const uint8_t> body = FRecord.Body;
   TFontRecord* lastFont = LastFont;
   LastFont = nullptr;
   const TTextDecoder text = Decoder();
@@ -349,44 +337,41 @@ void TXls2_4RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
   switch (id) {
     // ---- cells
     case RecordId::Biff2Blank: {
-      LoadRCX2(Cell(rcx), body);
+      LoadRCX2(Cell(rcx));
       d.LoadBlankIntoSheet(*rcx);
       break;
     }
-    case RecordId::Blank: {
-      LoadRCX(Cell(rcx), body);
-      d.LoadBlankIntoSheet(*rcx);
-      break;
-    }
+    case RecordId::Blank: d.LoadBlankIntoSheet(LoadRCX(rcx)); break;
     case RecordId::Biff2Integer: {
-      LoadRCX2(Cell(rcx), body);
+      LoadRCX2(Cell(rcx));
       d.LoadNumberIntoSheet(*rcx, r.U16(7));
       break;
     }
     case RecordId::Biff2Number: {
       // The third attribute byte (6) comes before the value here.
-      LoadRCX2(Cell(rcx), body);
+      LoadRCX2(Cell(rcx));
       d.LoadNumberIntoSheet(*rcx, r.F64(7));
       break;
     }
     case RecordId::Biff2BoolErr: {
-      LoadRCX2(Cell(rcx), body);
+      LoadRCX2(Cell(rcx));
       r.Check(0, 7);
-      body.erase(body.begin() + 6);
-      d.LoadCellIntoSheet(*rcx, std::make_unique<TBoolErrRecord>(body));
+      std::vector<uint8_t> boolErr = TakeBody();
+      boolErr.erase(boolErr.begin() + 6);
+      d.LoadCellIntoSheet(*rcx, std::make_unique<TBoolErrRecord>(boolErr));
       break;
     }
-    case RecordId::Number: LoadRCX(Cell(rcx), body); d.LoadNumberIntoSheet(*rcx, r.F64(6)); break;
-    case RecordId::BoolErr: LoadRCX(Cell(rcx), body); d.LoadCellIntoSheet(*rcx, std::make_unique<TBoolErrRecord>(body)); break;
-    case RecordId::RK: LoadRCX(Cell(rcx), body); d.LoadRKIntoSheet(*rcx, r.U32(6)); break;
+    case RecordId::Number: d.LoadNumberIntoSheet(LoadRCX(rcx), r.F64(6)); break;
+    case RecordId::BoolErr: d.LoadCellIntoSheet(LoadRCX(rcx), std::make_unique<TBoolErrRecord>(TakeBody())); break;
+    case RecordId::RK: d.LoadRKIntoSheet(LoadRCX(rcx), r.U32(6)); break;
     case RecordId::Biff2Label: {
-      LoadRCX2(Cell(rcx), body);
+      LoadRCX2(Cell(rcx));
       r.Check(0, 7);
       d.LoadIntoSheet(*rcx, std::make_unique<TLabelRecord>(StrOps::GetBiff8StringFromBiff5(false, body, 6, text, 7)));
       break;
     }
     case RecordId::Label: {
-      LoadRCX(Cell(rcx), body);
+      LoadRCX(rcx);
       d.LoadIntoSheet(*rcx, std::make_unique<TLabelRecord>(StrOps::GetBiff8StringFromBiff5(true, body, 6, text)));
       break;
     }
@@ -396,13 +381,13 @@ void TXls2_4RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       TRCX& pos = Cell(rcx);
       TBytes formula;
       if (id == RecordId::Formula && !Biff8Cells) {
-        LoadRCX2(pos, body);
+        LoadRCX2(pos);
         formula = Biff2FormulaToBiff8(body);
       } else if (id == RecordId::Formula) {
-        LoadRCX(pos, body);
+        LoadRCX(&pos);
         formula = Biff5FormulaToBiff8(body);
       } else {
-        LoadRCX(pos, body);
+        LoadRCX(&pos);
         formula = Biff34FormulaToBiff8(body);
       }
       d.LoadIntoSheet(pos, TFormulaRecord::CreateFromBiff8(formula));
@@ -414,7 +399,7 @@ void TXls2_4RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
     case RecordId::Array: d.LoadArrayRecordIntoSheet(std::make_unique<TxBaseRecord>(RecordId::Array, ArrayToBiff8(body, 8))); break;
     case RecordId::Biff2Table1:
     case RecordId::Biff2Table2: d.LoadTableRecordIntoSheet(std::make_unique<TxBaseRecord>(RecordId::Table, Biff2TableToBiff8(id, body))); break;
-    case RecordId::Table: d.LoadTableRecordIntoSheet(std::make_unique<TxBaseRecord>(id, std::move(body))); break;
+    case RecordId::Table: d.LoadTableRecordIntoSheet(std::make_unique<TxBaseRecord>(id, TakeBody())); break;
 
     // ---- rows and columns
     case RecordId::Biff2Row: {
@@ -438,8 +423,9 @@ void TXls2_4RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
     }
     case RecordId::ColInfo: {
       r.Check(0, 10);
-      body[8] |= 0x02;
-      d.LoadIntoSheet(std::make_unique<TColInfoRecord>(id, std::move(body), XFMap));
+      std::vector<uint8_t> info = TakeBody();
+      info[8] |= 0x02;
+      d.LoadIntoSheet(std::make_unique<TColInfoRecord>(id, std::move(info), XFMap));
       break;
     }
     case RecordId::Biff2ColumnDefault: {
@@ -466,7 +452,7 @@ void TXls2_4RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       d.LoadIntoSheet(std::make_unique<TDefaultRowHeightRecord>(RecordId::DefaultRowHeight, std::move(h)));
       break;
     }
-    case RecordId::DefaultRowHeight: d.LoadIntoSheet(std::make_unique<TDefaultRowHeightRecord>(id, std::move(body))); break;
+    case RecordId::DefaultRowHeight: d.LoadIntoSheet(std::make_unique<TDefaultRowHeightRecord>(id, TakeBody())); break;
 
     // ---- formats
     case RecordId::Biff2XF: LoadBiff2XF(body); ++XFCount; break;
@@ -511,20 +497,20 @@ void TXls2_4RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       d.LoadIntoSheet(std::make_unique<TWindow1Record>(id, std::move(w)));
       break;
     }
-    case RecordId::Palette: d.LoadIntoSheet(std::make_unique<TPaletteRecord>(id, std::move(body))); break;
+    case RecordId::Palette: d.LoadIntoSheet(std::make_unique<TPaletteRecord>(id, TakeBody())); break;
 
     case RecordId::VerticalPageBreaks:
     case RecordId::HorizontalPageBreaks: d.LoadBaseRecordIntoSheet(std::make_unique<TxBaseRecord>(id, PageBreakToBiff8(body))); break;
     case RecordId::Eof:
-      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TEOFRecord>(id, std::move(body)));
-      else d.LoadIntoSheet(std::make_unique<TEOFRecord>(id, std::move(body)));
+      if (inGlobals) d.LoadIntoWorkbook(std::make_unique<TEOFRecord>(id, TakeBody()));
+      else d.LoadIntoSheet(std::make_unique<TEOFRecord>(id, TakeBody()));
       break;
     case RecordId::Biff2Bof:
     case RecordId::Biff3Bof:
     case RecordId::Biff4Bof:
     case RecordId::Bof:
       // A substream inside the sheet (an embedded chart): the dispatcher steps over it.
-      if (!inGlobals) d.LoadBaseRecordIntoSheet(std::make_unique<TxBaseRecord>(TBOFRecord::RecordId, std::move(body)));
+      if (!inGlobals) d.LoadBaseRecordIntoSheet(std::make_unique<TxBaseRecord>(TBOFRecord::RecordId, TakeBody()));
       break;
     case RecordId::FilePass: XlsMessages::ThrowException(TXlsErr::ErrNotSupportedEncryption);
     case RecordId::Continue: Invalid();

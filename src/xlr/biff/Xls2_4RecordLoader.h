@@ -67,9 +67,9 @@ public:
   bool ForcedEncoding = false;
 
 private:
-  // Reads the body of the current record (the BOF from BofData), skips the CONTINUE
+  // Reads the current record into FRecord (the BOF from BofData), skips the CONTINUE
   // records after it and reads the next header; a made-up EOF at the end of the input.
-  std::vector<uint8_t> ProcessHeader(TRCX* rcx);
+  uint16_t ProcessHeader(TRCX* rcx);
   void ShRead(uint8_t* buffer, size_t count);
   bool Eof2(int64_t n) const { return DataStreamPosition + n > DataStreamLength; }
   bool NoHeaderFollows() override { return Eof2(4); }
@@ -77,8 +77,8 @@ private:
   TTextDecoder Decoder() const;
   void GetEncoding(std::span<const uint8_t> body);
 
-  void LoadRCX(TRCX& rcx, std::span<const uint8_t> body) const;
-  void LoadRCX2(TRCX& rcx, std::span<const uint8_t> body) const;
+  // Column and XF of a BIFF2 cell record (the XF in its first attribute byte).
+  void LoadRCX2(TRCX& rcx) const;
   void AddXF(const std::vector<uint8_t>& biff5Body);
   void LoadBiff2XF(std::span<const uint8_t> body);
   void LoadFont(uint16_t id, std::span<const uint8_t> body);

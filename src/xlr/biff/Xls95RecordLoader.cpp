@@ -57,16 +57,11 @@ TXls95RecordLoader::~TXls95RecordLoader() = default;
 
 uint16_t TXls95RecordLoader::ProcessHeader(TRCX* rcx) {
   const uint16_t id = RecordHeader.Id;
-  FRecord.Id = id;
-  ReadBodyStored();
-  StartRCX(rcx);
-  LookAhead();
   // The text of a LABEL or STRING may run on into CONTINUE records (Gnumeric writes long
   // texts so): those are gathered. No other record this loader keeps needs its
   // continuations (notes and drawing objects are not read): they are stepped over with it.
-  const bool text = id == RecordId::Label || id == RecordId::String;
-  FRecord.Continues.reset();
-  GatherContinues(text ? &FRecord.Continues : nullptr);
+  ReadRecord(id == RecordId::Label || id == RecordId::String);
+  StartRCX(rcx);
   if (FRecord.Continues) JoinText(id, FRecord.Continues, id == RecordId::Label ? 6 : 0);
   return id;
 }
@@ -197,8 +192,13 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
   switch (id) {
     // ---- cells
     case RecordId::Label: {
+      // Without a code page (after a BIFF8 globals BOF) the record is a BIFF8 LABEL, whose
+      // text may run on into its continuations (8-bit texts were joined when read).
+      if (!CodePage && FRecord.Continues) {
+        LoadBiff8Label(rcx);
+        break;
+      }
       TRCX& c = LoadRCX(rcx);
-      // Without a code page (after a BIFF8 globals BOF) the text is a BIFF8 string.
       const TTextDecoder cellText = CodePage ? Decoder(FontCodePage(4)) : TTextDecoder();
       d.LoadIntoSheet(c, std::make_unique<TLabelRecord>(id, StrOps::GetBiff8StringFromBiff5(true, body, 6, cellText)));
       break;
@@ -215,7 +215,11 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       d.LoadIntoSheet(c, TFormulaRecord::CreateFromBiff8(Biff5FormulaToBiff8(body)));
       break;
     }
-    case RecordId::String: d.LoadIntoSheet(TStringRecord::CreateFromText(StrOps::GetBiff5String(true, body, 0, text))); break;
+    case RecordId::String:
+      // A BIFF8 STRING (no code page) is read across its continuations, as a LABEL is.
+      if (!CodePage && FRecord.Continues) d.LoadIntoSheet(std::make_unique<TStringRecord>(id, FRecord.Continues, TakeBody()));
+      else d.LoadIntoSheet(TStringRecord::CreateFromText(StrOps::GetBiff5String(true, body, 0, text)));
+      break;
     case RecordId::Biff2Array:
     case RecordId::Array:
       r.Check(14, r.U16(12));

@@ -75,12 +75,9 @@ void TXlsRecordLoader::ReadBodyDecoded(std::vector<uint8_t>& body, bool boundShe
 uint16_t TXlsRecordLoader::ProcessHeaderCopied(TRCX* rcx) {
   const uint16_t id = RecordHeader.Id;
   FRecord.Id = id;
-  FRecord.Continues.reset();
   ReadBodyDecoded(FBodyStore, id == RecordId::BoundSheet);
-  FRecord.Body = FBodyStore;
-  LookAhead();
+  EndRecord(true);
   StartRCX(rcx);
-  GatherContinues(&FRecord.Continues);
   return id;
 }
 
@@ -212,13 +209,7 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
   // loader again: each record takes its body and chain before it is dispatched.
   switch (id) {
     // ---- cells
-    case RecordId::Label: {
-      TRCX& c = LoadRCX(rcx);
-      // A text that runs on into CONTINUE records is read across them.
-      if (FRecord.Continues) d.LoadIntoSheet(c, TLabelRecord::CreateFromRecord(TxBaseRecord(id, FRecord.Continues, TakeBody())));
-      else d.LoadIntoSheet(c, std::make_unique<TLabelRecord>(id, TakeBody()));
-      break;
-    }
+    case RecordId::Label: LoadBiff8Label(rcx); break;
     case RecordId::RString: {
       TRCX& c = LoadRCX(rcx);
       d.LoadIntoSheet(c, std::make_unique<TRStringRecord>(TakeBody()));

@@ -661,10 +661,6 @@ void TCellList::AddNumber(int32_t row, int32_t col, int32_t xf, double value) {
 }
 
 void TCellList::AddMultipleCells(std::unique_ptr<TMultipleValueRecord> multiRecord, int32_t row) {
-  if (multiRecord->CurrentCol == 0 && (multiRecord->Id == 0x00BD || multiRecord->Id == 0x00BE)) {
-    AddMultipleCells(row, static_cast<uint16_t>(multiRecord->Id), multiRecord->Data, multiRecord->XFMap);
-    return;
-  }
   CheckRow(row);
   while (!multiRecord->Eof()) {
     int32_t col, xf;
@@ -675,11 +671,10 @@ void TCellList::AddMultipleCells(std::unique_ptr<TMultipleValueRecord> multiReco
   }
 }
 
-void TCellList::AddMultipleCells(int32_t row, uint16_t id, std::span<const uint8_t> body, const TBiff8XFMap* xfMap) {
+void TCellList::AddMultipleCells(int32_t row, bool rk, std::span<const uint8_t> body, const TBiff8XFMap* xfMap) {
   CheckRow(row);
   // MULRK is the usual record of a row of numbers: its cells go behind the first one in
   // one step when the row ends there, as they mostly do.
-  const bool rk = id == 0x00BD;
   const size_t cellSize = rk ? 6 : 2;
   const size_t size = body.size();
   if (size <= 4 + cellSize) return;

@@ -107,10 +107,10 @@ public:
   void AddNumber(int32_t row, int32_t col, int32_t xf, double value);
   // Drains a MULRK/MULBLANK record into row `row`; the record is freed.
   void AddMultipleCells(std::unique_ptr<TMultipleValueRecord> multiRecord, int32_t row);
-  // The cells of a MULRK (id 0x00BD: XF and RK of each) or MULBLANK (0x00BE: XF of each)
-  // body into row `row`, read in place: the first column at 2, the cells from 4, the last
-  // column in the last 2 bytes. File XFs go through xfMap when there is one.
-  void AddMultipleCells(int32_t row, uint16_t id, std::span<const uint8_t> body, const TBiff8XFMap* xfMap);
+  // The cells of a MULRK (rk: XF and RK of each) or MULBLANK (XF of each) body into row
+  // `row`, read in place: the first column at 2, the cells from 4, the last column in the
+  // last 2 bytes. File XFs go through xfMap when there is one.
+  void AddMultipleCells(int32_t row, bool rk, std::span<const uint8_t> body, const TBiff8XFMap* xfMap);
 
   // The first ROW record of a row wins; later ones are freed.
   void AddRowRecord(int32_t row, std::unique_ptr<TRowRecord> rowRecord);

@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "xlr/core/SpanReader.h"
+#include "xlr/core/XlrMessages.h"
 #include "xlr/model/BaseRecord.h"
+#include "xlr/model/Biff8XFMap.h"
 #include "xlr/model/XlsTypes.h"
 
 namespace xlr {
@@ -162,6 +165,63 @@ protected:
   virtual bool NoHeaderFollows() { return Get_Eof(); }
   // Reads the body of the current header, as the loader's bodies are read (decrypted).
   virtual void ReadBody(std::vector<uint8_t>& body) = 0;
+  // Reads the record RecordHeader announces into FRecord: its id, its body (into
+  // FBodyStore, as ReadBody reads it), the header after it and its continuations, kept
+  // in FRecord.Continues when keepContinues, else stepped over.
+  void ReadRecord(bool keepContinues) {
+    FRecord.Id = RecordHeader.Id;
+    ReadBody(FBodyStore);
+    EndRecord(keepContinues);
+  }
+  // The same once FRecord.Id is set and the body read into FBodyStore.
+  void EndRecord(bool keepContinues) {
+    FRecord.Body = FBodyStore;
+    FRecord.Continues.reset();
+    LookAhead();
+    GatherContinues(keepContinues ? &FRecord.Continues : nullptr);
+  }
+  // The body as a record's own copy.
+  std::vector<uint8_t> TakeBody() const { return std::vector<uint8_t>(FRecord.Body.begin(), FRecord.Body.end()); }
+
+  // The row of a cell record from the body just read (0 for a body too short to be a
+  // cell); column and XF wait for LoadRCX.
+  void StartRCX(TRCX* rcx) const {
+    if (!rcx) return;
+    rcx->rRow = FRecord.Body.size() >= 3 ? TSpanReader(FRecord.Body).U16(0) : 0;
+    rcx->rCol = 0;
+    rcx->rXF = 0;
+  }
+  // Column and XF of a cell record; XlsErr 4 for a cell without a cell position.
+  TRCX& LoadRCX(TRCX* rcx) {
+    // Cell records belong in a sheet; one met in the globals has nowhere to go.
+    if (!rcx) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+    TSpanReader r(FRecord.Body);
+    rcx->rCol = r.U16(2);
+    rcx->rXF = MapCellXF(r.U16(4));
+    return *rcx;
+  }
+  // The cell XF of a file XF through the XF map. Neighbouring cells mostly share theirs:
+  // the last mapping is kept (while the map holds as many XFs as when it was made).
+  int32_t MapCellXF(int32_t xf) {
+    if (!XFMap) return xf;
+    if (xf != FLastXF || XFMap->MapCount() != FLastXFMapCount) {
+      FLastMappedXF = XFMap->GetCellXF2007(xf);
+      FLastXF = xf;
+      FLastXFMapCount = XFMap->MapCount();
+    }
+    return FLastMappedXF;
+  }
+
+  // The record being loaded. Its body is FBodyStore, or bytes the stream holds in its
+  // buffer (valid until the stream reads past them); a record object may take its
+  // continuations.
+  TRecordView FRecord;
+  std::vector<uint8_t> FBodyStore;
+
+private:
+  int32_t FLastXF = -1;
+  int32_t FLastMappedXF = 0;
+  int32_t FLastXFMapCount = -1;
 };
 
 // The package (.xlsx) loader as the workbook model drives it; the parts are read in

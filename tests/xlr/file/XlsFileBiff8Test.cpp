@@ -189,15 +189,16 @@ TEST(XlsFileBiff8, EncryptionOfAnotherAlgorithmIsNotSupported) {
   }
 }
 
-TEST(XlsFileBiff8, ALabelReadsWholeAcrossItsContinueRecords) {
-  // A LABEL whose text runs on into CONTINUE records: each starts with the option byte of
-  // the rest of the text (8-bit, then 16-bit, then 8-bit again).
+TEST(XlsFileBiff8, ALabelOrStringReadsWholeAcrossItsContinueRecords) {
+  // A LABEL, or the STRING that brings a formula's text result, whose text runs on into
+  // CONTINUE records: each starts with the option byte of the rest of the text (8-bit,
+  // then 16-bit, then 8-bit again).
   struct Case {
     const char* what;
-    std::vector<TBytes> parts;  // the LABEL body, then each CONTINUE body
+    std::vector<TBytes> parts;  // the text of the record body, then each CONTINUE body
     std::u16string text;
   };
-  const TBytes head = TBiffBuilder::Cell(0, 0, 0) + Le16(7) + TBytes{0};
+  const TBytes head = Le16(7) + TBytes{0};
   const Case cases[] = {
       {"8-bit, then 8-bit", {head + TBytes{'a', 'b', 'c'}, TBytes{0, 'd', 'e', 'f', 'g'}}, u"abcdefg"},
       {"8-bit, then 16-bit, then 8-bit",
@@ -205,30 +206,36 @@ TEST(XlsFileBiff8, ALabelReadsWholeAcrossItsContinueRecords) {
        u"ab\u043Bcdef"},
       {"a continuation holding only the option byte", {head + TBytes{'a', 'b', 'c'}, TBytes{0}, TBytes{0, 'd', 'e', 'f', 'g'}},
        u"abcdefg"},
+      // A text that its continuations do not hold whole is an error, not a short text.
+      {"cut short", {head + TBytes{'a', 'b'}, TBytes{0, 'c'}}, u""},
   };
-  for (const auto& c : cases) {
-    TBiffBuilder b;
-    b.Bof(0x05).BoundSheet(u"S").Eof();
-    b.Bof(0x10).Rec(0x0204, c.parts[0]);
-    for (size_t i = 1; i < c.parts.size(); ++i) b.Rec(0x003C, c.parts[i]);
-    b.Number(1, 0, 2.5).Eof();
-    TMemoryStream file(Container(u"Workbook", b.Bytes()));
-    TXlsFile xls;
-    xls.Open(file);
-    int32_t xf = -1;
-    EXPECT_EQ(xls.GetCellValue(1, 1, 1, xf).AsString().Value(), c.text) << c.what;
-    EXPECT_EQ(xls.GetCellValue(1, 2, 1, xf).AsNumber(), 2.5) << c.what;
-  }
-  // A text that its continuations do not hold whole is an error, not a short text.
-  TBiffBuilder b;
-  b.Bof(0x05).BoundSheet(u"S").Eof();
-  b.Bof(0x10).Rec(0x0204, head + TBytes{'a', 'b'}).Rec(0x003C, TBytes{0, 'c'}).Eof();
-  TMemoryStream file(Container(u"Workbook", b.Bytes()));
-  TXlsFile xls;
-  try {
-    xls.Open(file);
-    ADD_FAILURE() << "a text cut short opened";
-  } catch (const EXlrXlsAdapterException& e) {
-    EXPECT_EQ(e.ErrorCode(), TXlsErr::ErrReadingRecord);
-  }
+  // The same through the BIFF5/7 loader, which reads BIFF8 records after a BIFF8 BOF: a
+  // "Book" stream that does not start with that BOF (a stray EOF comes first) is its.
+  for (const bool biff57 : {false, true})
+    for (const bool label : {true, false})
+      for (const auto& c : cases) {
+        const std::string what = std::string(c.what) + (label ? ", LABEL" : ", STRING") + (biff57 ? " in Book" : " in Workbook");
+        TBiffBuilder b;
+        if (biff57) b.Eof();
+        b.Bof(0x05).BoundSheet(u"S").Eof();
+        b.Bof(0x10);
+        if (label) b.Rec(0x0204, TBiffBuilder::Cell(0, 0, 0) + c.parts[0]);
+        else b.FormulaStringResult(0, 0).Rec(0x0207, c.parts[0]);
+        for (size_t i = 1; i < c.parts.size(); ++i) b.Rec(0x003C, c.parts[i]);
+        b.Number(1, 0, 2.5).Eof();
+        TMemoryStream file(Container(biff57 ? u"Book" : u"Workbook", b.Bytes()));
+        TXlsFile xls;
+        try {
+          xls.Open(file);
+        } catch (const EXlrXlsAdapterException& e) {
+          EXPECT_TRUE(c.text.empty()) << what << ": " << e.what();
+          EXPECT_EQ(e.ErrorCode(), TXlsErr::ErrReadingRecord) << what;
+          continue;
+        }
+        EXPECT_FALSE(c.text.empty()) << what << ": a text cut short opened";
+        int32_t xf = -1;
+        const TCellValue v = xls.GetCellValue(1, 1, 1, xf);
+        EXPECT_EQ(label ? v.AsString().Value() : v.AsFormula().FormulaResult().FString, c.text) << what;
+        EXPECT_EQ(xls.GetCellValue(1, 2, 1, xf).AsNumber(), 2.5) << what;
+      }
 }

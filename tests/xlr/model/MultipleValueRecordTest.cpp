@@ -57,7 +57,8 @@ TEST(MultipleValueRecordTest, CellListDrainsMulRK) {
 TEST(MultipleValueRecordTest, CellListTakesTheCellsExtractOneGives) {
   // Whole and cut MULRK and MULBLANK bodies, into an empty row, behind a cell already in
   // it and before one: the row gets exactly the cells, columns, XFs and RK values that
-  // draining the record one cell at a time gives.
+  // draining the record one cell at a time gives, read from the body in place as the
+  // record dispatcher hands it over and from the record.
   for (const bool rk : {true, false}) {
     TBody full = TBody().u16(5).u16(7);
     for (uint32_t i = 0; i < 5; ++i) {
@@ -79,16 +80,20 @@ TEST(MultipleValueRecordTest, CellListTakesTheCellsExtractOneGives) {
         for (auto r = record(); !r->Eof();) expected.push_back(r->ExtractOneRecord());
         std::stable_sort(expected.begin(), expected.end(),
                          [](const TCell& a, const TCell& b) { return a.Get_Col() < b.Get_Col(); });
-        TCellList cells(nullptr, nullptr, nullptr, false);
-        if (other >= 0) cells.AddRK(5, other, 1, 6);
-        cells.AddMultipleCells(record(), 5);
-        const auto row = cells.Cells(5);
-        ASSERT_EQ(row.size(), expected.size());
-        for (size_t i = 0; i < row.size(); ++i) {
-          EXPECT_EQ(row[i].ColAndXF, expected[i].ColAndXF);
-          EXPECT_EQ(row[i].Value, expected[i].Value);
+        for (const bool inPlace : {true, false}) {
+          SCOPED_TRACE(inPlace ? "in place" : "from the record");
+          TCellList cells(nullptr, nullptr, nullptr, false);
+          if (other >= 0) cells.AddRK(5, other, 1, 6);
+          if (inPlace) cells.AddMultipleCells(5, rk, body, nullptr);
+          else cells.AddMultipleCells(record(), 5);
+          const auto row = cells.Cells(5);
+          ASSERT_EQ(row.size(), expected.size());
+          for (size_t i = 0; i < row.size(); ++i) {
+            EXPECT_EQ(row[i].ColAndXF, expected[i].ColAndXF);
+            EXPECT_EQ(row[i].Value, expected[i].Value);
+          }
+          EXPECT_EQ(cells.CellCount(), expected.size());
         }
-        EXPECT_EQ(cells.CellCount(), expected.size());
       }
     }
   }
