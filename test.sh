@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the tests in three stages, stopping at the
 # first that fails: build/ (warnings as errors), build-asan/ (ASan+UBSan) and build-tsan/
-# (ThreadSanitizer, the reader only).
+# (ThreadSanitizer: the reader and the catalogue's reading).
 # The real-file corpus: QV_SHARED_DIR=DIR ./test.sh, else the build's default (see CMakeLists.txt).
 set -euo pipefail
 if [ -n "${QV_SHARED_DIR:-}" ]; then corpus=(-DQV_SHARED_DIR="$(realpath -m -- "$QV_SHARED_DIR")"); else corpus=(-UQV_SHARED_DIR); fi
