@@ -117,6 +117,7 @@ TCatalogueUi::TCatalogueUi(TfrmMain& main) : QObject(&main), F(main) {
   // Tab leaves the grid instead of stepping through its cells; Enter opens a row's card.
   F.SG->setTabKeyNavigation(false);
   F.SG->installEventFilter(this);
+  FGridFiltered = F.SG;
 
   FLoadingLabel = new QLabel(F.ScreenPanelContainer);
   FLoadingLabel->setTextFormat(Qt::PlainText);
@@ -785,7 +786,7 @@ void TCatalogueUi::sbReloadClick() {
 }
 
 bool TCatalogueUi::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == F.SG) {
+  if (watched == FGridFiltered) {
     if (!IsPressKey(event, false)) return false;
     F.SGDblClick();
     return true;

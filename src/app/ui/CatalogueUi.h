@@ -108,6 +108,9 @@ class TCatalogueUi : public QObject, public ILoadHost {
   TGridModel* FSGConfModel = nullptr;
   std::vector<TValueListModel*> FListModels;
   QLabel* FLoadingLabel = nullptr;
+  // The product grid whose keys this object filters, kept apart from the window: the filter
+  // also sees the events of the grid's own destruction, after the window's part is gone.
+  const QObject* FGridFiltered = nullptr;
   bool FBusy = false;
   // Frees the catalogue read before, on a thread of its own: the window need not wait.
   std::thread FRelease;
