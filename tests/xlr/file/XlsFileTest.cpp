@@ -37,7 +37,9 @@ void OpenBytes(TXlsFile& xls, const std::vector<uint8_t>& bytes) {
 }
 
 std::string WriteTemp(const std::string& name, const std::vector<uint8_t>& bytes) {
-  const std::filesystem::path dir = std::filesystem::path(QV_BINARY_DIR) / "xlsfile-test";
+  // One folder per test: ctest runs the tests side by side, and several write a file of the same name.
+  const std::filesystem::path dir = std::filesystem::path(QV_BINARY_DIR) / "xlsfile-test" /
+                                    ::testing::UnitTest::GetInstance()->current_test_info()->name();
   std::filesystem::create_directories(dir);
   const std::filesystem::path p = dir / name;
   std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
