@@ -20,6 +20,7 @@
 #include <map>
 
 #include "FakePlatform.h"
+#include "TestFolder.h"
 #include "app/core/catalogue/CatalogueText.h"
 #include "FakeWorkbook.h"
 #include "app/ui/AppWindows.h"
@@ -55,14 +56,7 @@ Sheet RulesSheet() {
 class CatalogueUiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // One folder per test: ctest runs the tests of this fixture side by side.
-    Dir = QStringLiteral(QV_BINARY_DIR "/test-output/app-ui/catalogue-") +
-          QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    QDir(Dir).removeRecursively();
-    QDir().mkpath(Dir);
-    Fake.Folders.Roaming = Dir + QStringLiteral("/config");
-    Fake.Folders.Home = Dir;
-    Fake.Folders.Program = Dir;
+    Dir = UseTestFolder(Fake.Folders, "catalogue-");
     W = CreateApplicationWindows(Fake.Services());
     Files[QStringLiteral("Example.xlsx")] = Products();
     Files[QStringLiteral("Config.xlsx")] = RulesSheet();

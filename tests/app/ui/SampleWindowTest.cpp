@@ -21,6 +21,7 @@
 #include <set>
 
 #include "FakePlatform.h"
+#include "TestFolder.h"
 #include "FakeWorkbook.h"
 #include "app/core/catalogue/CatalogueText.h"
 #include "app/core/catalogue/WorkbookReader.h"
@@ -49,10 +50,7 @@ enum { kCodice = 0, kDescrizione = 2, kCategoria = 3, kPrezzo = 4, kMateriali = 
 class SampleWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // One folder per test: ctest runs them side by side.
-    Dir = QStringLiteral(QV_BINARY_DIR "/test-output/app-ui/sample/") +
-          QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    QDir(Dir).removeRecursively();
+    Dir = UseTestFolder(Fake.Folders, "sample/");
     QDir().mkpath(Dir + QStringLiteral("/data"));
     const QString samples = QStringLiteral(QV_SOURCE_DIR "/samples/");
     for (const QString& f : QDir(samples + QStringLiteral("data")).entryList(QDir::Files))
@@ -61,9 +59,6 @@ class SampleWindowTest : public ::testing::Test {
       ASSERT_TRUE(QFile::copy(samples + QString::fromUtf8(f), Dir + u'/' + QString::fromUtf8(f)));
     Data = ReadSample(samples + QStringLiteral("Example.xlsx"));
     ASSERT_EQ(Data[0][kMateriali], QStringLiteral("Materiali"));
-    Fake.Folders.Roaming = Dir + QStringLiteral("/config");
-    Fake.Folders.Home = Dir;
-    Fake.Folders.Program = Dir;
     W = CreateApplicationWindows(Fake.Services());
     W->UpdateUrl.clear();
     W->Main.ShowSplash = false;

@@ -32,6 +32,7 @@
 #include <functional>
 
 #include "FakePlatform.h"
+#include "TestFolder.h"
 #include "FakeWorkbook.h"
 #include "app/platform/Application.h"
 #include "app/ui/AppWindows.h"
@@ -102,10 +103,7 @@ class ReplyServer : public QObject {
 class ViewsUiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // One folder per test: ctest runs them side by side.
-    Dir = QStringLiteral(QV_BINARY_DIR "/test-output/app-ui/views/") +
-          QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    QDir(Dir).removeRecursively();
+    Dir = UseTestFolder(Fake.Folders, "views/");
     QDir().mkpath(Dir + QStringLiteral("/foto"));
     for (int i = 1; i <= 13; ++i)
       if (i < 2 || i > 4) Picture(QStringLiteral("p%1.jpg").arg(i), kRed);
@@ -119,9 +117,6 @@ class ViewsUiTest : public ::testing::Test {
       ASSERT_TRUE(t.open(QIODevice::WriteOnly));
       t.write("x");
     }
-    Fake.Folders.Roaming = Dir + QStringLiteral("/config");
-    Fake.Folders.Home = Dir;
-    Fake.Folders.Program = Dir;
     W = CreateApplicationWindows(Fake.Services());
     W->UpdateUrl.clear();
     W->Main.ShowSplash = false;
