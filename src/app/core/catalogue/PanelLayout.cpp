@@ -34,13 +34,19 @@ int SideBySideNeededLabelWidth(const std::vector<QString>& names, const TPanelSe
   return need;
 }
 
-int SideBySideColumns(const std::vector<QString>& names, const TPanelSettings& s, int panelWidth,
-                      const TControlMetrics& m) {
-  const int need = SideBySideNeededLabelWidth(names, s, m);
+namespace {
+// The columns a panel `panelWidth` wide holds with labels `need` wide (at least one).
+int ColumnsHolding(int need, const TPanelSettings& s, int panelWidth) {
   TPanelSettings fewer = s;
   fewer.NumColumn = Columns(s);
   while (fewer.NumColumn > 1 && SideBySideLabelWidth(panelWidth, fewer) < need) --fewer.NumColumn;
   return fewer.NumColumn;
+}
+}  // namespace
+
+int SideBySideColumns(const std::vector<QString>& names, const TPanelSettings& s, int panelWidth,
+                      const TControlMetrics& m) {
+  return ColumnsHolding(SideBySideNeededLabelWidth(names, s, m), s, panelWidth);
 }
 
 TPanelLayout LayoutPanel(const std::vector<QString>& names, const TPanelSettings& s, int panelWidth,
@@ -56,10 +62,11 @@ TPanelLayout LayoutPanel(const std::vector<QString>& names, const TPanelSettings
       if (!TrimText(n).isEmpty() && !n.startsWith(u'!')) ++placed;
     // No more columns than hold their names; a single column too narrow for them is made wider
     // and the panel scrolls sideways rather than lose them.
+    const int need = SideBySideNeededLabelWidth(names, s, m);
     TPanelSettings used = s;
-    used.NumColumn = out.Columns = SideBySideColumns(names, s, panelWidth, m);
+    used.NumColumn = out.Columns = ColumnsHolding(need, s, panelWidth);
     out.PanelHeight = SideBySidePanelHeight(placed, used);
-    out.LabelWidth = std::max(SideBySideLabelWidth(panelWidth, used), SideBySideNeededLabelWidth(names, s, m));
+    out.LabelWidth = std::max(SideBySideLabelWidth(panelWidth, used), need);
   }
   const int lw = out.LabelWidth;
   int x = L.xStart, y = L.yStart;
