@@ -180,14 +180,17 @@ void TfrmMain::MakeSheetPanel_Panel(int row) {
     in.Limit = CardPanelLimit(height(), PanelTop->height(), StatusBar1->height(), GridPanelHeight(), cardTop);
     in.NameHeight = QFontMetrics(SheetPanel->font()).height();
     in.Width = SheetPanelScroll->width();
-    const std::vector<TCardLabel> labels = CardPanelLayout(fields, in);
+    std::vector<TCardLabel> labels = CardPanelLayout(fields, in);
     // Labels that scroll down leave room for the scroll bar at their right.
     int bottom = 0;
     for (const TCardLabel& l : labels) bottom = std::max(bottom, l.ValueTop + 2 * in.NameHeight);
-    if (bottom > SheetPanelScroll->height()) in.Width -= bar;
+    if (bottom > SheetPanelScroll->height()) {
+      in.Width -= bar;
+      labels = CardPanelLayout(fields, in);
+    }
 
     QRect reach;
-    for (const TCardLabel& l : CardPanelLayout(fields, in)) {
+    for (const TCardLabel& l : labels) {
       const std::size_t i = std::size_t(l.Field);
       if (i >= ui.ArLSP.size() || !ui.ArLSP[i] || !ui.ArLSPV[i]) continue;
       QLabel* name = ui.ArLSP[i];
