@@ -35,19 +35,17 @@ TfrmTabletInput::TfrmTabletInput(QWidget* parent) : QDialog(parent) {
   connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnUscita, &QPushButton::clicked, this, &QDialog::reject);
   // A click, or the arrow keys, copy the value into the edit; a double click confirms it.
-  connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+  const auto take = [this](const QListWidgetItem* item) {
     Edit1->setText(item->text());
     btnOk->setEnabled(true);
-  });
-  connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] {
+  };
+  connect(ListBox1, &QListWidget::itemClicked, this, take);
+  connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this, take] {
     const QList<QListWidgetItem*> chosen = ListBox1->selectedItems();
-    if (chosen.isEmpty()) return;
-    Edit1->setText(chosen.first()->text());
-    btnOk->setEnabled(true);
+    if (!chosen.isEmpty()) take(chosen.first());
   });
-  connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-    Edit1->setText(item->text());
-    btnOk->setEnabled(true);
+  connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this, take](const QListWidgetItem* item) {
+    take(item);
     accept();
   });
 }
