@@ -4,9 +4,10 @@
 #include <locale.h>
 
 #include <cstdlib>
-#include <mutex>
+#include <memory>
 #include <string_view>
 
+#include "xlr/core/SharedSlot.h"
 #include "xlr/core/Utf.h"
 
 namespace xlr {
@@ -42,8 +43,7 @@ constexpr LocaleRow kLocales[] = {
     {u"zh-CN", 0x0804, u'.', u',', u'/', u',', u"yyyy/M/d", u"yyyy'\u5E74'M'\u6708'd'\u65E5'", u"H:mm", u"H:mm:ss", u"\u00A5"},
 };
 
-std::mutex gLock;
-std::shared_ptr<const TXlrFormatSettings> gGlobal;
+TSharedSlot<TXlrFormatSettings> gGlobal;
 
 std::u16string NormalizeName(std::u16string name) {
   for (auto& c : name)
@@ -119,10 +119,7 @@ std::shared_ptr<const TXlrFormatSettings> Unowned(const TXlrFormatSettings& sett
 }  // namespace
 
 std::shared_ptr<const TXlrFormatSettings> TXlrFormatSettings::Current() {
-  {
-    std::lock_guard<std::mutex> g(gLock);
-    if (gGlobal) return gGlobal;
-  }
+  if (auto global = gGlobal.Get()) return global;
   return Unowned(Machine());
 }
 
@@ -131,8 +128,7 @@ std::shared_ptr<const TXlrFormatSettings> TXlrFormatSettings::CurrentOrInvariant
 }
 
 void TXlrFormatSettings::SetCurrentFormatGlobal(std::shared_ptr<const TXlrFormatSettings> settings) {
-  std::lock_guard<std::mutex> g(gLock);
-  gGlobal = std::move(settings);
+  gGlobal.Set(std::move(settings));
 }
 
 TXlrFormatSettings TXlrFormatSettings::FromLocaleName(const std::u16string& localeName) {
@@ -163,10 +159,7 @@ TXlrFormatSettings TXlrFormatSettings::FromLocaleName(const std::u16string& loca
 }
 
 TScopedCurrentFormat::TScopedCurrentFormat(const TXlrFormatSettings& s) {
-  {
-    std::lock_guard<std::mutex> g(gLock);
-    FOld = gGlobal;
-  }
+  FOld = gGlobal.Get();
   TXlrFormatSettings::SetCurrentFormatGlobal(std::make_shared<const TXlrFormatSettings>(s));
 }
 

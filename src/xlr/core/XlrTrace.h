@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
+
+#include "xlr/core/SharedSlot.h"
 
 namespace xlr {
 
@@ -89,20 +90,14 @@ class TXlrTraceListener {
 public:
   using TListener = std::function<void(const TXlrErrorInfo&)>;
   TXlrTraceListener& operator=(TListener listener) {
-    std::shared_ptr<const TListener> next = listener ? std::make_shared<const TListener>(std::move(listener)) : nullptr;
-    const std::lock_guard<std::mutex> lock(FLock);
-    FListener.swap(next);
-    return *this;  // the one replaced is freed here, outside the lock
+    FListener.Set(listener ? std::make_shared<const TListener>(std::move(listener)) : nullptr);
+    return *this;
   }
-  std::shared_ptr<const TListener> Get() const {
-    const std::lock_guard<std::mutex> lock(FLock);
-    return FListener;
-  }
+  std::shared_ptr<const TListener> Get() const { return FListener.Get(); }
   explicit operator bool() const { return Get() != nullptr; }
 
 private:
-  mutable std::mutex FLock;
-  std::shared_ptr<const TListener> FListener;
+  TSharedSlot<TListener> FListener;
 };
 
 // Process-wide, and safe to set and use from any thread: a listener runs on the thread

@@ -1,0 +1,30 @@
+// A process-wide value set and read from any thread, handed out as a shared owner.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <utility>
+
+namespace xlr {
+
+// Holds one shared value: a reader keeps the value it got, so that one replaced meanwhile
+// stays whole for as long as that reader holds it.
+template <class T>
+class TSharedSlot {
+public:
+  std::shared_ptr<const T> Get() const {
+    const std::lock_guard<std::mutex> lock(FLock);
+    return FValue;
+  }
+  // Replaces the value (nullptr empties the slot); the one replaced is freed outside the lock.
+  void Set(std::shared_ptr<const T> value) {
+    const std::lock_guard<std::mutex> lock(FLock);
+    FValue.swap(value);
+  }
+
+private:
+  mutable std::mutex FLock;
+  std::shared_ptr<const T> FValue;
+};
+
+}  // namespace xlr
