@@ -37,7 +37,6 @@ namespace {
 
 [[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
 
-
 }  // namespace
 
 TRecordDispatcher::TRecordDispatcher(TSheet* sheet, TWorkbookLoader* workbookLoader, TBaseRecordLoader& recordLoader,

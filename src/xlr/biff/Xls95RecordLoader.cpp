@@ -37,11 +37,6 @@ namespace xlr {
 
 using namespace biffconvert;
 
-namespace {
-
-
-}  // namespace
-
 TXls95RecordLoader::TXls95RecordLoader(TOle2File& dataStream, TWorkbookGlobals& globals, TXlsBiffVersion xlsBiffVersion,
                                        std::unique_ptr<TEncryptionData> encryption, TCoreExcelFile* workbook,
                                        const TXlrEncoding* forcedEncoding, std::u16string fileName, bool recoveryMode)

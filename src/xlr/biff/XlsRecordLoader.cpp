@@ -33,7 +33,6 @@ namespace {
 
 [[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
 
-
 // The string index of a LABELSST body of 10 bytes or more (row, column, XF, index).
 int64_t SharedStringIndex(const uint8_t* body) {
   return static_cast<int64_t>(body[6] | (body[7] << 8) | (body[8] << 16) | (static_cast<uint32_t>(body[9]) << 24));
