@@ -24,7 +24,7 @@ TExcelString TExcelString::Create(TStrLenLength lenWidth, TRecordCursor& cursor,
   s.OptionFlags = cursor.U8();
   if (s.HasRichText()) s.RichTextFormatsLen = static_cast<uint32_t>(cursor.U16()) * 4;
   if (s.HasFarInfo()) s.FarEastDataLen = cursor.U32();
-  cursor.ReadStr(s.Data, static_cast<size_t>(count), s.OptionFlags, s.OptionFlags);
+  StrOps::ReadStr(cursor, s.Data, count, s.OptionFlags, s.OptionFlags);
   // Runs and far-east bytes follow the characters without option bytes; the cursor
   // moves past them whether they are kept or not.
   if (keepExtra) {

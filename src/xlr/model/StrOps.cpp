@@ -5,8 +5,14 @@
 
 #include "xlr/core/SpanReader.h"
 #include "xlr/core/XlrMessages.h"
+#include "xlr/model/RecordCursor.h"
 
 namespace xlr {
+
+void StrOps::ReadStr(TRecordCursor& cursor, std::u16string& text, int32_t count, uint8_t& optionFlags,
+                     uint8_t charFlags) {
+  cursor.ReadStr(text, count > 0 ? static_cast<size_t>(count) : 0, optionFlags, charFlags);
+}
 
 namespace {
 

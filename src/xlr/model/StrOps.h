@@ -12,11 +12,19 @@
 
 namespace xlr {
 
+class TRecordCursor;
+
 // Decodes 8-bit text of BIFF2-7 files in the workbook's code page. An empty
 // decoder means the bytes are BIFF8 text.
 using TTextDecoder = std::function<std::u16string(std::span<const uint8_t>)>;
 
 struct StrOps {
+  // Reads count characters at the cursor, starting with the width of bit 0 of
+  // charFlags (TRecordCursor::ReadStr: each CONTINUE record the string runs on into
+  // starts with an option byte of its own).
+  static void ReadStr(TRecordCursor& cursor, std::u16string& text, int32_t count, uint8_t& optionFlags,
+                      uint8_t charFlags);
+
   // A BIFF8 string from one byte array: length (givenCount >= 0, else u16 or one
   // byte), option byte when present, run count and far-east size, the text.
   // byteCount: the stored size including runs and far-east bytes.
