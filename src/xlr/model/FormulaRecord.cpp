@@ -1,8 +1,8 @@
 #include "xlr/model/FormulaRecord.h"
 
 #include <memory>
-#include <mutex>
 
+#include "xlr/core/SharedSlot.h"
 #include "xlr/core/SpanReader.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/model/CellValue.h"
@@ -14,21 +14,12 @@ namespace {
 
 // Set from any thread and read on every formula text: each reader holds the converter
 // it calls, so that one replaced meanwhile stays whole until the call returns.
-struct TConverterSlot {
-  std::mutex Lock;
-  std::shared_ptr<const TFormulaTextConverter> Converter;
-};
-
-TConverterSlot& Slot() {
-  static TConverterSlot slot;
+TSharedSlot<TFormulaTextConverter>& Slot() {
+  static TSharedSlot<TFormulaTextConverter> slot;
   return slot;
 }
 
-std::shared_ptr<const TFormulaTextConverter> Converter() {
-  TConverterSlot& slot = Slot();
-  const std::lock_guard<std::mutex> lock(slot.Lock);
-  return slot.Converter;
-}
+std::shared_ptr<const TFormulaTextConverter> Converter() { return Slot().Get(); }
 
 // An ARRAY record made for a package formula: the extent may pass column 255.
 class TRangeArrayRecord : public TxBaseRecord {
@@ -42,9 +33,7 @@ public:
 void SetFormulaTextConverter(TFormulaTextConverter converter) {
   std::shared_ptr<const TFormulaTextConverter> next =
       converter ? std::make_shared<const TFormulaTextConverter>(std::move(converter)) : nullptr;
-  TConverterSlot& slot = Slot();
-  const std::lock_guard<std::mutex> lock(slot.Lock);
-  slot.Converter.swap(next);
+  Slot().Set(std::move(next));
 }
 
 std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromBiff8(std::span<const uint8_t> body) {
