@@ -118,6 +118,7 @@ TCatalogueUi::TCatalogueUi(TfrmMain& main) : QObject(&main), F(main) {
   F.SG->setTabKeyNavigation(false);
   F.SG->installEventFilter(this);
   FGridFiltered = F.SG;
+  connect(&F, &TfrmMain::ViewAreaResized, this, &TCatalogueUi::PanelResized);
 
   FLoadingLabel = new QLabel(F.ScreenPanelContainer);
   FLoadingLabel->setTextFormat(Qt::PlainText);

@@ -3,7 +3,6 @@
 #include "app/core/Folders.h"
 #include "app/core/StrFun.h"
 #include "app/platform/VectorState.h"
-#include "app/ui/CatalogueUi.h"
 #include "app/ui/Elide.h"
 #include "app/ui/RadioGroup.h"
 
@@ -731,7 +730,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
                                                         SheetPanel, ScrollBoxConfronto})
         w->setGeometry(all);
       ImageArticolo->setGeometry(QRect(QPoint(0, 0), PanelImageArticolo->size()));
-      if (FCatalogueUi) FCatalogueUi->PanelResized();
+      emit ViewAreaResized();
       FormResize();
     } else if (watched == PanelSG) {
       PanelSGResize();

@@ -371,6 +371,9 @@ class TfrmMain : public QMainWindow {
  signals:
   // An update check has finished (answered, failed or timed out).
   void UpdateCheckDone();
+  // The view area above the grid has a new size; what lies on it is laid out again before the
+  // card and the panel are placed in it.
+  void ViewAreaResized();
 
  protected:
   void showEvent(QShowEvent* event) override;
