@@ -372,7 +372,6 @@ void TCatalogueUi::Imposta() {
   for (QTableWidget* g : {F.SGConfronto, F.SGConfrontoDB}) g->setRowCount(cols);
 
   const TPanelSettings s = Settings();
-  FColumnsSaid = s.NumColumn;
   const TControlMetrics m = Metrics();
   const TPanelLayout layout = LayOut(s, m);
   Panel.Build(*Catalogue, s, m, layout);
@@ -496,12 +495,11 @@ TPanelLayout TCatalogueUi::LayOut(const TPanelSettings& s, const TControlMetrics
       layout = layOut(room -= over, area.height());
     }
     // A "Numero colonne" that the panel cannot hold is said once for each number of columns shown.
-    if (layout.Columns < std::max(s.NumColumn, 1) && layout.Columns != FColumnsSaid) {
+    if (layout.Columns < std::max(s.NumColumn, 1) && FColumnsSaid.insert({s.NumColumn, layout.Columns}).second) {
       F.Messaggio(QStringLiteral("Numero colonne %1: a questa larghezza il pannello dei parametri ne mostra %2.")
                       .arg(s.NumColumn)
                       .arg(layout.Columns));
     }
-    FColumnsSaid = layout.Columns;
   } else if (PanelExtent(layout, listHeight).Right > width) {
     layout = layOut(width, area.height() - bar);
   }

@@ -11,7 +11,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/core/catalogue/Catalogue.h"
@@ -138,9 +140,9 @@ class TCatalogueUi : public QObject, public ILoadHost {
   };
   TLongWorker FWorker;
   int FSyncing = 0;
-  // The number of columns last laid out side by side, so that a "Numero colonne" the panel
-  // cannot hold is said once, not at every resize.
-  int FColumnsSaid = 0;
+  // The "Numero colonne" asked for and the columns shown instead, as said in the log: each
+  // pair once, however often the window is resized back and forth.
+  std::set<std::pair<int, int>> FColumnsSaid;
 };
 
 }  // namespace qv

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "FakePlatform.h"
@@ -273,6 +274,24 @@ TEST_F(SampleWindowTest, MoreColumnsThanTheScreenHolds) {
                              .arg(c.shown);
     EXPECT_EQ(LastLogLine() == said, c.asked != c.shown) << LastLogLine().toStdString();
   }
+}
+
+TEST_F(SampleWindowTest, EachNumberOfColumnsShownIsSaidOnce) {
+  W->Main.NumColumn = 5;
+  W->Memo->clear();
+  Open(kSmall);
+  for (int i = 0; i < 3; ++i)
+    for (const QSize size : {kLarge, QSize(1150, 800), kSmall}) {
+      W->resize(size);
+      Settle();
+    }
+  std::map<QString, int> said;
+  for (int i = 0; i < W->Memo->count(); ++i) {
+    const QString line = W->Memo->item(i)->text().section(QStringLiteral(" > "), 1);
+    if (line.startsWith(QStringLiteral("Numero colonne"))) ++said[line];
+  }
+  ASSERT_GE(said.size(), 2u);  // 3 at 1,024, 4 at 1,280
+  for (const auto& [line, times] : said) EXPECT_EQ(times, 1) << line.toStdString();
 }
 
 TEST_F(SampleWindowTest, ThePanelIsLaidOutAgainWhenTheWindowShrinks) {
