@@ -1,5 +1,6 @@
 #include "app/ui/TabletInput.h"
 
+#include "app/ui/Elide.h"
 #include "app/ui/Main.h"
 
 #include <QHBoxLayout>
@@ -18,7 +19,10 @@ TfrmTabletInput::TfrmTabletInput(QWidget* parent) : QDialog(parent) {
   Label1 = new QLabel(this);
   Label1->setTextFormat(Qt::PlainText);
   ListBox1 = new QListWidget(this);
-  Edit1 = new QLineEdit(this);
+  // Long values keep their start and end in "…", as in the value lists, the whole value in
+  // the tooltip: the list's items and the box alike.
+  ListBox1->setTextElideMode(Qt::ElideRight);
+  Edit1 = new TElidedLineEdit(this);
   layout->addWidget(Label1);
   layout->addWidget(ListBox1, 1);
   layout->addWidget(Edit1);
@@ -37,6 +41,7 @@ TfrmTabletInput::TfrmTabletInput(QWidget* parent) : QDialog(parent) {
   // A click, or the arrow keys, copy the value into the edit; a double click confirms it.
   const auto take = [this](const QListWidgetItem* item) {
     Edit1->setText(item->text());
+    Edit1->setCursorPosition(0);  // once edited, too, the box starts at the value's start
     btnOk->setEnabled(true);
   };
   connect(ListBox1, &QListWidget::itemClicked, this, take);
@@ -55,6 +60,7 @@ void TfrmTabletInput::SetValues(const QString& title, const QStringList& items) 
   ListBox1->clear();
   ListBox1->setUniformItemSizes(true);
   ListBox1->addItems(items);
+  for (int i = 0; i < ListBox1->count(); ++i) ListBox1->item(i)->setToolTip(ListBox1->item(i)->text());
   Edit1->clear();
   btnOk->setEnabled(false);
 }

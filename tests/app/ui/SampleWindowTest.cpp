@@ -393,6 +393,47 @@ TEST_F(SampleWindowTest, TheTabletDialogFollowsTheArrowKeys) {
   EXPECT_EQ(Ui().Panel.Field(kCategoria)->Text, seen.edit);
 }
 
+TEST_F(SampleWindowTest, TheTabletDialogKeepsTheStartOfALongValue) {
+  const QString material = QStringLiteral("Acciaio inossidabile AISI 304 spazzolato, Ottone anticato, Vetro soffiato a mano, Tessuto");
+  Data[std::size_t(SampleRow(QStringLiteral("LAM-028")))][kMateriali] = material;
+  for (const QSize size : {kSmall, kLarge}) {
+    SCOPED_TRACE(size.width());
+    Open(size, 1, 1, true);
+    TfrmTabletInput& dlg = *W->frmTabletInput;
+    struct Seen {
+      QString tip, shown, boxTip;
+      int cursor = -1, itemWidth = 0, listWidth = 0;
+      Qt::TextElideMode elide = Qt::ElideNone;
+    } seen;
+    QTimer::singleShot(0, &dlg, [&] {
+      const QList<QListWidgetItem*> found = dlg.ListBox1->findItems(material, Qt::MatchExactly);
+      if (found.size() == 1) {
+        QListWidgetItem* item = found[0];
+        seen.tip = item->toolTip();
+        seen.elide = dlg.ListBox1->textElideMode();
+        seen.itemWidth = dlg.ListBox1->fontMetrics().horizontalAdvance(material);
+        seen.listWidth = dlg.ListBox1->viewport()->width();
+        dlg.ListBox1->setCurrentItem(item);
+        emit dlg.ListBox1->itemClicked(item);
+        QApplication::processEvents();
+        auto* box = qobject_cast<TElidedLineEdit*>(dlg.Edit1);
+        if (box) seen.shown = box->ShownText();
+        seen.boxTip = dlg.Edit1->toolTip();
+        seen.cursor = dlg.Edit1->cursorPosition();
+      }
+      dlg.reject();
+    });
+    Ui().ArB[kMateriali]->click();
+    ASSERT_GT(seen.itemWidth, seen.listWidth);  // the value is longer than the list is wide
+    EXPECT_EQ(seen.elide, Qt::ElideRight);
+    EXPECT_EQ(seen.tip, material);
+    EXPECT_TRUE(seen.shown.startsWith(material.left(12))) << seen.shown.toStdString();
+    EXPECT_TRUE(seen.shown.endsWith(QChar(0x2026))) << seen.shown.toStdString();
+    EXPECT_EQ(seen.boxTip, material);
+    EXPECT_EQ(seen.cursor, 0);
+  }
+}
+
 TEST_F(SampleWindowTest, TheRangeDialogStartsInDaAtEveryOpening) {
   Open(kSmall);
   TfrmRange& dlg = *W->frmRange;
