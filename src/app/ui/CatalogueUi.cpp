@@ -246,6 +246,7 @@ void TCatalogueUi::Timer2Timer() {
   in.RulesFile = F.FilenameEdit2->text();
   in.WorkDir = F.WorkDir;
   in.PreviousRoles = Roles();
+  in.Previous = Catalogue;
   const TWorkbookOpener open = [this](const QString& file) { return Opener(Resolve(file)); };
   TLoadResult r;
   try {
@@ -254,8 +255,9 @@ void TCatalogueUi::Timer2Timer() {
     F.Messaggio(QStringLiteral("Errore nella lettura: ") + QString::fromUtf8(e.what()));
     r.Ok = false;
   }
+  in.Previous.reset();  // what the catalogue read before holds is freed apart, below
   FLoadingLabel->hide();
-  // Nothing changed on failure: the grids and the panel stay as they were.
+  // A failure while the cells were read changes nothing: the grids and the panel stay as they were.
   if (!r.Ok) return;
 
   F.setWindowTitle(QString::fromUtf16(kMainCaption) + QStringLiteral(" - ") + F.FilenameEdit1->text());
@@ -271,7 +273,7 @@ void TCatalogueUi::Timer2Timer() {
   ReleaseControls();
   std::shared_ptr<const TCatalogue> before = std::move(Catalogue);
   Catalogue = std::move(r.Catalogue);
-  Rules = std::move(r.Rules);
+  if (r.RulesRead) Rules = std::move(r.Rules);
   View = TCatalogueView(Catalogue);
   // A large catalogue takes a while to free; the window goes on meanwhile.
   if (FRelease.joinable()) FRelease.join();

@@ -134,27 +134,86 @@ TEST(CatalogueRead, RowsReadOnAThreadComeInOrderAndFailAlike) {
   }
 }
 
-TEST(CatalogueRead, FailuresAreReportedAndAbortTheLoad) {
-  struct Case { const char* what; const char* data; Sheet sheet; const char* box; const char* log; } cases[] = {
-      {"missing file", "none.xlsx", {}, nullptr, "Il file [none.xlsx] non esiste."},
-      {"unreadable file", "locked.xlsx", {},
-       "Attenzione il file [locked.xlsx] risulta utilizzato da un altro programma. Impossibile procedere con la lettura.",
-       "Errore nella lettura del file [locked.xlsx]: The file has zero bytes."},
-      {"a cell that raises", "bad.xlsx", {{"A"}, {"!boom"}}, nullptr,
-       "Errore nella lettura del file [bad.xlsx]: Invalid row index: \"7\""},
+TEST(CatalogueRead, FailuresAreReportedAndOnlyACellFailureEndsTheLoad) {
+  // The catalogue read before: its grid shows "Prezzo" for "+Prezzo" and keeps "!Foto".
+  FakeHost before;
+  before.Files[QStringLiteral("old.xlsx")] = {{"Codice", "Prezzo", "Foto"}, {"A1", "5", "a.jpg"}, {"A2", "7", ""}};
+  before.Files[QStringLiteral("Config.xlsx")] = {{"Campo", "Regola"}, {"prezzo", "range"}, {"foto", "notuse"}};
+  const TLoadResult old = LoadCatalogue({QStringLiteral("old.xlsx"), QStringLiteral("Config.xlsx"), QStringLiteral("/app"), {}, {}},
+                                        before.Opener(), before);
+  ASSERT_TRUE(old.Ok);
+  ASSERT_EQ(old.Catalogue->Names[1], QStringLiteral("+Prezzo"));
+
+  const QString lockedBox =
+      QStringLiteral("Attenzione il file [locked.xlsx] risulta utilizzato da un altro programma. Impossibile procedere con la lettura.");
+  struct Case {
+    const char* what;
+    const char* data;
+    Sheet sheet;
+    bool rules;          // the rules file exists (it marks "codice" to be searched by range)
+    bool ok;             // the load goes on
+    int products;        // ... with this many products
+    const char* names;   // ... and these names
+    bool box;            // the message box of a file in use
+    const char* readLine;  // the line of the data table's reading (empty: none)
+  } cases[] = {
+      {"missing file", "none.xlsx", {}, true, true, 2, "+Codice|+Prezzo|!Foto", false, ""},
+      {"missing file, no rules", "none.xlsx", {}, false, true, 2, "Codice|Prezzo|!Foto", false, ""},
+      {"unreadable file", "locked.xlsx", {}, true, true, 0, "", true,
+       "Lettura file: locked.xlsx - Griglia dati: \"Lettura file\" terminata. Letti nr. 1 record"},
+      {"a cell that raises", "bad.xlsx", {{"A"}, {"!boom"}}, true, false, 0, "", false,
+       "Lettura file: bad.xlsx - Griglia dati: \"Lettura file\" terminata. Letti nr. 1 record"},
   };
   for (const auto& c : cases) for (bool thread : {false, true}) {
+    SCOPED_TRACE(c.what);
     FakeHost host;
     host.Threads = thread ? 4 : 1;
     if (!c.sheet.empty()) host.Files[QString::fromUtf8(c.data)] = c.sheet;
-    TLoadInput in{QString::fromUtf8(c.data), QStringLiteral("Config.xlsx"), QStringLiteral("/app"), {}};
+    if (c.rules) host.Files[QStringLiteral("Config.xlsx")] = {{"Campo", "Regola"}, {"codice", "range"}, {"prezzo", "range"}};
+    TLoadInput in{QString::fromUtf8(c.data), QStringLiteral("Config.xlsx"), QStringLiteral("/app"), {}, old.Catalogue};
+    in.PreviousRoles.MediaIndex = 9;
     TLoadResult r = LoadCatalogue(in, host.Opener(), host);
-    EXPECT_FALSE(r.Ok) << c.what;
-    EXPECT_FALSE(r.Catalogue) << c.what;
-    EXPECT_EQ(host.Log.back(), QString::fromUtf8(c.log)) << c.what;
-    if (c.box) EXPECT_EQ(host.Boxes, std::vector<QString>{QString::fromUtf8(c.box)}) << c.what;
-    else EXPECT_TRUE(host.Boxes.empty() || c.box) << c.what;
+    ASSERT_EQ(r.Ok, c.ok);
+    EXPECT_EQ(host.Boxes, c.box ? std::vector<QString>{lockedBox} : std::vector<QString>{});
+    const QString readLine = QString::fromUtf8(c.readLine);
+    if (readLine.isEmpty()) EXPECT_EQ(host.Log.front(), QStringLiteral("Il file [none.xlsx] non esiste."));
+    else EXPECT_EQ(host.Log.front(), readLine);
+    if (!c.ok) {
+      EXPECT_FALSE(r.Catalogue);
+      EXPECT_EQ(host.Log.back(), QStringLiteral("Errore nella lettura del file [bad.xlsx]: Invalid row index: \"7\""));
+      continue;
+    }
+    // The procedure went on: the rules were read again.
+    EXPECT_EQ(r.RulesRead, c.rules);
+    EXPECT_EQ(r.Roles.MediaIndex, c.rules ? 0 : 9);
+    ASSERT_TRUE(r.Catalogue);
+    EXPECT_EQ(r.Catalogue->ProductCount(), c.products);
+    QString names;
+    for (const QString& n : r.Catalogue->Names) names += (names.isEmpty() ? QString() : QStringLiteral("|")) + n;
+    EXPECT_EQ(names, QString::fromUtf8(c.names));
+    if (c.products) {
+      EXPECT_EQ(r.Catalogue->Cells(0, 2), QStringLiteral("A2"));
+    }
   }
+  // The first "Lettura", without a data table: an empty catalogue.
+  FakeHost host;
+  TLoadResult r = LoadCatalogue({QStringLiteral("none.xlsx"), QStringLiteral("Config.xlsx"), QStringLiteral("/app"), {}, {}},
+                                host.Opener(), host);
+  ASSERT_TRUE(r.Ok);
+  EXPECT_EQ(r.Catalogue->ColCount(), 0);
+  EXPECT_EQ(r.Catalogue->ProductCount(), 0);
+  // A rules workbook the reader cannot open: an empty rules grid, the first roles.
+  host.Files[QStringLiteral("Example.xlsx")] = {{"Codice", "Prezzo"}, {"A1", "5"}};
+  TLoadInput in{QStringLiteral("Example.xlsx"), QStringLiteral("locked.xlsx"), QStringLiteral("/app"), {}, {}};
+  in.PreviousRoles.MediaIndex = 9;
+  r = LoadCatalogue(in, host.Opener(), host);
+  ASSERT_TRUE(r.Ok);
+  EXPECT_TRUE(r.RulesRead);
+  EXPECT_LE(r.Rules.RowCount(), 1);  // nothing but the cleared grid
+  EXPECT_EQ(r.Roles.MediaIndex, 0);
+  EXPECT_EQ(r.Roles.MediaDir, QStringLiteral("/app/data/"));
+  EXPECT_EQ(std::make_pair(r.Roles.TheCode1, r.Roles.TheCode2), std::make_pair(0, 1));
+  EXPECT_EQ(r.Catalogue->ProductCount(), 1);
 }
 
 TEST(CatalogueRead, LoadAppliesRulesAndKeepsRolesWithoutRulesFile) {
@@ -167,7 +226,7 @@ TEST(CatalogueRead, LoadAppliesRulesAndKeepsRolesWithoutRulesFile) {
                                                {"foto", "notuse", "img"},
                                                {},
                                                {"peso", "notingrid", "", "x", "x"}};
-  TLoadInput in{QStringLiteral("Example.xlsx"), QStringLiteral("Config.xlsx"), QStringLiteral("/app"), {}};
+  TLoadInput in{QStringLiteral("Example.xlsx"), QStringLiteral("Config.xlsx"), QStringLiteral("/app"), {}, {}};
   TLoadResult r = LoadCatalogue(in, host.Opener(), host);
   ASSERT_TRUE(r.Ok);
   EXPECT_EQ(r.Catalogue->Names, (std::vector<QString>{QStringLiteral("Codice"), QStringLiteral("+Prezzo"),

@@ -27,7 +27,7 @@ const QString kSamples = QStringLiteral(QV_SOURCE_DIR "/samples/");
 TEST(CatalogueReader, BundledSampleLoadsAndNarrows) {
   Host host;
   TLoadInput in{kSamples + QStringLiteral("Example.xlsx"), kSamples + QStringLiteral("Config.xlsx"),
-                QStringLiteral("/app"), {}};
+                QStringLiteral("/app"), {}, {}};
   TLoadResult r = LoadCatalogue(in, OpenWorkbook, host);
   ASSERT_TRUE(r.Ok) << (host.Log.empty() ? "" : host.Log.back().toStdString());
   EXPECT_EQ(r.Catalogue->ProductCount(), 36);
@@ -91,10 +91,10 @@ TEST(CatalogueReader, SampleSavedAsExcel97LoadsLikeTheOriginal) {
   const QString xlsDir = QStringLiteral(QV_SAMPLE_XLS_DIR "/");
   Host hostXlsx, hostXls;
   TLoadResult a = LoadCatalogue({kSamples + QStringLiteral("Example.xlsx"), kSamples + QStringLiteral("Config.xlsx"),
-                                 QStringLiteral("/app"), {}},
+                                 QStringLiteral("/app"), {}, {}},
                                 OpenWorkbook, hostXlsx);
   TLoadResult b = LoadCatalogue({xlsDir + QStringLiteral("Example.xls"), xlsDir + QStringLiteral("Config.xls"),
-                                 QStringLiteral("/app"), {}},
+                                 QStringLiteral("/app"), {}, {}},
                                 OpenWorkbook, hostXls);
   ASSERT_TRUE(a.Ok);
   ASSERT_TRUE(b.Ok) << (hostXls.Log.empty() ? "" : hostXls.Log.back().toStdString());

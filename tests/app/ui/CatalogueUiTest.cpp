@@ -175,7 +175,7 @@ TEST_F(CatalogueUiTest, OneProductLeftOffersUnlock) {
   EXPECT_EQ(Selected(), 4);  // every product of P07's colour
 }
 
-TEST_F(CatalogueUiTest, FailedReadKeepsEverythingAndNoSecondReadWhileOneRuns) {
+TEST_F(CatalogueUiTest, NoSecondReadWhileOneRuns) {
   Load();
   const int before = Opened;
   // A second "Lettura" asked for while the first runs (the window pumps events) is not started.
@@ -187,19 +187,67 @@ TEST_F(CatalogueUiTest, FailedReadKeepsEverythingAndNoSecondReadWhileOneRuns) {
   W->sbLoad->click();
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(Opened - before, 2);  // data and rules, once
+  EXPECT_TRUE(W->sbLoad->isEnabled());
+}
 
+TEST_F(CatalogueUiTest, AfterAGoodReadAnUnreadableDataFileLeavesAnEmptyGrid) {
+  Load();
   Ui().SelectItem(1, QStringLiteral("Beta"));
   FireTimer1();
   ASSERT_EQ(Selected(), 6);
   Files.erase(QStringLiteral("Example.xlsx"));  // the file is there but unreadable
+  W->Memo->clear();
+  const int before = Opened;
   W->sbLoad->click();
-  EXPECT_EQ(Fake.Msg.Shown.size(), 1);
-  EXPECT_TRUE(Fake.Msg.Shown[0].startsWith(QStringLiteral("I:Attenzione il file [Example.xlsx] risulta utilizzato")));
-  EXPECT_EQ(Selected(), 6);
-  EXPECT_EQ(Ui().Panel.Field(1)->State, TListState::Chosen);
-  EXPECT_EQ(W->Memo->item(W->Memo->count() - 1)->text().section(QStringLiteral(" > "), 1),
-            QStringLiteral("Errore nella lettura del file [Example.xlsx]: The file has zero bytes."));
+  EXPECT_EQ(Fake.Msg.Shown, QStringList{QStringLiteral("I:Attenzione il file [Example.xlsx] risulta utilizzato da un "
+                                                       "altro programma. Impossibile procedere con la lettura.")});
+  ASSERT_GE(W->Memo->count(), 1);
+  EXPECT_TRUE(W->Memo->item(0)->text().endsWith(QStringLiteral("terminata. Letti nr. 1 record")));
+  // The procedure went on with the cleared grid: rules read, panel, caption and status bar.
+  EXPECT_EQ(Opened - before, 2);
+  EXPECT_EQ(Selected(), 0);
+  EXPECT_EQ(W->SG->model()->columnCount(), 0);
+  EXPECT_TRUE(Ui().ArC.empty());
+  EXPECT_EQ(W->StatusText(0), QStringLiteral("Articoli totali: 0"));
+  EXPECT_EQ(W->StatusText(1), QStringLiteral("Articoli selezionati: 0"));
+  EXPECT_EQ(W->windowTitle(), QStringLiteral("Quorvantil 32 bit - Zelkrona - v2.0.0 - Example.xlsx"));
   EXPECT_TRUE(W->sbLoad->isEnabled());
+  // And a good file is read again after it.
+  Files[QStringLiteral("Example.xlsx")] = Products();
+  Load();
+  EXPECT_EQ(Selected(), 12);
+}
+
+TEST_F(CatalogueUiTest, AMissingDataFileKeepsTheGridAndReadsTheRulesAgain) {
+  // The first "Lettura" without the file: an empty grid, no message box.
+  W->FilenameEdit1->setText(QStringLiteral("Missing.xlsx"));
+  W->sbLoad->click();
+  EXPECT_EQ(Selected(), 0);
+  EXPECT_EQ(W->StatusText(0), QStringLiteral("Articoli totali: 0"));
+  W->FilenameEdit1->setText(QStringLiteral("Example.xlsx"));
+  Load();
+  Ui().SelectItem(1, QStringLiteral("Beta"));
+  FireTimer1();
+  ASSERT_EQ(Selected(), 6);
+  Files[QStringLiteral("Config.xlsx")][3][1] = QStringLiteral("notuse");  // "Colore"
+  W->FilenameEdit1->setText(QStringLiteral("Missing.xlsx"));
+  W->Memo->clear();
+  W->sbLoad->click();
+  EXPECT_EQ(Fake.Msg.Shown, QStringList());
+  EXPECT_EQ(W->Memo->item(0)->text().section(QStringLiteral(" > "), 1),
+            QStringLiteral("Il file [Missing.xlsx] non esiste."));
+  // Every product read before, the rules taken again, the panel rebuilt; caption and status bar set.
+  EXPECT_EQ(Selected(), 12);
+  EXPECT_EQ(W->StatusText(0), QStringLiteral("Articoli totali: 12"));
+  EXPECT_EQ(W->StatusText(1), QStringLiteral("Articoli selezionati: 12"));
+  EXPECT_EQ(W->windowTitle(), QStringLiteral("Quorvantil 32 bit - Zelkrona - v2.0.0 - Missing.xlsx"));
+  EXPECT_EQ(W->SG->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Prezzo"));
+  EXPECT_TRUE(W->SG->isColumnHidden(2));  // "Colore" is "notuse" now
+  ASSERT_EQ(Ui().ArC.size(), 6u);
+  EXPECT_TRUE(Ui().ArC[2]->isHidden());
+  EXPECT_FALSE(Ui().ArC[1]->isHidden());
+  EXPECT_EQ(Ui().Panel.Field(1)->State, TListState::Free);
+  EXPECT_FALSE(Ui().ArR[3]->isHidden());  // still a range field
 }
 
 TEST_F(CatalogueUiTest, WheelNeverChangesAValueList) {

@@ -1,5 +1,7 @@
 #include "app/core/catalogue/LoadProcedure.h"
 
+#include "app/core/catalogue/CatalogueView.h"
+
 namespace qv {
 
 TLoadResult LoadCatalogue(const TLoadInput& in, const TWorkbookOpener& opener, ILoadHost& host) {
@@ -7,20 +9,35 @@ TLoadResult LoadCatalogue(const TLoadInput& in, const TWorkbookOpener& opener, I
   const QString label = QStringLiteral("Lettura file");
   TCatalogueBuilder builder;
   TCatalogueSink dataSink(builder);
-  if (!LeggiTabellaXLS(in.DataFile, QString(), dataSink, label, false, opener, host).Ok) return out;
+  const TTableReadResult data = LeggiTabellaXLS(in.DataFile, QString(), dataSink, label, false, opener, host);
+  if (!data.Ok && !data.Missing && !data.NotOpened) return out;
+  // Without a data table the grid keeps what it shows, names without "+" and ">", and the
+  // rules are applied to those names again.
+  std::unique_ptr<TCatalogue> kept;
+  if (data.Missing && in.Previous) {
+    TReadProgress progress;
+    host.RunLong([&] { kept = std::make_unique<TCatalogue>(*in.Previous); }, progress);
+    for (QString& name : kept->Names) name = DisplayNameOf(name);
+  }
+  std::vector<QString>& names = kept ? kept->Names : builder.Names();
 
   out.Roles = in.PreviousRoles;
   if (host.FileExists(in.RulesFile)) {
     TGridSink rulesSink(out.Rules);
-    if (!LeggiTabellaXLS(in.RulesFile, QString(), rulesSink, label, false, opener, host).Ok) return out;
-    out.RulesRead = true;
-    ApplyRuleKeywords(out.Rules, builder.Names());
-    out.Roles = FindFieldRoles(out.Rules, in.WorkDir);
+    const TTableReadResult rules = LeggiTabellaXLS(in.RulesFile, QString(), rulesSink, label, false, opener, host);
+    if (!rules.Ok && !rules.Missing && !rules.NotOpened) return out;
+    // A rules workbook the reader cannot open leaves an empty rules grid, which sets no
+    // markers and gives the fields their first roles.
+    if (!rules.Missing) {
+      out.RulesRead = true;
+      ApplyRuleKeywords(out.Rules, names);
+      out.Roles = FindFieldRoles(out.Rules, in.WorkDir);
+    }
   }
 
   TReadProgress progress;
-  std::unique_ptr<TCatalogue> cat;
-  host.RunLong([&] { cat = builder.Finish(); }, progress);
+  std::unique_ptr<TCatalogue> cat = std::move(kept);
+  if (!cat) host.RunLong([&] { cat = builder.Finish(); }, progress);
   out.Catalogue = std::move(cat);
   out.Ok = true;
   return out;

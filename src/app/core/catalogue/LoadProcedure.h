@@ -1,6 +1,8 @@
 #pragma once
-// "Lettura": the data table and the rules workbook read into a new catalogue,
-// the rules applied. Nothing of the running catalogue changes unless it all works.
+// "Lettura": the data table and the rules workbook read into a new catalogue, the rules
+// applied. A data table that does not exist leaves the catalogue read before (its names as the
+// grid shows them) to take the rules again; one the reader cannot open gives an empty
+// catalogue. Only a failure while the cells are read ends the reading with nothing changed.
 
 #include <QString>
 #include <memory>
@@ -17,13 +19,14 @@ struct TLoadInput {
   QString RulesFile;
   QString WorkDir;
   TFieldRoles PreviousRoles;  // kept when there is no rules file
+  std::shared_ptr<const TCatalogue> Previous;  // the catalogue read before, if any
 };
 
 struct TLoadResult {
   bool Ok = false;
   std::shared_ptr<TCatalogue> Catalogue;
   TStringGrid Rules;  // SGConf
-  bool RulesRead = false;
+  bool RulesRead = false;  // false: no rules file, the rules grid read before stays
   TFieldRoles Roles;
 };
 

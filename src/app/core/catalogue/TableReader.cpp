@@ -101,6 +101,7 @@ TTableReadResult LeggiTabellaXLS(const QString& fileName, const QString& sheet, 
                                  ILoadHost& host) {
   TTableReadResult res;
   if (!host.FileExists(fileName)) {
+    res.Missing = true;
     res.Error = QStringLiteral("Il file [") + fileName + QStringLiteral("] non esiste.");
     host.Messaggio(res.Error);
     return res;
@@ -148,6 +149,7 @@ TTableReadResult LeggiTabellaXLS(const QString& fileName, const QString& sheet, 
       },
       progress);
 
+  res.NotOpened = stage == Stage::Open || (stage == Stage::Sheet && !failure);
   if (failure) {
     const QString why = ErrorText(failure);
     if (stage == Stage::Open)

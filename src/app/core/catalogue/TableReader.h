@@ -87,6 +87,10 @@ class ILoadHost {
 
 struct TTableReadResult {
   bool Ok = false;
+  // Not Ok: the file does not exist (the sink untouched), or the reader could not open it or
+  // find the sheet (the sink cleared); otherwise reading the cells failed.
+  bool Missing = false;
+  bool NotOpened = false;
   QString Error;  // what went wrong, for the log (empty when Ok)
 };
 
