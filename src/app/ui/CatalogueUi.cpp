@@ -120,14 +120,17 @@ TCatalogueUi::TCatalogueUi(TfrmMain& main) : QObject(&main), F(main) {
   FGridFiltered = F.SG;
   connect(&F, &TfrmMain::ViewAreaResized, this, &TCatalogueUi::PanelResized);
 
+  // The waiting text covers the whole view area, so that it stands alone, not over the
+  // panel's controls or a view.
   FLoadingLabel = new QLabel(F.ScreenPanelContainer);
   FLoadingLabel->setTextFormat(Qt::PlainText);
+  FLoadingLabel->setAlignment(Qt::AlignCenter);
+  FLoadingLabel->setAutoFillBackground(true);
   QFont big = FLoadingLabel->font();
   big.setPointSize(14);
   big.setBold(true);
   FLoadingLabel->setFont(big);
   FLoadingLabel->setText(QStringLiteral("Caricamento in corso, prego attendere..."));
-  FLoadingLabel->adjustSize();
   FLoadingLabel->hide();
 }
 
@@ -141,7 +144,20 @@ void TCatalogueUi::Messaggio(const QString& text) { F.Messaggio(text); }
 void TCatalogueUi::MessaggioStart(const QString& text) { F.MessaggioStart(text); }
 void TCatalogueUi::MessaggioEnd(const QString& text) { F.MessaggioEnd(text); }
 void TCatalogueUi::StatusText(const QString& text) { F.SetStatusText(0, text); }
-void TCatalogueUi::ShowInformation(const QString& text) { F.Platform.Msg.Information(text); }
+void TCatalogueUi::ShowInformation(const QString& text) {
+  // The box is not shown over the waiting text; the text comes back for the rest of the reading.
+  const bool waiting = FLoadingLabel->isVisible();
+  FLoadingLabel->hide();
+  F.Platform.Msg.Information(text);
+  if (waiting) ShowLoading();
+}
+
+void TCatalogueUi::ShowLoading() {
+  FLoadingLabel->setGeometry(QRect(QPoint(0, 0), F.ScreenPanelContainer->size()));
+  FLoadingLabel->show();
+  FLoadingLabel->raise();
+  F.ProcessMessages();
+}
 
 QString TCatalogueUi::Resolve(const QString& fileName) const { return ResolvePath(fileName, F.WorkDir); }
 
@@ -235,11 +251,7 @@ void TCatalogueUi::Timer2Timer() {
     F.sbLoad->setEnabled(true);
     FBusy = false;
   });
-  FLoadingLabel->move((F.ScreenPanelContainer->width() - FLoadingLabel->width()) / 2,
-                      (F.ScreenPanelContainer->height() - FLoadingLabel->height()) / 2);
-  FLoadingLabel->show();
-  FLoadingLabel->raise();
-  F.ProcessMessages();
+  ShowLoading();
 
   TLoadInput in;
   in.DataFile = F.FilenameEdit1->text();
@@ -555,6 +567,7 @@ void TCatalogueUi::ChainTabOrder(const TPanelLayout& layout) {
 }
 
 void TCatalogueUi::PanelResized() {
+  FLoadingLabel->setGeometry(QRect(QPoint(0, 0), F.ScreenPanelContainer->size()));
   // Laid out again for the new room, each list keeping its state.
   if (!Catalogue || Panel.Fields().empty() || ArC.empty()) return;
   const TPanelLayout layout = LayOut(Panel.Settings(), Panel.Metrics());

@@ -86,6 +86,8 @@ class TCatalogueUi : public QObject, public ILoadHost {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // "Caricamento in corso, prego attendere..." alone over the view area.
+  void ShowLoading();
   void ChooseFromDialog(int col, const QString& text);
   // The panel's layout for the room its container gives it; sizes the panel to it.
   TPanelLayout LayOut(const TPanelSettings& s, const TControlMetrics& m);

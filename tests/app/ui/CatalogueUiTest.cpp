@@ -218,6 +218,36 @@ TEST_F(CatalogueUiTest, AfterAGoodReadAnUnreadableDataFileLeavesAnEmptyGrid) {
   EXPECT_EQ(Selected(), 12);
 }
 
+TEST_F(CatalogueUiTest, TheLoadingTextStandsAloneAndNotBehindAMessageBox) {
+  W->resize(1024, 728);
+  W->show();
+  W->mnuConfig->trigger();  // the configuration panel closed: the view area has its room
+  Load();
+  QLabel* text = nullptr;
+  for (QLabel* l : W->ScreenPanelContainer->findChildren<QLabel*>())
+    if (l->text() == QStringLiteral("Caricamento in corso, prego attendere...")) text = l;
+  ASSERT_NE(text, nullptr);
+  // What lies at the middle of each of the panel's controls while the reading runs, and whether
+  // the text shows while the message box does.
+  std::vector<QWidget*> atControls;
+  bool seenWhileReading = false, seenWithBox = true;
+  QTimer::singleShot(0, W.get(), [&] {
+    seenWhileReading = text->isVisible();
+    for (QComboBox* c : Ui().ArC)
+      if (c->isVisible())
+        atControls.push_back(W->ScreenPanelContainer->childAt(c->mapTo(W->ScreenPanelContainer, c->rect().center())));
+  });
+  Fake.Msg.WhileShown = [&] { seenWithBox = text->isVisible(); };
+  Files.erase(QStringLiteral("Example.xlsx"));  // unreadable: the message box comes
+  W->sbLoad->click();
+  ASSERT_EQ(Fake.Msg.Shown.size(), 1);
+  EXPECT_TRUE(seenWhileReading);
+  ASSERT_FALSE(atControls.empty());
+  for (QWidget* at : atControls) EXPECT_EQ(at, text);
+  EXPECT_FALSE(seenWithBox);
+  EXPECT_FALSE(text->isVisible());
+}
+
 TEST_F(CatalogueUiTest, AMissingDataFileKeepsTheGridAndReadsTheRulesAgain) {
   // The first "Lettura" without the file: an empty grid, no message box.
   W->FilenameEdit1->setText(QStringLiteral("Missing.xlsx"));

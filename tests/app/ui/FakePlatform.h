@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 
 namespace qv::test {
 
@@ -14,14 +15,21 @@ class TFakeMessageBoxes final : public IMessageBoxes {
  public:
   QStringList Shown;                 // "E:", "I:" or "Q:" + text
   std::deque<TMsgResult> Answers;    // answers to questions, Yes when none left
-  void Error(const QString& text) override { Shown.append(QStringLiteral("E:") + text); }
-  void Information(const QString& text) override { Shown.append(QStringLiteral("I:") + text); }
+  std::function<void()> WhileShown;  // called as a box is shown, to look at the window then
+  void Error(const QString& text) override { Show(QStringLiteral("E:") + text); }
+  void Information(const QString& text) override { Show(QStringLiteral("I:") + text); }
   TMsgResult Question(const QString& text) override {
-    Shown.append(QStringLiteral("Q:") + text);
+    Show(QStringLiteral("Q:") + text);
     if (Answers.empty()) return TMsgResult::Yes;
     const TMsgResult r = Answers.front();
     Answers.pop_front();
     return r;
+  }
+
+ private:
+  void Show(const QString& box) {
+    Shown.append(box);
+    if (WhileShown) WhileShown();
   }
 };
 
