@@ -236,6 +236,10 @@ void TfrmMain::BuildTopBar() {
 
   btnSblocca = new QPushButton(QStringLiteral("Sblocca i parametri di ricerca"), PanelTop);
   btnSblocca->setMinimumWidth(btnSblocca->sizeHint().width());  // never clip its caption
+  // Its room is kept while it is hidden: when it appears, nothing else in the bar moves or narrows.
+  QSizePolicy unlockRoom = btnSblocca->sizePolicy();
+  unlockRoom.setRetainSizeWhenHidden(true);
+  btnSblocca->setSizePolicy(unlockRoom);
   btnSblocca->hide();
   row->addWidget(btnSblocca);
   row->addStretch(1);

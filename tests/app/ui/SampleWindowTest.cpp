@@ -294,6 +294,44 @@ TEST_F(SampleWindowTest, EachNumberOfColumnsShownIsSaidOnce) {
   for (const auto& [line, times] : said) EXPECT_EQ(times, 1) << line.toStdString();
 }
 
+TEST_F(SampleWindowTest, TheUnlockButtonLeavesTheTopBarAsItIs) {
+  for (const QSize size : {kSmall, kLarge}) {
+    SCOPED_TRACE(size.width());
+    Open(size);
+    ASSERT_FALSE(W->btnSblocca->isVisible());
+    const auto places = [this] {
+      std::map<QString, QRect> out;
+      for (QWidget* w : W->PanelTop->findChildren<QWidget*>())
+        if (w->isVisible() && w != W->btnSblocca)
+          out[QString::fromUtf8(w->metaObject()->className()) + u':' + w->objectName() + u':' +
+              w->property("text").toString() + u':' + QString::number(quintptr(w), 16)] =
+              QRect(w->mapTo(W->PanelTop, QPoint(0, 0)), w->size());
+      return out;
+    };
+    const std::map<QString, QRect> before = places();
+    Choose(kCodice, QStringLiteral("LAM-028"));
+    ASSERT_EQ(W->SG->model()->rowCount(), 1);
+    ASSERT_TRUE(W->btnSblocca->isVisible());
+    const std::map<QString, QRect> after = places();
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& [name, place] : before) {
+      const auto it = after.find(name);
+      ASSERT_NE(it, after.end()) << name.toStdString();
+      EXPECT_EQ(it->second, place) << name.toStdString();
+    }
+    // The button whole, within the bar, over nothing else.
+    QPushButton* unlock = W->btnSblocca;
+    EXPECT_GE(unlock->width(), unlock->sizeHint().width());
+    EXPECT_LE(unlock->geometry().right(), W->PanelTop->width());
+    for (QWidget* w : W->PanelTop->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (w != unlock && w->isVisible()) {
+        EXPECT_FALSE(w->geometry().intersects(unlock->geometry())) << w->metaObject()->className();
+      }
+    W->sbReload->click();
+    Settle();
+  }
+}
+
 TEST_F(SampleWindowTest, ThePanelIsLaidOutAgainWhenTheWindowShrinks) {
   Open(kLarge);
   Choose(kCategoria, QStringLiteral("Lampada"));
