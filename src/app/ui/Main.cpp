@@ -774,9 +774,13 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
+int TfrmMain::PanelTopInView() const {
+  // The scroll area centres the panel; a panel larger than its container starts at the top.
+  return std::max((ScreenPanelContainer->height() - ScreenPanel->height()) / 2, 0);
+}
+
 void TfrmMain::FormResize() {
-  // The scroll area centres the panel; a panel larger than its container starts at the top left.
-  const int top = std::max((ScreenPanelContainer->height() - ScreenPanel->height()) / 2, 0);
+  const int top = PanelTopInView();
   const int left = std::max((ScreenPanelContainer->width() - ScreenPanel->width()) / 2, 0);
   // The stacked card lies over the parameter panel and reaches to the container's far corner;
   // it starts higher up when its labels need the room.

@@ -26,6 +26,8 @@ namespace {
 constexpr int kImageSheetWidth = 360;
 constexpr int kImageSheetHeight = 300;
 constexpr int kNotaHeight = 30;
+// A card too narrow even for this much of its note scrolls sideways to it.
+constexpr int kNoteMinWidth = 60;
 }  // namespace
 
 void TfrmMain::MakeSheetPanel(int row) {
@@ -164,8 +166,9 @@ void TfrmMain::MakeSheetPanel_Panel(int row) {
   QFont bold = SheetPanel->font();
   bold.setBold(true);
   const int bar = SheetPanelScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  // Laid out where the card is; when its labels need more height than that leaves them, the
-  // card moves up (FormResize) and they are laid out again for its new place.
+  // The columns end where the card's place over the panel says; when its labels need more
+  // height than that leaves them, the card moves up (FormResize), as far as the view area's top,
+  // and the note is placed again for the card's new height.
   for (int pass = 0; pass < 3; ++pass) {
     PlaceSheetButtons();
     TCardPanelLayoutInput in;
@@ -176,15 +179,17 @@ void TfrmMain::MakeSheetPanel_Panel(int row) {
     in.ItemWidth = Main.ItemWidth;
     in.SideBySide = Main.DisplayMode == 1;
     in.CardHeight = SheetPanel->height();
-    const int cardTop = SheetPanel->mapTo(this, QPoint(0, 0)).y();
+    const int cardTop = ScreenPanelContainer->mapTo(this, QPoint(0, PanelTopInView())).y();
     in.Limit = CardPanelLimit(height(), PanelTop->height(), StatusBar1->height(), GridPanelHeight(), cardTop);
     in.NameHeight = QFontMetrics(SheetPanel->font()).height();
     in.Width = SheetPanelScroll->width();
+    in.Height = ScreenPanelContainer->height();
     std::vector<TCardLabel> labels = CardPanelLayout(fields, in);
-    // Labels that scroll down leave room for the scroll bar at their right.
+    // Labels that scroll down, even with the card at the top, leave room for the scroll bar at
+    // their right.
     int bottom = 0;
     for (const TCardLabel& l : labels) bottom = std::max(bottom, l.ValueTop + 2 * in.NameHeight);
-    if (bottom > SheetPanelScroll->height()) {
+    if (bottom > in.Height) {
       in.Width -= bar;
       labels = CardPanelLayout(fields, in);
     }
@@ -196,13 +201,13 @@ void TfrmMain::MakeSheetPanel_Panel(int row) {
       QLabel* name = ui.ArLSP[i];
       QLabel* value = ui.ArLSPV[i];
       // A column is ItemWidth wide: longer names and values are cut there, whole in the tooltip.
-      // The note's value takes what is left of the card's width.
+      // The note's value takes what is left of the card's width, and no more.
       SetElidedText(name, l.Caption, in.ItemWidth);
       name->adjustSize();
       name->move(l.NameLeft, l.NameTop);
       value->setFont(bold);
       const int noteRoom = in.Width - (name->x() + name->width() + 10) - in.xStart;
-      SetElidedText(value, l.Value, l.Note ? std::max(noteRoom, in.ItemWidth) : in.ItemWidth);
+      SetElidedText(value, l.Value, l.Note ? std::max(noteRoom, kNoteMinWidth) : in.ItemWidth);
       value->adjustSize();
       value->move(l.Note ? name->x() + name->width() + 10 : l.ValueLeft, l.ValueTop);
       name->show();

@@ -196,4 +196,11 @@ TEST(ProductCard, StackedLabelsKeepWithinTheCard) {
   l = CardPanelLayout(fields, in);
   EXPECT_EQ(columnsOf(l), (std::vector<int>{10, 200}));
   EXPECT_EQ(l.back().NameTop, 190 - 90);
+  // Columns no longer than the height holds, even where that makes more than the width holds:
+  // the last value of four rows ends at 10 + 3 * 42 + 16 + 5 + 16, 5 above the bottom of the room.
+  in.Height = 10 + 3 * 42 + 16 + 5 + 16 + 5;
+  l = CardPanelLayout(fields, in);
+  EXPECT_EQ(columnsOf(l), (std::vector<int>{10, 200, 390}));
+  --in.Height;
+  EXPECT_EQ(columnsOf(CardPanelLayout(fields, in)), (std::vector<int>{10, 200, 390, 580}));
 }

@@ -224,6 +224,43 @@ TEST_F(SampleWindowTest, TheStackedCardOfLam028Fits) {
   }
 }
 
+TEST_F(SampleWindowTest, TheStackedCardShowsEveryFieldWithoutScrolling) {
+  // The tablet interface, the panel side by side; cards with and without a note, one opened
+  // from the photo pages.
+  for (const QSize size : {kSmall, kLarge})
+    for (const char* code : {"LAM-007", "LAM-028", "VEN-084"}) {
+      SCOPED_TRACE(QStringLiteral("%1 %2").arg(size.width()).arg(QString::fromUtf8(code)).toStdString());
+      Open(size, 1, 2, true);
+      if (QByteArray(code) == "VEN-084") {
+        Choose(kCodice, QString::fromUtf8(code));
+        W->sbFoto->click();
+        Settle();
+        W->sbScheda[1]->click();
+        Settle();
+      } else {
+        OpenCard(QString::fromUtf8(code));
+      }
+      ASSERT_TRUE(W->SheetPanel->isVisible());
+      ASSERT_EQ(W->GridTexts().Cell(kCodice, W->RowSelected), QString::fromUtf8(code));
+      std::vector<QWidget*> labels;
+      for (std::size_t i = 0; i < Ui().ArLSP.size(); ++i)
+        for (QLabel* l : {Ui().ArLSP[i], Ui().ArLSPV[i]})
+          if (l && l->isVisible()) labels.push_back(l);
+      ASSERT_GE(labels.size(), 2u * 6);
+      EXPECT_EQ(Overlapping(labels), std::vector<std::string>{});
+      QScrollArea* area = W->SheetPanelScroll;
+      EXPECT_TRUE(AllInView(area));
+      EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+      EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+      EXPECT_TRUE(QRect(QPoint(0, 0), W->ScreenPanelContainer->size()).contains(W->SheetPanel->geometry()));
+      W->sbExit->click();
+      Settle();
+      if (W->PanelShowArticoli->isVisible()) W->sbExit3->click();
+      W->sbReload->click();
+      Settle();
+    }
+}
+
 TEST_F(SampleWindowTest, TheGridCardAt1024CutsValuesAtTheirEnd) {
   const QString material = QStringLiteral("Tessuto, Vetro, Alluminio spazzolato");
   Data[std::size_t(SampleRow(QStringLiteral("LAM-007")))][kMateriali] = material;

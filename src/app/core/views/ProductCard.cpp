@@ -65,6 +65,13 @@ std::vector<TCardLabel> CardPanelLayout(const std::vector<TCardField>& fields, c
     const int fit = std::max((in.Width - 2 * in.xStart + in.xGap) / std::max(in.ItemWidth + in.xGap, 1), 1);
     rows = std::max(rows, (listed + fit - 1) / fit);
   }
+  if (in.Height > 0) {
+    // A column's last value ends 5 above the bottom of the labels' room.
+    const auto bottom = [&](int n) { return top + (n - 1) * step + 2 * in.NameHeight + 5 + 5; };
+    int most = 1;
+    while (bottom(most + 1) <= in.Height) ++most;
+    rows = std::min(rows, most);
+  }
   int x = in.xStart, y = top, row = 0;
   for (const TCardField& f : fields) {
     TCardLabel l;

@@ -53,6 +53,7 @@ struct TCardPanelLayoutInput {
   int Limit = 400;         // see CardPanelLimit
   int NameHeight = 0;      // height of a name label
   int Width = 0;           // room for the columns of labels; 0: as many columns as the limit makes
+  int Height = 0;          // the most height the labels may take; 0: no bound
 };
 struct TCardLabel {
   int Field = 0;
@@ -63,7 +64,8 @@ struct TCardLabel {
   int ValueLeft = 0, ValueTop = 0;  // for a note, ValueLeft is 10 past the name's right edge (set by the caller)
 };
 // A column ends at the limit, unless that makes more columns than the width holds: then the
-// columns are as long as the fields need. The note line lies below every column it would cross.
+// columns are as long as the fields need, but no longer than the height holds. The note line
+// lies below every column it would cross.
 std::vector<TCardLabel> CardPanelLayout(const std::vector<TCardField>& fields, const TCardPanelLayoutInput& in);
 
 // Where a column of stacked labels ends: the height the card can use below
