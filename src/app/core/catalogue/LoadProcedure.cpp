@@ -15,8 +15,8 @@ TLoadResult LoadCatalogue(const TLoadInput& in, const TWorkbookOpener& opener, I
   // rules are applied to those names again.
   std::unique_ptr<TCatalogue> kept;
   if (data.Missing && in.Previous) {
-    TReadProgress progress;
-    host.RunLong([&] { kept = std::make_unique<TCatalogue>(*in.Previous); }, progress);
+    // Copied on this thread: the window, which may refresh meanwhile, fills the columns' caches.
+    kept = std::make_unique<TCatalogue>(*in.Previous);
     for (QString& name : kept->Names) name = DisplayNameOf(name);
   }
   std::vector<QString>& names = kept ? kept->Names : builder.Names();
