@@ -208,41 +208,34 @@ def free_display():
     raise RuntimeError("no free display number")
 
 
-def write_xauthority(path, number, cookie):
-    """An authority file with the cookie of display number on this host (as xauth writes it)."""
+def write_xauthority(path, cookie):
+    """An authority file with a cookie for any display of this host (as xauth writes one)."""
     def field(b):
         return len(b).to_bytes(2, "big") + b
     with open(path, "wb") as f:
-        f.write((256).to_bytes(2, "big") + field(socket.gethostname().encode()) + field(str(number).encode())
+        f.write((256).to_bytes(2, "big") + field(socket.gethostname().encode()) + field(b"")
                 + field(b"MIT-MAGIC-COOKIE-1") + field(cookie))
 
 
 def start_xvfb(root):
-    """(process, display, authority file) of an Xvfb that asks for a cookie."""
+    """(process, display, authority file) of an Xvfb that asks for a cookie, on a display
+    number it chose."""
     xvfb = shutil.which("Xvfb")
     if not xvfb:
         raise RuntimeError("Xvfb is not installed (Debian package xvfb, which ./test.sh installs)")
-    cookie = os.urandom(16)
-    for _ in range(5):
-        n = free_display()
-        auth = os.path.join(root, "Xauthority")
-        write_xauthority(auth, n, cookie)
-        p = subprocess.Popen([xvfb, ":%d" % n, "-auth", auth, "-nolisten", "tcp"],
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(100):
-            if p.poll() is not None:
-                break
-            s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-            try:
-                s.connect("/tmp/.X11-unix/X%d" % n)
-                return p, ":%d" % n, auth
-            except OSError:
-                time.sleep(0.1)
-            finally:
-                s.close()
+    auth = os.path.join(root, "Xauthority")
+    write_xauthority(auth, os.urandom(16))
+    read_end, write_end = os.pipe()
+    p = subprocess.Popen([xvfb, "-displayfd", str(write_end), "-auth", auth, "-nolisten", "tcp"],
+                         pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as f:
+        number = f.readline().strip()
+    if not number.isdigit():
         p.kill()
         p.wait()
-    raise RuntimeError("Xvfb did not start")
+        raise RuntimeError("Xvfb did not start")
+    return p, ":" + number, auth
 
 
 def display(source, out):
