@@ -8,15 +8,16 @@ if [ -n "${QV_SHARED_DIR:-}" ]; then corpus=(-DQV_SHARED_DIR="$(realpath -m -- "
 cd "$(dirname "$0")"
 source tools/deps.sh
 source tools/corpus.sh
-qv_install_deps
+qv_install_deps "${QV_APP_PACKAGES[@]}" "${QV_TEST_PACKAGES[@]}"
 
 JOBS=${JOBS:-8}
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON "${corpus[@]}"
 cmake --build build -j"$JOBS"
 (cd build && ctest --output-on-failure -j"$JOBS" --timeout 600)
 
+# The configure of build/ said whether the corpus is there; the others need not repeat it.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_WERROR=ON \
-  -DCMAKE_CXX_COMPILER=clang++ "${corpus[@]}"
+  -DCMAKE_CXX_COMPILER=clang++ -DQV_CORPUS_WARN=OFF "${corpus[@]}"
 cmake --build build-asan -j"$JOBS"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j"$JOBS" --timeout 900)
@@ -27,7 +28,7 @@ cmake --build build-asan -j"$JOBS"
 # file read on one thread and on four. Only what these need is built, so that this stays a
 # few minutes.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TSAN=ON -DQV_BUILD_APP=ON -DQV_WERROR=ON \
-  -DCMAKE_CXX_COMPILER=clang++ "${corpus[@]}"
+  -DCMAKE_CXX_COMPILER=clang++ -DQV_CORPUS_WARN=OFF "${corpus[@]}"
 tsan_tests=(test_xlr_core test_xlr_ole2 test_xlr_model test_xlr_xml test_xlr_ooxml test_xlr_biff test_xlr_crypt
   test_xlr_file)
 cmake --build build-tsan -j"$JOBS" --target xlr-dump test_app_core test_app_ui "${tsan_tests[@]}"
@@ -43,8 +44,8 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/ap
 echo "TSan: xlr-dump"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   /usr/bin/python3 tests/dump/check_dump_cores.py build-tsan/tools/xlr-dump build-tsan/dump-cores
-echo "TSan: the corpus on one thread and on four"
-if shared=$(qv_shared_dir build-tsan); then
+if [ ! -f build-tsan/corpus-not-found.txt ] && shared=$(qv_shared_dir build-tsan); then
+  echo "TSan: the corpus on one thread and on four"
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     /usr/bin/python3 tests/dump/check_dump_threads.py build-tsan/tools/xlr-dump "$shared/corpus/files"
 fi

@@ -1,6 +1,5 @@
 # Real-file conformance: every corpus file of a format the reader handles is dumped
 # with xlr-dump and compared with the dump other readers made of it.
-find_package(Python3 COMPONENTS Interpreter)
 set(QV_CORPUS_MANIFEST ${QV_SHARED_DIR}/corpus/MANIFEST.tsv)
 # Formats (as the manifest names them) that the reader opens.
 set(QV_CORPUS_FORMATS "^xlsx transitional" "^xlsx Strict" "^xlsm " "^xltx " "^xltm " "^encrypted OOXML package"
@@ -18,7 +17,12 @@ set(QV_CORPUS_REFUSED "xlsx-enc/edr_agile_AES128_MD5_CBC_pwd_password.xlsx"
 set(QV_CORPUS_REFUSED_TEXT "This encryption method is not currently supported by Xlr.")
 # Files whose decrypted package the package reader cannot read yet, with the reason.
 set(QV_CORPUS_DISABLED)
-if(TARGET xlr-dump AND Python3_FOUND AND QV_CORPUS_FOUND)
+# The files the manifest selects above, each checked by a test of its own: without the
+# corpus they are counted from this, among the tests not built. corpus-file-count keeps it
+# true to the manifest.
+set(QV_CORPUS_FILE_CHECKS 135)
+set(QV_CORPUS_FILES_SELECTED 0)
+if(TARGET xlr-dump AND QV_HAVE_PYTHON AND QV_CORPUS_FOUND)
   # Semicolons and square brackets in the notes would split or join CMake list elements:
   # they are replaced before the lines and columns are split.
   file(READ ${QV_CORPUS_MANIFEST} manifest)
@@ -51,15 +55,22 @@ if(TARGET xlr-dump AND Python3_FOUND AND QV_CORPUS_FOUND)
     endforeach()
     if(selected OR mode)
       add_test(NAME corpus/${local_name}
-        COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/corpus/check_corpus_file.py
+        COMMAND ${QV_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/corpus/check_corpus_file.py
           $<TARGET_FILE:xlr-dump> ${QV_SHARED_DIR} ${local_name}
           ${CMAKE_CURRENT_SOURCE_DIR}/corpus/known-oracle-faults.tsv ${CMAKE_BINARY_DIR}/corpus-dumps ${mode})
       set_tests_properties(corpus/${local_name} PROPERTIES TIMEOUT 300 LABELS corpus)
+      math(EXPR QV_CORPUS_FILES_SELECTED "${QV_CORPUS_FILES_SELECTED} + 1")
       if(local_name IN_LIST QV_CORPUS_DISABLED)
         set_tests_properties(corpus/${local_name} PROPERTIES DISABLED TRUE)
       endif()
     endif()
   endforeach()
+  add_test(NAME corpus-file-count COMMAND ${CMAKE_COMMAND} -E echo
+    "the corpus manifest selects ${QV_CORPUS_FILES_SELECTED} files to check; QV_CORPUS_FILE_CHECKS in tests/extra.cmake says ${QV_CORPUS_FILE_CHECKS}")
+  set_tests_properties(corpus-file-count PROPERTIES
+    PASS_REGULAR_EXPRESSION "selects ${QV_CORPUS_FILE_CHECKS} files" LABELS corpus)
+elseif(NOT QV_CORPUS_FOUND)
+  set_property(GLOBAL APPEND PROPERTY QV_CORPUS_NOT_RUN corpus-file-count)
 endif()
 
 # Replays every input that once crashed the reader, and the fuzz seeds (the corpus files).
@@ -81,15 +92,15 @@ endif()
 find_program(QV_NODE node)
 find_program(QV_NPM npm)
 # The bundled samples, and a large package of the corpus; the two share the npm install.
-if(TARGET xlr-dump AND Python3_FOUND AND QV_NODE AND QV_NPM)
+if(TARGET xlr-dump AND QV_HAVE_PYTHON AND QV_NODE AND QV_NPM)
   add_test(NAME crypt-roundtrip
-    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/roundtrip/check_encrypted_roundtrip.py
+    COMMAND ${QV_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/roundtrip/check_encrypted_roundtrip.py
       $<TARGET_FILE:xlr-dump> ${CMAKE_BINARY_DIR}/crypt-roundtrip
       ${CMAKE_SOURCE_DIR}/samples/Example.xlsx ${CMAKE_SOURCE_DIR}/samples/Config.xlsx)
   set_tests_properties(crypt-roundtrip PROPERTIES TIMEOUT 900 RESOURCE_LOCK crypt-roundtrip-npm)
   if(QV_CORPUS_FOUND)
     add_test(NAME crypt-roundtrip-corpus
-      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/roundtrip/check_encrypted_roundtrip.py
+      COMMAND ${QV_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/roundtrip/check_encrypted_roundtrip.py
         $<TARGET_FILE:xlr-dump> ${CMAKE_BINARY_DIR}/crypt-roundtrip
         ${QV_SHARED_DIR}/corpus/files/large/lotest_033_numbers.xlsx)
     set_tests_properties(crypt-roundtrip-corpus PROPERTIES TIMEOUT 900 RESOURCE_LOCK crypt-roundtrip-npm LABELS corpus)
@@ -99,20 +110,20 @@ if(TARGET xlr-dump AND Python3_FOUND AND QV_NODE AND QV_NPM)
 endif()
 
 # An npm that cannot install the package is reported with npm's own message.
-if(Python3_FOUND)
+if(QV_HAVE_PYTHON)
   add_test(NAME crypt-roundtrip-npm-failure
-    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/roundtrip/check_roundtrip_npm_failure.py
+    COMMAND ${QV_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/roundtrip/check_roundtrip_npm_failure.py
       ${CMAKE_BINARY_DIR}/crypt-roundtrip-npm-failure)
   set_tests_properties(crypt-roundtrip-npm-failure PROPERTIES TIMEOUT 120)
 endif()
 
 # The bundled sample catalogue in the Excel 97-2003 format, for the catalogue tests.
-if(TARGET test_app_core AND EXISTS /usr/bin/python3)
+if(TARGET test_app_core AND QV_HAVE_PYTHON)
   set(QV_SAMPLE_XLS_DIR ${CMAKE_BINARY_DIR}/test-data/samples-xls)
   set(QV_SAMPLE_XLS)
   foreach(name Example Config)
     add_custom_command(OUTPUT ${QV_SAMPLE_XLS_DIR}/${name}.xls
-      COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/xlsx_to_xls.py
+      COMMAND ${QV_PYTHON} ${CMAKE_SOURCE_DIR}/tools/xlsx_to_xls.py
         ${CMAKE_SOURCE_DIR}/samples/${name}.xlsx ${QV_SAMPLE_XLS_DIR}/${name}.xls
       DEPENDS ${CMAKE_SOURCE_DIR}/tools/xlsx_to_xls.py ${CMAKE_SOURCE_DIR}/samples/${name}.xlsx
       VERBATIM)
@@ -123,30 +134,60 @@ if(TARGET test_app_core AND EXISTS /usr/bin/python3)
   target_compile_definitions(test_app_core PRIVATE QV_SAMPLE_XLS_DIR="${QV_SAMPLE_XLS_DIR}")
 endif()
 
-# xlr-dump's texts and numbers, on a small workbook written with Debian's python3-xlwt
-# (which only the system's Python sees).
-if(TARGET xlr-dump AND EXISTS /usr/bin/python3)
+# xlr-dump's texts and numbers, on a small workbook written with python3-xlwt.
+if(TARGET xlr-dump AND QV_HAVE_PYTHON)
   add_test(NAME dump-text
-    COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/dump/check_dump_text.py
+    COMMAND ${QV_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/dump/check_dump_text.py
       $<TARGET_FILE:xlr-dump> ${CMAKE_BINARY_DIR}/dump-text)
   set_tests_properties(dump-text PROPERTIES TIMEOUT 120)
   # A large sheet, written by xlr-dump's workers, against the same written on one thread.
   add_test(NAME dump-cores
-    COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/dump/check_dump_cores.py
+    COMMAND ${QV_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/dump/check_dump_cores.py
       $<TARGET_FILE:xlr-dump> ${CMAKE_BINARY_DIR}/dump-cores)
   set_tests_properties(dump-cores PROPERTIES TIMEOUT 300)
   # --help, options without their value and a folder given as the file.
   add_test(NAME dump-usage
-    COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/dump/check_dump_usage.py
+    COMMAND ${QV_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/dump/check_dump_usage.py
       $<TARGET_FILE:xlr-dump> ${CMAKE_BINARY_DIR}/dump-usage)
   set_tests_properties(dump-usage PROPERTIES TIMEOUT 120)
   # Every corpus file dumped byte for byte the same read on one thread and on four.
   if(QV_CORPUS_FOUND)
     add_test(NAME dump-threads
-      COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/dump/check_dump_threads.py
+      COMMAND ${QV_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/dump/check_dump_threads.py
         $<TARGET_FILE:xlr-dump> ${QV_SHARED_DIR}/corpus/files)
     set_tests_properties(dump-threads PROPERTIES TIMEOUT 600 LABELS corpus)
   else()
     set_property(GLOBAL APPEND PROPERTY QV_CORPUS_NOT_RUN dump-threads)
   endif()
+endif()
+
+# The widget tests as the ThreadSanitizer stage of ./test.sh runs them, whose output is seen:
+# without the offscreen platform's note on every window whose size limits are set.
+if(TARGET test_app_ui)
+  add_test(NAME app-ui-output COMMAND test_app_ui --gtest_brief=1 --gtest_filter=CatalogueUiTest.*)
+  set_tests_properties(app-ui-output PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    FAIL_REGULAR_EXPRESSION "does not support propagateSizeHints" TIMEOUT 120)
+endif()
+
+# run.sh, test.sh and .ci/run, each run from a copy of the source folder with stand-ins for
+# apt-get, dpkg-query and CMake: another apt's lock, a display that does not answer, CI
+# without the corpus, test.sh's build folders and what it says without the corpus.
+if(QV_HAVE_PYTHON)
+  foreach(case apt-lock display ci-corpus test-sh)
+    add_test(NAME scripts/${case}
+      COMMAND ${QV_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/scripts/check_scripts.py ${case} ${CMAKE_SOURCE_DIR}
+        ${CMAKE_BINARY_DIR}/scripts)
+    set_tests_properties(scripts/${case} PROPERTIES TIMEOUT 300)
+  endforeach()
+endif()
+
+# CMake's configure step of this source folder, into folders of the build's: one Python for
+# every test, what is not built without the corpus, and the fuzz build as documented.
+if(QV_HAVE_PYTHON)
+  foreach(case python corpus docs)
+    add_test(NAME configure/${case}
+      COMMAND ${QV_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/scripts/check_configure.py ${case} ${CMAKE_SOURCE_DIR}
+        ${CMAKE_BINARY_DIR}/configure-checks ${QV_SHARED_DIR})
+    set_tests_properties(configure/${case} PROPERTIES TIMEOUT 300)
+  endforeach()
 endif()

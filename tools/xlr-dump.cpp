@@ -1138,11 +1138,14 @@ int main(int argc, char** argv) {
   options.Threads = 0;
   static const char usageText[] =
       "usage: xlr-dump [--password PASSWORD] [--free] [--threads N] [--worker-min-bytes N] FILE\n";
-  // What was wrong with the command line, for the usage error.
+  // What was wrong with the command line, for the usage error: the first thing found.
   std::string usage;
+  const auto fail = [&](std::string what) {
+    if (usage.empty()) usage = std::move(what);
+  };
   const auto value = [&](int& i) -> const char* {
     if (i + 1 >= argc) {
-      usage = std::string(argv[i]) + " needs a value";
+      fail(std::string(argv[i]) + " needs a value");
       return nullptr;
     }
     return argv[++i];
@@ -1153,7 +1156,7 @@ int main(int argc, char** argv) {
     if (!v) return 0;
     int64_t n = 0;
     const auto [end, ec] = std::from_chars(v, v + std::strlen(v), n);
-    if (ec != std::errc() || *end != 0 || n < 0) usage = std::string(option) + " needs a number, not \"" + v + "\"";
+    if (ec != std::errc() || *end != 0 || n < 0) fail(std::string(option) + " needs a number, not \"" + v + "\"");
     return n;
   };
   for (int i = 1; i < argc; ++i) {
@@ -1177,14 +1180,20 @@ int main(int argc, char** argv) {
       freeWorkbook = true;
     } else if (std::strcmp(argv[i], "--threads") == 0) {
       options.Threads = static_cast<int>(std::min<int64_t>(number(i), 1024));
-      if (options.Threads < 1 && usage.empty()) usage = "--threads needs at least 1";
+      if (options.Threads < 1) fail("--threads needs at least 1");
     } else if (std::strcmp(argv[i], "--worker-min-bytes") == 0) {
       options.ReadAheadMinBytes = number(i);
+    } else if (argv[i][0] == '-' && argv[i][1] != 0) {
+      // A misspelt option taken for the file would read the file without it, and a
+      // misspelt --password then looks like a wrong password.
+      fail(std::string("unknown option ") + argv[i]);
+    } else if (file) {
+      fail(std::string("one FILE only, not also ") + argv[i]);
     } else {
       file = argv[i];
     }
   }
-  if (usage.empty() && !file) usage = "no FILE given";
+  if (!file) fail("no FILE given");
   if (!usage.empty()) {
     std::fprintf(stderr, "xlr-dump: %s\n%s", usage.c_str(), usageText);
     return 2;

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""xlr-dump's command line as a user meets it: --help, an option without its value, a
-folder in place of a file.
+"""xlr-dump's command line as a user meets it: --help, an option without its value, an
+option it does not know, a second file, a folder in place of a file.
 
 usage: check_dump_usage.py XLR_DUMP OUT_DIR
 """
@@ -25,6 +25,15 @@ def main():
         (["--threads", "0", "f.xls"], 2, "", "xlr-dump: --threads needs at least 1\n" + USAGE),
         (["--worker-min-bytes"], 2, "", "xlr-dump: --worker-min-bytes needs a value\n" + USAGE),
         ([], 2, "", "xlr-dump: no FILE given\n" + USAGE),
+        # Misspelt options are not taken for the file (nor is their value), and the first
+        # fault is the one named.
+        (["--thread", "1", folder], 2, "", "xlr-dump: unknown option --thread\n" + USAGE),
+        (["--pasword", "x", folder], 2, "", "xlr-dump: unknown option --pasword\n" + USAGE),
+        (["--threads=1", folder], 2, "", "xlr-dump: unknown option --threads=1\n" + USAGE),
+        ([folder, "--threads", "two"], 2, "", "xlr-dump: --threads needs a number, not \"two\"\n" + USAGE),
+        ([folder, folder + "-missing"], 2, "", "xlr-dump: one FILE only, not also %s-missing\n" % folder + USAGE),
+        (["--threads", "two", "--password"], 2, "",
+         "xlr-dump: --threads needs a number, not \"two\"\n" + USAGE),
         ([folder], 1, "error\tCannot open file \"%s\": it is a folder\n" % folder, ""),
         ([folder + "-missing"], 1,
          "error\tCannot open file \"%s-missing\": No such file or directory\n" % folder, ""),
