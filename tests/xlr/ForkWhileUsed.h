@@ -13,24 +13,6 @@
 #include <thread>
 #include <vector>
 
-// ThreadSanitizer's runtime keeps locks of its own that a fork among running threads can
-// leave held in the child, so that a child hangs there whatever the reader does.
-#if defined(__SANITIZE_THREAD__)
-#define QV_FORK_AMONG_THREADS_UNSOUND 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define QV_FORK_AMONG_THREADS_UNSOUND 1
-#endif
-#endif
-
-#ifdef QV_FORK_AMONG_THREADS_UNSOUND
-#define QV_SKIP_FORK_AMONG_THREADS()                                                                        \
-  GTEST_SKIP() << "ThreadSanitizer cannot run a child forked while other threads run: its own runtime " \
-                  "may hang the child, so the test would prove nothing here"
-#else
-#define QV_SKIP_FORK_AMONG_THREADS() (void)0
-#endif
-
 namespace xlr::test {
 
 // Forks `children` children while another thread calls `use` in a loop (once before the

@@ -233,7 +233,6 @@ TEST(CryptoProvider, FactoryReplacedWhileAnotherThreadUsesIt) {
 
 // A child forked while another thread replaces the factory still gets one, and hashes.
 TEST(CryptoProvider, ForkedChildHashesWhileTheFactoryIsReplaced) {
-  QV_SKIP_FORK_AMONG_THREADS();
   const auto use = [] {
     InitXlrCrypto();
     for (int i = 0; i < 10; ++i) EncryptionFactory();

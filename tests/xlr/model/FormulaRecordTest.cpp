@@ -147,7 +147,6 @@ TEST(FormulaRecordTest, ShortBodiesAreInvalid) {
 
 // A child forked while another thread replaces the converter still reads formula texts.
 TEST(FormulaRecordTest, ForkedChildReadsFormulasWhileTheConverterIsReplaced) {
-  QV_SKIP_FORK_AMONG_THREADS();
   const TFormulaRecord f(0, 0, TSingleFormulaValue::Number(3), 0, TFormulaTokens{{}, 0, u"A1"});
   const int failed = xlr::test::ForkWhileUsed(
       [&] {
