@@ -5,6 +5,8 @@
 #include <mutex>
 #include <utility>
 
+#include "xlr/core/ForkSafeMutex.h"
+
 namespace xlr {
 
 // Holds one shared value: a reader keeps the value it got, so that one replaced meanwhile
@@ -13,17 +15,17 @@ template <class T>
 class TSharedSlot {
 public:
   std::shared_ptr<const T> Get() const {
-    const std::lock_guard<std::mutex> lock(FLock);
+    const std::lock_guard<TForkSafeMutex> lock(FLock);
     return FValue;
   }
   // Replaces the value (nullptr empties the slot); the one replaced is freed outside the lock.
   void Set(std::shared_ptr<const T> value) {
-    const std::lock_guard<std::mutex> lock(FLock);
+    const std::lock_guard<TForkSafeMutex> lock(FLock);
     FValue.swap(value);
   }
 
 private:
-  mutable std::mutex FLock;
+  mutable TForkSafeMutex FLock;  // a forked child reads the slot too
   std::shared_ptr<const T> FValue;
 };
 

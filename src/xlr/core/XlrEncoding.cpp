@@ -12,6 +12,7 @@
 
 #include "xlr/core/CodePage437.h"
 #include "xlr/core/CodePageTables.h"
+#include "xlr/core/ForkSafeMutex.h"
 #include "xlr/core/Utf.h"
 #include "xlr/core/XlrMessages.h"
 
@@ -136,18 +137,18 @@ std::u16string IconvDecode(int cp, std::span<const uint8_t> bytes) {
 }  // namespace
 
 const TXlrEncoding* TXlrEncoding::GetEncoding(int codePage) {
-  static std::mutex lock;
+  static TForkSafeMutex lock;
   static std::map<int, std::unique_ptr<TXlrEncoding>> cache;
   const int cp = Canonical(codePage);
   {
-    const std::lock_guard<std::mutex> g(lock);
+    const std::lock_guard<TForkSafeMutex> g(lock);
     const auto it = cache.find(cp);
     if (it != cache.end()) return it->second.get();
   }
-  // iconv is asked outside the lock: a fork while another thread waits in iconv_open
-  // would leave the child with the lock held for ever.
+  // iconv is asked outside the lock, which stays a short one: a fork waits for whoever
+  // holds it.
   const bool known = cp == 437 || SingleByteTable(cp) || cp == 1200 || cp == 65001 || cp == 28591 || IconvKnows(cp);
-  const std::lock_guard<std::mutex> g(lock);
+  const std::lock_guard<TForkSafeMutex> g(lock);
   // Another thread may have got here first: the first entry stays, as callers hold it.
   const auto it = cache.try_emplace(cp, known ? std::make_unique<TXlrEncoding>(cp) : nullptr).first;
   return it->second.get();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "xlr/core/ForkSafeMutex.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/crypt/CryptoStream.h"
 #include "xlr/crypt/OpenSslEncryptionFactory.h"
@@ -12,7 +13,7 @@ namespace xlr {
 namespace {
 
 struct TFactorySlot {
-  std::mutex Lock;
+  TForkSafeMutex Lock;  // a forked child may open an encrypted file too
   std::shared_ptr<TEncryptionFactory> Factory;
   bool Installed = false;  // true once the start-up factory went in, even if released since
 };
@@ -32,7 +33,7 @@ std::unique_ptr<TStream> TEncryptionFactory::CreateCryptoStream(TStream& source,
 void TEncryptionFactory::AssignFactory(std::unique_ptr<TEncryptionFactory> factory) {
   std::shared_ptr<TEncryptionFactory> next = std::move(factory);
   TFactorySlot& slot = Slot();
-  std::lock_guard guard(slot.Lock);
+  std::lock_guard<TForkSafeMutex> guard(slot.Lock);
   slot.Factory.swap(next);  // the one replaced is freed after the lock, once no one holds it
   slot.Installed = true;
 }
@@ -45,7 +46,7 @@ void ShutdownXlrCrypto() { TEncryptionFactory::ReleaseFactory(); }
 
 std::shared_ptr<TEncryptionFactory> EncryptionFactory() {
   TFactorySlot& slot = Slot();
-  std::lock_guard guard(slot.Lock);
+  std::lock_guard<TForkSafeMutex> guard(slot.Lock);
   // A static library has no start-up code of its own: the first use installs the factory.
   if (!slot.Installed) {
     slot.Factory = std::make_shared<TOpenSslEncryptionFactory>();

@@ -56,7 +56,9 @@ protected:
 };
 
 // What the readers need of a crypto library. HMAC, random bytes, encryption and signing
-// serve only writers and are not here.
+// serve only writers and are not here. What a factory makes keeps alive whatever of the
+// factory it uses: a package reader asks its engine for decryptors long after the factory
+// that made it may have been replaced and freed.
 class TEncryptionFactory {
 public:
   virtual ~TEncryptionFactory() = default;

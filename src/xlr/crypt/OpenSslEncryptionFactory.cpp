@@ -44,9 +44,12 @@ struct TOpenSslEncryptionFactory::TAlgorithms {
 
 namespace {
 
+using TAlgorithmsPtr = std::shared_ptr<const TOpenSslEncryptionFactory::TAlgorithms>;
+
 class TOpenSslSHA final : public THashAlgorithm {
 public:
-  TOpenSslSHA(const EVP_MD* md, int32_t bits) : FMd(md), FHashSize(bits), FCtx(EVP_MD_CTX_new()) {
+  TOpenSslSHA(TAlgorithmsPtr algorithms, const EVP_MD* md, int32_t bits)
+      : FAlgorithms(std::move(algorithms)), FMd(md), FHashSize(bits), FCtx(EVP_MD_CTX_new()) {
     if (!FMd || !FCtx) RaiseLibraryError(ERR_R_UNSUPPORTED);
   }
   ~TOpenSslSHA() override { EVP_MD_CTX_free(FCtx); }
@@ -64,6 +67,7 @@ public:
   }
 
 private:
+  TAlgorithmsPtr FAlgorithms;  // FMd is theirs
   const EVP_MD* FMd;
   int32_t FHashSize;
   EVP_MD_CTX* FCtx;
@@ -71,9 +75,9 @@ private:
 
 class TOpenSslAESDecryptor final : public ICryptoTransform {
 public:
-  TOpenSslAESDecryptor(const EVP_CIPHER* cipher, TPaddingMode padding, std::span<const uint8_t> key,
-                       std::span<const uint8_t> iv)
-      : FCipher(cipher), FPadding(padding), FKey(key.begin(), key.end()), FIV(iv.begin(), iv.end()),
+  TOpenSslAESDecryptor(TAlgorithmsPtr algorithms, const EVP_CIPHER* cipher, TPaddingMode padding,
+                       std::span<const uint8_t> key, std::span<const uint8_t> iv)
+      : FAlgorithms(std::move(algorithms)), FCipher(cipher), FPadding(padding), FKey(key.begin(), key.end()), FIV(iv.begin(), iv.end()),
         FCtx(EVP_CIPHER_CTX_new()) {
     if (!FCtx) RaiseLibraryError(ERR_R_MALLOC_FAILURE);
     // The library reads exactly the cipher's key and IV lengths: anything else is refused
@@ -132,6 +136,7 @@ public:
   }
 
 private:
+  TAlgorithmsPtr FAlgorithms;  // FCipher is theirs
   const EVP_CIPHER* FCipher;
   TPaddingMode FPadding;
   std::vector<uint8_t> FKey;
@@ -142,7 +147,7 @@ private:
 
 class TOpenSslAESEngine final : public TAESEngine {
 public:
-  explicit TOpenSslAESEngine(TOpenSslEncryptionFactory& factory) : FFactory(factory) {}
+  explicit TOpenSslAESEngine(TAlgorithmsPtr algorithms) : FAlgorithms(std::move(algorithms)) {}
   std::shared_ptr<ICryptoTransform> CreateDecryptor(std::span<const uint8_t> key,
                                                     std::span<const uint8_t> iv) override {
     int sizeIndex = -1;
@@ -159,13 +164,15 @@ public:
       case TCipherMode::CFB: modeIndex = 2; break;
       default: TXlrMessages::ThrowException(TXlrErr::ErrInternal);
     }
-    const EVP_CIPHER* cipher = FFactory.Algorithms().Aes[sizeIndex][modeIndex];
+    const EVP_CIPHER* cipher = FAlgorithms->Aes[sizeIndex][modeIndex];
     if (!cipher) RaiseLibraryError(ERR_R_UNSUPPORTED);
-    return std::make_shared<TOpenSslAESDecryptor>(cipher, FPadding, key, iv);
+    return std::make_shared<TOpenSslAESDecryptor>(FAlgorithms, cipher, FPadding, key, iv);
   }
 
 private:
-  TOpenSslEncryptionFactory& FFactory;
+  // Not the factory: an agile package asks for a decryptor per segment, long after the
+  // factory that made the engine may have been replaced and freed.
+  TAlgorithmsPtr FAlgorithms;
 };
 
 }  // namespace
@@ -173,10 +180,10 @@ private:
 TOpenSslEncryptionFactory::TOpenSslEncryptionFactory() = default;
 TOpenSslEncryptionFactory::~TOpenSslEncryptionFactory() = default;
 
-const TOpenSslEncryptionFactory::TAlgorithms& TOpenSslEncryptionFactory::Algorithms() {
+std::shared_ptr<const TOpenSslEncryptionFactory::TAlgorithms> TOpenSslEncryptionFactory::Algorithms() {
   // Fetching an algorithm is costly; the spin loops and per-segment decryptors reuse them.
   std::call_once(FFetched, [this] {
-    auto a = std::make_unique<TAlgorithms>();
+    auto a = std::make_shared<TAlgorithms>();
     a->Sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
     a->Sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
     a->Sha512 = EVP_MD_fetch(nullptr, "SHA512", nullptr);
@@ -188,19 +195,19 @@ const TOpenSslEncryptionFactory::TAlgorithms& TOpenSslEncryptionFactory::Algorit
     ERR_clear_error();
     FAlgorithms = std::move(a);
   });
-  return *FAlgorithms;
+  return FAlgorithms;
 }
 
 std::unique_ptr<TAESEngine> TOpenSslEncryptionFactory::CreateAESEngine() {
-  return std::make_unique<TOpenSslAESEngine>(*this);
+  return std::make_unique<TOpenSslAESEngine>(Algorithms());
 }
 
 std::unique_ptr<THashAlgorithm> TOpenSslEncryptionFactory::CreateSHA(int32_t hashSizeInBits) {
-  const TAlgorithms& a = Algorithms();
+  TAlgorithmsPtr a = Algorithms();
   switch (hashSizeInBits) {
-    case 160: return std::make_unique<TOpenSslSHA>(a.Sha1, 160);
-    case 256: return std::make_unique<TOpenSslSHA>(a.Sha256, 256);
-    case 512: return std::make_unique<TOpenSslSHA>(a.Sha512, 512);
+    case 160: return std::make_unique<TOpenSslSHA>(a, a->Sha1, 160);
+    case 256: return std::make_unique<TOpenSslSHA>(a, a->Sha256, 256);
+    case 512: return std::make_unique<TOpenSslSHA>(a, a->Sha512, 512);
     default: TXlrMessages::ThrowException(TXlrErr::ErrInternal);
   }
 }

@@ -16,13 +16,14 @@ public:
   std::unique_ptr<THashAlgorithm> CreateSHA(int32_t hashSizeInBits) override;
   void FromBase64String(std::u16string_view text, std::vector<uint8_t>& bytes) override;
 
-  // The library's algorithm objects, fetched once on first use.
+  // The library's algorithm objects, fetched once on first use. Whatever the factory makes
+  // shares them, so that engines, decryptors and hashers outlive a factory replaced meanwhile.
   struct TAlgorithms;
-  const TAlgorithms& Algorithms();
+  std::shared_ptr<const TAlgorithms> Algorithms();
 
 private:
   std::once_flag FFetched;
-  std::unique_ptr<TAlgorithms> FAlgorithms;
+  std::shared_ptr<const TAlgorithms> FAlgorithms;
 };
 
 }  // namespace xlr

@@ -1,27 +1,25 @@
 #include "xlr/model/BoundSheet.h"
 
-#include <locale.h>
-#include <wctype.h>
-
 #include <algorithm>
 #include <string>
 
 #include "xlr/core/SpanReader.h"
 #include "xlr/core/XlrMessages.h"
+#include "xlr/core/XlrStrings.h"
 
 namespace xlr {
 
 namespace {
 
-// Case-insensitive keys: every character upper-cased with the invariant (C.UTF-8) rules.
+// Case-insensitive keys: every character upper-cased with the invariant rules, through the
+// same locale as the reader's other comparisons (a surrogate stays as it is).
 std::u16string FoldName(const std::u16string& name) {
-  static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
   std::u16string key(name);
   for (auto& c : key) {
     if (c < 0x80) {
       if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-    } else if (loc && (c < 0xD800 || c > 0xDFFF)) {
-      const wint_t up = towupper_l(static_cast<wint_t>(c), loc);
+    } else if (c < 0xD800 || c > 0xDFFF) {
+      const char32_t up = Char_ToUpperInvariant(c);
       if (up <= 0xFFFF) c = static_cast<char16_t>(up);
     }
   }

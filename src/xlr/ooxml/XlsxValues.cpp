@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "xlr/core/Convert.h"
 #include "xlr/core/FormatSettings.h"
@@ -133,8 +134,16 @@ bool TryParseInvariantDouble(std::u16string_view text, double& value) {
   if (TryParsePlainDecimal(text, value)) return true;
   text = TrimView(text);
   const size_t n = text.size();
-  if (n == 0 || n > 64) return false;
-  char buf[64];
+  if (n == 0) return false;
+  // A decimal may be spelled out with any number of digits ("1" and 400 zeros is past the
+  // range just as "1e400" is): the short ones, nearly all, are copied without allocating.
+  char shortText[64];
+  std::string longText;
+  char* buf = shortText;
+  if (n > sizeof shortText) {
+    longText.resize(n);
+    buf = longText.data();
+  }
   size_t start = 0;
   if (text[0] == u'+') start = 1;
   size_t len = 0;

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "xlr/ForkWhileUsed.h"
 #include "xlr/core/Convert.h"
 #include "xlr/core/FormatSettings.h"
 #include "xlr/core/XlrConsts.h"
@@ -134,4 +136,39 @@ TEST(SharedState, DoubleByteTextConvertedWithOneConverterPerThread) {
   const std::vector<uint8_t> plain = {0x46, 0x7C};
   EXPECT_EQ(jis->GetString(shifted), u"\u65E5");
   EXPECT_EQ(jis->GetString(plain), u"F|");
+}
+
+// A child forked while another thread is in the code-page cache or one of the shared slots
+// still reads: the lock it needs is free in the child, and what it guards is whole.
+TEST(SharedState, ForkedChildReadsWhileAnotherThreadTakesEachLock) {
+  const std::vector<uint8_t> bytes = {'a', 0xE9};
+  const TXlrFormatSettings italian = TXlrFormatSettings::FromLocaleName(u"it-IT");
+  int n = 0;
+  const struct {
+    const char* name;
+    std::function<void()> use;
+    std::function<bool()> read;
+  } cases[] = {
+      {"code-page cache", [] { TXlrEncoding::GetEncoding(1251); },
+       [&] { return TXlrEncoding::GetEncodingOrThrow(1252).GetString(bytes) == u"a\u00E9"; }},
+      // Readers take the slots' locks as often as writers.
+      {"culture",
+       [&] {
+         TXlrFormatSettings::SetCurrentFormatGlobal(std::make_shared<const TXlrFormatSettings>(italian));
+         for (int i = 0; i < 10; ++i) TXlrFormatSettings::Current();
+       },
+       [] { return Convert::ToString(1.5, Convert::CurrentCulture) == u"1,5"; }},
+      {"trace listener",
+       [&] {
+         TXlrTrace::OnError = [&n](const TXlrErrorInfo&) { ++n; };
+         for (int i = 0; i < 10; ++i) TXlrTrace::Get_HasListeners();
+       },
+       [&] {
+         TXlrTrace::Write(std::make_unique<TXlrErrorInfo>(TXlrError::RecoveryInvalidFormat, u"m"));
+         return n == 1;
+       }},
+  };
+  for (const auto& c : cases) EXPECT_EQ(xlr::test::ForkWhileUsed(c.use, c.read), 0) << c.name;
+  TXlrFormatSettings::SetCurrentFormatGlobal(nullptr);
+  TXlrTrace::OnError = nullptr;
 }

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "CryptoTestUtil.h"
+#include "xlr/ForkWhileUsed.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/crypt/CryptoStream.h"
 #include "xlr/crypt/EncryptionFactory.h"
@@ -228,6 +229,20 @@ TEST(CryptoProvider, FactoryReplacedWhileAnotherThreadUsesIt) {
   done = true;
   user.join();
   EXPECT_EQ(wrong.load(), 0);
+}
+
+// A child forked while another thread replaces the factory still gets one, and hashes.
+TEST(CryptoProvider, ForkedChildHashesWhileTheFactoryIsReplaced) {
+  const auto use = [] {
+    InitXlrCrypto();
+    for (int i = 0; i < 10; ++i) EncryptionFactory();
+  };
+  const int failed = xlr::test::ForkWhileUsed(use, [] {
+    std::vector<uint8_t> hash;
+    EncryptionFactory()->CreateSHA(160)->ComputeHash(TextBytes("abc"), hash);
+    return ToHex(hash) == "a9993e364706816aba3e25717850c26c9cd0d89d";
+  });
+  EXPECT_EQ(failed, 0);
 }
 
 TEST(CryptoProvider, WithoutAFactoryNothingCanBeDecrypted) {

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include "CorpusFile.h"
 #include "CryptoTestUtil.h"
 #include "EncryptedPackageBuilder.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/crypt/EncryptedDocReader.h"
+#include "xlr/crypt/EncryptionFactory.h"
+#include "xlr/crypt/OpenSslEncryptionFactory.h"
 #include "xlr/crypt/XlsxCryptoStreamReader.h"
 
 using namespace xlr;
@@ -214,6 +218,35 @@ TEST(EncryptedPackage, ChainShorterThanItsDirectoryEntry) {
     ExpectError(build(standard.Package(plain), standard.Info()), standard.Password, TXlsErr::ErrExcelInvalid,
                 "size field past the chain: " + std::to_string(size));
   }
+}
+
+// An agile package makes a decryptor per segment as it is read, long after the open asked
+// the installed factory for its engine: the factory replaced meanwhile (here after the open,
+// then on another thread all along) must not take from the engine what it decrypts with.
+// Nothing here holds the factory; the sanitizer builds see a use of it once freed.
+TEST(EncryptedPackage, AgileReadWhileTheFactoryIsReplaced) {
+  const enc::Bytes plain = Plain(3 * 4096 + 100);
+  AgilePackage p;
+  p.SpinCount = 10;
+  const enc::Bytes file = p.Build(plain);
+  {
+    TOpened o = Open(file, p.Password);
+    ASSERT_TRUE(o.R.Stream) << o.R.Text;
+    TEncryptionFactory::AssignFactory(std::make_unique<TOpenSslEncryptionFactory>());
+    EXPECT_EQ(ReadAll(*o.R.Stream), plain);
+  }
+  std::atomic<bool> done{false};
+  std::thread replacer([&] {
+    while (!done) TEncryptionFactory::AssignFactory(std::make_unique<TOpenSslEncryptionFactory>());
+  });
+  int wrong = 0;
+  for (int i = 0; i < 300; ++i) {
+    TOpened o = Open(file, p.Password);
+    if (!o.R.Stream || ReadAll(*o.R.Stream) != plain) ++wrong;
+  }
+  done = true;
+  replacer.join();
+  EXPECT_EQ(wrong, 0);
 }
 
 // The whole SHA-1 of the verifier is compared, not its first two bytes.

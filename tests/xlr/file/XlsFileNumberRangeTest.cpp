@@ -50,22 +50,31 @@ TEST(XlsFileNumberRange, DecimalsPastTheDoubleRange) {
       {"4.9406564584124654e-324", std::numeric_limits<double>::denorm_min()},
       {"1.7976931348623157e308", Max},
       {"2.2250738585072014e-308", std::numeric_limits<double>::min()},
+      // The same past the range without an exponent, longer than any double needs.
+      {"1" + std::string(400, '0'), Max},
+      {"-1" + std::string(400, '0'), -Max},
+      {"0." + std::string(399, '0') + "1", 0},
+      {" 1" + std::string(400, '0') + ".5 ", Max},
   };
   // Every numeric attribute the same way: row heights, column widths, font size.
   std::string rows;
+  const size_t spelledOut = std::size(cases) - 4;  // the long decimals are row heights too
   for (size_t i = 0; i < std::size(cases); ++i) {
     const std::string r = std::to_string(i + 1);
-    rows += "<row r=\"" + r + "\"" + (i < 2 ? std::string(" ht=\"") + (i ? "-1e309" : "1E400") + "\"" : "") + ">" +
+    std::string height = i < 2 ? (i ? "-1e309" : "1E400") : i >= spelledOut ? cases[i].text : "";
+    rows += "<row r=\"" + r + "\"" + (height.empty() ? "" : " ht=\"" + height + "\"") + ">" +
             Cell("A" + r, cases[i].text) + "</row>";
   }
   XlsxBuilder b;
   b.StyleSheet("<fonts count=\"1\"><font><sz val=\"1E400\"/><name val=\"Calibri\"/></font></fonts>");
   b.Sheet("S", rows,
           "<sheetFormatPr defaultRowHeight=\"1E400\"/><cols><col min=\"1\" max=\"3\" width=\"1E400\"/>"
-          "<col min=\"4\" max=\"4\" width=\"1e-400\"/></cols>");
+          "<col min=\"4\" max=\"4\" width=\"1e-400\"/><col min=\"5\" max=\"5\" width=\"1" +
+              std::string(400, '0') + "\"/><col min=\"6\" max=\"6\" width=\"0." + std::string(399, '0') +
+              "1\"/></cols>");
   TXlsFile xls;
   Open(xls, b);
-  EXPECT_EQ(xls.Get_ColCount(), 4);
+  EXPECT_EQ(xls.Get_ColCount(), 6);
   for (size_t i = 0; i < std::size(cases); ++i) {
     int32_t xf = 0;
     const TCellValue v = xls.GetCellValue(int32_t(i) + 1, 1, xf);

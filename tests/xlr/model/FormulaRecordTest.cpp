@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "BiffBodyBuilder.h"
+#include "xlr/ForkWhileUsed.h"
 #include "xlr/model/CellList.h"
 #include "xlr/model/CellValue.h"
 #include "xlr/model/FormulaRecord.h"
@@ -143,3 +144,21 @@ TEST(FormulaRecordTest, ShortBodiesAreInvalid) {
 }
 
 }  // namespace
+
+// A child forked while another thread replaces the converter still reads formula texts.
+TEST(FormulaRecordTest, ForkedChildReadsFormulasWhileTheConverterIsReplaced) {
+  const TFormulaRecord f(0, 0, TSingleFormulaValue::Number(3), 0, TFormulaTokens{{}, 0, u"A1"});
+  const int failed = xlr::test::ForkWhileUsed(
+      [&] {
+        SetFormulaTextConverter([](const TFormulaRecord&, const ICellList*, const TWState&) { return u"=B2"; });
+        TCellValue v;
+        for (int i = 0; i < 10; ++i) f.GetValue(nullptr, TWState{}, v);
+      },
+      [&] {
+        TCellValue v;
+        f.GetValue(nullptr, TWState{}, v);
+        return v.AsFormula().Text() == u"=B2";
+      });
+  SetFormulaTextConverter(nullptr);
+  EXPECT_EQ(failed, 0);
+}

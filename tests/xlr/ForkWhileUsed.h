@@ -1,0 +1,73 @@
+// Forks children while another thread keeps taking one of the reader's locks: a child
+// copied while that thread held the lock has no one to let it go, and would wait for ever.
+#pragma once
+
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace xlr::test {
+
+// Forks `children` children while another thread calls `use` in a loop (once before the
+// first fork); each child calls `read` once and reports whether it returned true. Returns
+// how many children did not: those that failed, and those still running ten seconds after
+// the last fork (killed).
+inline int ForkWhileUsed(const std::function<void()>& use, const std::function<bool()>& read, int children = 200) {
+  std::atomic<bool> done{false}, started{false};
+  std::thread user([&] {
+    use();
+    started = true;
+    while (!done) use();
+  });
+  while (!started) std::this_thread::yield();  // each child sees what use left
+  std::vector<pid_t> running;
+  int failed = 0;
+  for (int i = 0; i < children; ++i) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      bool ok = false;
+      try {
+        ok = read();
+      } catch (...) {
+      }
+      _exit(ok ? 0 : 1);  // nothing of the parent's is run down in the child
+    }
+    if (pid < 0) ++failed;
+    else running.push_back(pid);
+  }
+  done = true;
+  user.join();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!running.empty()) {
+    for (size_t i = 0; i < running.size();) {
+      int status = 0;
+      if (waitpid(running[i], &status, WNOHANG) == running[i]) {
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
+        running[i] = running.back();
+        running.pop_back();
+      } else {
+        ++i;
+      }
+    }
+    if (running.empty()) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      for (pid_t pid : running) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        ++failed;
+      }
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return failed;
+}
+
+}  // namespace xlr::test
