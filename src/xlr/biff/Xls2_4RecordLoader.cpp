@@ -279,6 +279,8 @@ void TXls2_4RecordLoader::LoadUnsupportedRecord(TMiscRecordList&, int32_t& level
 
 std::unique_ptr<TxBaseRecord> TXls2_4RecordLoader::LoadxBaseRecord() { XlsMessages::ThrowException(TXlsErr::ErrInternal); }
 
+void TXls2_4RecordLoader::MoveToSheet(int32_t, const TWorkbookGlobals&) { XlsMessages::ThrowException(TXlsErr::ErrInternal); }
+
 TRCX& TXls2_4RecordLoader::Cell(TRCX* rcx) const {
   if (!rcx) Invalid();
   return *rcx;

@@ -139,6 +139,19 @@ public:
   virtual int64_t RecordPosition() const { return -1; }
   // Called once by the workbook object right after the walk.
   virtual void FinishLoading(TWorkbook& workbook);
+  // Positions the input at the stream offset the globals' BOUNDSHEET record of sheet
+  // sheetIndex gives, where that sheet's BOF should start; the caller then reads the
+  // header there. The input only moves forward: an offset before the record RecordHeader
+  // holds is XlsErr 4. Formats with one sheet and no directory have nothing to move to
+  // (XlsErr 0).
+  virtual void MoveToSheet(int32_t sheetIndex, const TWorkbookGlobals& globals) = 0;
+  // True when the BOF of a sheet substream (any type but the globals') starts at stream
+  // offset, at or after the record RecordHeader holds. Nothing is read for good: the
+  // next reading operation goes on where it would have.
+  virtual bool SheetBOFAt(int64_t offset) {
+    (void)offset;
+    return false;
+  }
   // Called at the very end of an open, after the active sheet is set.
   virtual void AfterLoaded();
 

@@ -330,3 +330,14 @@ TEST(Biff2_4Loader, DamagedStreams) {
       .Eof();
   EXPECT_EQ(Value(*Load(row), 0, 0).AsNumber(), 1);
 }
+
+TEST(Biff2_4Loader, AOneSheetFileHasNoSheetToMoveTo) {
+  TBiffBuilder b = Biff2();
+  b.Eof();
+  TMemoryStream stream(b.Bytes());
+  TWorkbook wb;
+  auto loader = TXls2_4RecordLoader::CreateForOpen(stream, wb.Globals(), nullptr, nullptr, nullptr, u"x.xls", false);
+  loader->ReadHeader();
+  ExpectXlsErr(TXlsErr::ErrInternal, [&] { loader->MoveToSheet(0, wb.Globals()); });
+  EXPECT_FALSE(loader->SheetBOFAt(0));
+}

@@ -6,7 +6,9 @@
 #include "xlr/ExpectXlsErr.h"
 #include "xlr/ole2/Ole2Builder.h"
 #include "xlr/biff/RecordDispatcher.h"
+#include "xlr/biff/Xls95RecordLoader.h"
 #include "xlr/biff/XlsRecordLoader.h"
+#include "xlr/model/BOFRecord.h"
 #include "xlr/core/XlrStream.h"
 #include "xlr/crypt/EncryptionData.h"
 #include "xlr/model/BoundSheet.h"
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 
 using namespace xlr;
 using namespace xlr::test;
@@ -299,6 +302,53 @@ TEST(XlsRecordLoader, SheetsAreTheSubstreamsTheirOffsetsName) {
   EXPECT_EQ(wb.Workbook->Globals().GetSheetName(0), u"A");
   EXPECT_EQ(wb.Value(0, 0, 0).AsString(), u"two");
   EXPECT_EQ(wb.Value(1, 0, 0).AsNumber(), 1);
+}
+
+TEST(XlsRecordLoader, MoveToSheetSeeksForwardToTheOffsetOfTheSheet) {
+  // Three substreams, told apart by their BOF types; the directory names them out of order.
+  // The BIFF5/7 loader ("Book") moves the same way.
+  TBiffBuilder b;
+  b.Bof(0x05).Eof();
+  const uint32_t chart = b.Position();
+  b.Bof(0x20).Eof();
+  const uint32_t macro = b.Position();
+  b.Bof(0x40).Rec(0x0A00, TBytes(3000, 7)).Eof();  // the stream runs over several sectors
+  const uint32_t worksheet = b.Position();
+  b.Bof(0x10).Eof();
+  for (const bool biff8 : {true, false}) {
+    const char* what = biff8 ? "BIFF8" : "BIFF5";
+    Ole2Builder container;
+    container.AddStream(u"Book", b.Bytes());
+    TMemoryStream file(container.Build());
+    TOle2File ole(file);
+    ole.SelectStream(u"Book");
+    TWorkbookGlobals g;
+    g.InitBiff8X();
+    g.AddBoundSheetFromFile(1, std::make_unique<TBoundSheetRecord>(0, u"W", worksheet));
+    g.AddBoundSheetFromFile(2, std::make_unique<TBoundSheetRecord>(0, u"C", chart));
+    g.AddBoundSheetFromFile(3, std::make_unique<TBoundSheetRecord>(0, u"M", macro));
+    std::unique_ptr<TBinRecordLoader> loader;
+    if (biff8) loader = std::make_unique<TXlsRecordLoader>(ole, g, TXlsBiffVersion::Excel2007, nullptr, nullptr);
+    else loader = std::make_unique<TXls95RecordLoader>(ole, g, TXlsBiffVersion::Excel2007, nullptr, nullptr, nullptr);
+    loader->ReadHeader();
+    // To the sheet whose BOF is the very record after the globals' EOF, its header read.
+    loader->LoadBOFRecord();
+    loader->LoadRecord(true);
+    ASSERT_EQ(loader->RecordPosition(), chart) << what;
+    for (const auto& [sheet, type, at] : {std::tuple{1, 0x20, chart}, {2, 0x40, macro}, {0, 0x10, worksheet}}) {
+      loader->MoveToSheet(sheet, g);
+      loader->ReadHeader();
+      EXPECT_EQ(loader->RecordPosition(), at) << what << " sheet " << sheet;
+      auto bof = loader->LoadBOFRecord();
+      ASSERT_TRUE(bof) << what << " sheet " << sheet;
+      EXPECT_EQ(bof->Get_BOFType(), type) << what << " sheet " << sheet;
+    }
+    // A sheet already passed, and one the directory does not have.
+    ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { loader->MoveToSheet(1, g); }, what);
+    EXPECT_ANY_THROW(loader->MoveToSheet(3, g)) << what;
+    loader.reset();
+    g.DestroyBiff8X();
+  }
 }
 
 TEST(XlsRecordLoader, BodiesAfterFilePassAreDecrypted) {

@@ -239,3 +239,29 @@ TEST(XlsFileBiff8, ALabelOrStringReadsWholeAcrossItsContinueRecords) {
         EXPECT_EQ(xls.GetCellValue(1, 2, 1, xf).AsNumber(), 2.5) << what;
       }
 }
+
+TEST(XlsFileBiff8, AStringRecordWithoutTheRunsItAnnouncesGivesItsText) {
+  // The option byte of a formula's STRING announces runs or far-east data that the record
+  // does not hold (it ends after the characters): the result is the text, and the record
+  // after it is read as a record of its own.
+  struct Case {
+    const char* what;
+    TBytes body;
+  } cases[] = {
+      {"runs announced", Le16(2) + TBytes{0x08} + Le16(3) + TBytes{'h', 'i'}},
+      {"far-east data announced", Le16(2) + TBytes{0x04} + Le32(40) + TBytes{'h', 'i'}},
+      {"both, 16-bit", Le16(2) + TBytes{0x0D} + Le16(1) + Le32(8) + Le16('h') + Le16('i')},
+      {"runs that are there", Le16(2) + TBytes{0x08} + Le16(1) + TBytes{'h', 'i'} + Le16(0) + Le16(0)},
+  };
+  for (const auto& c : cases) {
+    TBiffBuilder b;
+    b.Bof(0x05).BoundSheet(u"S").Eof();
+    b.Bof(0x10).FormulaStringResult(0, 0).Rec(0x0207, c.body).Number(1, 0, 2.5).Eof();
+    TMemoryStream file(Container(u"Workbook", b.Bytes()));
+    TXlsFile xls;
+    xls.Open(file);
+    int32_t xf = -1;
+    EXPECT_EQ(xls.GetCellValue(1, 1, 1, xf).AsFormula().FormulaResult().FString, u"hi") << c.what;
+    EXPECT_EQ(xls.GetCellValue(1, 2, 1, xf).AsNumber(), 2.5) << c.what;
+  }
+}
