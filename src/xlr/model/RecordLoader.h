@@ -193,6 +193,11 @@ protected:
     LookAhead();
     GatherContinues(keepContinues ? &FRecord.Continues : nullptr);
   }
+  // For a record just read with its continuations kept, whose 8-bit text (length word at
+  // lengthAt) goes on byte for byte in them (BIFF2-7 writers split long LABEL and STRING
+  // records so): the body becomes its head, the length and the whole text, read across
+  // the continuations, which are used up.
+  void JoinByteText(size_t lengthAt);
   // The body as a record's own copy.
   std::vector<uint8_t> TakeBody() const { return std::vector<uint8_t>(FRecord.Body.begin(), FRecord.Body.end()); }
 

@@ -14,6 +14,7 @@
 #include "xlr/model/BoundSheet.h"
 #include "xlr/model/CellList.h"
 #include "xlr/model/CellValue.h"
+#include "xlr/model/FormatRecordList.h"
 #include "xlr/model/FormulaRecord.h"
 #include "xlr/model/RecordList.h"
 #include "xlr/model/SST.h"
@@ -348,6 +349,39 @@ TEST(XlsRecordLoader, MoveToSheetSeeksForwardToTheOffsetOfTheSheet) {
     EXPECT_ANY_THROW(loader->MoveToSheet(3, g)) << what;
     loader.reset();
     g.DestroyBiff8X();
+  }
+}
+
+TEST(XlsRecordLoader, ANumberFormatReadsAcrossItsContinueRecords) {
+  // A FORMAT whose string runs on into CONTINUE records, each starting with the option
+  // byte of the rest of the text.
+  struct Case {
+    const char* what;
+    std::vector<TBytes> parts;  // the record body after the format id, then each CONTINUE body
+    std::u16string text;
+  };
+  const TBytes head = Le16(7) + TBytes{0};
+  const Case cases[] = {
+      {"in one record", {head + TBytes{'0', '.', '0', '0', ' ', 'k', 'g'}}, u"0.00 kg"},
+      {"8-bit, then 8-bit", {head + TBytes{'0', '.', '0'}, TBytes{0, '0', ' ', 'k', 'g'}}, u"0.00 kg"},
+      {"8-bit, then 16-bit", {head + TBytes{'0', '.'}, TBytes{1, '0', 0, '0', 0, ' ', 0, 0x3A, 0x04, 0x33, 0x04}},
+       u"0.00 \u043A\u0433"},
+      {"cut short", {head + TBytes{'0', '.'}, TBytes{0, '0'}}, u""},
+  };
+  for (const auto& c : cases) {
+    TBiffBuilder b;
+    b.Bof(0x05).Rec(0x041E, Le16(164) + c.parts[0]);
+    for (size_t i = 1; i < c.parts.size(); ++i) b.Rec(0x003C, c.parts[i]);
+    b.Rec(0x041E, Le16(165) + Le16(1) + TBytes{0, '@'});
+    b.BoundSheet(u"S").Eof().Bof(0x10).Number(0, 0, 1).Eof();
+    if (c.text.empty()) {
+      ExpectXlsErr(TXlsErr::ErrReadingRecord, [&] { Load(b); }, c.what);
+      continue;
+    }
+    auto wb = Load(b);
+    EXPECT_EQ(wb.Workbook->Globals().Formats().Format(164), c.text) << c.what;
+    EXPECT_EQ(wb.Workbook->Globals().Formats().Format(165), u"@") << c.what;
+    EXPECT_EQ(wb.Value(0, 0, 0).AsNumber(), 1) << c.what;
   }
 }
 
