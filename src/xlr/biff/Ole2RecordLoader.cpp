@@ -45,13 +45,16 @@ bool TOle2RecordLoader::SheetBOFAt(int64_t offset) {
   const int64_t at = DataStream.Position();
   uint8_t head[Need];
   DataStream.SetPosition(offset);
+  // A place the compound file cannot give (its sector chain broken there) holds no BOF
+  // this walk could read; reading in stream order may never need it.
+  bool read = true;
   try {
     DataStream.Read(head, Need);
-  } catch (...) {
-    DataStream.SetPosition(at);
-    throw;
+  } catch (const EXlrException&) {
+    read = false;
   }
   DataStream.SetPosition(at);
+  if (!read) return false;
   const TSpanReader r(head, Need);
   return r.U16(0) == RecordId::Bof && r.U16(2) >= 4 && r.U16(6) != TBOFRecord::TypeGlobals;
 }

@@ -44,10 +44,17 @@ struct TLoaded {
   const TMiscRecordList& Others(int sheet) const { return Workbook->Sheets()[sheet].FutureRecords(); }
 };
 
+TLoaded LoadFile(TBytes compoundFile, TEncryptionEngineFactory engines = {});
+
 TLoaded Load(const TBiffBuilder& b, TEncryptionEngineFactory engines = {}) {
   Ole2Builder container;
   container.AddStream(u"Workbook", b.Bytes());
-  TMemoryStream file(container.Build());
+  return LoadFile(container.Build(), std::move(engines));
+}
+
+// A compound file whose "Workbook" stream is read through the walk.
+TLoaded LoadFile(TBytes compoundFile, TEncryptionEngineFactory engines) {
+  TMemoryStream file(std::move(compoundFile));
   TOle2File ole(file);
   ole.SelectStream(u"Workbook");
   TLoaded r{std::make_unique<TWorkbook>()};
@@ -350,6 +357,28 @@ TEST(XlsRecordLoader, MoveToSheetSeeksForwardToTheOffsetOfTheSheet) {
     loader.reset();
     g.DestroyBiff8X();
   }
+}
+
+TEST(XlsRecordLoader, AnOffsetWhereTheCompoundFileHasNoSectorIsNoSheet) {
+  // The second sheet's offset names a place well after the sheets that the stream's sector
+  // chain does not reach: no sheet is there, so the sheets are read in stream order, which
+  // never reads that far.
+  TBiffBuilder first, second, rest;
+  first.Bof(0x10).Number(0, 0, 1).Eof();
+  second.Bof(0x10).Number(0, 0, 2).Eof();
+  rest.Raw(TBytes(16384, 0));
+  TBytes stream = WorkbookAt({{u"A", 0}, {u"B", 2}}, {first, second, rest}).Bytes();
+  const uint32_t unreachable = static_cast<uint32_t>(stream.size() - 4096);
+  const TBytes offset = Le32(unreachable);
+  std::copy(offset.begin(), offset.end(), stream.begin() + 20 + 4 + 4 + 8 + 2);  // the second BOUNDSHEET's
+  Ole2Builder container;
+  const int sid = container.AddStream(u"Workbook", stream);
+  TBytes file = container.Build();
+  container.SetFat(file, container.StartOf(sid) + unreachable / 512 - 1, Ole2Builder::EndOfChain);
+  auto wb = LoadFile(file);
+  ASSERT_EQ(wb.Workbook->Sheets().Get_Count(), 2);
+  EXPECT_EQ(wb.Value(0, 0, 0).AsNumber(), 1);
+  EXPECT_EQ(wb.Value(1, 0, 0).AsNumber(), 2);
 }
 
 TEST(XlsRecordLoader, ANumberFormatReadsAcrossItsContinueRecords) {
