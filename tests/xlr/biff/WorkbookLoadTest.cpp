@@ -72,27 +72,6 @@ TEST(WorkbookWalk, SheetsFollowTheDirectoryAndTheirOwnBofType) {
   }
 }
 
-namespace {
-
-// The stream of WorkbookAt(directory, subs) with the offset of directory entry `entry` set
-// to `offset` bytes into substream `sub`.
-TBiffBuilder WithOffsetInto(const std::vector<std::pair<std::u16string, int>>& directory,
-                            const std::vector<TBiffBuilder>& subs, size_t entry, size_t sub, uint32_t offset) {
-  TBytes bytes = WorkbookAt(directory, subs).Bytes();
-  size_t at = bytes.size();
-  for (size_t i = subs.size(); i-- > sub;) at -= subs[i].Bytes().size();
-  // The globals' BOF takes 20 bytes; a BOUNDSHEET 4 + 8 + 2 per character of its name.
-  size_t field = 20 + 4;
-  for (size_t i = 0; i < entry; ++i) field += 4 + 8 + 2 * directory[i].first.size();
-  const TBytes value = Le32(static_cast<uint32_t>(at) + offset);
-  std::copy(value.begin(), value.end(), bytes.begin() + static_cast<std::ptrdiff_t>(field));
-  TBiffBuilder b;
-  b.Raw(bytes);
-  return b;
-}
-
-}  // namespace
-
 TEST(WorkbookWalk, EachSheetIsTheSubstreamItsOffsetNamesOrElseTheSubstreamsInStreamOrder) {
   auto sheet = [](double v) {
     TBiffBuilder s;

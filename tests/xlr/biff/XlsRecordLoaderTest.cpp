@@ -367,10 +367,8 @@ TEST(XlsRecordLoader, AnOffsetWhereTheCompoundFileHasNoSectorIsNoSheet) {
   first.Bof(0x10).Number(0, 0, 1).Eof();
   second.Bof(0x10).Number(0, 0, 2).Eof();
   rest.Raw(TBytes(16384, 0));
-  TBytes stream = WorkbookAt({{u"A", 0}, {u"B", 2}}, {first, second, rest}).Bytes();
+  const TBytes stream = WithOffsetInto({{u"A", 0}, {u"B", 2}}, {first, second, rest}, 1, 2, 16384 - 4096).Bytes();
   const uint32_t unreachable = static_cast<uint32_t>(stream.size() - 4096);
-  const TBytes offset = Le32(unreachable);
-  std::copy(offset.begin(), offset.end(), stream.begin() + 20 + 4 + 4 + 8 + 2);  // the second BOUNDSHEET's
   Ole2Builder container;
   const int sid = container.AddStream(u"Workbook", stream);
   TBytes file = container.Build();
