@@ -4,6 +4,7 @@
 #include "xlr/core/XlrMessages.h"
 #include "xlr/crypt/EncryptionData.h"
 #include "xlr/model/BaseRecord.h"
+#include "xlr/model/RecordCursor.h"
 #include "xlr/model/RecordLoader.h"
 #include "xlr/model/WorkbookGlobals.h"
 
@@ -69,6 +70,17 @@ void TBinRecordLoader::GatherContinues(std::unique_ptr<TContinueRecord>* chain) 
     }
     LookAhead();
   }
+}
+
+void TBinRecordLoader::JoinByteText(size_t lengthAt) {
+  const TxBaseRecord record(FRecord.Id, FRecord.Continues, std::move(FBodyStore));
+  TRecordCursor cursor(record);
+  std::vector<uint8_t> joined;
+  cursor.Append(joined, lengthAt + 2);
+  const size_t length = joined[lengthAt] | (joined[lengthAt + 1] << 8);
+  cursor.Append(joined, length);
+  FBodyStore = std::move(joined);
+  FRecord.Body = FBodyStore;
 }
 
 void TBinRecordLoader::FinishLoading(TWorkbook&) {}

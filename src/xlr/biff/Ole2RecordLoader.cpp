@@ -5,7 +5,9 @@
 #include "xlr/core/SpanReader.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/crypt/EncryptionData.h"
+#include "xlr/model/BOFRecord.h"
 #include "xlr/model/BaseRecord.h"
+#include "xlr/model/BoundSheet.h"
 #include "xlr/model/BoolErrRecord.h"
 #include "xlr/model/FontRecord.h"
 #include "xlr/model/LabelRecord.h"
@@ -26,6 +28,36 @@ TOle2RecordLoader::TOle2RecordLoader(TOle2File& dataStream, TWorkbookGlobals& gl
       DataStream(dataStream) {}
 
 TOle2RecordLoader::~TOle2RecordLoader() = default;
+
+void TOle2RecordLoader::MoveToSheet(int32_t sheetIndex, const TWorkbookGlobals& globals) {
+  const int64_t offset = globals.BoundSheets().BoundSheets().Get_Item(sheetIndex).GetOffset();
+  // The header RecordHeader holds has been read already: the input goes on from its start.
+  const int64_t from = RecordPosition();
+  if (offset < from) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  DataStream.SetPosition(from);
+  DataStream.SeekForward(offset);
+}
+
+bool TOle2RecordLoader::SheetBOFAt(int64_t offset) {
+  // The record header and the BOF's version and type words.
+  constexpr int64_t Need = TRecordHeader::Len + 4;
+  if (offset < RecordPosition() || offset > DataStream.Length() - Need) return false;
+  const int64_t at = DataStream.Position();
+  uint8_t head[Need];
+  DataStream.SetPosition(offset);
+  // A place the compound file cannot give (its sector chain broken there) holds no BOF
+  // this walk could read; reading in stream order may never need it.
+  bool read = true;
+  try {
+    DataStream.Read(head, Need);
+  } catch (const EXlrException&) {
+    read = false;
+  }
+  DataStream.SetPosition(at);
+  if (!read) return false;
+  const TSpanReader r(head, Need);
+  return r.U16(0) == RecordId::Bof && r.U16(2) >= 4 && r.U16(6) != TBOFRecord::TypeGlobals;
+}
 
 void TOle2RecordLoader::LoadMulCells(uint16_t id, TRCX* rcx) {
   if (!rcx) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);

@@ -37,6 +37,8 @@ public:
   // Every reading operation ends with the next header read, so it lies right behind.
   int64_t RecordPosition() const final { return DataStream.Position() - TRecordHeader::Len; }
   void SkipRecord() final { DataStream.SeekForward(DataStream.Position() + RecordHeader.Size); }
+  void MoveToSheet(int32_t sheetIndex, const TWorkbookGlobals& globals) final;
+  bool SheetBOFAt(int64_t offset) final;
 
 protected:
   // A LABEL in the BIFF8 layout from the record just read, into the sheet: a text that

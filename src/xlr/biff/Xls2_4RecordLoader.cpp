@@ -243,10 +243,13 @@ void TXls2_4RecordLoader::ReadBody(std::vector<uint8_t>& body) {
 
 uint16_t TXls2_4RecordLoader::ProcessHeader(TRCX* rcx) {
   const uint16_t id = RecordHeader.Id;
-  // Continuations of records this loader does not keep (notes, objects, pictures) are
-  // stepped over with their record.
-  ReadRecord(false);
+  // The 8-bit text of a BIFF3/4 LABEL or STRING may run on into CONTINUE records, as in
+  // BIFF5/7: those are gathered and joined. Continuations of records this loader does not
+  // keep (notes, objects, pictures) are stepped over with their record.
+  const bool text = CodePage && (id == RecordId::Label || id == RecordId::String);
+  ReadRecord(text);
   StartRCX(rcx);
+  if (FRecord.Continues) JoinByteText(id == RecordId::Label ? 6 : 0);
   return id;
 }
 
@@ -278,6 +281,8 @@ void TXls2_4RecordLoader::LoadUnsupportedRecord(TMiscRecordList&, int32_t& level
 }
 
 std::unique_ptr<TxBaseRecord> TXls2_4RecordLoader::LoadxBaseRecord() { XlsMessages::ThrowException(TXlsErr::ErrInternal); }
+
+void TXls2_4RecordLoader::MoveToSheet(int32_t, const TWorkbookGlobals&) { XlsMessages::ThrowException(TXlsErr::ErrInternal); }
 
 TRCX& TXls2_4RecordLoader::Cell(TRCX* rcx) const {
   if (!rcx) Invalid();

@@ -58,6 +58,8 @@ public:
   void SkipRecord() override;
   void LoadUnsupportedRecord(TMiscRecordList& records, int32_t& level) override;
   std::unique_ptr<TxBaseRecord> LoadxBaseRecord() override;
+  // A one-sheet file has no other sheet to move to: XlsErr 0.
+  void MoveToSheet(int32_t sheetIndex, const TWorkbookGlobals& globals) override;
   void FinishLoading(TWorkbook& workbook) override;
 
   int32_t BiffVersion = 0;  // 2, 3 or 4; a 0x0809 BOF's version word

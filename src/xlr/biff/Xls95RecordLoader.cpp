@@ -22,7 +22,6 @@
 #include "xlr/model/NumberRecord.h"
 #include "xlr/model/PaletteRecord.h"
 #include "xlr/model/RKRecord.h"
-#include "xlr/model/RecordCursor.h"
 #include "xlr/model/RecordList.h"
 #include "xlr/model/RowRecord.h"
 #include "xlr/model/StringRecord.h"
@@ -57,24 +56,10 @@ uint16_t TXls95RecordLoader::ProcessHeader(TRCX* rcx) {
   // continuations (notes and drawing objects are not read): they are stepped over with it.
   ReadRecord(id == RecordId::Label || id == RecordId::String);
   StartRCX(rcx);
-  if (FRecord.Continues) JoinText(id, FRecord.Continues, id == RecordId::Label ? 6 : 0);
-  return id;
-}
-
-void TXls95RecordLoader::JoinText(uint16_t id, std::unique_ptr<TContinueRecord>& chain, size_t lengthAt) {
   // BIFF8 strings (after a BIFF8 globals BOF) carry their own continuation layout; they
   // are left as they are.
-  if (!CodePage) return;
-  // An 8-bit text goes on byte for byte in the next record: the body becomes its head,
-  // the length and the whole text, read across the records.
-  const TxBaseRecord record(id, chain, std::move(FBodyStore));
-  TRecordCursor cursor(record);
-  std::vector<uint8_t> joined;
-  cursor.Append(joined, lengthAt + 2);
-  const size_t length = joined[lengthAt] | (joined[lengthAt + 1] << 8);
-  cursor.Append(joined, length);
-  FBodyStore = std::move(joined);
-  FRecord.Body = FBodyStore;
+  if (FRecord.Continues && CodePage) JoinByteText(id == RecordId::Label ? 6 : 0);
+  return id;
 }
 
 void TXls95RecordLoader::GetEncoding(std::span<const uint8_t> body) {

@@ -62,9 +62,6 @@ private:
     body.resize(RecordHeader.Size);
     if (!body.empty()) DataStream.Read(body.data(), body.size());
   }
-  // Makes the body of a LABEL or STRING whose 8-bit text (length word at lengthAt) runs
-  // on into the continuation records of chain its head, length and whole text.
-  void JoinText(uint16_t id, std::unique_ptr<TContinueRecord>& chain, size_t lengthAt);
   void GetEncoding(std::span<const uint8_t> body);
   const TXlrEncoding* FontCodePage(size_t offset) { return FontCodepageCache.FontCodePage(FRecord.Body, offset, CodePage); }
   TTextDecoder Text() const override;

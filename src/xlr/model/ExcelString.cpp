@@ -25,14 +25,12 @@ TExcelString TExcelString::Create(TStrLenLength lenWidth, TRecordCursor& cursor,
   if (s.HasRichText()) s.RichTextFormatsLen = static_cast<uint32_t>(cursor.U16()) * 4;
   if (s.HasFarInfo()) s.FarEastDataLen = cursor.U32();
   StrOps::ReadStr(cursor, s.Data, count, s.OptionFlags, s.OptionFlags);
-  // Runs and far-east bytes follow the characters without option bytes; the cursor
-  // moves past them whether they are kept or not.
+  // Runs and far-east bytes follow the characters without option bytes. A reader that
+  // wants only the text stops after the characters: writers leave the announced runs out
+  // of a formula's STRING record, and nothing of the record comes after them anyway.
   if (keepExtra) {
     cursor.Append(s.Extra, s.RichTextFormatsLen);
     cursor.Append(s.Extra, s.FarEastDataLen);
-  } else {
-    cursor.Skip(s.RichTextFormatsLen);
-    cursor.Skip(s.FarEastDataLen);
   }
   s.Hash = HashText(s.Data);
   return s;

@@ -32,8 +32,9 @@ struct TExcelString {
   std::vector<uint8_t> Extra;  // the run bytes, then the far-east bytes (when kept)
   uint32_t Hash = 0;
 
-  // Reads a stored string at the cursor, following its CONTINUE records. The cursor
-  // always ends past the runs and far-east bytes; they are kept only with keepExtra.
+  // Reads a stored string at the cursor, following its CONTINUE records. With keepExtra
+  // the runs and far-east bytes are read too and the cursor ends past them; without, the
+  // cursor stays right after the characters.
   static TExcelString Create(TStrLenLength lenWidth, TRecordCursor& cursor, bool keepExtra);
   // A string from values. XlsErr 15 for more than 255 characters with a 1-byte
   // length. Runs need file to number their fonts.

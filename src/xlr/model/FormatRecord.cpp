@@ -3,6 +3,8 @@
 #include "xlr/core/SpanReader.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/core/XlrTrace.h"
+#include "xlr/model/ExcelString.h"
+#include "xlr/model/RecordCursor.h"
 #include "xlr/model/StrOps.h"
 
 namespace xlr {
@@ -11,6 +13,12 @@ TFormatRecord::TFormatRecord(std::span<const uint8_t> body) {
   FFormatId = TSpanReader(body).U16(0);
   size_t n;
   FFormatDef = StrOps::GetSimpleString(true, body, 2, n);
+}
+
+TFormatRecord::TFormatRecord(const TxBaseRecord& record) {
+  TRecordCursor cursor(record);
+  FFormatId = cursor.U16();
+  FFormatDef = TExcelString::Create(TStrLenLength::is16bits, cursor, false).Data;
 }
 
 TFormatRecord::TFormatRecord(const std::u16string& formatDef, int32_t formatId, bool allowLongFormats,

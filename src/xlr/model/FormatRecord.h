@@ -13,6 +13,8 @@ class TFormatRecord : public TBaseRecord {
 public:
   // From a BIFF8 body: id at 0, the string (2-byte length) at 2.
   explicit TFormatRecord(std::span<const uint8_t> body);
+  // The same from a record whose string runs on into its CONTINUE records.
+  explicit TFormatRecord(const TxBaseRecord& record);
   // From values: more than 255 characters is XlsErr 81 unless long formats are
   // allowed (then the trace is told); a negative id is XlsErr 82.
   TFormatRecord(const std::u16string& formatDef, int32_t formatId, bool allowLongFormats, const std::u16string& fileName);

@@ -139,6 +139,19 @@ public:
   virtual int64_t RecordPosition() const { return -1; }
   // Called once by the workbook object right after the walk.
   virtual void FinishLoading(TWorkbook& workbook);
+  // Positions the input at the stream offset the globals' BOUNDSHEET record of sheet
+  // sheetIndex gives, where that sheet's BOF should start; the caller then reads the
+  // header there. The input only moves forward: an offset before the record RecordHeader
+  // holds is XlsErr 4. Formats with one sheet and no directory have nothing to move to
+  // (XlsErr 0).
+  virtual void MoveToSheet(int32_t sheetIndex, const TWorkbookGlobals& globals) = 0;
+  // True when the BOF of a sheet substream (any type but the globals') starts at stream
+  // offset, at or after the record RecordHeader holds. Nothing is read for good: the
+  // next reading operation goes on where it would have.
+  virtual bool SheetBOFAt(int64_t offset) {
+    (void)offset;
+    return false;
+  }
   // Called at the very end of an open, after the active sheet is set.
   virtual void AfterLoaded();
 
@@ -180,6 +193,11 @@ protected:
     LookAhead();
     GatherContinues(keepContinues ? &FRecord.Continues : nullptr);
   }
+  // For a record just read with its continuations kept, whose 8-bit text (length word at
+  // lengthAt) goes on byte for byte in them (BIFF2-7 writers split long LABEL and STRING
+  // records so): the body becomes its head, the length and the whole text, read across
+  // the continuations, which are used up.
+  void JoinByteText(size_t lengthAt);
   // The body as a record's own copy.
   std::vector<uint8_t> TakeBody() const { return std::vector<uint8_t>(FRecord.Body.begin(), FRecord.Body.end()); }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "xlr/core/XlrMessages.h"
+#include "xlr/model/BoundSheet.h"
 #include "xlr/model/CellList.h"
 #include "xlr/model/SST.h"
 #include "xlr/model/BorderList.h"
@@ -42,82 +43,65 @@ namespace {
 
 [[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
 
-// Steps over a substream whose BOF has been read, nested ones with it, keeping nothing;
-// the header after its EOF is read (none at the end of the stream).
-void SkipSubstream(TBinRecordLoader& loader) {
-  int32_t level = 1;
-  for (;;) {
-    const uint16_t id = loader.RecordHeader.Id;
-    if (id == TBOFRecord::RecordId) ++level;
-    else if (id == TEOFRecord::RecordId) --level;
-    loader.SkipRecord();
-    if (loader.Eof()) return;
-    loader.ReadHeader();
-    if (level == 0) return;
-  }
-}
-
 }  // namespace
 
 void TWorkbook::LoadBinWorkbook(TBinRecordLoader& loader) {
-  // A workbook's directory (BIFF5-8) gives each sheet the stream offset of its BOF: a
-  // substream is the sheet that points at it, whatever the order, and one that no sheet
-  // points at is stepped over. A sheet is made only for a directory entry. The formats
-  // with one sheet and no directory take their substreams in stream order.
-  const bool byOffset = loader.HasMultipleSheets();
-  std::vector<std::pair<int64_t, int32_t>> offsets;  // (offset, directory index), sorted
-  std::vector<std::unique_ptr<TSheet>> listed;       // by directory index
-  int32_t listedCount = 0;
+  // The substreams after the globals are the sheets of the directory in stream order,
+  // unless the directory's offsets say otherwise (LoadSheetsAtTheirOffsets). A sheet is
+  // made only for a directory entry: substreams after the last are not read.
   loader.ReadHeader();
   while (!loader.Eof() && loader.RecordHeader.Id != 0) {
     const uint16_t id = loader.RecordHeader.Id;
-    const int64_t position = byOffset ? loader.RecordPosition() : -1;
     std::unique_ptr<TBOFRecord> bof = loader.LoadBOFRecord();
     if (id == TBOFRecord::RecordId && bof) {
       if (bof->Get_BOFType() == TBOFRecord::TypeGlobals) {
         loader.ActiveSheet = FSheets->Get_Count();
         FGlobals->LoadFromStream(loader, std::move(bof));
         GlobalsLoaded = true;
-      } else if (!byOffset) {
+        if (FSheets->Get_Count() == 0 && LoadSheetsAtTheirOffsets(loader)) break;
+      } else {
+        // No directory: whatever follows, the workbook has no sheet to fill.
+        if (loader.HasMultipleSheets() && FGlobals->Get_SheetCount() == 0) Invalid();
         loader.ActiveSheet = FSheets->Get_Count();
         FSheets->Add(LoadSheet(loader, std::move(bof)));
-      } else {
-        const int32_t declared = FGlobals->Get_SheetCount();
-        // No directory: whatever follows, the workbook has no sheet to fill.
-        if (declared == 0) Invalid();
-        if (offsets.empty()) {
-          for (int32_t i = 0; i < declared; ++i)
-            offsets.emplace_back(FGlobals->BoundSheets().BoundSheets().Get_Item(i).GetOffset(), i);
-          std::sort(offsets.begin(), offsets.end());
-          listed.resize(static_cast<size_t>(declared));
-        }
-        int32_t index = -1;
-        for (auto it = std::lower_bound(offsets.begin(), offsets.end(), std::make_pair(position, int32_t(0)));
-             it != offsets.end() && it->first == position; ++it) {
-          if (!listed[static_cast<size_t>(it->second)]) {
-            index = it->second;
-            break;
-          }
-        }
-        if (index < 0) {
-          SkipSubstream(loader);
-        } else {
-          loader.ActiveSheet = index;
-          listed[static_cast<size_t>(index)] = LoadSheet(loader, std::move(bof));
-          ++listedCount;
-        }
       }
     } else if (id != TEOFRecord::RecordId) {
       Invalid();
     }
     const int32_t declared = FGlobals->Get_SheetCount();
-    if (declared > 0 && (byOffset ? listedCount : FSheets->Get_Count()) >= declared) break;
+    if (declared > 0 && FSheets->Get_Count() >= declared) break;
   }
   // A stream that ends before every sheet of the directory arrived is damaged.
-  if (byOffset)
-    for (auto& sheet : listed)
-      if (sheet) FSheets->Add(std::move(sheet));
   if (FSheets->Get_Count() < FGlobals->Get_SheetCount()) Invalid();
+}
+
+bool TWorkbook::LoadSheetsAtTheirOffsets(TBinRecordLoader& loader) {
+  // A workbook's directory (BIFF5-8) gives each sheet the stream offset of its BOF. When
+  // every offset names a sheet substream of its own, each sheet is read there, whatever
+  // the order of the substreams, and substreams no sheet names are never read. Writers
+  // that leave the offsets unset (or wrong) still write the sheets in directory order:
+  // the walk then reads them in stream order.
+  const int32_t declared = FGlobals->Get_SheetCount();
+  if (!loader.HasMultipleSheets() || declared == 0) return false;
+  const TBoundSheetRecordList& directory = FGlobals->BoundSheets().BoundSheets();
+  std::vector<std::pair<int64_t, int32_t>> order;  // (offset, directory index)
+  order.reserve(static_cast<size_t>(declared));
+  for (int32_t i = 0; i < declared; ++i) order.emplace_back(directory.Get_Item(i).GetOffset(), i);
+  std::sort(order.begin(), order.end());
+  for (size_t k = 0; k < order.size(); ++k)
+    if ((k > 0 && order[k].first == order[k - 1].first) || !loader.SheetBOFAt(order[k].first)) return false;
+  // In stream order, so that the input only moves forward.
+  std::vector<std::unique_ptr<TSheet>> sheets(static_cast<size_t>(declared));
+  for (const auto& [offset, index] : order) {
+    loader.MoveToSheet(index, *FGlobals);
+    loader.ReadHeader();
+    std::unique_ptr<TBOFRecord> bof = loader.LoadBOFRecord();
+    if (!bof) Invalid();
+    loader.ActiveSheet = index;
+    sheets[static_cast<size_t>(index)] = LoadSheet(loader, std::move(bof));
+  }
+  for (auto& sheet : sheets) FSheets->Add(std::move(sheet));
+  return true;
 }
 
 std::unique_ptr<TSheet> TWorkbook::SheetFor(const TBOFRecord& bof) {

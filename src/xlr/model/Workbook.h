@@ -28,12 +28,13 @@ public:
   TWorkbook(const TWorkbook&) = delete;
   TWorkbook& operator=(const TWorkbook&) = delete;
 
-  // Binary files: walks the substreams by BOF type; in a workbook with a sheet directory
-  // each substream is the sheet whose BOUNDSHEET gives its offset (others are stepped
-  // over). A record other than BOF or EOF between substreams, a sheet substream in a
-  // workbook whose directory lists no sheet, or a stream that ends before every sheet of
-  // the directory was loaded, is XlsErr 4. protection (may be null) receives the
-  // password that opened it.
+  // Binary files: walks the substreams by BOF type. In a workbook with a sheet directory
+  // whose BOUNDSHEET offsets each name a sheet substream of their own, each sheet is read
+  // at its offset (others are never read); otherwise the substreams after the globals
+  // are the directory's sheets in stream order. A record other than BOF or EOF between
+  // substreams, a sheet substream in a workbook whose directory lists no sheet, or a
+  // stream that ends before every sheet of the directory was loaded, is XlsErr 4.
+  // protection (may be null) receives the password that opened it.
   void LoadFromStream(TBinRecordLoader& loader, TProtection* protection);
   // Packages: workbook part, styles, fix-ups, shared strings, then every sheet of the
   // directory in order. A package without sheets is XlsErr 4.
@@ -70,6 +71,10 @@ public:
 
 private:
   void LoadBinWorkbook(TBinRecordLoader& loader);
+  // Right after the globals: loads every sheet of the directory from the offset its
+  // BOUNDSHEET gives and returns true, or returns false having read nothing when an
+  // offset names no sheet substream of its own.
+  bool LoadSheetsAtTheirOffsets(TBinRecordLoader& loader);
   // An empty sheet of the kind a substream's BOF names.
   std::unique_ptr<TSheet> SheetFor(const TBOFRecord& bof);
   std::unique_ptr<TSheet> LoadSheet(TBinRecordLoader& loader, std::unique_ptr<TBOFRecord> bof);

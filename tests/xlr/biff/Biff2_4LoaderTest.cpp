@@ -330,3 +330,44 @@ TEST(Biff2_4Loader, DamagedStreams) {
       .Eof();
   EXPECT_EQ(Value(*Load(row), 0, 0).AsNumber(), 1);
 }
+
+TEST(Biff2_4Loader, AOneSheetFileHasNoSheetToMoveTo) {
+  TBiffBuilder b = Biff2();
+  b.Eof();
+  TMemoryStream stream(b.Bytes());
+  TWorkbook wb;
+  auto loader = TXls2_4RecordLoader::CreateForOpen(stream, wb.Globals(), nullptr, nullptr, nullptr, u"x.xls", false);
+  loader->ReadHeader();
+  ExpectXlsErr(TXlsErr::ErrInternal, [&] { loader->MoveToSheet(0, wb.Globals()); });
+  EXPECT_FALSE(loader->SheetBOFAt(0));
+}
+
+TEST(Biff2_4Loader, TextRunsOnIntoContinueRecordsAsInBiff5) {
+  // A BIFF3 or BIFF4 LABEL, or the STRING of a formula's text result, whose 8-bit text goes
+  // on byte for byte in CONTINUE records (the split the BIFF5/7 loader reads too).
+  for (const uint16_t bofId : {0x0209, 0x0409}) {
+    TBiffBuilder b;
+    b.Rec(bofId, OldBof() + Le16(0));
+    b.Rec(0x0204, Cell3(0, 0) + Le16(14) + TBytes{'c', 'o', 'l', '1', ' '});
+    b.Rec(0x003C, TBytes{'l', 'o', 'n', 'g', ' '}).Rec(0x003C, TBytes{'t', 'e', 'x', 't'});
+    b.Rec(0x0204, Cell3(1, 0) + Le16(0));  // the length word itself split
+    b.Rec(0x003C, Le16(0) + TBytes{'x'});
+    b.Rec(0x0204, Cell3(1, 0) + TBytes{3}).Rec(0x003C, TBytes{0, 'a', 'b', 'c'});
+    b.Rec(bofId == 0x0209 ? 0x0206 : 0x0406, Cell3(2, 0) + TBytes{0, 0, 0, 0, 0, 0, 0xFF, 0xFF} + Le16(0) + Le16(1) + TBytes{0x1E});
+    b.Rec(0x0207, Le16(6) + TBytes{'r', 0xE9}).Rec(0x003C, TBytes{'s', 'u', 'l', 't'});
+    b.Rec(0x0203, Cell3(3, 0) + LeF64(2.5));
+    b.Eof();
+    auto wb = Load(b);
+    ASSERT_TRUE(wb) << bofId;
+    EXPECT_EQ(Text(*wb, 0, 0), u"col1 long text") << bofId;
+    EXPECT_EQ(Text(*wb, 1, 0), u"abc") << bofId;  // the later cell wins
+    EXPECT_EQ(Text(*wb, 2, 0), u"r\u00E9sult") << bofId;
+    EXPECT_EQ(Value(*wb, 3, 0).AsNumber(), 2.5) << bofId;
+    // A text longer than the record and its continuations together is damaged.
+    TBiffBuilder cut;
+    cut.Rec(bofId, OldBof() + Le16(0)).Rec(0x0204, Cell3(0, 0) + Le16(20) + TBytes{'a'}).Rec(0x003C, TBytes{'b'}).Eof();
+    TMemoryStream stream(cut.Bytes());
+    TWorkbook w;
+    ExpectXlsErr(TXlsErr::ErrReadingRecord, [&] { LoadBiff2_4Workbook(stream, w, nullptr, nullptr, u"", false, nullptr); });
+  }
+}

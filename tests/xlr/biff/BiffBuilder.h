@@ -110,9 +110,14 @@ private:
   int FLevel = 0;                    // substreams open
 };
 
+// Directory entries of WorkbookAt that name no substream: an offset past the stream, and
+// offset 0 (the globals' own BOF, where writers that leave the offsets unset point).
+constexpr int PastTheStream = -1;
+constexpr int OffsetZero = -2;
+
 // A BIFF8 workbook: globals whose directory names each sheet with the offset of the
-// substream it gives (an index into subs, -1 for an offset no substream has), then the
-// substreams in the order given.
+// substream it gives (an index into subs, or one of the two above), then the substreams
+// in the order given.
 inline TBiffBuilder WorkbookAt(const std::vector<std::pair<std::u16string, int>>& directory,
                                const std::vector<TBiffBuilder>& subs) {
   auto globals = [&](const std::vector<uint32_t>& offsets) {
@@ -130,9 +135,28 @@ inline TBiffBuilder WorkbookAt(const std::vector<std::pair<std::u16string, int>>
   }
   std::vector<uint32_t> offsets;
   for (const auto& entry : directory)
-    offsets.push_back(entry.second < 0 ? 0xFFFFFF00 : subAt[static_cast<size_t>(entry.second)]);
+    offsets.push_back(entry.second == OffsetZero  ? 0
+                      : entry.second < 0          ? 0xFFFFFF00
+                                                  : subAt[static_cast<size_t>(entry.second)]);
   TBiffBuilder b = globals(offsets);
   for (const auto& sub : subs) b.Raw(sub.Bytes());
+  return b;
+}
+
+// The stream of WorkbookAt(directory, subs) with the offset of directory entry `entry` set
+// to `offset` bytes into substream `sub`.
+inline TBiffBuilder WithOffsetInto(const std::vector<std::pair<std::u16string, int>>& directory,
+                                   const std::vector<TBiffBuilder>& subs, size_t entry, size_t sub, uint32_t offset) {
+  TBytes bytes = WorkbookAt(directory, subs).Bytes();
+  size_t at = bytes.size();
+  for (size_t i = subs.size(); i-- > sub;) at -= subs[i].Bytes().size();
+  // The globals' BOF takes 20 bytes; a BOUNDSHEET 4 + 8 + 2 per character of its name.
+  size_t field = 20 + 4;
+  for (size_t i = 0; i < entry; ++i) field += 4 + 8 + 2 * directory[i].first.size();
+  const TBytes value = Le32(static_cast<uint32_t>(at) + offset);
+  std::copy(value.begin(), value.end(), bytes.begin() + static_cast<std::ptrdiff_t>(field));
+  TBiffBuilder b;
+  b.Raw(bytes);
   return b;
 }
 

@@ -50,6 +50,19 @@ public:
   void ReadBody(std::vector<uint8_t>& body) override { body = ReadBody(); }
   int64_t RecordPosition() const override { return static_cast<int64_t>(FPos) - 4; }
 
+  void MoveToSheet(int32_t sheetIndex, const TWorkbookGlobals& globals) override {
+    const int64_t offset = globals.BoundSheets().BoundSheets().Get_Item(sheetIndex).GetOffset();
+    if (offset < RecordPosition() || offset > static_cast<int64_t>(FData.size()))
+      XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+    FPos = static_cast<size_t>(offset);
+  }
+  bool SheetBOFAt(int64_t offset) override {
+    if (offset < RecordPosition() || offset + 8 > static_cast<int64_t>(FData.size())) return false;
+    TSpanReader r(FData.data(), FData.size());
+    const size_t at = static_cast<size_t>(offset);
+    return r.U16(at) == TBOFRecord::RecordId && r.U16(at + 2) >= 4 && r.U16(at + 6) != TBOFRecord::TypeGlobals;
+  }
+
   std::unique_ptr<TxBaseRecord> LoadxBaseRecord() override {
     const uint16_t id = RecordHeader.Id;
     return std::make_unique<TxBaseRecord>(id, ReadBody());

@@ -72,7 +72,7 @@ TEST(WorkbookWalk, SheetsFollowTheDirectoryAndTheirOwnBofType) {
   }
 }
 
-TEST(WorkbookWalk, EachSheetIsTheSubstreamItsDirectoryEntryPointsAt) {
+TEST(WorkbookWalk, EachSheetIsTheSubstreamItsOffsetNamesOrElseTheSubstreamsInStreamOrder) {
   auto sheet = [](double v) {
     TBiffBuilder s;
     s.Bof(0x10).Number(0, 0, v).Eof();
@@ -86,12 +86,22 @@ TEST(WorkbookWalk, EachSheetIsTheSubstreamItsDirectoryEntryPointsAt) {
     std::vector<double> values;  // of A1, per sheet
   };
   const Case cases[] = {
+      // Every offset names a sheet substream of its own: each sheet is read there.
       {"in stream order", WorkbookAt({{u"A", 0}, {u"B", 1}}, {sheet(1), sheet(2)}), {1, 2}},
       {"swapped", WorkbookAt({{u"A", 1}, {u"B", 0}}, {sheet(1), sheet(2)}), {2, 1}},
       {"an unlisted substream before the last sheet", WorkbookAt({{u"A", 0}, {u"B", 2}}, {sheet(1), unlisted, sheet(3)}),
        {1, 3}},
       {"unlisted ones first and last",
        WorkbookAt({{u"A", 2}, {u"B", 1}}, {unlisted, sheet(2), sheet(3), unlisted}), {3, 2}},
+      // Any offset that does not: the sheets are the substreams in stream order.
+      {"offsets zeroed", WorkbookAt({{u"A", OffsetZero}, {u"B", OffsetZero}}, {sheet(1), sheet(2)}), {1, 2}},
+      {"one offset past the stream", WorkbookAt({{u"A", 0}, {u"B", PastTheStream}}, {sheet(1), sheet(2)}), {1, 2}},
+      {"swapped, but one zeroed", WorkbookAt({{u"A", 1}, {u"B", OffsetZero}}, {sheet(1), sheet(2)}), {1, 2}},
+      {"two at the same substream", WorkbookAt({{u"A", 1}, {u"B", 1}}, {sheet(1), sheet(2)}), {1, 2}},
+      {"an unlisted substream is a sheet then",
+       WorkbookAt({{u"A", 2}, {u"B", PastTheStream}}, {sheet(1), unlisted, sheet(3)}), {1, 99}},
+      {"an offset onto the record after a BOF", WithOffsetInto({{u"A", 1}, {u"B", 0}}, {sheet(1), sheet(2)}, 1, 0, 20),
+       {1, 2}},
   };
   for (const auto& c : cases) {
     auto wb = Load(c.stream);
@@ -101,9 +111,34 @@ TEST(WorkbookWalk, EachSheetIsTheSubstreamItsDirectoryEntryPointsAt) {
       EXPECT_TRUE(Value(*wb, static_cast<int>(i), 1, 1).IsEmpty()) << c.what << " sheet " << i;
     }
   }
-  // A directory entry that points at no substream, or two at the same one: a sheet is missing.
-  ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(WorkbookAt({{u"A", 0}, {u"B", -1}}, {sheet(1), sheet(2)})); });
-  ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(WorkbookAt({{u"A", 0}, {u"B", 0}}, {sheet(1), sheet(2)})); });
+
+  // Streams that end early. In stream order, as many substreams as the directory has
+  // sheets are needed. At their offsets, the last sheet's BOF must be there; the sheet
+  // then closes where the stream ends.
+  const TBytes whole = WorkbookAt({{u"A", 1}, {u"B", 0}}, {sheet(1), sheet(2)}).Bytes();
+  const auto cut = [&](size_t fromEnd) {
+    TBiffBuilder b;
+    b.Raw(TBytes(whole.begin(), whole.end() - static_cast<std::ptrdiff_t>(fromEnd)));
+    return b;
+  };
+  const size_t last = sheet(2).Bytes().size();
+  auto wb = Load(cut(last - 20));  // the second substream's BOF and nothing after it
+  ASSERT_EQ(wb->Sheets().Get_Count(), 2);
+  EXPECT_TRUE(Value(*wb, 0, 0, 0).IsEmpty());
+  EXPECT_EQ(Value(*wb, 1, 0, 0).AsNumber(), 1);
+  ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(cut(last - 6)); }, "cut inside the last BOF");
+  ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(WorkbookAt({{u"A", OffsetZero}, {u"B", OffsetZero}}, {sheet(1)})); },
+               "zeroed, one substream short");
+
+  // An offset onto the BOF of a chart embedded in the sheet before it: that substream was
+  // read with its sheet, and the input does not go back.
+  TBiffBuilder embedding;
+  embedding.Bof(0x10).Number(0, 0, 1);
+  const uint32_t chartAt = embedding.Position();
+  embedding.Bof(0x20).Eof().Eof();
+  ExpectXlsErr(TXlsErr::ErrExcelInvalid,
+               [&] { Load(WithOffsetInto({{u"A", 0}, {u"B", 1}}, {embedding, sheet(2)}, 1, 0, chartAt)); },
+               "an offset onto an embedded chart");
 }
 
 TEST(WorkbookWalk, SheetSubstreamsWithoutADirectoryFailBeforeAnySheetIsMade) {
@@ -129,9 +164,17 @@ TEST(WorkbookWalk, BetweenSubstreamsOnlyEofMayStand) {
   EXPECT_EQ(wb->Sheets().Get_Count(), 2);
   EXPECT_EQ(Value(*wb, 1, 2, 3).AsNumber(), 4);
 
-  TBiffBuilder stray = Globals({u"A", u"B"});
-  stray.Bof(0x10).Eof().Label(0, 0, u"stray").Bof(0x10).Eof();
-  ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(stray); });
+  // Read in stream order (the first offset names no BOF), a stray record between the
+  // substreams is met: the stream is damaged. Read at their offsets, the sheets are found
+  // without the stream between them being read.
+  TBiffBuilder first;
+  first.Bof(0x10).Eof().Label(0, 0, u"stray");
+  TBiffBuilder second;
+  second.Bof(0x10).Number(0, 0, 2).Eof();
+  ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(WorkbookAt({{u"A", PastTheStream}, {u"B", 1}}, {first, second})); });
+  auto byOffset = Load(WorkbookAt({{u"A", 0}, {u"B", 1}}, {first, second}));
+  ASSERT_EQ(byOffset->Sheets().Get_Count(), 2);
+  EXPECT_EQ(Value(*byOffset, 1, 0, 0).AsNumber(), 2);
 }
 
 TEST(WorkbookWalk, DamagedStreams) {

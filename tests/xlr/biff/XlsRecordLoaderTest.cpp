@@ -6,12 +6,15 @@
 #include "xlr/ExpectXlsErr.h"
 #include "xlr/ole2/Ole2Builder.h"
 #include "xlr/biff/RecordDispatcher.h"
+#include "xlr/biff/Xls95RecordLoader.h"
 #include "xlr/biff/XlsRecordLoader.h"
+#include "xlr/model/BOFRecord.h"
 #include "xlr/core/XlrStream.h"
 #include "xlr/crypt/EncryptionData.h"
 #include "xlr/model/BoundSheet.h"
 #include "xlr/model/CellList.h"
 #include "xlr/model/CellValue.h"
+#include "xlr/model/FormatRecordList.h"
 #include "xlr/model/FormulaRecord.h"
 #include "xlr/model/RecordList.h"
 #include "xlr/model/SST.h"
@@ -23,6 +26,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 
 using namespace xlr;
 using namespace xlr::test;
@@ -40,10 +44,17 @@ struct TLoaded {
   const TMiscRecordList& Others(int sheet) const { return Workbook->Sheets()[sheet].FutureRecords(); }
 };
 
+TLoaded LoadFile(TBytes compoundFile, TEncryptionEngineFactory engines = {});
+
 TLoaded Load(const TBiffBuilder& b, TEncryptionEngineFactory engines = {}) {
   Ole2Builder container;
   container.AddStream(u"Workbook", b.Bytes());
-  TMemoryStream file(container.Build());
+  return LoadFile(container.Build(), std::move(engines));
+}
+
+// A compound file whose "Workbook" stream is read through the walk.
+TLoaded LoadFile(TBytes compoundFile, TEncryptionEngineFactory engines) {
+  TMemoryStream file(std::move(compoundFile));
   TOle2File ole(file);
   ole.SelectStream(u"Workbook");
   TLoaded r{std::make_unique<TWorkbook>()};
@@ -299,6 +310,106 @@ TEST(XlsRecordLoader, SheetsAreTheSubstreamsTheirOffsetsName) {
   EXPECT_EQ(wb.Workbook->Globals().GetSheetName(0), u"A");
   EXPECT_EQ(wb.Value(0, 0, 0).AsString(), u"two");
   EXPECT_EQ(wb.Value(1, 0, 0).AsNumber(), 1);
+}
+
+TEST(XlsRecordLoader, MoveToSheetSeeksForwardToTheOffsetOfTheSheet) {
+  // Three substreams, told apart by their BOF types; the directory names them out of order.
+  // The BIFF5/7 loader ("Book") moves the same way.
+  TBiffBuilder b;
+  b.Bof(0x05).Eof();
+  const uint32_t chart = b.Position();
+  b.Bof(0x20).Eof();
+  const uint32_t macro = b.Position();
+  b.Bof(0x40).Rec(0x0A00, TBytes(3000, 7)).Eof();  // the stream runs over several sectors
+  const uint32_t worksheet = b.Position();
+  b.Bof(0x10).Eof();
+  for (const bool biff8 : {true, false}) {
+    const char* what = biff8 ? "BIFF8" : "BIFF5";
+    Ole2Builder container;
+    container.AddStream(u"Book", b.Bytes());
+    TMemoryStream file(container.Build());
+    TOle2File ole(file);
+    ole.SelectStream(u"Book");
+    TWorkbookGlobals g;
+    g.InitBiff8X();
+    g.AddBoundSheetFromFile(1, std::make_unique<TBoundSheetRecord>(0, u"W", worksheet));
+    g.AddBoundSheetFromFile(2, std::make_unique<TBoundSheetRecord>(0, u"C", chart));
+    g.AddBoundSheetFromFile(3, std::make_unique<TBoundSheetRecord>(0, u"M", macro));
+    std::unique_ptr<TBinRecordLoader> loader;
+    if (biff8) loader = std::make_unique<TXlsRecordLoader>(ole, g, TXlsBiffVersion::Excel2007, nullptr, nullptr);
+    else loader = std::make_unique<TXls95RecordLoader>(ole, g, TXlsBiffVersion::Excel2007, nullptr, nullptr, nullptr);
+    loader->ReadHeader();
+    // To the sheet whose BOF is the very record after the globals' EOF, its header read.
+    loader->LoadBOFRecord();
+    loader->LoadRecord(true);
+    ASSERT_EQ(loader->RecordPosition(), chart) << what;
+    for (const auto& [sheet, type, at] : {std::tuple{1, 0x20, chart}, {2, 0x40, macro}, {0, 0x10, worksheet}}) {
+      loader->MoveToSheet(sheet, g);
+      loader->ReadHeader();
+      EXPECT_EQ(loader->RecordPosition(), at) << what << " sheet " << sheet;
+      auto bof = loader->LoadBOFRecord();
+      ASSERT_TRUE(bof) << what << " sheet " << sheet;
+      EXPECT_EQ(bof->Get_BOFType(), type) << what << " sheet " << sheet;
+    }
+    // A sheet already passed, and one the directory does not have.
+    ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { loader->MoveToSheet(1, g); }, what);
+    EXPECT_ANY_THROW(loader->MoveToSheet(3, g)) << what;
+    loader.reset();
+    g.DestroyBiff8X();
+  }
+}
+
+TEST(XlsRecordLoader, AnOffsetWhereTheCompoundFileHasNoSectorIsNoSheet) {
+  // The second sheet's offset names a place well after the sheets that the stream's sector
+  // chain does not reach: no sheet is there, so the sheets are read in stream order, which
+  // never reads that far.
+  TBiffBuilder first, second, rest;
+  first.Bof(0x10).Number(0, 0, 1).Eof();
+  second.Bof(0x10).Number(0, 0, 2).Eof();
+  rest.Raw(TBytes(16384, 0));
+  const TBytes stream = WithOffsetInto({{u"A", 0}, {u"B", 2}}, {first, second, rest}, 1, 2, 16384 - 4096).Bytes();
+  const uint32_t unreachable = static_cast<uint32_t>(stream.size() - 4096);
+  Ole2Builder container;
+  const int sid = container.AddStream(u"Workbook", stream);
+  TBytes file = container.Build();
+  container.SetFat(file, container.StartOf(sid) + unreachable / 512 - 1, Ole2Builder::EndOfChain);
+  auto wb = LoadFile(file);
+  ASSERT_EQ(wb.Workbook->Sheets().Get_Count(), 2);
+  EXPECT_EQ(wb.Value(0, 0, 0).AsNumber(), 1);
+  EXPECT_EQ(wb.Value(1, 0, 0).AsNumber(), 2);
+}
+
+TEST(XlsRecordLoader, ANumberFormatReadsAcrossItsContinueRecords) {
+  // A FORMAT whose string runs on into CONTINUE records, each starting with the option
+  // byte of the rest of the text.
+  struct Case {
+    const char* what;
+    std::vector<TBytes> parts;  // the record body after the format id, then each CONTINUE body
+    std::u16string text;
+  };
+  const TBytes head = Le16(7) + TBytes{0};
+  const Case cases[] = {
+      {"in one record", {head + TBytes{'0', '.', '0', '0', ' ', 'k', 'g'}}, u"0.00 kg"},
+      {"8-bit, then 8-bit", {head + TBytes{'0', '.', '0'}, TBytes{0, '0', ' ', 'k', 'g'}}, u"0.00 kg"},
+      {"8-bit, then 16-bit", {head + TBytes{'0', '.'}, TBytes{1, '0', 0, '0', 0, ' ', 0, 0x3A, 0x04, 0x33, 0x04}},
+       u"0.00 \u043A\u0433"},
+      {"cut short", {head + TBytes{'0', '.'}, TBytes{0, '0'}}, u""},
+  };
+  for (const auto& c : cases) {
+    TBiffBuilder b;
+    b.Bof(0x05).Rec(0x041E, Le16(164) + c.parts[0]);
+    for (size_t i = 1; i < c.parts.size(); ++i) b.Rec(0x003C, c.parts[i]);
+    b.Rec(0x041E, Le16(165) + Le16(1) + TBytes{0, '@'});
+    b.BoundSheet(u"S").Eof().Bof(0x10).Number(0, 0, 1).Eof();
+    if (c.text.empty()) {
+      ExpectXlsErr(TXlsErr::ErrReadingRecord, [&] { Load(b); }, c.what);
+      continue;
+    }
+    auto wb = Load(b);
+    EXPECT_EQ(wb.Workbook->Globals().Formats().Format(164), c.text) << c.what;
+    EXPECT_EQ(wb.Workbook->Globals().Formats().Format(165), u"@") << c.what;
+    EXPECT_EQ(wb.Value(0, 0, 0).AsNumber(), 1) << c.what;
+  }
 }
 
 TEST(XlsRecordLoader, BodiesAfterFilePassAreDecrypted) {

@@ -2,6 +2,7 @@
 // is built record by record.
 #include <gtest/gtest.h>
 
+#include "CorpusFile.h"
 #include "xlr/XlsFile.h"
 #include "xlr/biff/BiffBuilder.h"
 #include "xlr/core/XlrStream.h"
@@ -12,8 +13,13 @@
 #include "xlr/model/SST.h"
 #include "xlr/model/Sheet.h"
 #include "xlr/model/Workbook.h"
+#include "xlr/ole2/Ole2File.h"
 
+#include <algorithm>
 #include <climits>
+#include <filesystem>
+#include <functional>
+#include <fstream>
 #include <string>
 #include <utility>
 
@@ -239,3 +245,113 @@ TEST(XlsFileBiff8, ALabelOrStringReadsWholeAcrossItsContinueRecords) {
         EXPECT_EQ(xls.GetCellValue(1, 2, 1, xf).AsNumber(), 2.5) << what;
       }
 }
+
+TEST(XlsFileBiff8, AStringRecordWithoutTheRunsItAnnouncesGivesItsText) {
+  // The option byte of a formula's STRING announces runs or far-east data that the record
+  // does not hold (it ends after the characters): the result is the text, and the record
+  // after it is read as a record of its own.
+  struct Case {
+    const char* what;
+    TBytes body;
+  } cases[] = {
+      {"runs announced", Le16(2) + TBytes{0x08} + Le16(3) + TBytes{'h', 'i'}},
+      {"far-east data announced", Le16(2) + TBytes{0x04} + Le32(40) + TBytes{'h', 'i'}},
+      {"both, 16-bit", Le16(2) + TBytes{0x0D} + Le16(1) + Le32(8) + Le16('h') + Le16('i')},
+      {"runs that are there", Le16(2) + TBytes{0x08} + Le16(1) + TBytes{'h', 'i'} + Le16(0) + Le16(0)},
+  };
+  for (const auto& c : cases) {
+    TBiffBuilder b;
+    b.Bof(0x05).BoundSheet(u"S").Eof();
+    b.Bof(0x10).FormulaStringResult(0, 0).Rec(0x0207, c.body).Number(1, 0, 2.5).Eof();
+    TMemoryStream file(Container(u"Workbook", b.Bytes()));
+    TXlsFile xls;
+    xls.Open(file);
+    int32_t xf = -1;
+    EXPECT_EQ(xls.GetCellValue(1, 1, 1, xf).AsFormula().FormulaResult().FString, u"hi") << c.what;
+    EXPECT_EQ(xls.GetCellValue(1, 2, 1, xf).AsNumber(), 2.5) << c.what;
+  }
+}
+
+#ifdef QV_SHARED_DIR
+namespace {
+
+// Each sheet of a workbook opened from path: its kind and its cells.
+std::vector<std::string> SheetContents(const std::string& path, std::vector<std::u16string>* names = nullptr) {
+  TXlsFile xls;
+  xls.Open(Utf8ToUtf16(path));
+  std::vector<std::string> sheets;
+  for (int32_t sheet = 0; sheet < xls.Get_SheetCount(); ++sheet) {
+    if (names) names->push_back(xls.GetSheetName(sheet + 1));
+    std::string out = "kind " + std::to_string(static_cast<int>(xls.Workbook().SheetType(sheet))) + "\n";
+    const TCellList& cells = xls.Workbook().Sheets()[sheet].Cells();
+    for (int32_t r = 0; r < cells.Get_Count(); ++r)
+      for (const TCell& cell : cells.Cells(r)) {
+        TCellValue v;
+        cells.GetSlotValue(cell, v, TWState{});
+        out += std::to_string(r) + ":" + std::to_string(cell.Get_Col()) + "=" +
+               (v.ValueType() == TCellValueType::StringValue ? Utf16ToUtf8(v.AsString().Value()) : std::to_string(v.AsNumber())) +
+               "\n";
+      }
+    sheets.push_back(out);
+  }
+  return sheets;
+}
+
+// A copy of a corpus workbook, in the build folder, whose BOUNDSHEET offsets are those
+// patch makes of the file's.
+std::string WithSheetOffsets(const std::string& name, const std::function<void(std::vector<uint32_t>&)>& patch,
+                             const std::string& suffix) {
+  std::ifstream in(qv::test::CorpusFile("biff8/" + name), std::ios::binary);
+  TMemoryStream file(TBytes(std::istreambuf_iterator<char>(in), {}));
+  TOle2File ole(file);
+  ole.SelectStream(u"Workbook");
+  TBytes stream(static_cast<size_t>(ole.Length()));
+  ole.Read(stream.data(), stream.size());
+  // The offset fields of the globals' BOUNDSHEET records, up to the globals' EOF.
+  std::vector<size_t> fields;
+  for (size_t at = 0; at + 4 <= stream.size();) {
+    const uint16_t id = static_cast<uint16_t>(stream[at] | (stream[at + 1] << 8));
+    const size_t size = static_cast<size_t>(stream[at + 2] | (stream[at + 3] << 8));
+    if (id == 0x0085) fields.push_back(at + 4);
+    if (id == 0x000A) break;
+    at += 4 + size;
+  }
+  std::vector<uint32_t> offsets;
+  for (size_t f : fields) offsets.push_back(stream[f] | (stream[f + 1] << 8) | (stream[f + 2] << 16) | (uint32_t(stream[f + 3]) << 24));
+  patch(offsets);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const TBytes value = Le32(offsets[i]);
+    std::copy(value.begin(), value.end(), stream.begin() + static_cast<std::ptrdiff_t>(fields[i]));
+  }
+  const auto dir = std::filesystem::path(QV_BINARY_DIR) / "sheet-offsets";
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / (suffix + "-" + name)).string();
+  const TBytes patched = Container(u"Workbook", stream);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(patched.data()), std::streamsize(patched.size()));
+  return path;
+}
+
+}  // namespace
+
+TEST(XlsFileBiff8, WorkbooksWhoseSheetOffsetsPointNowhereReadTheirSheetsInStreamOrder) {
+  // Real workbooks with their directory's offsets set to 0, as some writers leave them,
+  // read as they were; with the first and the last offset swapped, those two sheets swap
+  // their contents (each sheet is the substream its offset names) and keep their names.
+  for (const char* name : {"libxls_utf8-sheet-names.xls", "sheetjs_A4X_gnumeric.xls", "calamine_any_sheets.xls"}) {
+    std::vector<std::u16string> names;
+    const std::vector<std::string> original = SheetContents(qv::test::CorpusFile(std::string("biff8/") + name), &names);
+    ASSERT_GE(original.size(), 2u) << name;
+    const std::string zeroed = WithSheetOffsets(name, [](std::vector<uint32_t>& o) { std::fill(o.begin(), o.end(), 0); }, "zeroed");
+    std::vector<std::u16string> zeroedNames;
+    EXPECT_EQ(SheetContents(zeroed, &zeroedNames), original) << name;
+    EXPECT_EQ(zeroedNames, names) << name;
+
+    const std::string swapped = WithSheetOffsets(name, [](std::vector<uint32_t>& o) { std::swap(o.front(), o.back()); }, "swapped");
+    std::vector<std::string> expected = original;
+    std::swap(expected.front(), expected.back());
+    std::vector<std::u16string> swappedNames;
+    EXPECT_EQ(SheetContents(swapped, &swappedNames), expected) << name;
+    EXPECT_EQ(swappedNames, names) << name;
+  }
+}
+#endif
