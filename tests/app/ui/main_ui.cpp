@@ -3,6 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+// clang 14's AddressSanitizer follows the dynamic TLS that dlopen()ed libraries (here Qt's image
+// plugins and what they load) hand out through __tls_get_addr, and with Debian 12's glibc it
+// can record a range that is no memory at all. The leak check at exit then scans it, and its
+// tracer dies with SIGSEGV or hangs, after every test passed. Leaks are still found in the heap,
+// the stacks and the static TLS.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+#endif
+#endif
+
 namespace {
 QtMessageHandler qtHandler = nullptr;
 
