@@ -13,6 +13,26 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+// clang 14's AddressSanitizer keeps its own allocator and does not lock it across a fork: a
+// child forked while the other thread allocates waits for ever on that allocator's lock,
+// whatever the reader does. There these tests prove nothing about the reader; they run in the
+// normal build (glibc's malloc is locked across a fork) and under ThreadSanitizer.
+#if defined(__SANITIZE_ADDRESS__)
+#define XLR_FORKED_CHILDREN_MAY_HANG_IN_MALLOC 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define XLR_FORKED_CHILDREN_MAY_HANG_IN_MALLOC 1
+#endif
+#endif
+#ifdef XLR_FORKED_CHILDREN_MAY_HANG_IN_MALLOC
+#define SKIP_WHERE_FORKED_CHILDREN_HANG_IN_MALLOC() \
+  GTEST_SKIP() << "AddressSanitizer's allocator can hang a child forked while another thread allocates"
+#else
+#define SKIP_WHERE_FORKED_CHILDREN_HANG_IN_MALLOC() static_cast<void>(0)
+#endif
+
 namespace xlr::test {
 
 // Forks `children` children while another thread calls `use` in a loop (once before the

@@ -141,6 +141,7 @@ TEST(SharedState, DoubleByteTextConvertedWithOneConverterPerThread) {
 // A child forked while another thread is in the code-page cache or one of the shared slots
 // still reads: the lock it needs is free in the child, and what it guards is whole.
 TEST(SharedState, ForkedChildReadsWhileAnotherThreadTakesEachLock) {
+  SKIP_WHERE_FORKED_CHILDREN_HANG_IN_MALLOC();
   const std::vector<uint8_t> bytes = {'a', 0xE9};
   const TXlrFormatSettings italian = TXlrFormatSettings::FromLocaleName(u"it-IT");
   int n = 0;

@@ -233,6 +233,7 @@ TEST(CryptoProvider, FactoryReplacedWhileAnotherThreadUsesIt) {
 
 // A child forked while another thread replaces the factory still gets one, and hashes.
 TEST(CryptoProvider, ForkedChildHashesWhileTheFactoryIsReplaced) {
+  SKIP_WHERE_FORKED_CHILDREN_HANG_IN_MALLOC();
   const auto use = [] {
     InitXlrCrypto();
     for (int i = 0; i < 10; ++i) EncryptionFactory();

@@ -147,6 +147,7 @@ TEST(FormulaRecordTest, ShortBodiesAreInvalid) {
 
 // A child forked while another thread replaces the converter still reads formula texts.
 TEST(FormulaRecordTest, ForkedChildReadsFormulasWhileTheConverterIsReplaced) {
+  SKIP_WHERE_FORKED_CHILDREN_HANG_IN_MALLOC();
   const TFormulaRecord f(0, 0, TSingleFormulaValue::Number(3), 0, TFormulaTokens{{}, 0, u"A1"});
   const int failed = xlr::test::ForkWhileUsed(
       [&] {
