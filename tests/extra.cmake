@@ -150,6 +150,11 @@ if(TARGET xlr-dump AND QV_HAVE_PYTHON)
     COMMAND ${QV_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/dump/check_dump_usage.py
       $<TARGET_FILE:xlr-dump> ${CMAKE_BINARY_DIR}/dump-usage)
   set_tests_properties(dump-usage PROPERTIES TIMEOUT 120)
+  # Output that cannot be written: a full disk, a pipe closed early, stdout closed.
+  add_test(NAME dump-output
+    COMMAND ${QV_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/dump/check_dump_output.py
+      $<TARGET_FILE:xlr-dump> ${CMAKE_BINARY_DIR}/dump-output)
+  set_tests_properties(dump-output PROPERTIES TIMEOUT 300)
   # Every corpus file dumped byte for byte the same read on one thread and on four.
   if(QV_CORPUS_FOUND)
     add_test(NAME dump-threads

@@ -8,12 +8,14 @@
 // threads the reading and the writing may keep busy (by default the usable cores: the
 // affinity mask within the CPU quota); --worker-min-bytes sets the size from which the
 // reader inflates a compressed part on its worker (the tests give 0). --help prints the
-// usage; a command line it cannot take is a usage error (exit 2), a file it cannot read an
-// "error" line (exit 1).
+// usage and the output's format; a command line it cannot take is a usage error (exit 2), a
+// file it cannot read an "error" line (exit 1), and output it cannot write a line on stderr
+// (exit 1).
 //
 // workbook <sheets> <active>; then per sheet: sheet <n> <name>, and its cells in row
 // order: <A1> <n|s|b|e> <value> [F]. Only cells with a value are written.
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -76,6 +78,22 @@ using namespace xlr;
 
 namespace {
 
+// The output could not be written (a full disk, a pipe closed by its reader): the errno of
+// the failed call. Thrown on the thread that writes stdout; main says so on stderr.
+struct TWriteFailed {
+  int Error;
+};
+
+void writeOut(std::string_view text) {
+  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) throw TWriteFailed{errno};
+}
+
+// What stdio still holds, written, and stdout closed: a write that fails only then (the last
+// block on a full disk, a file system that reports on close) fails the run too.
+void closeOut() {
+  if (std::fflush(stdout) != 0 || std::fclose(stdout) != 0) throw TWriteFailed{errno};
+}
+
 // The output, written to stdout in blocks of about 64 KB: a buffer that small is made
 // and first touched in no time, and stays in the cache. Writers ask for room first and
 // then fill it through a plain pointer. A buffer that is not stdout's only collects.
@@ -99,8 +117,9 @@ public:
   }
   std::string_view Text() const { return {FBuf.get(), static_cast<size_t>(FPos - FBuf.get())}; }
   void Flush() {
-    std::fwrite(FBuf.get(), 1, static_cast<size_t>(FPos - FBuf.get()), stdout);
+    const std::string_view text = Text();
     FPos = FBuf.get();
+    writeOut(text);
   }
 
 private:
@@ -1095,8 +1114,7 @@ bool dumpSheetThreaded(const TCellList& cells) {
       own.Text.Clear();
       dumpRows(own.Text, cells, starts[k], starts[k + 1], ownState);
     }
-    const std::string_view text = written->Text();
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    writeOut(written->Text());
     board.Written(k, std::move(run));
   }
   return true;
@@ -1127,7 +1145,7 @@ void readAheadCode() {
 #endif
 }
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   readAheadCode();
   programs::KeepFreedMemory();
   std::string password;
@@ -1161,14 +1179,27 @@ int main(int argc, char** argv) {
   };
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
-      std::fputs(usageText, stdout);
-      std::fputs(
-          "Writes the cells of the workbook FILE as tab-separated lines.\n"
+      writeOut(usageText);
+      writeOut(
+          "Writes the cells of the workbook FILE to standard output.\n"
           "  --password PASSWORD  the password of an encrypted workbook\n"
           "  --free               free the workbook before the process ends\n"
           "  --threads N          the threads reading and writing may keep busy (default: the usable cores)\n"
-          "  --worker-min-bytes N the part size from which a worker inflates ahead\n",
-          stdout);
+          "  --worker-min-bytes N the part size from which a worker inflates ahead\n"
+          "The output is UTF-8, one line per record, its fields separated by TABs:\n"
+          "  workbook <sheet count> <active sheet>\n"
+          "  sheet <number> <name>      for each sheet, followed by its cells row by row:\n"
+          "  <A1> <type> <value> [F]    one per cell with a value; type n number (a date as its serial),\n"
+          "                             s string, b boolean (TRUE or FALSE), e error (#N/A, ...);\n"
+          "                             F when the value is a formula's cached result\n"
+          "Sheets count from 1. Backslash, LF, CR and TAB in names and strings are written \\\\, \\n,\n"
+          "\\r and \\t.\n"
+          "Exit status:\n"
+          "  0  the workbook was written\n"
+          "  1  FILE cannot be read: the output is then one line \"error<TAB>message\" (on standard\n"
+          "     output, not standard error); or the output cannot be written (said on standard error)\n"
+          "  2  the command line cannot be taken (said on standard error, with the usage)\n");
+      closeOut();
       return 0;
     }
     if (std::strcmp(argv[i], "--password") == 0) {
@@ -1223,16 +1254,15 @@ int main(int argc, char** argv) {
     // the system takes its memory back at once. Sanitizer builds always tear it down, so
     // that leaks still show.
     console.Flush();
-    if (!freeWorkbook) {
-      std::fflush(stdout);
-      std::_Exit(0);
-    }
+    closeOut();
+    if (!freeWorkbook) std::_Exit(0);
   } catch (const EXlrException& e) {
     console.Clear();
     console.Put("error\t");
     putEscaped(console, e.Message());
     console.Put('\n');
     console.Flush();
+    closeOut();
     return 1;
   } catch (const std::exception& e) {
     console.Clear();
@@ -1240,8 +1270,20 @@ int main(int argc, char** argv) {
     console.Put(e.what());
     console.Put('\n');
     console.Flush();
+    closeOut();
     return 1;
   }
-  console.Flush();
   return 0;
+}
+
+// A pipe closed by its reader ends the program by SIGPIPE, quietly, as it ends other
+// filters (xlr-dump FILE | head); where SIGPIPE is ignored, the write fails and is said.
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const TWriteFailed& e) {
+    std::fprintf(stderr, "xlr-dump: cannot write the output: %s\n",
+                 e.Error != 0 ? std::strerror(e.Error) : "the write failed");
+    return 1;
+  }
 }

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """xlr-dump's command line as a user meets it: --help, an option without its value, an
-option it does not know, a second file, a folder in place of a file.
+option it does not know, a second file, a folder in place of a file; and --help names each
+exit status these give, and says that a file it cannot read is a line of the output.
 
 usage: check_dump_usage.py XLR_DUMP OUT_DIR
 """
 import os
+import re
 import subprocess
 import sys
 
@@ -47,6 +49,15 @@ def main():
             print("xlr-dump %s: exit %d, stdout %r, stderr %r; expected exit %d, stdout %r, stderr %r"
                   % (" ".join(args), run.returncode, stdout[:300], stderr[:300], code, out, err))
             failures += 1
+    help_text = subprocess.run([xlr_dump, "--help"], capture_output=True, timeout=60).stdout.decode("utf-8", "replace")
+    statuses = help_text.partition("\nExit status:\n")[2]
+    listed = {int(n) for n in re.findall(r"^  (\d+)  ", statuses, re.M)}
+    given = {code for _, code, _, _ in cases}
+    if listed != given or 'one line "error<TAB>message" (on standard output' not in " ".join(statuses.split()):
+        print("xlr-dump --help lists exit statuses %s (the cases give %s), and says that a file it cannot read is "
+              "an error line on standard output: %s\n%s" % (sorted(listed), sorted(given), "error<TAB>" in statuses,
+                                                           help_text))
+        failures += 1
     print("%d case(s), %d failure(s)" % (len(cases), failures))
     return 1 if failures else 0
 
