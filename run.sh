@@ -3,10 +3,20 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 # Nothing is installed or built for a program that could not be shown. The check needs only
-# Python's standard library; without Python it can only see that a display is named.
+# Python's standard library; without Python it can only see that a display is named. Its
+# exit status says whether the display answers; a check that fails otherwise (a Python
+# traceback) is shown as what it is, and does not keep the program from starting.
 why=""
 if [ -x /usr/bin/python3 ]; then
-  why=$(/usr/bin/python3 tools/check_display.py 2>&1) || true
+  status=0
+  said=$(/usr/bin/python3 tools/check_display.py 2>&1) || status=$?
+  if [ "$status" -eq 3 ]; then
+    why=$said
+  elif [ "$status" -ne 0 ]; then
+    echo "run.sh: the check of the display failed (tools/check_display.py, exit status $status); going on" \
+      "without it. It said:" >&2
+    printf '%s\n' "$said" >&2
+  fi
 elif [ -z "${DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   why="DISPLAY is not set"
 fi

@@ -176,9 +176,10 @@ endif()
 
 # run.sh, test.sh and .ci/run, each run from a copy of the source folder with stand-ins for
 # apt-get, dpkg-query and CMake: another apt's lock, a display that does not answer, CI
-# without the corpus, test.sh's build folders and what it says without the corpus.
+# without the corpus, test.sh's build folders and what it says without the corpus, a user
+# without sudo.
 if(QV_HAVE_PYTHON)
-  foreach(case apt-lock display ci-corpus test-sh)
+  foreach(case apt-lock display ci-corpus test-sh no-sudo)
     add_test(NAME scripts/${case}
       COMMAND ${QV_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/scripts/check_scripts.py ${case} ${CMAKE_SOURCE_DIR}
         ${CMAKE_BINARY_DIR}/scripts)

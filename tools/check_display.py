@@ -5,7 +5,8 @@ nothing may be installed yet.
 
 usage: check_display.py
 Exit 0 when the display answers (or Qt is told to draw elsewhere: QT_QPA_PLATFORM other
-than xcb); else exit 1 and say why on stderr.
+than xcb); else exit 3 and say why on stderr (a status of its own: Python's for a fault of
+the check, an uncaught exception, is 1).
 
 Qt draws through X11 here (on a Wayland desktop, XWayland gives DISPLAY): the check opens a
 connection to the X server as a client does, with the cookie of XAUTHORITY (else
@@ -17,6 +18,7 @@ import struct
 import sys
 
 TIMEOUT = 5
+NO_DISPLAY = 3
 
 
 def parse_display(display):
@@ -131,7 +133,7 @@ def main():
         why = check_x(display)
     if why:
         print(why, file=sys.stderr)
-        return 1
+        return NO_DISPLAY
     return 0
 
 

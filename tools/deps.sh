@@ -76,9 +76,18 @@ qv_install_deps() {
     fi
   done
   if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
     local sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    if [ "$(id -u)" -ne 0 ]; then
+      if ! command -v sudo >/dev/null 2>&1; then
+        echo "error: these Debian packages are missing, and must be installed as root (there is no sudo here):" \
+          "${missing[*]}" >&2
+        echo "As root, run: apt-get update && apt-get install ${missing[*]}" >&2
+        echo "Then run this again." >&2
+        return 1
+      fi
+      sudo="sudo"
+    fi
+    echo "Installing: ${missing[*]}"
     qv_wait_for_apt
     # apt-get waits itself for what is left of that time, should another apt start meanwhile.
     local lock_wait=(-o "DPkg::Lock::Timeout=$(( QV_APT_WAIT_LEFT > 10 ? QV_APT_WAIT_LEFT : 10 ))")

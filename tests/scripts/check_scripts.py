@@ -8,10 +8,15 @@ usage: check_scripts.py CASE SOURCE_DIR OUT_DIR
 CASE: apt-lock   test.sh waits, a bounded time and saying so, for another apt's lock
       display    run.sh stops before installing or building for a display that does not
                  answer, goes on for one that does, and builds in its own folder with only
-                 the program's packages
-      ci-corpus  .ci/run stops at once without the corpus
+                 the program's packages; a display check that fails (a Python traceback) is
+                 not taken for the display's answer
+      ci-corpus  .ci/run stops at once without the corpus; a relative QV_SHARED_DIR is the
+                 caller's folder
       test-sh    test.sh without the corpus: its three build folders, the corpus warning
-                 said once (CMake's real configure step)
+                 said once (CMake's real configure step); a relative QV_SHARED_DIR is the
+                 caller's folder
+      no-sudo    run as a user other than root: packages installed through sudo, and
+                 without sudo the missing ones named, and a stop before apt-get
 """
 import os
 import shutil
@@ -70,6 +75,11 @@ FAKE_CTEST = r"""#!/bin/sh
 echo "$*" >>"$QV_FAKE_LOG/ctest.log"
 """
 FAKE_NPM = "#!/bin/sh\nexit 0\n"
+# A user other than root.
+FAKE_ID = r"""#!/bin/sh
+[ "$1" = -u ] && { echo 1000; exit 0; }
+exec /usr/bin/id "$@"
+"""
 
 
 def check(ok, what):
@@ -256,6 +266,8 @@ def display(source, out):
         check(nothing_done(), "run.sh with %s installs and builds nothing" % name)
         check(took < 10, "run.sh with %s stops at once (%.1f s)" % (name, took))
 
+    display_check_fails(stage, env)
+
     p, live, auth = start_xvfb(stage.root)
     try:
         # A server that refuses this user: why is said.
@@ -293,6 +305,32 @@ def display(source, out):
         p.wait()
 
 
+def display_check_fails(stage, env):
+    """run.sh goes by the display check's exit status: one that fails as a check (a Python
+    traceback) is not taken for the display's answer, and one that answers goes on,
+    whatever it says."""
+    check_display = os.path.join(stage.clone, "tools", "check_display.py")
+    with open(check_display) as f:
+        real = f.read()
+    try:
+        for name, text in [
+            ("raises", 'raise RuntimeError("the stand-in check fails")\n'),
+            ("answers with a warning", 'import sys\nprint("a warning", file=sys.stderr)\n'),
+        ]:
+            with open(check_display, "w") as f:
+                f.write(text)
+            code, text, _ = stage.run("run.sh", DISPLAY=":0", QV_FAKE_APT_EXIT="0", **env)
+            check("needs a graphical display" not in text and len(stage.calls("cmake")) == 1,
+                  "run.sh with a display check that %s goes on to build: exit %d, says:\n%s" % (name, code, text))
+            if name == "raises":
+                check("the check of the display failed (tools/check_display.py, exit status 1)" in text
+                      and "RuntimeError: the stand-in check fails" in text,
+                      "run.sh says that the display check failed, and how:\n" + text)
+    finally:
+        with open(check_display, "w") as f:
+            f.write(real)
+
+
 def ci_corpus(source, out):
     stage = Stage(source, out, "ci-corpus")
     # .ci/run's own check only: test.sh stands in.
@@ -306,32 +344,76 @@ def ci_corpus(source, out):
         check(code != 0 and "error: CI needs the real-file corpus, and it is not at %s" % missing in text
               and "test.sh ran" not in text and took < 10,
               ".ci/run with %s: exit %d, says:\n%s" % (name, code, text))
-    for folder, extra in [(beside, {}), (elsewhere, {"QV_SHARED_DIR": elsewhere})]:
+    # A relative QV_SHARED_DIR is the caller's folder (the stage's root), not the repository's.
+    for folder, extra in [(beside, {}), (elsewhere, {"QV_SHARED_DIR": elsewhere}),
+                          (elsewhere, {"QV_SHARED_DIR": "elsewhere"})]:
         os.makedirs(os.path.join(folder, "corpus"), exist_ok=True)
         open(os.path.join(folder, "corpus", "MANIFEST.tsv"), "w").close()
         code, text, _ = stage.run(".ci/run", **extra)
         check(code == 0 and "test.sh ran with QV_SHARED_DIR=%s\n" % folder in text,
-              ".ci/run with the corpus at %s: exit %d, says:\n%s" % (folder, code, text))
+              ".ci/run with the corpus at %s (%s): exit %d, says:\n%s" % (folder, extra, code, text))
 
 
 def test_sh(source, out):
     stage = Stage(source, out, "test-sh")
     missing = os.path.join(stage.root, "no-corpus")
     # CMake's real configure step; the build does nothing, so the run ends at the first
-    # ThreadSanitizer test, which is not there.
-    code, text, _ = stage.run("test.sh", timeout=300, QV_FAKE_CMAKE="real", QV_SHARED_DIR=missing, JOBS="2")
-    configured = [c.split(" -B ")[1].split()[0] for c in stage.calls("cmake") if " -B " in c]
+    # ThreadSanitizer test, which is not there. QV_SHARED_DIR relative to the caller's folder.
+    code, text, _ = stage.run("test.sh", timeout=300, QV_FAKE_CMAKE="real", QV_SHARED_DIR="no-corpus", JOBS="2")
+    configures = [c for c in stage.calls("cmake") if " -B " in c]
+    configured = [c.split(" -B ")[1].split()[0] for c in configures]
     check(configured == ["build", "build-asan", "build-tsan"], "test.sh's build folders: %s" % configured)
+    check(all(" -DQV_SHARED_DIR=%s " % missing in c + " " for c in configures),
+          "test.sh gives each build the corpus folder from the caller's: %s" % configures)
     check(code != 0 and "build-tsan/tests/test_xlr_core" in text, "test.sh ran up to its TSan tests:\n" + text[-3000:])
     check(text.count("real-file corpus not found") == 1,
           "test.sh's configure steps say once that the corpus is missing (%d times):\n%s"
           % (text.count("real-file corpus not found"), text[-6000:]))
 
 
+def path_without(tool, folder):
+    """A PATH of the folder, which is made to hold links to what the PATH has but the tool."""
+    os.makedirs(folder)
+    for d in os.environ["PATH"].split(os.pathsep):
+        if not os.path.isdir(d):
+            continue
+        for name in os.listdir(d):
+            link = os.path.join(folder, name)
+            if name != tool and not os.path.lexists(link) and os.access(os.path.join(d, name), os.X_OK):
+                os.symlink(os.path.join(d, name), link)
+    return folder
+
+
+def no_sudo(source, out):
+    stage = Stage(source, out, "no-sudo")
+    with open(os.path.join(stage.bin, "id"), "w") as f:
+        f.write(FAKE_ID)
+    os.chmod(os.path.join(stage.bin, "id"), 0o755)
+    env = dict(QV_FAKE_MISSING="clang qt6-base-dev", QV_FAKE_APT_EXIT="0", QT_QPA_PLATFORM="offscreen")
+    # With sudo: apt-get through it.
+    code, text, _ = stage.run("test.sh", **env)
+    sudo = stage.calls("sudo")
+    check(len(sudo) == 2 and sudo[0].startswith("apt-get ") and "apt-get " in sudo[1] and "clang" in sudo[1],
+          "test.sh as another user installs through sudo: %s\n%s" % (sudo, text))
+    # Without: the missing packages named, and nothing run as root.
+    os.remove(os.path.join(stage.bin, "sudo"))
+    path = stage.bin + os.pathsep + path_without("sudo", os.path.join(stage.root, "path-without-sudo"))
+    # run.sh needs only the program's packages.
+    for script, missing in (("test.sh", "qt6-base-dev clang"), ("run.sh", "qt6-base-dev")):
+        code, text, _ = stage.run(script, PATH=path, **env)
+        check(code == 1 and "must be installed as root (there is no sudo here): %s\n" % missing in text
+              and "apt-get install %s\n" % missing in text and "not found" not in text,
+              "%s as another user without sudo: exit %d, says:\n%s" % (script, code, text))
+        check(stage.calls("apt-get") == [] and stage.calls("cmake") == [],
+              "%s without sudo runs neither apt-get nor cmake: %s %s"
+              % (script, stage.calls("apt-get"), stage.calls("cmake")))
+
+
 def main():
     case, source, out = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
     os.makedirs(out, exist_ok=True)
-    {"apt-lock": apt_lock, "display": display, "ci-corpus": ci_corpus, "test-sh": test_sh}[case](source, out)
+    {"apt-lock": apt_lock, "display": display, "ci-corpus": ci_corpus, "test-sh": test_sh,
+     "no-sudo": no_sudo}[case](source, out)
     print("%s: %d failure(s)" % (case, len(FAILURES)))
     return 1 if FAILURES else 0
 
