@@ -418,10 +418,17 @@ void TfrmMain::BuildViewArea() {
   }
   sbExit3 = SpeedButton(PanelShowArticoli, QStringLiteral("Chiudi"), QStringLiteral("Esci dalle foto dei prodotti"));
 
-  SheetPanel = Panel(ScreenPanelContainer, QStringLiteral("SheetPanel"));
+  SheetPanel = new TOverlayPanel(ScreenPanelContainer);
+  SheetPanel->setObjectName(QStringLiteral("SheetPanel"));
+  SheetPanel->setFrameShape(QFrame::NoFrame);
   SheetPanel->installEventFilter(this);
   sbExit = SpeedButton(SheetPanel, QStringLiteral("Chiudi"), QStringLiteral("Esci dalla scheda prodotto"));
   sbAdd = SpeedButton(SheetPanel, QStringLiteral("Aggiungi al confronto"));
+  // The card covers the parameter panel; Tab goes from left to right across its buttons.
+  SheetPanel->Covered = ScreenPanelScroll;
+  SheetPanel->FirstFocus = sbExit;
+  SheetPanel->CloseButton = sbExit;
+  QWidget::setTabOrder(sbAdd, sbExit);
   PanelImageSheet = Panel(SheetPanel, QStringLiteral("PanelImageSheet"));
   ImageSheet = new QLabel(PanelImageSheet);
   ImageSheet->setAlignment(Qt::AlignCenter);
@@ -597,6 +604,7 @@ void TfrmMain::ConnectHandlers() {
   }
   connect(SG, &QTableView::doubleClicked, this, [this] { SGDblClick(); });
   connect(sbExit, &QToolButton::clicked, this, [this] { sbExitClick(); });
+  connect(SheetPanel, &TOverlayPanel::ReturnFocus, this, [this](QWidget* before) { GiveFocusBack(before); });
   connect(sbAdd, &QToolButton::clicked, this, [this] { sbAddClick(); });
   connect(sbExit2, &QToolButton::clicked, this, [this] { sbExit2Click(); });
   for (int k = 1; k <= 8; ++k) connect(sbClearC[k], &QToolButton::clicked, this, [this, k] { sbClearClick(k); });
@@ -828,6 +836,15 @@ void TfrmMain::mnuUscitaClick() { close(); }
 void TfrmMain::ProcessMessages() {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   ClearUpperVectorState();  // what painting left would slow down what this thread does next
+}
+
+void TfrmMain::GiveFocusBack(QWidget* before) {
+  // Never to a text box of the configuration by default: the next key would go into the file names.
+  for (QWidget* w : {before, static_cast<QWidget*>(SG), static_cast<QWidget*>(sbLoad)})
+    if (w && w->window() == this && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus) {
+      w->setFocus(Qt::OtherFocusReason);
+      return;
+    }
 }
 
 void TfrmMain::DiscardUserInput() {

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
@@ -24,6 +25,7 @@
 #include "FakePlatform.h"
 #include "TestFolder.h"
 #include "FakeWorkbook.h"
+#include "app/core/Config.h"
 #include "app/core/catalogue/CatalogueText.h"
 #include "app/core/catalogue/WorkbookReader.h"
 #include "app/ui/AppWindows.h"
@@ -117,9 +119,10 @@ class SampleWindowTest : public ::testing::Test {
     return W->Memo->count() ? W->Memo->item(W->Memo->count() - 1)->text().section(QStringLiteral(" > "), 1) : QString();
   }
   static void Press(QWidget* w, int key) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString();  // what a text box types
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QApplication::sendEvent(w, &release);
   }
 
@@ -440,6 +443,95 @@ TEST_F(SampleWindowTest, TheKeyboardReachesEveryControl) {
   EXPECT_EQ(QApplication::focusWidget(), clear);
   Press(clear, Qt::Key_Space);
   EXPECT_EQ(ui.Panel.Field(kCategoria)->State, TListState::Free);
+}
+
+TEST_F(SampleWindowTest, LetturaByKeyboardKeepsTheFocusAndLeavesTheFileNamesAlone) {
+  W->mnuConfig->trigger();  // the configuration panel open, its file names next in the Tab order
+  Settle();
+  ASSERT_TRUE(W->FilenameEdit1->isVisible());
+  const QString name = W->FilenameEdit1->text();
+  ASSERT_FALSE(name.isEmpty());
+  // Space on "Lettura", then again to read once more (the first time without "Ripristina"
+  // enabled, the second with it), then "Salva".
+  W->sbLoad->setFocus(Qt::TabFocusReason);
+  for (int read = 1; read <= 2; ++read) {
+    SCOPED_TRACE(read);
+    Press(QApplication::focusWidget(), Qt::Key_Space);
+    Settle();
+    ASSERT_GT(W->SG->model()->rowCount(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), W->sbLoad);
+  }
+  W->btnSalvaDefault->click();
+  QStringList lines;
+  ASSERT_TRUE(ReadConfigFile(W->DefaultConfigFile(), lines));
+  EXPECT_EQ(lines.value(0).toStdString(), name.toStdString());
+  EXPECT_EQ(W->FilenameEdit1->text().toStdString(), name.toStdString());
+
+  // A control that the reading replaces (the panel's lists): the focus goes to the grid.
+  Ui().ArC[kCategoria]->setFocus();
+  W->sbLoad->click();
+  Settle();
+  EXPECT_EQ(QApplication::focusWidget(), W->SG);
+}
+
+TEST_F(SampleWindowTest, TheCardKeepsTheKeyboardAndTheMouseFromThePanelUnderIt) {
+  for (const int card : {1, 2}) {
+    SCOPED_TRACE(card);
+    Open(kLarge, 1, card);
+    const int rows = W->SG->model()->rowCount();
+    // Enter on LAM-035's row: the card takes the focus; Tab and Shift+Tab go round its controls.
+    W->SG->setCurrentIndex(W->SG->model()->index(Row(QStringLiteral("LAM-035")), 0));
+    W->SG->setFocus();
+    Press(W->SG, Qt::Key_Return);
+    ASSERT_TRUE(W->SheetPanel->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), W->sbExit);
+    for (const int key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+      std::set<QWidget*> reached;
+      for (int i = 0; i < 8; ++i) {
+        Press(QApplication::focusWidget(), key);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus && W->SheetPanel->isAncestorOf(focus)) << (focus ? focus->metaObject()->className() : "none");
+        reached.insert(focus);
+      }
+      EXPECT_TRUE(reached.count(W->sbAdd) && reached.count(W->sbExit));
+    }
+    // Keys and clicks given to the panel's controls under the card do nothing: no price chosen,
+    // no range dialog.
+    bool rangeOpened = false;
+    QTimer::singleShot(0, W->frmRange, [&] {
+      rangeOpened = W->frmRange->isVisible();
+      W->frmRange->reject();
+    });
+    Press(Ui().ArC[kPrezzo], Qt::Key_Down);
+    Press(Ui().ArR[kPrezzo], Qt::Key_Return);
+    QMouseEvent click(QEvent::MouseButtonRelease, QPointF(2, 2), Ui().ArR[kPrezzo]->mapToGlobal(QPointF(2, 2)),
+                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(Ui().ArR[kPrezzo], &click);
+    Settle();
+    EXPECT_FALSE(rangeOpened);
+    EXPECT_TRUE(W->SheetPanel->isVisible());
+    EXPECT_EQ(Ui().Panel.Field(kPrezzo)->State, TListState::Free);
+    EXPECT_EQ(W->SG->model()->rowCount(), rows);
+
+    // Escape closes it; the focus is back on the grid, and the panel takes keys again.
+    Press(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(W->SheetPanel->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), W->SG);
+    Press(Ui().ArC[kCategoria], Qt::Key_Down);
+    EXPECT_EQ(Ui().Panel.Field(kCategoria)->State, TListState::Chosen);
+    W->sbReload->click();
+    Settle();
+  }
+  // Opened with "Scheda" from the photo pages, closed with "Chiudi": the focus is on "Scheda" again.
+  W->sbFoto->click();
+  Settle();
+  W->sbScheda[2]->setFocus();
+  Press(W->sbScheda[2], Qt::Key_Space);
+  ASSERT_TRUE(W->SheetPanel->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), W->sbExit);
+  Press(W->sbExit, Qt::Key_Space);
+  EXPECT_TRUE(W->PanelShowArticoli->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), W->sbScheda[2]);
 }
 
 TEST_F(SampleWindowTest, TheTabletDialogFollowsTheArrowKeys) {

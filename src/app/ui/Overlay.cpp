@@ -1,0 +1,52 @@
+#include "app/ui/Overlay.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QKeyEvent>
+
+namespace qv {
+
+TOverlayPanel::TOverlayPanel(QWidget* parent) : QFrame(parent) {}
+
+bool TOverlayPanel::event(QEvent* event) {
+  if (event->type() == QEvent::ShowToParent) {
+    FFocusBefore = window()->focusWidget();
+    // Into the panel first: a covered control that loses the focus by being disabled hands it
+    // on to the next control in the window, wherever that is.
+    if (FirstFocus) FirstFocus->setFocus(Qt::OtherFocusReason);
+    if (Covered) Covered->setEnabled(false);
+  } else if (event->type() == QEvent::HideToParent) {
+    if (Covered) Covered->setEnabled(true);
+    const QWidget* focus = window()->focusWidget();
+    if (focus && isAncestorOf(focus)) emit ReturnFocus(FFocusBefore);
+    FFocusBefore = nullptr;
+  }
+  return QFrame::event(event);
+}
+
+void TOverlayPanel::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && CloseButton &&
+      CloseButton->isVisible() && CloseButton->isEnabled()) {
+    CloseButton->click();
+    return;
+  }
+  QFrame::keyPressEvent(event);
+}
+
+bool TOverlayPanel::focusNextPrevChild(bool next) {
+  // Hiding asks for a control to take the focus on: it goes back where it was instead, once
+  // the panel is hidden.
+  if (isHidden()) return true;
+  QWidget* start = window()->focusWidget();
+  if (!start || !isAncestorOf(start)) start = this;
+  for (QWidget* w = start;;) {
+    w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+    if (w == start) return start != this;
+    if (isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
+      w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      return true;
+    }
+  }
+}
+
+}  // namespace qv
