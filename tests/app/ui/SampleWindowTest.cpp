@@ -28,6 +28,7 @@
 #include "app/core/Config.h"
 #include "app/core/catalogue/CatalogueText.h"
 #include "app/core/catalogue/WorkbookReader.h"
+#include "app/platform/QtPlatform.h"
 #include "app/ui/AppWindows.h"
 #include "app/ui/CatalogueUi.h"
 #include "app/ui/Elide.h"
@@ -532,6 +533,28 @@ TEST_F(SampleWindowTest, TheCardKeepsTheKeyboardAndTheMouseFromThePanelUnderIt) 
   Press(W->sbExit, Qt::Key_Space);
   EXPECT_TRUE(W->PanelShowArticoli->isVisible());
   EXPECT_EQ(QApplication::focusWidget(), W->sbScheda[2]);
+}
+
+TEST_F(SampleWindowTest, TheCutListOfComparedProductsShowsWholeInATooltipAfterEachConfirmation) {
+  Open(kSmall);
+  W->sbFoto->click();
+  Settle();
+  for (int k = 1; k <= 6; ++k) W->sbSel[k]->click();
+  Settle();
+  QLabel* list = W->LabelProdConfronto;
+  ASSERT_TRUE(list->text().endsWith(QChar(0x2026))) << list->text().toStdString();
+  EXPECT_EQ(list->toolTip().toStdString(), W->Confronto.ProductList().toStdString());
+  // Each addition ends with the program's box over the window, closed as a user would. The
+  // window is active again after it, as it would be under a window manager: Qt shows tooltips
+  // (and takes keys) in the active window only.
+  ASSERT_EQ(QApplication::activeWindow(), W.get());
+  TQtMessageBoxes boxes;
+  QTimer::singleShot(0, [] {
+    if (QWidget* box = QApplication::activeModalWidget()) box->close();
+  });
+  boxes.Information(QStringLiteral("Il codice LAMPADA CUPOLA è stato inserito nel modulo di confronto."));
+  Settle();
+  EXPECT_EQ(QApplication::activeWindow(), W.get());
 }
 
 TEST_F(SampleWindowTest, TheTabletDialogFollowsTheArrowKeys) {
