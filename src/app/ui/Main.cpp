@@ -424,8 +424,7 @@ void TfrmMain::BuildViewArea() {
   SheetPanel->installEventFilter(this);
   sbExit = SpeedButton(SheetPanel, QStringLiteral("Chiudi"), QStringLiteral("Esci dalla scheda prodotto"));
   sbAdd = SpeedButton(SheetPanel, QStringLiteral("Aggiungi al confronto"));
-  // The card covers the parameter panel; Tab goes from left to right across its buttons.
-  SheetPanel->Covered = ScreenPanelScroll;
+  // Tab goes from left to right across the card's buttons.
   SheetPanel->FirstFocus = sbExit;
   SheetPanel->CloseButton = sbExit;
   QWidget::setTabOrder(sbAdd, sbExit);
@@ -735,6 +734,9 @@ void TfrmMain::TimerShowSplashTimer() {
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+  if ((event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) &&
+      (watched == SheetPanel || watched == PanelShowArticoli || watched == ScrollBoxConfronto))
+    CoverPanel();
   if (event->type() == QEvent::Resize) {
     if (watched == ScreenPanelContainer) {
       const QRect all(QPoint(0, 0), ScreenPanelContainer->size());
@@ -836,6 +838,15 @@ void TfrmMain::mnuUscitaClick() { close(); }
 void TfrmMain::ProcessMessages() {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   ClearUpperVectorState();  // what painting left would slow down what this thread does next
+}
+
+void TfrmMain::CoverPanel() {
+  // Under the card, the photo pages or the comparison the parameter panel takes no focus, key or
+  // click: Tab would walk through controls no one sees.
+  const bool covered = !SheetPanel->isHidden() || !PanelShowArticoli->isHidden() || !ScrollBoxConfronto->isHidden();
+  // Disabled with the focus, the panel would hand it on to the next control, wherever that is.
+  if (QWidget* focus = focusWidget(); covered && focus && ScreenPanelScroll->isAncestorOf(focus)) focus->clearFocus();
+  ScreenPanelScroll->setEnabled(!covered);
 }
 
 void TfrmMain::GiveFocusBack(QWidget* before) {

@@ -410,6 +410,8 @@ class TfrmMain : public QMainWindow {
   void PlaceConfrontoNames();
   void ShowProdottiInConfronto();
   void PlaceSheetButtons();
+  // The parameter panel is disabled while a view lies over it.
+  void CoverPanel();
   // Where the parameter panel's top lies in the view area; the card lies there too unless its
   // labels need more height.
   int PanelTopInView() const;

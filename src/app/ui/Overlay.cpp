@@ -11,12 +11,8 @@ TOverlayPanel::TOverlayPanel(QWidget* parent) : QFrame(parent) {}
 bool TOverlayPanel::event(QEvent* event) {
   if (event->type() == QEvent::ShowToParent) {
     FFocusBefore = window()->focusWidget();
-    // Into the panel first: a covered control that loses the focus by being disabled hands it
-    // on to the next control in the window, wherever that is.
     if (FirstFocus) FirstFocus->setFocus(Qt::OtherFocusReason);
-    if (Covered) Covered->setEnabled(false);
   } else if (event->type() == QEvent::HideToParent) {
-    if (Covered) Covered->setEnabled(true);
     const QWidget* focus = window()->focusWidget();
     if (focus && isAncestorOf(focus)) emit ReturnFocus(FFocusBefore);
     FFocusBefore = nullptr;

@@ -8,16 +8,15 @@ class QAbstractButton;
 
 namespace qv {
 
-// While it shows, the widget it covers takes neither the focus nor any input (keys, clicks,
-// the wheel), Tab and Shift+Tab go round its own controls, and Escape presses its close button.
-// Hidden while it has the focus, it asks for the focus to go back where it was before it showed.
+// Once shown it has the focus, Tab and Shift+Tab go round its own controls, and Escape presses
+// its close button. Hidden while it has the focus, it asks for the focus to go back where it was
+// before it showed. (What lies under it is its owner's to disable.)
 class TOverlayPanel : public QFrame {
   Q_OBJECT
  public:
   explicit TOverlayPanel(QWidget* parent = nullptr);
 
-  QWidget* Covered = nullptr;             // what it lies over
-  QWidget* FirstFocus = nullptr;          // takes the focus when it shows
+  QWidget* FirstFocus = nullptr;           // takes the focus when it shows
   QAbstractButton* CloseButton = nullptr;  // pressed by Escape
 
  signals:

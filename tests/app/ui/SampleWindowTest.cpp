@@ -535,6 +535,32 @@ TEST_F(SampleWindowTest, TheCardKeepsTheKeyboardAndTheMouseFromThePanelUnderIt) 
   EXPECT_EQ(QApplication::focusWidget(), W->sbScheda[2]);
 }
 
+TEST_F(SampleWindowTest, TabSkipsThePanelUnderThePhotoPagesAndTheComparison) {
+  Open(kSmall);
+  // Whether Tab, pressed round the whole window from `from`, ever reaches the panel's controls.
+  const auto tabReachesThePanel = [this](QWidget* from) {
+    from->setFocus();
+    for (int i = 0; i < 60; ++i) {
+      Press(QApplication::focusWidget() ? QApplication::focusWidget() : W.get(), Qt::Key_Tab);
+      QWidget* focus = QApplication::focusWidget();
+      if (focus && W->ScreenPanelScroll->isAncestorOf(focus)) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(tabReachesThePanel(W->EditProduttore));
+  W->sbFoto->click();
+  Settle();
+  W->sbSel[1]->click();
+  EXPECT_FALSE(tabReachesThePanel(W->sbSel[1]));
+  W->sbConfronto->click();
+  Settle();
+  ASSERT_TRUE(W->ScrollBoxConfronto->isVisible());
+  EXPECT_FALSE(tabReachesThePanel(W->sbExit2));
+  W->sbExit2->click();
+  Settle();
+  EXPECT_TRUE(tabReachesThePanel(W->EditProduttore));
+}
+
 TEST_F(SampleWindowTest, TheCutListOfComparedProductsShowsWholeInATooltipAfterEachConfirmation) {
   Open(kSmall);
   W->sbFoto->click();
