@@ -437,6 +437,9 @@ void TfrmMain::BuildViewArea() {
   SheetPanelScroll->setFrameShape(QFrame::NoFrame);
   SheetPanelScroll->setWidgetResizable(false);
   SheetPanelScroll->viewport()->setAutoFillBackground(false);
+  // As over the parameter panel, Tab goes to the card's buttons, not to an area that cannot show
+  // that it has the focus.
+  SheetPanelScroll->setFocusPolicy(Qt::NoFocus);
   SheetPanelLabels = new QWidget;
   SheetPanelScroll->setWidget(SheetPanelLabels);
   SheetPanelLabels->setAutoFillBackground(false);

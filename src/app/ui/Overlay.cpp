@@ -13,8 +13,11 @@ bool TOverlayPanel::event(QEvent* event) {
     FFocusBefore = window()->focusWidget();
     if (FirstFocus) FirstFocus->setFocus(Qt::OtherFocusReason);
   } else if (event->type() == QEvent::HideToParent) {
-    const QWidget* focus = window()->focusWidget();
-    if (focus && isAncestorOf(focus)) emit ReturnFocus(FFocusBefore);
+    if (const QWidget* focus = window()->focusWidget(); focus && isAncestorOf(focus)) {
+      emit ReturnFocus(FFocusBefore);
+      // Nowhere to go: keys are not to reach a hidden control.
+      if (QWidget* still = window()->focusWidget(); still && isAncestorOf(still)) still->clearFocus();
+    }
     FFocusBefore = nullptr;
   }
   return QFrame::event(event);

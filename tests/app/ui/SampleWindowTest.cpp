@@ -494,7 +494,8 @@ TEST_F(SampleWindowTest, TheCardKeepsTheKeyboardAndTheMouseFromThePanelUnderIt) 
         ASSERT_TRUE(focus && W->SheetPanel->isAncestorOf(focus)) << (focus ? focus->metaObject()->className() : "none");
         reached.insert(focus);
       }
-      EXPECT_TRUE(reached.count(W->sbAdd) && reached.count(W->sbExit));
+      // Its buttons only, which show the focus.
+      EXPECT_EQ(reached, (std::set<QWidget*>{W->sbAdd, W->sbExit}));
     }
     // Keys and clicks given to the panel's controls under the card do nothing: no price chosen,
     // no range dialog.
