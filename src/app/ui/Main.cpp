@@ -424,10 +424,9 @@ void TfrmMain::BuildViewArea() {
   SheetPanel->installEventFilter(this);
   sbExit = SpeedButton(SheetPanel, QStringLiteral("Chiudi"), QStringLiteral("Esci dalla scheda prodotto"));
   sbAdd = SpeedButton(SheetPanel, QStringLiteral("Aggiungi al confronto"));
-  // Tab goes from left to right across the card's buttons.
   SheetPanel->FirstFocus = sbExit;
   SheetPanel->CloseButton = sbExit;
-  QWidget::setTabOrder(sbAdd, sbExit);
+  QWidget::setTabOrder(sbAdd, sbExit);  // left to right, as they stand
   PanelImageSheet = Panel(SheetPanel, QStringLiteral("PanelImageSheet"));
   ImageSheet = new QLabel(PanelImageSheet);
   ImageSheet->setAlignment(Qt::AlignCenter);
