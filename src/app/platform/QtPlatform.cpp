@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QUrl>
 
 #include "app/core/StrFun.h"
@@ -20,9 +21,14 @@ namespace {
 
 QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
                                     QMessageBox::StandardButtons buttons) {
-  QMessageBox box(icon, caption, PlainLineBreaks(text), buttons, QApplication::activeWindow());
+  const QPointer<QWidget> owner = QApplication::activeWindow();
+  QMessageBox box(icon, caption, PlainLineBreaks(text), buttons, owner);
   box.setTextFormat(Qt::PlainText);
-  return static_cast<QMessageBox::StandardButton>(box.exec());
+  const auto answer = static_cast<QMessageBox::StandardButton>(box.exec());
+  // The window under the box is active again, as a window manager makes it: without one nothing
+  // else does, and an inactive window takes no keys and shows no tooltips.
+  if (owner && owner->isVisible()) owner->activateWindow();
+  return answer;
 }
 
 QString EnvText(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }

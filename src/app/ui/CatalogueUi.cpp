@@ -14,6 +14,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -244,12 +245,17 @@ void TCatalogueUi::ProgressReset() { F.ProgressBar->setValue(F.ProgressBar->mini
 void TCatalogueUi::Timer2Timer() {
   if (FBusy) return;  // one reading at a time
   FBusy = true;
+  // Disabled with the focus, "Lettura" would hand it on to the next control, a file name of the
+  // configuration with its text selected: the next key would replace it. It goes back instead.
+  const QPointer<QWidget> focus = F.focusWidget();
+  if (focus == F.sbLoad) F.sbLoad->clearFocus();
   F.sbLoad->setEnabled(false);
   // "Lettura" is usable again however the reading ends, a failure after it included.
-  const auto ready = qScopeGuard([this] {
+  const auto ready = qScopeGuard([this, focus] {
     FLoadingLabel->hide();
     F.sbLoad->setEnabled(true);
     FBusy = false;
+    F.GiveFocusBack(focus);
   });
   ShowLoading();
 

@@ -418,10 +418,15 @@ void TfrmMain::BuildViewArea() {
   }
   sbExit3 = SpeedButton(PanelShowArticoli, QStringLiteral("Chiudi"), QStringLiteral("Esci dalle foto dei prodotti"));
 
-  SheetPanel = Panel(ScreenPanelContainer, QStringLiteral("SheetPanel"));
+  SheetPanel = new TOverlayPanel(ScreenPanelContainer);
+  SheetPanel->setObjectName(QStringLiteral("SheetPanel"));
+  SheetPanel->setFrameShape(QFrame::NoFrame);
   SheetPanel->installEventFilter(this);
   sbExit = SpeedButton(SheetPanel, QStringLiteral("Chiudi"), QStringLiteral("Esci dalla scheda prodotto"));
   sbAdd = SpeedButton(SheetPanel, QStringLiteral("Aggiungi al confronto"));
+  SheetPanel->FirstFocus = sbExit;
+  SheetPanel->CloseButton = sbExit;
+  QWidget::setTabOrder(sbAdd, sbExit);  // left to right, as they stand
   PanelImageSheet = Panel(SheetPanel, QStringLiteral("PanelImageSheet"));
   ImageSheet = new QLabel(PanelImageSheet);
   ImageSheet->setAlignment(Qt::AlignCenter);
@@ -431,6 +436,9 @@ void TfrmMain::BuildViewArea() {
   SheetPanelScroll->setFrameShape(QFrame::NoFrame);
   SheetPanelScroll->setWidgetResizable(false);
   SheetPanelScroll->viewport()->setAutoFillBackground(false);
+  // As over the parameter panel, Tab goes to the card's buttons, not to an area that cannot show
+  // that it has the focus.
+  SheetPanelScroll->setFocusPolicy(Qt::NoFocus);
   SheetPanelLabels = new QWidget;
   SheetPanelScroll->setWidget(SheetPanelLabels);
   SheetPanelLabels->setAutoFillBackground(false);
@@ -597,6 +605,7 @@ void TfrmMain::ConnectHandlers() {
   }
   connect(SG, &QTableView::doubleClicked, this, [this] { SGDblClick(); });
   connect(sbExit, &QToolButton::clicked, this, [this] { sbExitClick(); });
+  connect(SheetPanel, &TOverlayPanel::ReturnFocus, this, [this](QWidget* before) { GiveFocusBack(before); });
   connect(sbAdd, &QToolButton::clicked, this, [this] { sbAddClick(); });
   connect(sbExit2, &QToolButton::clicked, this, [this] { sbExit2Click(); });
   for (int k = 1; k <= 8; ++k) connect(sbClearC[k], &QToolButton::clicked, this, [this, k] { sbClearClick(k); });
@@ -727,6 +736,9 @@ void TfrmMain::TimerShowSplashTimer() {
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+  if ((event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) &&
+      (watched == SheetPanel || watched == PanelShowArticoli || watched == ScrollBoxConfronto))
+    CoverPanel();
   if (event->type() == QEvent::Resize) {
     if (watched == ScreenPanelContainer) {
       const QRect all(QPoint(0, 0), ScreenPanelContainer->size());
@@ -828,6 +840,24 @@ void TfrmMain::mnuUscitaClick() { close(); }
 void TfrmMain::ProcessMessages() {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   ClearUpperVectorState();  // what painting left would slow down what this thread does next
+}
+
+void TfrmMain::CoverPanel() {
+  // Under the card, the photo pages or the comparison the parameter panel takes no focus, key or
+  // click: Tab would walk through controls no one sees.
+  const bool covered = !SheetPanel->isHidden() || !PanelShowArticoli->isHidden() || !ScrollBoxConfronto->isHidden();
+  // Disabled with the focus, the panel would hand it on to the next control, wherever that is.
+  if (QWidget* focus = focusWidget(); covered && focus && ScreenPanelScroll->isAncestorOf(focus)) focus->clearFocus();
+  ScreenPanelScroll->setEnabled(!covered);
+}
+
+void TfrmMain::GiveFocusBack(QWidget* before) {
+  // Never to a text box of the configuration by default: the next key would go into the file names.
+  for (QWidget* w : {before, static_cast<QWidget*>(SG), static_cast<QWidget*>(sbLoad)})
+    if (w && w->window() == this && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus) {
+      w->setFocus(Qt::OtherFocusReason);
+      return;
+    }
 }
 
 void TfrmMain::DiscardUserInput() {

@@ -14,6 +14,7 @@
 #include "app/core/views/GridTexts.h"
 #include "app/core/views/PhotoPages.h"
 #include "app/core/views/UpdateCheck.h"
+#include "app/ui/Overlay.h"
 
 #include <QMainWindow>
 #include <QSet>
@@ -194,7 +195,7 @@ class TfrmMain : public QMainWindow {
   std::array<QToolButton*, 7> sbScheda{};  // "Scheda"
   QToolButton* sbExit3 = nullptr;          // "Chiudi"
   // Product card.
-  QFrame* SheetPanel = nullptr;
+  TOverlayPanel* SheetPanel = nullptr;
   QToolButton* sbExit = nullptr;  // "Chiudi"
   QToolButton* sbAdd = nullptr;   // "Aggiungi al confronto"
   QFrame* PanelImageSheet = nullptr;
@@ -249,6 +250,8 @@ class TfrmMain : public QMainWindow {
   void AggiornaStatusBar(int total, int selected);
   void SetStatusText(int panel, const QString& text);
   QString StatusText(int panel) const;
+  // The focus back to `before` when it can still take it, else to the grid or "Lettura".
+  void GiveFocusBack(QWidget* before);
   // Lets the window repaint during long work; user input waits.
   void ProcessMessages();
   // Drops the input that waited: what the user did to a window busy with long work, to controls
@@ -407,6 +410,8 @@ class TfrmMain : public QMainWindow {
   void PlaceConfrontoNames();
   void ShowProdottiInConfronto();
   void PlaceSheetButtons();
+  // The parameter panel is disabled while a view lies over it.
+  void CoverPanel();
   // Where the parameter panel's top lies in the view area; the card lies there too unless its
   // labels need more height.
   int PanelTopInView() const;

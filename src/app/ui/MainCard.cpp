@@ -237,7 +237,7 @@ void TfrmMain::SGDblClick() {
 }
 
 void TfrmMain::sbExitClick() {
-  SheetPanel->hide();
+  // The photo pages come back before the card goes, so that the focus can go back to them.
   if (SheetPanelTag == 2) {
     SheetPanelTag = 0;
     PanelShowArticoli->show();
@@ -246,6 +246,7 @@ void TfrmMain::sbExitClick() {
     sbLeft->show();
     sbRight->show();
   }
+  SheetPanel->hide();
 }
 
 // The product on the card, even when a refresh has filtered the grid since it opened.

@@ -227,7 +227,6 @@ void TfrmMain::sbSchedaClick(int slot) {
   RowSelected = row;
   // The strip with "Prec." and "Succ." goes first, so the card is built at its final size.
   ScrollBoxConfronto->hide();
-  PanelShowArticoli->hide();
   sbLeft->hide();
   sbRight->hide();
   ShowProdottiInConfronto();
@@ -235,6 +234,8 @@ void TfrmMain::sbSchedaClick(int slot) {
   SheetPanel->show();
   SheetPanel->raise();
   SheetPanelTag = 2;
+  // The pages go once the card has taken the focus from them: it goes back to "Scheda" later.
+  PanelShowArticoli->hide();
 }
 
 void TfrmMain::ImageArtClick(int slot) {

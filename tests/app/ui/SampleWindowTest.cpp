@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
@@ -24,8 +25,10 @@
 #include "FakePlatform.h"
 #include "TestFolder.h"
 #include "FakeWorkbook.h"
+#include "app/core/Config.h"
 #include "app/core/catalogue/CatalogueText.h"
 #include "app/core/catalogue/WorkbookReader.h"
+#include "app/platform/QtPlatform.h"
 #include "app/ui/AppWindows.h"
 #include "app/ui/CatalogueUi.h"
 #include "app/ui/Elide.h"
@@ -117,9 +120,10 @@ class SampleWindowTest : public ::testing::Test {
     return W->Memo->count() ? W->Memo->item(W->Memo->count() - 1)->text().section(QStringLiteral(" > "), 1) : QString();
   }
   static void Press(QWidget* w, int key) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString();  // what a text box types
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QApplication::sendEvent(w, &release);
   }
 
@@ -440,6 +444,144 @@ TEST_F(SampleWindowTest, TheKeyboardReachesEveryControl) {
   EXPECT_EQ(QApplication::focusWidget(), clear);
   Press(clear, Qt::Key_Space);
   EXPECT_EQ(ui.Panel.Field(kCategoria)->State, TListState::Free);
+}
+
+TEST_F(SampleWindowTest, LetturaByKeyboardKeepsTheFocusAndLeavesTheFileNamesAlone) {
+  W->mnuConfig->trigger();  // the configuration panel open, its file names next in the Tab order
+  Settle();
+  ASSERT_TRUE(W->FilenameEdit1->isVisible());
+  const QString name = W->FilenameEdit1->text();
+  ASSERT_FALSE(name.isEmpty());
+  // Space on "Lettura", then again to read once more (the first time without "Ripristina"
+  // enabled, the second with it), then "Salva".
+  W->sbLoad->setFocus(Qt::TabFocusReason);
+  for (int read = 1; read <= 2; ++read) {
+    SCOPED_TRACE(read);
+    Press(QApplication::focusWidget(), Qt::Key_Space);
+    Settle();
+    ASSERT_GT(W->SG->model()->rowCount(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), W->sbLoad);
+  }
+  W->btnSalvaDefault->click();
+  QStringList lines;
+  ASSERT_TRUE(ReadConfigFile(W->DefaultConfigFile(), lines));
+  EXPECT_EQ(lines.value(0).toStdString(), name.toStdString());
+  EXPECT_EQ(W->FilenameEdit1->text().toStdString(), name.toStdString());
+
+  // A control that the reading replaces (the panel's lists): the focus goes to the grid.
+  Ui().ArC[kCategoria]->setFocus();
+  W->sbLoad->click();
+  Settle();
+  EXPECT_EQ(QApplication::focusWidget(), W->SG);
+}
+
+TEST_F(SampleWindowTest, TheCardKeepsTheKeyboardAndTheMouseFromThePanelUnderIt) {
+  for (const int card : {1, 2}) {
+    SCOPED_TRACE(card);
+    Open(kLarge, 1, card);
+    const int rows = W->SG->model()->rowCount();
+    // Enter on LAM-035's row: the card takes the focus; Tab and Shift+Tab go round its controls.
+    W->SG->setCurrentIndex(W->SG->model()->index(Row(QStringLiteral("LAM-035")), 0));
+    W->SG->setFocus();
+    Press(W->SG, Qt::Key_Return);
+    ASSERT_TRUE(W->SheetPanel->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), W->sbExit);
+    for (const int key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+      std::set<QWidget*> reached;
+      for (int i = 0; i < 8; ++i) {
+        Press(QApplication::focusWidget(), key);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus && W->SheetPanel->isAncestorOf(focus)) << (focus ? focus->metaObject()->className() : "none");
+        reached.insert(focus);
+      }
+      // Its buttons only, which show the focus.
+      EXPECT_EQ(reached, (std::set<QWidget*>{W->sbAdd, W->sbExit}));
+    }
+    // Keys and clicks given to the panel's controls under the card do nothing: no price chosen,
+    // no range dialog.
+    bool rangeOpened = false;
+    QTimer::singleShot(0, W->frmRange, [&] {
+      rangeOpened = W->frmRange->isVisible();
+      W->frmRange->reject();
+    });
+    Press(Ui().ArC[kPrezzo], Qt::Key_Down);
+    Press(Ui().ArR[kPrezzo], Qt::Key_Return);
+    QMouseEvent click(QEvent::MouseButtonRelease, QPointF(2, 2), Ui().ArR[kPrezzo]->mapToGlobal(QPointF(2, 2)),
+                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(Ui().ArR[kPrezzo], &click);
+    Settle();
+    EXPECT_FALSE(rangeOpened);
+    EXPECT_TRUE(W->SheetPanel->isVisible());
+    EXPECT_EQ(Ui().Panel.Field(kPrezzo)->State, TListState::Free);
+    EXPECT_EQ(W->SG->model()->rowCount(), rows);
+
+    // Escape closes it; the focus is back on the grid, and the panel takes keys again.
+    Press(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(W->SheetPanel->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), W->SG);
+    Press(Ui().ArC[kCategoria], Qt::Key_Down);
+    EXPECT_EQ(Ui().Panel.Field(kCategoria)->State, TListState::Chosen);
+    W->sbReload->click();
+    Settle();
+  }
+  // Opened with "Scheda" from the photo pages, closed with "Chiudi": the focus is on "Scheda" again.
+  W->sbFoto->click();
+  Settle();
+  W->sbScheda[2]->setFocus();
+  Press(W->sbScheda[2], Qt::Key_Space);
+  ASSERT_TRUE(W->SheetPanel->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), W->sbExit);
+  Press(W->sbExit, Qt::Key_Space);
+  EXPECT_TRUE(W->PanelShowArticoli->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), W->sbScheda[2]);
+}
+
+TEST_F(SampleWindowTest, TabSkipsThePanelUnderThePhotoPagesAndTheComparison) {
+  Open(kSmall);
+  // Whether Tab, pressed round the whole window from `from`, ever reaches the panel's controls.
+  const auto tabReachesThePanel = [this](QWidget* from) {
+    from->setFocus();
+    for (int i = 0; i < 60; ++i) {
+      Press(QApplication::focusWidget() ? QApplication::focusWidget() : W.get(), Qt::Key_Tab);
+      QWidget* focus = QApplication::focusWidget();
+      if (focus && W->ScreenPanelScroll->isAncestorOf(focus)) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(tabReachesThePanel(W->EditProduttore));
+  W->sbFoto->click();
+  Settle();
+  W->sbSel[1]->click();
+  EXPECT_FALSE(tabReachesThePanel(W->sbSel[1]));
+  W->sbConfronto->click();
+  Settle();
+  ASSERT_TRUE(W->ScrollBoxConfronto->isVisible());
+  EXPECT_FALSE(tabReachesThePanel(W->sbExit2));
+  W->sbExit2->click();
+  Settle();
+  EXPECT_TRUE(tabReachesThePanel(W->EditProduttore));
+}
+
+TEST_F(SampleWindowTest, TheCutListOfComparedProductsShowsWholeInATooltipAfterEachConfirmation) {
+  Open(kSmall);
+  W->sbFoto->click();
+  Settle();
+  for (int k = 1; k <= 6; ++k) W->sbSel[k]->click();
+  Settle();
+  QLabel* list = W->LabelProdConfronto;
+  ASSERT_TRUE(list->text().endsWith(QChar(0x2026))) << list->text().toStdString();
+  EXPECT_EQ(list->toolTip().toStdString(), W->Confronto.ProductList().toStdString());
+  // Each addition ends with the program's box over the window, closed as a user would. The
+  // window is active again after it, as it would be under a window manager: Qt shows tooltips
+  // (and takes keys) in the active window only.
+  ASSERT_EQ(QApplication::activeWindow(), W.get());
+  TQtMessageBoxes boxes;
+  QTimer::singleShot(0, [] {
+    if (QWidget* box = QApplication::activeModalWidget()) box->close();
+  });
+  boxes.Information(QStringLiteral("Il codice LAMPADA CUPOLA è stato inserito nel modulo di confronto."));
+  Settle();
+  EXPECT_EQ(QApplication::activeWindow(), W.get());
 }
 
 TEST_F(SampleWindowTest, TheTabletDialogFollowsTheArrowKeys) {
