@@ -1,11 +1,14 @@
 #include "app/ui/Elide.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QVariant>
+
+#include <cmath>
 
 namespace qv {
 
@@ -30,6 +33,24 @@ void ElideTo(QLabel* label, int width) {
   const QString shown = label->fontMetrics().elidedText(full, Qt::ElideRight, std::max(width, 0));
   label->setText(shown);
   label->setToolTip(shown == full ? QString() : full);
+}
+
+TElidedLabel::TElidedLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+
+int TElidedLabel::TextWidth() const { return contentsRect().width() - 2 * margin(); }
+
+QSize TElidedLabel::sizeHint() const {
+  const int frame = width() - TextWidth();
+  // Rounded up: the text is cut when its exact width is more than the label's.
+  const int text = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(FullText(this))));
+  return {text + frame, QLabel::sizeHint().height()};
+}
+
+QSize TElidedLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
+
+void TElidedLabel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  ElideTo(this, TextWidth());
 }
 
 TElidedLineEdit::TElidedLineEdit(QWidget* parent) : QLineEdit(parent) {

@@ -20,6 +20,7 @@
 
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "FakePlatform.h"
 #include "TestFolder.h"
@@ -366,6 +367,57 @@ TEST_F(SampleWindowTest, TheUnlockButtonLeavesTheTopBarAsItIs) {
       }
     W->sbReload->click();
     Settle();
+  }
+}
+
+TEST_F(SampleWindowTest, TheUnlockButtonShowsWholeWhateverTheSearchNames) {
+  struct Case {
+    const char *code, *maker;
+    bool cutAt1024, cutAt1280;
+  };
+  for (const Case& c : {Case{"Codice prodotto", "Marca produttore", false, false},
+                        Case{"Caratteristica tecnica 3", "Caratteristica tecnica 4", true, false},
+                        Case{"Codice articolo assegnato dal fornitore principale",
+                             "Produttore o distributore autorizzato per l'Italia", true, true}}) {
+    Data[0][kCodice] = QString::fromUtf8(c.code);
+    Data[0][1] = QString::fromUtf8(c.maker);
+    for (const QSize size : {kSmall, kLarge}) {
+      SCOPED_TRACE(QStringLiteral("%1 at %2").arg(QString::fromUtf8(c.code)).arg(size.width()).toStdString());
+      Open(size);
+      Choose(kCodice, QStringLiteral("LAM-028"));
+      ASSERT_EQ(W->SG->model()->rowCount(), 1);
+      QPushButton* unlock = W->btnSblocca;
+      ASSERT_TRUE(unlock->isVisible());
+      EXPECT_GE(unlock->width(), unlock->sizeHint().width());
+      EXPECT_LE(unlock->geometry().right(), W->PanelTop->width());
+      std::vector<QWidget*> shown;
+      for (QWidget* w : W->PanelTop->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible()) shown.push_back(w);
+      EXPECT_EQ(Overlapping(shown), std::vector<std::string>{});
+      // A name is cut only where the bar has no other room, whole in its tooltip; its box keeps
+      // its minimum width.
+      const bool cut = size == kSmall ? c.cutAt1024 : c.cutAt1280;
+      for (const auto& [label, edit, whole] : {std::tuple{W->LabelCodice, W->EditCodice, c.code},
+                                               std::tuple{W->LabelCodiceOriginale, W->EditProduttore, c.maker}}) {
+        const QString name = QString::fromUtf8(whole);
+        EXPECT_EQ(label->text() != name, cut) << label->text().toStdString();
+        EXPECT_EQ(label->toolTip(), cut ? name : QString());
+        if (cut) {
+          EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
+        }
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+        EXPECT_GE(edit->width(), edit->minimumWidth());
+        EXPECT_LE(label->width(), edit->maximumWidth());
+      }
+      // The room that comes back with a wider window gives the names back.
+      if (size == kSmall) {
+        W->resize(kLarge);
+        Settle();
+        EXPECT_EQ(W->LabelCodice->text() == QString::fromUtf8(c.code), !c.cutAt1280);
+      }
+      W->sbReload->click();
+      Settle();
+    }
   }
 }
 
