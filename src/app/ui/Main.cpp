@@ -447,9 +447,8 @@ void TfrmMain::BuildViewArea() {
   PanelNota = Panel(SheetPanel, QStringLiteral("PanelNota"));
   LabelNota = new QLabel(PanelNota);
   LabelNota->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  LabelData = new QLabel(PanelNota);
+  LabelData = new TElidedLabel(PanelNota);
   LabelNota->setTextFormat(Qt::PlainText);
-  LabelData->setTextFormat(Qt::PlainText);
   QFont bold = LabelData->font();
   bold.setBold(true);
   LabelData->setFont(bold);

@@ -407,6 +407,7 @@ class TfrmMain : public QMainWindow {
   void PlaceConfrontoNames();
   void ShowProdottiInConfronto();
   void PlaceSheetButtons();
+  void PlaceNote();
   // Where the parameter panel's top lies in the view area; the card lies there too unless its
   // labels need more height.
   int PanelTopInView() const;

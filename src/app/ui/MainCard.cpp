@@ -50,12 +50,20 @@ void TfrmMain::PlaceSheetButtons() {
   PanelImageSheet->setGeometry(SheetPanel->width() - kImageSheetWidth - 5, pictureTop, kImageSheetWidth, pictureHeight);
   ImageSheet->setGeometry(0, 0, kImageSheetWidth, pictureHeight);
   FitPicture(ImageSheet);
-  // The note line is docked at the bottom; the grid ends above it and scrolls when it has more.
-  PanelNota->setGeometry(0, SheetPanel->height() - kNotaHeight, SheetPanel->width(), kNotaHeight);
+  PlaceNote();
   if (!SGSheetPanel->isHidden())
     SGSheetPanel->resize(std::max(PanelImageSheet->x() - 20, 0), std::max(CardGridHeight(), 0));
   // The stacked labels keep left of the picture and the buttons, and scroll when they reach further.
   SheetPanelScroll->setGeometry(0, 0, std::max(PanelImageSheet->x() - 10, 0), SheetPanel->height());
+}
+
+void TfrmMain::PlaceNote() {
+  // The note line is docked at the bottom; the grid ends above it and scrolls when it has more.
+  // A picture that reaches down to it ends it at its left: its text is cut there, whole in the
+  // tooltip.
+  const int top = SheetPanel->height() - kNotaHeight;
+  const bool picture = !PanelImageSheet->isHidden() && PanelImageSheet->geometry().bottom() >= top;
+  PanelNota->setGeometry(0, top, picture ? std::max(PanelImageSheet->x() - 10, 0) : SheetPanel->width(), kNotaHeight);
 }
 
 int TfrmMain::CardGridHeight() const {
@@ -140,14 +148,17 @@ void TfrmMain::MakeSheetPanel_Grid(int row) {
   }
   grid->show();
 
+  CardPicture(*this, g, row);
+  PlaceNote();
   if (card.HasNote) {
     LabelNota->setText(card.NoteLabel);
-    SetElidedText(LabelData, card.NoteValue, std::max(PanelNota->width() - LabelNota->sizeHint().width() - 30, 0));
+    // The value takes the rest of the line and cuts itself to it (again whenever it changes).
+    SetElidedText(LabelData, card.NoteValue, LabelData->width());
+    LabelData->updateGeometry();
     PanelNota->show();
   } else {
     PanelNota->hide();
   }
-  CardPicture(*this, g, row);
 }
 
 void TfrmMain::MakeSheetPanel_Panel(int row) {

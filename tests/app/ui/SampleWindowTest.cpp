@@ -283,6 +283,41 @@ TEST_F(SampleWindowTest, TheGridCardAt1024CutsValuesAtTheirEnd) {
   EXPECT_EQ(value->toolTip(), material.toUpper());
 }
 
+// A note of about a hundred characters for LAM-007, which has a picture.
+const QString kLongNote = QStringLiteral(
+    "Disponibile su ordinazione presso i rivenditori autorizzati, consegna in quindici giorni lavorativi");
+enum { kNote = 12 };
+
+TEST_F(SampleWindowTest, TheGridCardsNoteStopsAtThePicture) {
+  Data[std::size_t(SampleRow(QStringLiteral("LAM-007")))][kNote] = kLongNote;
+  for (const QSize size : {kSmall, kLarge}) {
+    SCOPED_TRACE(size.width());
+    Open(size);
+    OpenCard(QStringLiteral("LAM-007"));
+    ASSERT_TRUE(W->PanelNota->isVisible());
+    ASSERT_TRUE(W->PanelImageSheet->isVisible());
+    QLabel* note = W->LabelData;
+    const QRect picture = W->PanelImageSheet->geometry();
+    const QRect text(note->mapTo(W->SheetPanel, QPoint(0, 0)), note->size());
+    EXPECT_FALSE(text.intersects(picture));
+    EXPECT_LE(note->fontMetrics().horizontalAdvance(note->text()), note->width());
+    // At 1,024 the picture reaches down to the note line: the note ends in "…" left of it.
+    const bool cut = picture.bottom() >= W->PanelNota->y();
+    EXPECT_EQ(cut, size == kSmall);
+    EXPECT_EQ(note->text().endsWith(QChar(0x2026)), cut) << note->text().toStdString();
+    EXPECT_EQ(note->toolTip(), cut ? kLongNote.toUpper() : QString());
+    if (!cut) {
+      EXPECT_EQ(note->text(), kLongNote.toUpper());
+    } else {
+      // A larger window gives the whole note back to the open card.
+      W->resize(kLarge);
+      Settle();
+      EXPECT_EQ(note->text(), kLongNote.toUpper());
+    }
+    W->sbExit->click();
+  }
+}
+
 TEST_F(SampleWindowTest, MoreColumnsThanTheScreenHolds) {
   struct Case {
     QSize size;
