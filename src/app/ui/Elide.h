@@ -16,6 +16,14 @@ QString FullText(const QLabel* label);
 // Cuts the label's whole text again to a new width.
 void ElideTo(QLabel* label, int width);
 
+// The lines `text` takes in `width` pixels of `font`, broken at blanks (a word longer than a line
+// anywhere).
+int WrappedLineCount(const QString& text, const QFont& font, int width);
+
+// Shows `text` in lines of at most `width` pixels of the label's font, no more than `maxLines`
+// of them: when more is left, the last line ends in "…" and the tooltip holds the whole text.
+void SetWrappedText(QLabel* label, const QString& text, int width, int maxLines);
+
 // A one-line label that gives up width before the controls beside it in a layout: its size hint
 // is its whole text, it has no minimum width, and it cuts its whole text (as SetElidedText gave
 // it) to whatever width it is given. A new text wants updateGeometry(): the hint changed.

@@ -318,6 +318,67 @@ TEST_F(SampleWindowTest, TheGridCardsNoteStopsAtThePicture) {
   }
 }
 
+TEST_F(SampleWindowTest, TheStackedCardsNoteTakesTheRoomThereIs) {
+  // From the photo pages, in both interfaces: ASP-252's short note, LAM-007's long one, and one
+  // longer than the view area holds even with the card at its top.
+  const QString endless = (kLongNote + QStringLiteral("; ")).repeated(40);
+  Data[std::size_t(SampleRow(QStringLiteral("LAM-007")))][kNote] = kLongNote;
+  Data[std::size_t(SampleRow(QStringLiteral("LAM-028")))][kNote] = endless;
+  const QString asp252 = Data[std::size_t(SampleRow(QStringLiteral("ASP-252")))][kNote];
+  ASSERT_EQ(asp252, QStringLiteral("Fuori produzione: ultimi pezzi"));
+  struct Case {
+    const char* code;
+    QString note;
+    bool cut;
+  };
+  for (const QSize size : {kSmall, kLarge})
+    for (const bool tablet : {false, true})
+      for (const Case& c : {Case{"ASP-252", asp252, false}, Case{"LAM-007", kLongNote, false},
+                            Case{"LAM-028", endless, true}}) {
+        SCOPED_TRACE(QStringLiteral("%1 at %2, tablet %3")
+                         .arg(QString::fromUtf8(c.code))
+                         .arg(size.width())
+                         .arg(tablet)
+                         .toStdString());
+        Open(size, 1, 2, tablet);
+        Choose(kCodice, QString::fromUtf8(c.code));
+        W->sbFoto->click();
+        Settle();
+        W->sbScheda[1]->click();
+        Settle();
+        ASSERT_TRUE(W->SheetPanel->isVisible());
+        QLabel* note = Ui().ArLSPV[kNote];
+        ASSERT_TRUE(note->isVisible());
+        const QString whole = c.note.toUpper();
+        // Whole in as many lines as it takes, or cut at the end of the last line the view area holds.
+        const QStringList lines = note->text().split(u'\n');
+        if (c.cut) {
+          EXPECT_TRUE(note->text().endsWith(QChar(0x2026)));
+          EXPECT_TRUE(whole.startsWith(lines.join(u' ').chopped(1))) << note->text().toStdString();
+          EXPECT_EQ(note->toolTip(), whole);
+        } else {
+          EXPECT_EQ(lines.join(u' '), whole);
+          EXPECT_TRUE(note->toolTip().isEmpty());
+        }
+        for (const QString& line : lines) EXPECT_LE(note->fontMetrics().horizontalAdvance(line), note->width());
+        std::vector<QWidget*> labels;
+        for (std::size_t i = 0; i < Ui().ArLSP.size(); ++i)
+          for (QLabel* l : {Ui().ArLSP[i], Ui().ArLSPV[i]})
+            if (l && l->isVisible()) labels.push_back(l);
+        EXPECT_EQ(Overlapping(labels), std::vector<std::string>{});
+        QScrollArea* area = W->SheetPanelScroll;
+        EXPECT_TRUE(AllInView(area));
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+        EXPECT_TRUE(QRect(QPoint(0, 0), W->ScreenPanelContainer->size()).contains(W->SheetPanel->geometry()));
+        W->sbExit->click();
+        Settle();
+        W->sbExit3->click();
+        W->sbReload->click();
+        Settle();
+      }
+}
+
 TEST_F(SampleWindowTest, MoreColumnsThanTheScreenHolds) {
   struct Case {
     QSize size;
