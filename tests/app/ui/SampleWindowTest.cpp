@@ -113,6 +113,24 @@ class SampleWindowTest : public ::testing::Test {
     W->SGDblClick();
     Settle();
   }
+  // The labels the stacked card shows.
+  std::vector<QWidget*> CardLabels() {
+    std::vector<QWidget*> out;
+    for (std::size_t i = 0; i < Ui().ArLSP.size(); ++i)
+      for (QLabel* l : {Ui().ArLSP[i], Ui().ArLSPV[i]})
+        if (l && l->isVisible()) out.push_back(l);
+    return out;
+  }
+  // The stacked card within the view area, its labels over nothing else and in view without scrolling.
+  void ExpectStackedCardInView();
+  // The card and the photo pages closed, every product back.
+  void CloseCard() {
+    W->sbExit->click();
+    Settle();
+    if (W->PanelShowArticoli->isVisible()) W->sbExit3->click();
+    W->sbReload->click();
+    Settle();
+  }
   // The log's last line, without its time.
   QString LastLogLine() const {
     return W->Memo->count() ? W->Memo->item(W->Memo->count() - 1)->text().section(QStringLiteral(" > "), 1) : QString();
@@ -160,6 +178,15 @@ bool AllInView(QScrollArea* area) {
     if (w->isVisible() && !area->viewport()->rect().contains(QRect(w->mapTo(area->viewport(), QPoint(0, 0)), w->size())))
       return false;
   return true;
+}
+
+void SampleWindowTest::ExpectStackedCardInView() {
+  EXPECT_EQ(Overlapping(CardLabels()), std::vector<std::string>{});
+  QScrollArea* area = W->SheetPanelScroll;
+  EXPECT_TRUE(AllInView(area));
+  EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+  EXPECT_TRUE(QRect(QPoint(0, 0), W->ScreenPanelContainer->size()).contains(W->SheetPanel->geometry()));
 }
 
 TEST_F(SampleWindowTest, ValueListsKeepTheStartOfALongValue) {
@@ -243,22 +270,9 @@ TEST_F(SampleWindowTest, TheStackedCardShowsEveryFieldWithoutScrolling) {
       }
       ASSERT_TRUE(W->SheetPanel->isVisible());
       ASSERT_EQ(W->GridTexts().Cell(kCodice, W->RowSelected), QString::fromUtf8(code));
-      std::vector<QWidget*> labels;
-      for (std::size_t i = 0; i < Ui().ArLSP.size(); ++i)
-        for (QLabel* l : {Ui().ArLSP[i], Ui().ArLSPV[i]})
-          if (l && l->isVisible()) labels.push_back(l);
-      ASSERT_GE(labels.size(), 2u * 6);
-      EXPECT_EQ(Overlapping(labels), std::vector<std::string>{});
-      QScrollArea* area = W->SheetPanelScroll;
-      EXPECT_TRUE(AllInView(area));
-      EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
-      EXPECT_FALSE(area->verticalScrollBar()->isVisible());
-      EXPECT_TRUE(QRect(QPoint(0, 0), W->ScreenPanelContainer->size()).contains(W->SheetPanel->geometry()));
-      W->sbExit->click();
-      Settle();
-      if (W->PanelShowArticoli->isVisible()) W->sbExit3->click();
-      W->sbReload->click();
-      Settle();
+      ASSERT_GE(CardLabels().size(), 2u * 6);
+      ExpectStackedCardInView();
+      CloseCard();
     }
 }
 
@@ -361,21 +375,8 @@ TEST_F(SampleWindowTest, TheStackedCardsNoteTakesTheRoomThereIs) {
           EXPECT_TRUE(note->toolTip().isEmpty());
         }
         for (const QString& line : lines) EXPECT_LE(note->fontMetrics().horizontalAdvance(line), note->width());
-        std::vector<QWidget*> labels;
-        for (std::size_t i = 0; i < Ui().ArLSP.size(); ++i)
-          for (QLabel* l : {Ui().ArLSP[i], Ui().ArLSPV[i]})
-            if (l && l->isVisible()) labels.push_back(l);
-        EXPECT_EQ(Overlapping(labels), std::vector<std::string>{});
-        QScrollArea* area = W->SheetPanelScroll;
-        EXPECT_TRUE(AllInView(area));
-        EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
-        EXPECT_FALSE(area->verticalScrollBar()->isVisible());
-        EXPECT_TRUE(QRect(QPoint(0, 0), W->ScreenPanelContainer->size()).contains(W->SheetPanel->geometry()));
-        W->sbExit->click();
-        Settle();
-        W->sbExit3->click();
-        W->sbReload->click();
-        Settle();
+        ExpectStackedCardInView();
+        CloseCard();
       }
 }
 
