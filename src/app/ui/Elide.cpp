@@ -2,7 +2,6 @@
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
-#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QStyle>
