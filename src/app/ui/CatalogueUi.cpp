@@ -383,9 +383,13 @@ void TCatalogueUi::Imposta() {
   if (!Catalogue) return;
   const int cols = View.ColCount();
   auto nameOf = [&](int col) { return col >= 0 && col < cols ? View.DisplayName(col) : QString(); };
-  // A long name is cut to the width of its search box.
-  SetElidedText(F.LabelCodice, AltoBasso(nameOf(F.Main.Search1)), F.EditCodice->maximumWidth());
-  SetElidedText(F.LabelCodiceOriginale, AltoBasso(nameOf(F.Main.Search2)), F.EditProduttore->maximumWidth());
+  // The labels cut a long name to the room the top bar leaves them, again at each resize; the
+  // bar is laid out anew for the names' widths.
+  for (const auto& [label, field] :
+       {std::pair{F.LabelCodice, F.Main.Search1}, std::pair{F.LabelCodiceOriginale, F.Main.Search2}}) {
+    SetElidedText(label, AltoBasso(nameOf(field)), label->width());
+    label->updateGeometry();
+  }
 
   QFont bold = F.SGConfronto->font();
   bold.setBold(true);

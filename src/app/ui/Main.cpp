@@ -202,13 +202,15 @@ void TfrmMain::BuildTopBar() {
   // Each pair of radio buttons sits in its own box so the pairs do not exclude each other.
   const auto searchGroup = [this, row](QLabel*& label, const QString& caption, QLineEdit*& edit, QRadioButton*& starts,
                                        QRadioButton*& contains, QToolButton*& search) {
-    // The field's name above its box; the box gives up width before anything is cut.
+    // The field's name above its box, no wider than the box may be. When the bar is short of
+    // room, the box narrows towards its minimum and a longer name is cut to the width left.
     auto* named = new QWidget(PanelTop);
     auto* column = new QVBoxLayout(named);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    label = new QLabel(caption, named);
-    label->setTextFormat(Qt::PlainText);
+    label = new TElidedLabel(named);
+    label->setMaximumWidth(kSearchEditWidth);
+    SetElidedText(label, caption, kSearchEditWidth);
     edit = Edit(named);
     edit->setMinimumWidth(kSearchEditMinWidth);
     edit->setMaximumWidth(kSearchEditWidth);
@@ -453,9 +455,8 @@ void TfrmMain::BuildViewArea() {
   PanelNota = Panel(SheetPanel, QStringLiteral("PanelNota"));
   LabelNota = new QLabel(PanelNota);
   LabelNota->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  LabelData = new QLabel(PanelNota);
+  LabelData = new TElidedLabel(PanelNota);
   LabelNota->setTextFormat(Qt::PlainText);
-  LabelData->setTextFormat(Qt::PlainText);
   QFont bold = LabelData->font();
   bold.setBold(true);
   LabelData->setFont(bold);

@@ -412,6 +412,7 @@ class TfrmMain : public QMainWindow {
   void PlaceSheetButtons();
   // The parameter panel is disabled while a view lies over it.
   void CoverPanel();
+  void PlaceNote();
   // Where the parameter panel's top lies in the view area; the card lies there too unless its
   // labels need more height.
   int PanelTopInView() const;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "app/core/catalogue/CatalogueText.h"
 #include "app/core/views/Picture.h"
 #include "app/core/views/ProductCard.h"
 #include "app/ui/CatalogueUi.h"
@@ -50,12 +51,20 @@ void TfrmMain::PlaceSheetButtons() {
   PanelImageSheet->setGeometry(SheetPanel->width() - kImageSheetWidth - 5, pictureTop, kImageSheetWidth, pictureHeight);
   ImageSheet->setGeometry(0, 0, kImageSheetWidth, pictureHeight);
   FitPicture(ImageSheet);
-  // The note line is docked at the bottom; the grid ends above it and scrolls when it has more.
-  PanelNota->setGeometry(0, SheetPanel->height() - kNotaHeight, SheetPanel->width(), kNotaHeight);
+  PlaceNote();
   if (!SGSheetPanel->isHidden())
     SGSheetPanel->resize(std::max(PanelImageSheet->x() - 20, 0), std::max(CardGridHeight(), 0));
   // The stacked labels keep left of the picture and the buttons, and scroll when they reach further.
   SheetPanelScroll->setGeometry(0, 0, std::max(PanelImageSheet->x() - 10, 0), SheetPanel->height());
+}
+
+void TfrmMain::PlaceNote() {
+  // The note line is docked at the bottom; the grid ends above it and scrolls when it has more.
+  // A picture that reaches down to it ends it at its left: its text is cut there, whole in the
+  // tooltip.
+  const int top = SheetPanel->height() - kNotaHeight;
+  const bool picture = !PanelImageSheet->isHidden() && PanelImageSheet->geometry().bottom() >= top;
+  PanelNota->setGeometry(0, top, picture ? std::max(PanelImageSheet->x() - 10, 0) : SheetPanel->width(), kNotaHeight);
 }
 
 int TfrmMain::CardGridHeight() const {
@@ -140,14 +149,17 @@ void TfrmMain::MakeSheetPanel_Grid(int row) {
   }
   grid->show();
 
+  CardPicture(*this, g, row);
+  PlaceNote();
   if (card.HasNote) {
     LabelNota->setText(card.NoteLabel);
-    SetElidedText(LabelData, card.NoteValue, std::max(PanelNota->width() - LabelNota->sizeHint().width() - 30, 0));
+    // The value takes the rest of the line and cuts itself to it (again whenever it changes).
+    SetElidedText(LabelData, card.NoteValue, LabelData->width());
+    LabelData->updateGeometry();
     PanelNota->show();
   } else {
     PanelNota->hide();
   }
-  CardPicture(*this, g, row);
 }
 
 void TfrmMain::MakeSheetPanel_Panel(int row) {
@@ -166,6 +178,20 @@ void TfrmMain::MakeSheetPanel_Panel(int row) {
   QFont bold = SheetPanel->font();
   bold.setBold(true);
   const int bar = SheetPanelScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  // The note's value lies 10 right of its name and takes what is left of the card's width, and
+  // no more, in as many lines as that width makes and the height holds.
+  const TCardField* note = nullptr;
+  for (const TCardField& f : fields)
+    if (IsNoteField(f.Name) && std::size_t(f.Field) < ui.ArLSP.size() && ui.ArLSP[std::size_t(f.Field)]) note = &f;
+  const auto noteWidth = [note, &ui](const TCardPanelLayoutInput& in) {
+    QLabel* name = ui.ArLSP[std::size_t(note->Field)];
+    SetElidedText(name, AltoBasso(note->Name), in.ItemWidth);
+    name->adjustSize();
+    return std::max(in.Width - (in.xStart + kCardNoteLeft + name->width() + 10) - in.xStart, kNoteMinWidth);
+  };
+  const auto noteLines = [&](const TCardPanelLayoutInput& in) {
+    return note ? WrappedLineCount(note->Value, bold, noteWidth(in)) : 1;
+  };
   // The columns end where the card's place over the panel says; when its labels need more
   // height than that leaves them, the card moves up (FormResize), as far as the view area's top,
   // and the note is placed again for the card's new height.
@@ -184,6 +210,8 @@ void TfrmMain::MakeSheetPanel_Panel(int row) {
     in.NameHeight = QFontMetrics(SheetPanel->font()).height();
     in.Width = SheetPanelScroll->width();
     in.Height = ScreenPanelContainer->height();
+    in.LineHeight = QFontMetrics(bold).lineSpacing();
+    in.NoteLines = noteLines(in);
     std::vector<TCardLabel> labels = CardPanelLayout(fields, in);
     // Labels that scroll down, even with the card at the top, leave room for the scroll bar at
     // their right.
@@ -191,6 +219,7 @@ void TfrmMain::MakeSheetPanel_Panel(int row) {
     for (const TCardLabel& l : labels) bottom = std::max(bottom, l.ValueTop + 2 * in.NameHeight);
     if (bottom > in.Height) {
       in.Width -= bar;
+      in.NoteLines = noteLines(in);
       labels = CardPanelLayout(fields, in);
     }
 
@@ -201,13 +230,12 @@ void TfrmMain::MakeSheetPanel_Panel(int row) {
       QLabel* name = ui.ArLSP[i];
       QLabel* value = ui.ArLSPV[i];
       // A column is ItemWidth wide: longer names and values are cut there, whole in the tooltip.
-      // The note's value takes what is left of the card's width, and no more.
       SetElidedText(name, l.Caption, in.ItemWidth);
       name->adjustSize();
       name->move(l.NameLeft, l.NameTop);
       value->setFont(bold);
-      const int noteRoom = in.Width - (name->x() + name->width() + 10) - in.xStart;
-      SetElidedText(value, l.Value, l.Note ? std::max(noteRoom, kNoteMinWidth) : in.ItemWidth);
+      if (l.Note) SetWrappedText(value, l.Value, noteWidth(in), l.Lines);
+      else SetElidedText(value, l.Value, in.ItemWidth);
       value->adjustSize();
       value->move(l.Note ? name->x() + name->width() + 10 : l.ValueLeft, l.ValueTop);
       name->show();

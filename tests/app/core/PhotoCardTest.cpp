@@ -204,3 +204,39 @@ TEST(ProductCard, StackedLabelsKeepWithinTheCard) {
   --in.Height;
   EXPECT_EQ(columnsOf(CardPanelLayout(fields, in)), (std::vector<int>{10, 200, 390, 580}));
 }
+
+TEST(ProductCard, ANoteTakesTheLinesItNeeds) {
+  // Twelve fields in columns of three at 10, 200, 390 and 580; the last two reach into the note,
+  // which lies below them: 10 + 2 * 42 + 16 + 5 + 16 + 10 = 141.
+  std::vector<TCardField> fields;
+  for (int i = 0; i < 12; ++i) fields.push_back({i, QStringLiteral("F%1").arg(i), QStringLiteral("V")});
+  fields.push_back({12, QStringLiteral("Note"), QStringLiteral("FUORI PRODUZIONE: ULTIMI PEZZI")});
+  struct Case {
+    int cardHeight, height, noteLines;
+    int top, lines;
+  };
+  for (const Case& c : {
+           Case{300, 0, 1, 210, 1},               // at the card's foot, 90 above its bottom
+           Case{300, 0, 4, 210, 4},               // four lines of 18 still end above the bottom
+           Case{300, 0, 6, 300 - 6 * 18 - 5, 6},  // moved up, to end 5 above the bottom
+           Case{250, 0, 6, 141, 6},               // no higher than the columns it crosses: the card grows
+           Case{300, 400, 30, 141, 14},           // as many lines as end 5 above the room's bottom
+           Case{141, 150, 3, 141, 1},             // no room: one line, to be cut
+       }) {
+    SCOPED_TRACE(
+        QStringLiteral("card %1, room %2, %3 lines").arg(c.cardHeight).arg(c.height).arg(c.noteLines).toStdString());
+    TCardPanelLayoutInput in;
+    in.CardHeight = c.cardHeight;
+    in.Height = c.height;
+    in.NameHeight = 16;
+    in.LineHeight = 18;
+    in.Limit = 130;
+    in.NoteLines = c.noteLines;
+    const std::vector<TCardLabel> l = CardPanelLayout(fields, in);
+    ASSERT_TRUE(l.back().Note);
+    EXPECT_EQ(l.back().NameTop, c.top);
+    EXPECT_EQ(l.back().ValueTop, c.top);
+    EXPECT_EQ(l.back().Lines, c.lines);
+    EXPECT_EQ(l.front().Lines, 1);
+  }
+}

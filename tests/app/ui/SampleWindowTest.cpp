@@ -21,6 +21,7 @@
 
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "FakePlatform.h"
 #include "TestFolder.h"
@@ -115,6 +116,24 @@ class SampleWindowTest : public ::testing::Test {
     W->SGDblClick();
     Settle();
   }
+  // The labels the stacked card shows.
+  std::vector<QWidget*> CardLabels() {
+    std::vector<QWidget*> out;
+    for (std::size_t i = 0; i < Ui().ArLSP.size(); ++i)
+      for (QLabel* l : {Ui().ArLSP[i], Ui().ArLSPV[i]})
+        if (l && l->isVisible()) out.push_back(l);
+    return out;
+  }
+  // The stacked card within the view area, its labels over nothing else and in view without scrolling.
+  void ExpectStackedCardInView();
+  // The card and the photo pages closed, every product back.
+  void CloseCard() {
+    W->sbExit->click();
+    Settle();
+    if (W->PanelShowArticoli->isVisible()) W->sbExit3->click();
+    W->sbReload->click();
+    Settle();
+  }
   // The log's last line, without its time.
   QString LastLogLine() const {
     return W->Memo->count() ? W->Memo->item(W->Memo->count() - 1)->text().section(QStringLiteral(" > "), 1) : QString();
@@ -163,6 +182,15 @@ bool AllInView(QScrollArea* area) {
     if (w->isVisible() && !area->viewport()->rect().contains(QRect(w->mapTo(area->viewport(), QPoint(0, 0)), w->size())))
       return false;
   return true;
+}
+
+void SampleWindowTest::ExpectStackedCardInView() {
+  EXPECT_EQ(Overlapping(CardLabels()), std::vector<std::string>{});
+  QScrollArea* area = W->SheetPanelScroll;
+  EXPECT_TRUE(AllInView(area));
+  EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+  EXPECT_TRUE(QRect(QPoint(0, 0), W->ScreenPanelContainer->size()).contains(W->SheetPanel->geometry()));
 }
 
 TEST_F(SampleWindowTest, ValueListsKeepTheStartOfALongValue) {
@@ -246,22 +274,9 @@ TEST_F(SampleWindowTest, TheStackedCardShowsEveryFieldWithoutScrolling) {
       }
       ASSERT_TRUE(W->SheetPanel->isVisible());
       ASSERT_EQ(W->GridTexts().Cell(kCodice, W->RowSelected), QString::fromUtf8(code));
-      std::vector<QWidget*> labels;
-      for (std::size_t i = 0; i < Ui().ArLSP.size(); ++i)
-        for (QLabel* l : {Ui().ArLSP[i], Ui().ArLSPV[i]})
-          if (l && l->isVisible()) labels.push_back(l);
-      ASSERT_GE(labels.size(), 2u * 6);
-      EXPECT_EQ(Overlapping(labels), std::vector<std::string>{});
-      QScrollArea* area = W->SheetPanelScroll;
-      EXPECT_TRUE(AllInView(area));
-      EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
-      EXPECT_FALSE(area->verticalScrollBar()->isVisible());
-      EXPECT_TRUE(QRect(QPoint(0, 0), W->ScreenPanelContainer->size()).contains(W->SheetPanel->geometry()));
-      W->sbExit->click();
-      Settle();
-      if (W->PanelShowArticoli->isVisible()) W->sbExit3->click();
-      W->sbReload->click();
-      Settle();
+      ASSERT_GE(CardLabels().size(), 2u * 6);
+      ExpectStackedCardInView();
+      CloseCard();
     }
 }
 
@@ -284,6 +299,89 @@ TEST_F(SampleWindowTest, TheGridCardAt1024CutsValuesAtTheirEnd) {
   EXPECT_EQ(grid->textElideMode(), Qt::ElideRight);
   EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualItemRect(value)));
   EXPECT_EQ(value->toolTip(), material.toUpper());
+}
+
+// A note of about a hundred characters for LAM-007, which has a picture.
+const QString kLongNote = QStringLiteral(
+    "Disponibile su ordinazione presso i rivenditori autorizzati, consegna in quindici giorni lavorativi");
+enum { kNote = 12 };
+
+TEST_F(SampleWindowTest, TheGridCardsNoteStopsAtThePicture) {
+  Data[std::size_t(SampleRow(QStringLiteral("LAM-007")))][kNote] = kLongNote;
+  for (const QSize size : {kSmall, kLarge}) {
+    SCOPED_TRACE(size.width());
+    Open(size);
+    OpenCard(QStringLiteral("LAM-007"));
+    ASSERT_TRUE(W->PanelNota->isVisible());
+    ASSERT_TRUE(W->PanelImageSheet->isVisible());
+    QLabel* note = W->LabelData;
+    const QRect picture = W->PanelImageSheet->geometry();
+    const QRect text(note->mapTo(W->SheetPanel, QPoint(0, 0)), note->size());
+    EXPECT_FALSE(text.intersects(picture));
+    EXPECT_LE(note->fontMetrics().horizontalAdvance(note->text()), note->width());
+    // At 1,024 the picture reaches down to the note line: the note ends in "…" left of it.
+    const bool cut = picture.bottom() >= W->PanelNota->y();
+    EXPECT_EQ(cut, size == kSmall);
+    EXPECT_EQ(note->text().endsWith(QChar(0x2026)), cut) << note->text().toStdString();
+    EXPECT_EQ(note->toolTip(), cut ? kLongNote.toUpper() : QString());
+    if (!cut) {
+      EXPECT_EQ(note->text(), kLongNote.toUpper());
+    } else {
+      // A larger window gives the whole note back to the open card.
+      W->resize(kLarge);
+      Settle();
+      EXPECT_EQ(note->text(), kLongNote.toUpper());
+    }
+    W->sbExit->click();
+  }
+}
+
+TEST_F(SampleWindowTest, TheStackedCardsNoteTakesTheRoomThereIs) {
+  // From the photo pages, in both interfaces: ASP-252's short note, LAM-007's long one, and one
+  // longer than the view area holds even with the card at its top.
+  const QString endless = (kLongNote + QStringLiteral("; ")).repeated(40);
+  Data[std::size_t(SampleRow(QStringLiteral("LAM-007")))][kNote] = kLongNote;
+  Data[std::size_t(SampleRow(QStringLiteral("LAM-028")))][kNote] = endless;
+  const QString asp252 = Data[std::size_t(SampleRow(QStringLiteral("ASP-252")))][kNote];
+  ASSERT_EQ(asp252, QStringLiteral("Fuori produzione: ultimi pezzi"));
+  struct Case {
+    const char* code;
+    QString note;
+    bool cut;
+  };
+  for (const QSize size : {kSmall, kLarge})
+    for (const bool tablet : {false, true})
+      for (const Case& c : {Case{"ASP-252", asp252, false}, Case{"LAM-007", kLongNote, false},
+                            Case{"LAM-028", endless, true}}) {
+        SCOPED_TRACE(QStringLiteral("%1 at %2, tablet %3")
+                         .arg(QString::fromUtf8(c.code))
+                         .arg(size.width())
+                         .arg(tablet)
+                         .toStdString());
+        Open(size, 1, 2, tablet);
+        Choose(kCodice, QString::fromUtf8(c.code));
+        W->sbFoto->click();
+        Settle();
+        W->sbScheda[1]->click();
+        Settle();
+        ASSERT_TRUE(W->SheetPanel->isVisible());
+        QLabel* note = Ui().ArLSPV[kNote];
+        ASSERT_TRUE(note->isVisible());
+        const QString whole = c.note.toUpper();
+        // Whole in as many lines as it takes, or cut at the end of the last line the view area holds.
+        const QStringList lines = note->text().split(u'\n');
+        if (c.cut) {
+          EXPECT_TRUE(note->text().endsWith(QChar(0x2026)));
+          EXPECT_TRUE(whole.startsWith(lines.join(u' ').chopped(1))) << note->text().toStdString();
+          EXPECT_EQ(note->toolTip(), whole);
+        } else {
+          EXPECT_EQ(lines.join(u' '), whole);
+          EXPECT_TRUE(note->toolTip().isEmpty());
+        }
+        for (const QString& line : lines) EXPECT_LE(note->fontMetrics().horizontalAdvance(line), note->width());
+        ExpectStackedCardInView();
+        CloseCard();
+      }
 }
 
 TEST_F(SampleWindowTest, MoreColumnsThanTheScreenHolds) {
@@ -370,6 +468,57 @@ TEST_F(SampleWindowTest, TheUnlockButtonLeavesTheTopBarAsItIs) {
       }
     W->sbReload->click();
     Settle();
+  }
+}
+
+TEST_F(SampleWindowTest, TheUnlockButtonShowsWholeWhateverTheSearchNames) {
+  struct Case {
+    const char *code, *maker;
+    bool cutAt1024, cutAt1280;
+  };
+  for (const Case& c : {Case{"Codice prodotto", "Marca produttore", false, false},
+                        Case{"Caratteristica tecnica 3", "Caratteristica tecnica 4", true, false},
+                        Case{"Codice articolo assegnato dal fornitore principale",
+                             "Produttore o distributore autorizzato per l'Italia", true, true}}) {
+    Data[0][kCodice] = QString::fromUtf8(c.code);
+    Data[0][1] = QString::fromUtf8(c.maker);
+    for (const QSize size : {kSmall, kLarge}) {
+      SCOPED_TRACE(QStringLiteral("%1 at %2").arg(QString::fromUtf8(c.code)).arg(size.width()).toStdString());
+      Open(size);
+      Choose(kCodice, QStringLiteral("LAM-028"));
+      ASSERT_EQ(W->SG->model()->rowCount(), 1);
+      QPushButton* unlock = W->btnSblocca;
+      ASSERT_TRUE(unlock->isVisible());
+      EXPECT_GE(unlock->width(), unlock->sizeHint().width());
+      EXPECT_LE(unlock->geometry().right(), W->PanelTop->width());
+      std::vector<QWidget*> shown;
+      for (QWidget* w : W->PanelTop->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible()) shown.push_back(w);
+      EXPECT_EQ(Overlapping(shown), std::vector<std::string>{});
+      // A name is cut only where the bar has no other room, whole in its tooltip; its box keeps
+      // its minimum width.
+      const bool cut = size == kSmall ? c.cutAt1024 : c.cutAt1280;
+      for (const auto& [label, edit, whole] : {std::tuple{W->LabelCodice, W->EditCodice, c.code},
+                                               std::tuple{W->LabelCodiceOriginale, W->EditProduttore, c.maker}}) {
+        const QString name = QString::fromUtf8(whole);
+        EXPECT_EQ(label->text() != name, cut) << label->text().toStdString();
+        EXPECT_EQ(label->toolTip(), cut ? name : QString());
+        if (cut) {
+          EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
+        }
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+        EXPECT_GE(edit->width(), edit->minimumWidth());
+        EXPECT_LE(label->width(), edit->maximumWidth());
+      }
+      // The room that comes back with a wider window gives the names back.
+      if (size == kSmall) {
+        W->resize(kLarge);
+        Settle();
+        EXPECT_EQ(W->LabelCodice->text() == QString::fromUtf8(c.code), !c.cutAt1280);
+      }
+      W->sbReload->click();
+      Settle();
+    }
   }
 }
 

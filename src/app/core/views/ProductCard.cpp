@@ -80,7 +80,7 @@ std::vector<TCardLabel> CardPanelLayout(const std::vector<TCardField>& fields, c
     l.Value = f.Value;
     if (IsNoteField(f.Name)) {
       l.Note = true;
-      l.NameLeft = in.xStart + 420;
+      l.NameLeft = in.xStart + kCardNoteLeft;
       l.NameTop = l.ValueTop = in.CardHeight - 90;
       out.push_back(l);
       continue;
@@ -99,9 +99,17 @@ std::vector<TCardLabel> CardPanelLayout(const std::vector<TCardField>& fields, c
   // The note runs from its left to the card's right edge: below the columns that reach into it.
   int below = 0;
   for (const TCardLabel& l : out)
-    if (!l.Note && l.NameLeft + in.ItemWidth > in.xStart + 420) below = std::max(below, l.ValueTop + in.NameHeight + 10);
+    if (!l.Note && l.NameLeft + in.ItemWidth > in.xStart + kCardNoteLeft)
+      below = std::max(below, l.ValueTop + in.NameHeight + 10);
+  // Its lines end 5 above the card's bottom, and above the bottom of the labels' room.
+  const int line = std::max(in.LineHeight > 0 ? in.LineHeight : in.NameHeight, 1);
+  int lines = std::max(in.NoteLines, 1);
+  if (in.Height > 0) lines = std::clamp((in.Height - 5 - below) / line, 1, lines);
   for (TCardLabel& l : out)
-    if (l.Note) l.NameTop = l.ValueTop = std::max(l.NameTop, below);
+    if (l.Note) {
+      l.Lines = lines;
+      l.NameTop = l.ValueTop = std::max(std::min(l.NameTop, in.CardHeight - lines * line - 5), below);
+    }
   return out;
 }
 

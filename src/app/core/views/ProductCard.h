@@ -54,7 +54,11 @@ struct TCardPanelLayoutInput {
   int NameHeight = 0;      // height of a name label
   int Width = 0;           // room for the columns of labels; 0: as many columns as the limit makes
   int Height = 0;          // the most height the labels may take; 0: no bound
+  int NoteLines = 1;       // lines the note's value takes, broken to the width it has
+  int LineHeight = 0;      // of a line of the note's value; 0: NameHeight
 };
+// The note's name lies this far right of xStart; its value follows the name.
+inline constexpr int kCardNoteLeft = 420;
 struct TCardLabel {
   int Field = 0;
   QString Caption;  // name without "!"/"#", trimmed
@@ -62,10 +66,12 @@ struct TCardLabel {
   bool Note = false;
   int NameLeft = 0, NameTop = 0;
   int ValueLeft = 0, ValueTop = 0;  // for a note, ValueLeft is 10 past the name's right edge (set by the caller)
+  int Lines = 1;  // the note's value: the lines it is given, fewer than it takes when the height holds no more
 };
 // A column ends at the limit, unless that makes more columns than the width holds: then the
-// columns are as long as the fields need, but no longer than the height holds. The note line
-// lies below every column it would cross.
+// columns are as long as the fields need, but no longer than the height holds. The note lies
+// below every column it would cross; a note of more lines than the card's foot holds moves up
+// (the card grows upwards when it must), and gets no more lines than the height holds.
 std::vector<TCardLabel> CardPanelLayout(const std::vector<TCardField>& fields, const TCardPanelLayoutInput& in);
 
 // Where a column of stacked labels ends: the height the card can use below
