@@ -3,6 +3,7 @@
 #include "xlr/biff/RecordIds.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/crypt/EncryptionData.h"
+#include "xlr/model/BOFRecord.h"
 #include "xlr/model/BaseRecord.h"
 #include "xlr/model/RecordCursor.h"
 #include "xlr/model/RecordLoader.h"
@@ -51,6 +52,33 @@ void TBinRecordLoader::LookAhead() {
   } else {
     ReadHeader();
   }
+}
+
+std::vector<int64_t> TBinRecordLoader::SubstreamStarts(int64_t upTo) {
+  std::vector<int64_t> starts;
+  int64_t depth = 0;
+  uint8_t head[TRecordHeader::Len];
+  // Every step moves on by a header at least: the walk ends within the stream.
+  for (int64_t at = RecordPosition(); at >= 0 && at <= upTo && PeekAt(at, head, sizeof head);) {
+    const TSpanReader r(head, sizeof head);
+    const uint16_t id = r.U16(0);
+    if (id == RecordId::Bof) {
+      if (depth == 0) starts.push_back(at);
+      ++depth;
+    } else if (id == RecordId::Eof && depth > 0) {
+      --depth;
+    }
+    at += TRecordHeader::Len + r.U16(2);
+  }
+  return starts;
+}
+
+bool TBinRecordLoader::SheetBOFAt(int64_t offset) {
+  // The record header and the BOF's version and type words.
+  uint8_t head[TRecordHeader::Len + 4];
+  if (!PeekAt(offset, head, sizeof head)) return false;
+  const TSpanReader r(head, sizeof head);
+  return r.U16(0) == RecordId::Bof && r.U16(2) >= 4 && r.U16(6) != TBOFRecord::TypeGlobals;
 }
 
 void TBinRecordLoader::GatherContinues(std::unique_ptr<TContinueRecord>* chain) {

@@ -44,7 +44,7 @@ struct TLoaded {
   const TMiscRecordList& Others(int sheet) const { return Workbook->Sheets()[sheet].FutureRecords(); }
 };
 
-TLoaded LoadFile(TBytes compoundFile, TEncryptionEngineFactory engines = {});
+TLoaded LoadFile(TBytes compoundFile, TEncryptionEngineFactory engines = {}, bool biff5 = false);
 
 TLoaded Load(const TBiffBuilder& b, TEncryptionEngineFactory engines = {}) {
   Ole2Builder container;
@@ -52,18 +52,34 @@ TLoaded Load(const TBiffBuilder& b, TEncryptionEngineFactory engines = {}) {
   return LoadFile(container.Build(), std::move(engines));
 }
 
-// A compound file whose "Workbook" stream is read through the walk.
-TLoaded LoadFile(TBytes compoundFile, TEncryptionEngineFactory engines) {
+// The same for a stream of either version: BIFF8 (BOF version 0x0600), or BIFF5/7 in a
+// "Book" stream read by its own loader.
+TLoaded Load(const TBiffBuilder& b, uint16_t version) {
+  if (version == 0x0600) return Load(b);
+  Ole2Builder container;
+  container.AddStream(u"Book", b.Bytes());
+  return LoadFile(container.Build(), {}, true);
+}
+
+// A compound file whose "Workbook" stream (or "Book" stream, BIFF5/7) is read through the walk.
+TLoaded LoadFile(TBytes compoundFile, TEncryptionEngineFactory engines, bool biff5) {
   TMemoryStream file(std::move(compoundFile));
   TOle2File ole(file);
-  ole.SelectStream(u"Workbook");
+  ole.SelectStream(biff5 ? u"Book" : u"Workbook");
   TLoaded r{std::make_unique<TWorkbook>()};
   TWorkbookGlobals& g = r.Workbook->Globals();
   g.InitBiff8X();
-  TXlsRecordLoader loader(ole, g, TXlsBiffVersion::Excel2007, std::make_unique<TEncryptionData>(nullptr), nullptr);
-  loader.EngineFactory = std::move(engines);
+  std::unique_ptr<TBinRecordLoader> loader;
+  if (biff5) {
+    loader = std::make_unique<TXls95RecordLoader>(ole, g, TXlsBiffVersion::Excel2007, nullptr, nullptr, nullptr);
+  } else {
+    auto biff8 = std::make_unique<TXlsRecordLoader>(ole, g, TXlsBiffVersion::Excel2007,
+                                                    std::make_unique<TEncryptionData>(nullptr), nullptr);
+    biff8->EngineFactory = std::move(engines);
+    loader = std::move(biff8);
+  }
   try {
-    r.Workbook->LoadFromStream(loader, nullptr);
+    r.Workbook->LoadFromStream(*loader, nullptr);
   } catch (...) {
     g.DestroyBiff8X();
     throw;
@@ -310,6 +326,60 @@ TEST(XlsRecordLoader, SheetsAreTheSubstreamsTheirOffsetsName) {
   EXPECT_EQ(wb.Workbook->Globals().GetSheetName(0), u"A");
   EXPECT_EQ(wb.Value(0, 0, 0).AsString(), u"two");
   EXPECT_EQ(wb.Value(1, 0, 0).AsNumber(), 1);
+}
+
+TEST(XlsRecordLoader, AnOffsetOntoAnEmbeddedChartNamesNoSheet) {
+  // Sheets read at their offsets only when every offset names a substream at the outer
+  // level: one onto a chart embedded in a substream leaves them in stream order.
+  for (const uint16_t version : {0x0600, 0x0500}) {
+    // A worksheet whose A1 holds v, with a chart embedded after it when chartAt is given
+    // (its offset in the substream); the chart's cell B2 is no cell of the sheet.
+    const auto sheet = [&](double v, uint32_t* chartAt = nullptr) {
+      TBiffBuilder s;
+      s.Bof(0x10, version).Number(0, 0, v);
+      if (chartAt) {
+        *chartAt = s.Position();
+        s.Bof(0x20, version).Number(1, 1, 98).Eof();
+      }
+      return s.Eof();
+    };
+    uint32_t inFirst = 0, inThird = 0, inUnlisted = 0;
+    const TBiffBuilder first = sheet(1, &inFirst), second = sheet(2), third = sheet(3, &inThird),
+                       unlisted = sheet(99, &inUnlisted);
+    const std::vector<std::pair<std::u16string, int>> inOrder = {{u"A", 0}, {u"B", 1}, {u"C", 2}};
+    struct Case {
+      const char* what;
+      TBiffBuilder stream;
+      std::vector<double> values;  // of A1, per sheet
+    };
+    const Case cases[] = {
+        {"the third sheet's offset onto the chart in its own substream",
+         WithOffsetInto(inOrder, {first, second, third}, 2, 2, inThird, version), {1, 2, 3}},
+        {"the third sheet's offset onto a chart in a substream no entry names",
+         WithOffsetInto(inOrder, {first, second, third, unlisted}, 2, 3, inUnlisted, version), {1, 2, 3}},
+        {"the second sheet's offset onto the chart in the first sheet",
+         WithOffsetInto(inOrder, {first, second, third}, 1, 0, inFirst, version), {1, 2, 3}},
+        {"every offset zeroed",
+         WorkbookAt({{u"A", OffsetZero}, {u"B", OffsetZero}, {u"C", OffsetZero}}, {first, second, third}, version),
+         {1, 2, 3}},
+        {"swapped, past the embedded charts",
+         WorkbookAt({{u"A", 1}, {u"B", 0}, {u"C", 2}}, {first, second, third}, version), {2, 1, 3}},
+    };
+    for (const auto& c : cases) {
+      const std::string what = std::string(version == 0x0600 ? "BIFF8: " : "BIFF5: ") + c.what;
+      try {
+        const auto wb = Load(c.stream, version);
+        ASSERT_EQ(wb.Workbook->Sheets().Get_Count(), 3) << what;
+        for (int i = 0; i < 3; ++i) {
+          const TCellValue a1 = wb.Value(i, 0, 0);
+          EXPECT_EQ(a1.IsNumber() ? a1.AsNumber() : -1, c.values[static_cast<size_t>(i)]) << what << ", sheet " << i;
+          EXPECT_TRUE(wb.Value(i, 1, 1).IsEmpty()) << what << ", sheet " << i;
+        }
+      } catch (const EXlrException& e) {
+        ADD_FAILURE() << what << ": " << Utf16ToUtf8(e.Message());
+      }
+    }
+  }
 }
 
 TEST(XlsRecordLoader, MoveToSheetSeeksForwardToTheOffsetOfTheSheet) {
