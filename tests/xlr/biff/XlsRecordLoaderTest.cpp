@@ -25,6 +25,7 @@
 #include "xlr/core/Utf.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -455,7 +456,7 @@ TEST(XlsRecordLoader, ANumberFormatReadsAcrossItsContinueRecords) {
   struct Case {
     const char* what;
     std::vector<TBytes> parts;  // the record body after the format id, then each CONTINUE body
-    std::u16string text;
+    std::optional<std::u16string> text;  // none: the record is refused
   };
   const TBytes head = Le16(7) + TBytes{0};
   const Case cases[] = {
@@ -463,7 +464,11 @@ TEST(XlsRecordLoader, ANumberFormatReadsAcrossItsContinueRecords) {
       {"8-bit, then 8-bit", {head + TBytes{'0', '.', '0'}, TBytes{0, '0', ' ', 'k', 'g'}}, u"0.00 kg"},
       {"8-bit, then 16-bit", {head + TBytes{'0', '.'}, TBytes{1, '0', 0, '0', 0, ' ', 0, 0x3A, 0x04, 0x33, 0x04}},
        u"0.00 \u043A\u0433"},
-      {"cut short", {head + TBytes{'0', '.'}, TBytes{0, '0'}}, u""},
+      {"cut short", {head + TBytes{'0', '.'}, TBytes{0, '0'}}, std::nullopt},
+      // A count of 0 and nothing after it, not even the option byte: an empty format.
+      {"empty, no option byte", {Le16(0)}, u""},
+      {"empty, no option byte, then an empty CONTINUE", {Le16(0), TBytes{}}, u""},
+      {"empty, then an empty CONTINUE", {Le16(0) + TBytes{0}, TBytes{}}, u""},
   };
   for (const auto& c : cases) {
     TBiffBuilder b;
@@ -471,12 +476,18 @@ TEST(XlsRecordLoader, ANumberFormatReadsAcrossItsContinueRecords) {
     for (size_t i = 1; i < c.parts.size(); ++i) b.Rec(0x003C, c.parts[i]);
     b.Rec(0x041E, Le16(165) + Le16(1) + TBytes{0, '@'});
     b.BoundSheet(u"S").Eof().Bof(0x10).Number(0, 0, 1).Eof();
-    if (c.text.empty()) {
+    if (!c.text) {
       ExpectXlsErr(TXlsErr::ErrReadingRecord, [&] { Load(b); }, c.what);
       continue;
     }
-    auto wb = Load(b);
-    EXPECT_EQ(wb.Workbook->Globals().Formats().Format(164), c.text) << c.what;
+    TLoaded wb;
+    try {
+      wb = Load(b);
+    } catch (const EXlrException& e) {
+      ADD_FAILURE() << c.what << ": " << Utf16ToUtf8(e.Message());
+      continue;
+    }
+    EXPECT_EQ(wb.Workbook->Globals().Formats().Format(164), *c.text) << c.what;
     EXPECT_EQ(wb.Workbook->Globals().Formats().Format(165), u"@") << c.what;
     EXPECT_EQ(wb.Value(0, 0, 0).AsNumber(), 1) << c.what;
   }
