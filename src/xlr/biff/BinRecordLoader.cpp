@@ -1,4 +1,6 @@
 // The frame shared by the binary record loaders (declared in model/RecordLoader.h).
+#include <algorithm>
+
 #include "xlr/biff/RecordDispatcher.h"
 #include "xlr/biff/RecordIds.h"
 #include "xlr/core/XlrMessages.h"
@@ -55,12 +57,29 @@ void TBinRecordLoader::LookAhead() {
 }
 
 std::vector<int64_t> TBinRecordLoader::SubstreamStarts(int64_t upTo) {
+  constexpr int64_t Len = TRecordHeader::Len;
   std::vector<int64_t> starts;
+  const int64_t from = RecordPosition();
+  if (from < 0 || from > upTo) return starts;
+  // A sheet holds a record for each cell: the stream is read a block at a time, and one
+  // header at a time from where a block cannot be read (a sector chain broken there).
+  std::vector<uint8_t> block(static_cast<size_t>(std::min<int64_t>(64 * 1024, upTo - from + Len)));
+  int64_t blockAt = 0, blockLength = 0;
+  bool byHeader = false;
   int64_t depth = 0;
-  uint8_t head[TRecordHeader::Len];
   // Every step moves on by a header at least: the walk ends within the stream.
-  for (int64_t at = RecordPosition(); at >= 0 && at <= upTo && PeekAt(at, head, sizeof head);) {
-    const TSpanReader r(head, sizeof head);
+  for (int64_t at = from; at <= upTo;) {
+    if (at + Len > blockAt + blockLength) {
+      blockAt = at;
+      const int64_t wanted = byHeader ? Len : std::min<int64_t>(static_cast<int64_t>(block.size()), upTo - at + Len);
+      blockLength = static_cast<int64_t>(PeekAt(at, block.data(), static_cast<size_t>(wanted)));
+      if (blockLength == 0 && !byHeader) {
+        byHeader = true;
+        blockLength = static_cast<int64_t>(PeekAt(at, block.data(), Len));
+      }
+      if (blockLength < Len) break;
+    }
+    const TSpanReader r(block.data() + (at - blockAt), Len);
     const uint16_t id = r.U16(0);
     if (id == RecordId::Bof) {
       if (depth == 0) starts.push_back(at);
@@ -68,7 +87,7 @@ std::vector<int64_t> TBinRecordLoader::SubstreamStarts(int64_t upTo) {
     } else if (id == RecordId::Eof && depth > 0) {
       --depth;
     }
-    at += TRecordHeader::Len + r.U16(2);
+    at += Len + r.U16(2);
   }
   return starts;
 }
@@ -76,7 +95,7 @@ std::vector<int64_t> TBinRecordLoader::SubstreamStarts(int64_t upTo) {
 bool TBinRecordLoader::SheetBOFAt(int64_t offset) {
   // The record header and the BOF's version and type words.
   uint8_t head[TRecordHeader::Len + 4];
-  if (!PeekAt(offset, head, sizeof head)) return false;
+  if (PeekAt(offset, head, sizeof head) != sizeof head) return false;
   const TSpanReader r(head, sizeof head);
   return r.U16(0) == RecordId::Bof && r.U16(2) >= 4 && r.U16(6) != TBOFRecord::TypeGlobals;
 }

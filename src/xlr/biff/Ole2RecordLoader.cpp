@@ -1,5 +1,7 @@
 #include "xlr/biff/Ole2RecordLoader.h"
 
+#include <algorithm>
+
 #include "xlr/biff/RecordDispatcher.h"
 #include "xlr/biff/RecordIds.h"
 #include "xlr/core/SpanReader.h"
@@ -38,8 +40,10 @@ void TOle2RecordLoader::MoveToSheet(int32_t sheetIndex, const TWorkbookGlobals& 
   DataStream.SeekForward(offset);
 }
 
-bool TOle2RecordLoader::PeekAt(int64_t offset, uint8_t* dest, size_t count) {
-  if (offset < 0 || offset > DataStream.Length() - static_cast<int64_t>(count)) return false;
+size_t TOle2RecordLoader::PeekAt(int64_t offset, uint8_t* dest, size_t count) {
+  const int64_t length = DataStream.Length();
+  if (offset < 0 || offset >= length) return 0;
+  count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), length - offset));
   const int64_t at = DataStream.Position();
   DataStream.SetPosition(offset);
   // A place the compound file cannot give (its sector chain broken there) holds nothing
@@ -51,7 +55,7 @@ bool TOle2RecordLoader::PeekAt(int64_t offset, uint8_t* dest, size_t count) {
     read = false;
   }
   DataStream.SetPosition(at);
-  return read;
+  return read ? count : 0;
 }
 
 void TOle2RecordLoader::LoadMulCells(uint16_t id, TRCX* rcx) {

@@ -40,7 +40,7 @@ public:
   void MoveToSheet(int32_t sheetIndex, const TWorkbookGlobals& globals) final;
 
 protected:
-  bool PeekAt(int64_t offset, uint8_t* dest, size_t count) final;
+  size_t PeekAt(int64_t offset, uint8_t* dest, size_t count) final;
   // A LABEL in the BIFF8 layout from the record just read, into the sheet: a text that
   // runs on into continuations is read across them.
   void LoadBiff8Label(TRCX* rcx);

@@ -178,12 +178,12 @@ protected:
   void GatherContinues(std::unique_ptr<TContinueRecord>* chain);
   // True when fewer than 4 bytes are left, so that no header can follow.
   virtual bool NoHeaderFollows() { return Get_Eof(); }
-  // count bytes of the stream at offset into dest, the input left where it was; false
-  // when the stream does not hold them there or cannot give them. Streams without a
-  // directory of sheet offsets are never asked.
-  virtual bool PeekAt(int64_t offset, uint8_t* dest, size_t count) {
+  // Up to count bytes of the stream at offset into dest (fewer where the stream ends), the
+  // input left where it was: the number given, 0 when the stream cannot give them there.
+  // Streams without a directory of sheet offsets are never asked.
+  virtual size_t PeekAt(int64_t offset, uint8_t* dest, size_t count) {
     (void)offset, (void)dest, (void)count;
-    return false;
+    return 0;
   }
   // Reads the body of the current header, as the loader's bodies are read (decrypted).
   virtual void ReadBody(std::vector<uint8_t>& body) = 0;

@@ -57,11 +57,11 @@ public:
       XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
     FPos = static_cast<size_t>(offset);
   }
-  bool PeekAt(int64_t offset, uint8_t* dest, size_t count) override {
-    if (offset < 0 || static_cast<uint64_t>(offset) > FData.size() || count > FData.size() - static_cast<size_t>(offset))
-      return false;
+  size_t PeekAt(int64_t offset, uint8_t* dest, size_t count) override {
+    if (offset < 0 || static_cast<uint64_t>(offset) >= FData.size()) return 0;
+    count = std::min(count, FData.size() - static_cast<size_t>(offset));
     std::copy_n(FData.begin() + offset, count, dest);
-    return true;
+    return count;
   }
 
   std::unique_ptr<TxBaseRecord> LoadxBaseRecord() override {

@@ -333,19 +333,23 @@ TEST(XlsRecordLoader, AnOffsetOntoAnEmbeddedChartNamesNoSheet) {
   // Sheets read at their offsets only when every offset names a substream at the outer
   // level: one onto a chart embedded in a substream leaves them in stream order.
   for (const uint16_t version : {0x0600, 0x0500}) {
-    // A worksheet whose A1 holds v, with a chart embedded after it when chartAt is given
-    // (its offset in the substream); the chart's cell B2 is no cell of the sheet.
-    const auto sheet = [&](double v, uint32_t* chartAt = nullptr) {
+    // A worksheet whose A1 holds v, then `records` records of one byte, with a chart
+    // embedded after them when chartAt is given (its offset in the substream); the chart's
+    // cell B2 is no cell of the sheet.
+    const auto sheet = [&](double v, uint32_t* chartAt = nullptr, size_t records = 0) {
       TBiffBuilder s;
       s.Bof(0x10, version).Number(0, 0, v);
+      for (size_t i = 0; i < records; ++i) s.Rec(0x0A00, {0});
       if (chartAt) {
         *chartAt = s.Position();
         s.Bof(0x20, version).Number(1, 1, 98).Eof();
       }
       return s.Eof();
     };
+    // The first substream is longer than what the walk over the headers reads at once,
+    // and a header lies across the end of the first block.
     uint32_t inFirst = 0, inThird = 0, inUnlisted = 0;
-    const TBiffBuilder first = sheet(1, &inFirst), second = sheet(2), third = sheet(3, &inThird),
+    const TBiffBuilder first = sheet(1, &inFirst, 20000), second = sheet(2), third = sheet(3, &inThird),
                        unlisted = sheet(99, &inUnlisted);
     const std::vector<std::pair<std::u16string, int>> inOrder = {{u"A", 0}, {u"B", 1}, {u"C", 2}};
     struct Case {
