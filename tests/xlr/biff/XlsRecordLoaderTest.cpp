@@ -522,6 +522,29 @@ TEST(XlsRecordLoader, BodiesAfterFilePassAreDecrypted) {
 
   // The record's own engine (RC4 with MD5, made-up verifier) takes no password.
   ExpectXlsErr(TXlsErr::ErrInvalidPassword, [&] { Load(encrypted); });
+
+  // Two sheets whose offsets are swapped, a chart embedded in the first substream: the
+  // walk over the record headers, which are stored in the clear, finds both.
+  const auto twoSheets = [](uint32_t firstAt, uint32_t secondAt) {
+    TBiffBuilder g;
+    g.Bof(0x05).Rec(0x002F, Le16(1) + Le16(1) + Le16(1) + TBytes(48, 0));
+    g.Rec(0x0085, Le32(firstAt) + TBytes{0, 0} + XlString(u"A", 1));
+    g.Rec(0x0085, Le32(secondAt) + TBytes{0, 0} + XlString(u"B", 1));
+    return g.Eof();
+  };
+  TBiffBuilder charted, plainSheet;
+  charted.Bof(0x10).Number(0, 0, 1).Bof(0x20).Rec(0x1033, TBytes(30, 0)).Eof().Eof();
+  plainSheet.Bof(0x10).Number(0, 0, 2).Eof();
+  const uint32_t chartedAt = twoSheets(0, 0).Position(), plainAt = chartedAt + charted.Position();
+  TBiffBuilder swapped = twoSheets(plainAt, chartedAt);
+  swapped.Raw(charted.Bytes()).Raw(plainSheet.Bytes());
+  TBiffBuilder swappedEncrypted;
+  swappedEncrypted.Raw(Encrypt(swapped.Bytes()));
+  auto two = Load(swappedEncrypted,
+                  [](const TFilePassRecord&, const std::u16string&) { return std::make_unique<TPositionXor>(); });
+  ASSERT_EQ(two.Workbook->Sheets().Get_Count(), 2);
+  EXPECT_EQ(two.Value(0, 0, 0).AsNumber(), 2);
+  EXPECT_EQ(two.Value(1, 0, 0).AsNumber(), 1);
 }
 
 namespace {
