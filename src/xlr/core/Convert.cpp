@@ -187,7 +187,6 @@ bool ExceedsOne(const char* p, const char* end) {
   return whole - 1 - first + exponent >= 0;
 }
 
-
 bool ParseFloatPlain(std::u16string_view text, double& value, char16_t decimalSep) {
   size_t i = 0, n = text.size();
   while (i < n && (text[i] == u' ' || text[i] == u'\t')) ++i;

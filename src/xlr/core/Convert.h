@@ -34,7 +34,7 @@ bool TryStrToInt64(std::u16string_view text, int64_t& value);
 double ClampPastDoubleRange(const char* begin, const char* end);
 
 // A text as an error quotes it: a value may be as long as the part that holds it, so past
-// MaxQuotedLength characters only its start and "\u2026" are quoted.
+// MaxQuotedLength characters only its start and "…" are quoted.
 inline constexpr size_t MaxQuotedLength = 40;
 std::u16string QuotedText(std::u16string_view text);
 // EXlrConvertError for a text that is no number of that kind ("integer", "floating
