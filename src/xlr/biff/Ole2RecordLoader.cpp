@@ -1,5 +1,7 @@
 #include "xlr/biff/Ole2RecordLoader.h"
 
+#include <algorithm>
+
 #include "xlr/biff/RecordDispatcher.h"
 #include "xlr/biff/RecordIds.h"
 #include "xlr/core/SpanReader.h"
@@ -38,25 +40,22 @@ void TOle2RecordLoader::MoveToSheet(int32_t sheetIndex, const TWorkbookGlobals& 
   DataStream.SeekForward(offset);
 }
 
-bool TOle2RecordLoader::SheetBOFAt(int64_t offset) {
-  // The record header and the BOF's version and type words.
-  constexpr int64_t Need = TRecordHeader::Len + 4;
-  if (offset < RecordPosition() || offset > DataStream.Length() - Need) return false;
+size_t TOle2RecordLoader::PeekAt(int64_t offset, uint8_t* dest, size_t count) {
+  const int64_t length = DataStream.Length();
+  if (offset < 0 || offset >= length) return 0;
+  count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), length - offset));
   const int64_t at = DataStream.Position();
-  uint8_t head[Need];
   DataStream.SetPosition(offset);
-  // A place the compound file cannot give (its sector chain broken there) holds no BOF
-  // this walk could read; reading in stream order may never need it.
+  // A place the compound file cannot give (its sector chain broken there) holds nothing
+  // the walk could read; reading in stream order may never need it.
   bool read = true;
   try {
-    DataStream.Read(head, Need);
+    DataStream.Read(dest, count);
   } catch (const EXlrException&) {
     read = false;
   }
   DataStream.SetPosition(at);
-  if (!read) return false;
-  const TSpanReader r(head, Need);
-  return r.U16(0) == RecordId::Bof && r.U16(2) >= 4 && r.U16(6) != TBOFRecord::TypeGlobals;
+  return read ? count : 0;
 }
 
 void TOle2RecordLoader::LoadMulCells(uint16_t id, TRCX* rcx) {

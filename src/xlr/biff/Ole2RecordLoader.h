@@ -38,9 +38,9 @@ public:
   int64_t RecordPosition() const final { return DataStream.Position() - TRecordHeader::Len; }
   void SkipRecord() final { DataStream.SeekForward(DataStream.Position() + RecordHeader.Size); }
   void MoveToSheet(int32_t sheetIndex, const TWorkbookGlobals& globals) final;
-  bool SheetBOFAt(int64_t offset) final;
 
 protected:
+  size_t PeekAt(int64_t offset, uint8_t* dest, size_t count) final;
   // A LABEL in the BIFF8 layout from the record just read, into the sheet: a text that
   // runs on into continuations is read across them.
   void LoadBiff8Label(TRCX* rcx);

@@ -52,9 +52,10 @@ TXls95RecordLoader::~TXls95RecordLoader() = default;
 uint16_t TXls95RecordLoader::ProcessHeader(TRCX* rcx) {
   const uint16_t id = RecordHeader.Id;
   // The text of a LABEL or STRING may run on into CONTINUE records (Gnumeric writes long
-  // texts so): those are gathered. No other record this loader keeps needs its
-  // continuations (notes and drawing objects are not read): they are stepped over with it.
-  ReadRecord(id == RecordId::Label || id == RecordId::String);
+  // texts so): those are gathered, and so are a BIFF8 FORMAT's (no code page). No other
+  // record this loader keeps needs its continuations (notes and drawing objects are not
+  // read): they are stepped over with it.
+  ReadRecord(id == RecordId::Label || id == RecordId::String || (id == RecordId::Format && !CodePage));
   StartRCX(rcx);
   // BIFF8 strings (after a BIFF8 globals BOF) carry their own continuation layout; they
   // are left as they are.
@@ -247,7 +248,7 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
         const std::u16string def = StrOps::GetBiff5String(false, body, 2, text);
         d.LoadIntoWorkbook(std::make_unique<TFormatRecord>(def, r.U16(0), RecoveryMode, FileName));
       } else {
-        d.LoadIntoWorkbook(std::make_unique<TFormatRecord>(body));
+        d.LoadIntoWorkbook(std::make_unique<TFormatRecord>(TxBaseRecord(id, FRecord.Continues, TakeBody())));
       }
       break;
     case RecordId::CodePage: GetEncoding(body); break;

@@ -243,8 +243,7 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool inGlobals) {
       break;
     case RecordId::Format:
       if (!inGlobals) LoadUnnamed(id, false);
-      else if (FRecord.Continues) d.LoadIntoWorkbook(std::make_unique<TFormatRecord>(TxBaseRecord(id, FRecord.Continues, TakeBody())));
-      else d.LoadIntoWorkbook(std::make_unique<TFormatRecord>(body));
+      else d.LoadIntoWorkbook(std::make_unique<TFormatRecord>(TxBaseRecord(id, FRecord.Continues, TakeBody())));
       break;
     case RecordId::SST:
       if (!inGlobals) LoadUnnamed(id, false);

@@ -1,5 +1,6 @@
 #include "xlr/core/Convert.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -157,6 +158,35 @@ std::u16string FormatSection(std::u16string_view sec, double absValue, bool nega
   return out;
 }
 
+// Whether a decimal text that std::from_chars parsed whole is at least 1 in magnitude: for
+// one out of the double range, whether it is past the largest rather than below the
+// smallest. (Its first significant digit's power of ten and its exponent decide.)
+bool ExceedsOne(const char* p, const char* end) {
+  if (p < end && (*p == '-' || *p == '+')) ++p;
+  int64_t whole = 0, fraction = 0;  // digits read before and after the point
+  int64_t first = -1;               // index of the first significant digit among them
+  bool point = false;
+  for (; p < end && *p != 'e' && *p != 'E'; ++p) {
+    if (*p == '.') {
+      point = true;
+      continue;
+    }
+    if (first < 0 && *p != '0') first = whole + fraction;
+    ++(point ? fraction : whole);
+  }
+  if (first < 0) return false;
+  int64_t exponent = 0;
+  if (p < end) {
+    ++p;
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    for (; p < end; ++p) exponent = std::min<int64_t>(exponent * 10 + (*p - '0'), int64_t(1) << 40);
+    if (negative) exponent = -exponent;
+  }
+  // The first significant digit stands for 10^(whole - 1 - first).
+  return whole - 1 - first + exponent >= 0;
+}
+
 bool ParseFloatPlain(std::u16string_view text, double& value, char16_t decimalSep) {
   size_t i = 0, n = text.size();
   while (i < n && (text[i] == u' ' || text[i] == u'\t')) ++i;
@@ -194,7 +224,9 @@ bool ParseFloatPlain(std::u16string_view text, double& value, char16_t decimalSe
   if (i != n) return false;
   double v = 0;
   const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return false;
+  if (r.ptr != s.data() + s.size()) return false;
+  if (r.ec == std::errc::result_out_of_range) v = ClampPastDoubleRange(s.data(), s.data() + s.size());
+  else if (r.ec != std::errc() || !std::isfinite(v)) return false;
   value = v;
   return true;
 }
@@ -297,6 +329,23 @@ bool TryStrToFloatEx(std::u16string_view text, double& value, const TXlrFormatSe
   return TryStrToFloatEx(text, value, settings.Format());
 }
 
+double ClampPastDoubleRange(const char* begin, const char* end) {
+  if (!ExceedsOne(begin, end)) return 0.0;
+  return std::copysign(std::numeric_limits<double>::max(), begin < end && *begin == '-' ? -1.0 : 1.0);
+}
+
+std::u16string QuotedText(std::u16string_view text) {
+  if (text.size() <= MaxQuotedLength) return std::u16string(text);
+  size_t n = MaxQuotedLength;
+  // Not between the two halves of a surrogate pair.
+  if (text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
+  return std::u16string(text.substr(0, n)) + u"\u2026";
+}
+
+void ThrowNotValid(std::u16string_view text, std::u16string_view kind) {
+  throw EXlrConvertError(u"'" + QuotedText(text) + u"' is not a valid " + std::u16string(kind) + u" value");
+}
+
 bool TryStrToInt64(std::u16string_view text, int64_t& value) {
   size_t i = 0;
   const size_t n = text.size();
@@ -332,20 +381,20 @@ double Convert::ToDouble(std::u16string_view text, int provider) {
   double v = 0;
   const auto s = TXlrFormatSettings::CurrentOrInvariant(provider == CurrentCulture);
   if (!ParseFloatPlain(text, v, s->Format().DecimalSeparator))
-    throw EXlrConvertError(u"'" + std::u16string(text) + u"' is not a valid floating point value");
+    ThrowNotValid(text, u"floating point");
   return v;
 }
 
 int64_t Convert::ToInt64(std::u16string_view text) {
   int64_t v = 0;
-  if (!TryStrToInt64(text, v)) throw EXlrConvertError(u"'" + std::u16string(text) + u"' is not a valid integer value");
+  if (!TryStrToInt64(text, v)) ThrowNotValid(text, u"integer");
   return v;
 }
 
 int32_t Convert::ToInt32(std::u16string_view text) {
   const int64_t v = ToInt64(text);
   if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-    throw EXlrConvertError(u"'" + std::u16string(text) + u"' is not a valid integer value");
+    ThrowNotValid(text, u"integer");
   return static_cast<int32_t>(v);
 }
 

@@ -28,6 +28,19 @@ bool TryStrToFloatEx(std::u16string_view text, double& value, const TFormatSetti
 // Parses a decimal integer, or hexadecimal after "$" / "0x"; spaces before are skipped.
 bool TryStrToInt64(std::u16string_view text, int64_t& value);
 
+// For a decimal that std::from_chars found past the double range (sign, digits, point,
+// exponent): the largest finite double with its sign when it is past the largest, else 0
+// (writers round the largest double up when they print it).
+double ClampPastDoubleRange(const char* begin, const char* end);
+
+// A text as an error quotes it: a value may be as long as the part that holds it, so past
+// MaxQuotedLength characters only its start and "…" are quoted.
+inline constexpr size_t MaxQuotedLength = 40;
+std::u16string QuotedText(std::u16string_view text);
+// EXlrConvertError for a text that is no number of that kind ("integer", "floating
+// point"), quoting it as above.
+[[noreturn]] void ThrowNotValid(std::u16string_view text, std::u16string_view kind);
+
 struct Convert {
   static constexpr int CurrentCulture = 1;
   // provider 1: the current culture; anything else: invariant. Raises EXlrConvertError.

@@ -1,24 +1,20 @@
 #include "xlr/model/FormatRecord.h"
 
-#include "xlr/core/SpanReader.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/core/XlrTrace.h"
 #include "xlr/model/ExcelString.h"
 #include "xlr/model/RecordCursor.h"
-#include "xlr/model/StrOps.h"
 
 namespace xlr {
-
-TFormatRecord::TFormatRecord(std::span<const uint8_t> body) {
-  FFormatId = TSpanReader(body).U16(0);
-  size_t n;
-  FFormatDef = StrOps::GetSimpleString(true, body, 2, n);
-}
 
 TFormatRecord::TFormatRecord(const TxBaseRecord& record) {
   TRecordCursor cursor(record);
   FFormatId = cursor.U16();
-  FFormatDef = TExcelString::Create(TStrLenLength::is16bits, cursor, false).Data;
+  // Writers may end the record after the character count (of 0, as a rule), leaving out
+  // the option byte even when an empty CONTINUE follows: the format is empty.
+  TRecordCursor afterCount = cursor;
+  afterCount.Skip(2);
+  if (!afterCount.NothingLeft()) FFormatDef = TExcelString::Create(TStrLenLength::is16bits, cursor, false).Data;
 }
 
 TFormatRecord::TFormatRecord(const std::u16string& formatDef, int32_t formatId, bool allowLongFormats,

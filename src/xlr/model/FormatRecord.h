@@ -11,9 +11,8 @@ namespace xlr {
 
 class TFormatRecord : public TBaseRecord {
 public:
-  // From a BIFF8 body: id at 0, the string (2-byte length) at 2.
-  explicit TFormatRecord(std::span<const uint8_t> body);
-  // The same from a record whose string runs on into its CONTINUE records.
+  // From a BIFF8 record: id at 0, the string (2-byte length) at 2, which may run on into
+  // the record's CONTINUE records.
   explicit TFormatRecord(const TxBaseRecord& record);
   // From values: more than 255 characters is XlsErr 81 unless long formats are
   // allowed (then the trace is told); a negative id is XlsErr 82.

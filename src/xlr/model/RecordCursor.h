@@ -34,6 +34,8 @@ public:
   }
   // True when no byte is left in this piece and no continuation follows it.
   bool AtEnd() const;
+  // True when no byte is left in this piece nor in the continuations after it.
+  bool NothingLeft() const;
 
   // count bytes into dest (null only skips), moving on into the continuations as each
   // body ends. XlsErr 14 ("Error reading record") for a position past a body or a

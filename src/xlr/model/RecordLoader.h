@@ -145,13 +145,15 @@ public:
   // holds is XlsErr 4. Formats with one sheet and no directory have nothing to move to
   // (XlsErr 0).
   virtual void MoveToSheet(int32_t sheetIndex, const TWorkbookGlobals& globals) = 0;
-  // True when the BOF of a sheet substream (any type but the globals') starts at stream
-  // offset, at or after the record RecordHeader holds. Nothing is read for good: the
-  // next reading operation goes on where it would have.
-  virtual bool SheetBOFAt(int64_t offset) {
-    (void)offset;
-    return false;
-  }
+  // Where the substreams at the outer level start, from the record RecordHeader holds up
+  // to stream offset upTo, in stream order: the BOF records not nested in another
+  // substream (as a chart embedded in a sheet is). Only record headers are read, each BOF
+  // and EOF counted, so an encrypted stream is walked as a plain one; the walk ends early
+  // where the stream ends or cannot be read. Nothing is read for good: the next reading
+  // operation goes on where it would have.
+  std::vector<int64_t> SubstreamStarts(int64_t upTo);
+  // True when the BOF at stream offset opens a sheet: any type but the globals'.
+  bool SheetBOFAt(int64_t offset);
   // Called at the very end of an open, after the active sheet is set.
   virtual void AfterLoaded();
 
@@ -176,6 +178,13 @@ protected:
   void GatherContinues(std::unique_ptr<TContinueRecord>* chain);
   // True when fewer than 4 bytes are left, so that no header can follow.
   virtual bool NoHeaderFollows() { return Get_Eof(); }
+  // Up to count bytes of the stream at offset into dest (fewer where the stream ends), the
+  // input left where it was: the number given, 0 when the stream cannot give them there.
+  // Streams without a directory of sheet offsets are never asked.
+  virtual size_t PeekAt(int64_t offset, uint8_t* dest, size_t count) {
+    (void)offset, (void)dest, (void)count;
+    return 0;
+  }
   // Reads the body of the current header, as the loader's bodies are read (decrypted).
   virtual void ReadBody(std::vector<uint8_t>& body) = 0;
   // Reads the record RecordHeader announces into FRecord: its id, its body (into

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "xlr/core/XlrMessages.h"
 #include "xlr/model/BoundSheet.h"
@@ -47,8 +48,10 @@ namespace {
 
 void TWorkbook::LoadBinWorkbook(TBinRecordLoader& loader) {
   // The substreams after the globals are the sheets of the directory in stream order,
-  // unless the directory's offsets say otherwise (LoadSheetsAtTheirOffsets). A sheet is
-  // made only for a directory entry: substreams after the last are not read.
+  // unless the directory's offsets say otherwise (LoadSheetsAtTheirOffsets). With
+  // globals (BIFF5-8), a sheet is made only for a directory entry: substreams after the
+  // last are not read. A BIFF2-4 stream has no globals: its first substream is its one
+  // sheet, under the name its loader gave it.
   loader.ReadHeader();
   while (!loader.Eof() && loader.RecordHeader.Id != 0) {
     const uint16_t id = loader.RecordHeader.Id;
@@ -77,10 +80,12 @@ void TWorkbook::LoadBinWorkbook(TBinRecordLoader& loader) {
 
 bool TWorkbook::LoadSheetsAtTheirOffsets(TBinRecordLoader& loader) {
   // A workbook's directory (BIFF5-8) gives each sheet the stream offset of its BOF. When
-  // every offset names a sheet substream of its own, each sheet is read there, whatever
-  // the order of the substreams, and substreams no sheet names are never read. Writers
-  // that leave the offsets unset (or wrong) still write the sheets in directory order:
-  // the walk then reads them in stream order.
+  // every offset names a sheet substream of its own at the outer level, each sheet is
+  // read there, whatever the order of the substreams, and substreams no sheet names are
+  // never read. Writers that leave the offsets unset (or wrong) still write the sheets in
+  // directory order: the walk then reads them in stream order. So does an offset onto a
+  // chart embedded in a substream: read as a sheet, it would leave its own sheet's cells
+  // unread, or the input would have to go back for it.
   const int32_t declared = FGlobals->Get_SheetCount();
   if (!loader.HasMultipleSheets() || declared == 0) return false;
   const TBoundSheetRecordList& directory = FGlobals->BoundSheets().BoundSheets();
@@ -88,8 +93,11 @@ bool TWorkbook::LoadSheetsAtTheirOffsets(TBinRecordLoader& loader) {
   order.reserve(static_cast<size_t>(declared));
   for (int32_t i = 0; i < declared; ++i) order.emplace_back(directory.Get_Item(i).GetOffset(), i);
   std::sort(order.begin(), order.end());
-  for (size_t k = 0; k < order.size(); ++k)
-    if ((k > 0 && order[k].first == order[k - 1].first) || !loader.SheetBOFAt(order[k].first)) return false;
+  for (size_t k = 1; k < order.size(); ++k)
+    if (order[k].first == order[k - 1].first) return false;
+  const std::vector<int64_t> starts = loader.SubstreamStarts(order.back().first);
+  for (const auto& entry : order)
+    if (!std::binary_search(starts.begin(), starts.end(), entry.first) || !loader.SheetBOFAt(entry.first)) return false;
   // In stream order, so that the input only moves forward.
   std::vector<std::unique_ptr<TSheet>> sheets(static_cast<size_t>(declared));
   for (const auto& [offset, index] : order) {

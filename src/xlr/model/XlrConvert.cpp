@@ -32,7 +32,7 @@ std::u16string XlrConvert::ToString(const TCellValue& value) {
 bool XlrConvert::ToXlsxBoolean(std::u16string_view text) {
   if (text == u"true" || text == u"1" || text == u"on") return true;
   if (text == u"false" || text == u"0" || text == u"off") return false;
-  TXlrMessages::ThrowException(TXlrErr::ErrInvalidCellValue, {std::u16string(text)});
+  TXlrMessages::ThrowException(TXlrErr::ErrInvalidCellValue, {QuotedText(text)});
 }
 
 TNumberFormat TNumberFormat::Create(std::u16string_view text, const TFormatSettings& settings) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "xlr/core/Convert.h"
 #include "xlr/core/XlrMessages.h"
 
 namespace xlr {
@@ -40,7 +41,7 @@ int32_t daysInMonth(int32_t y, int32_t m) {
 }
 
 [[noreturn]] void invalid(std::u16string_view text) {
-  TXlrMessages::ThrowException(TXlrErr::ErrInvalidCellValue, {std::u16string(text)});
+  TXlrMessages::ThrowException(TXlrErr::ErrInvalidCellValue, {QuotedText(text)});
 }
 
 class IsoReader {

@@ -25,13 +25,9 @@ std::u16string_view TrimView(std::u16string_view text) {
   return text.substr(b, e - b);
 }
 
-[[noreturn]] void ThrowNotFloat(std::u16string_view text) {
-  throw EXlrConvertError(u"'" + std::u16string(text) + u"' is not a valid floating point value");
-}
+[[noreturn]] void ThrowNotFloat(std::u16string_view text) { ThrowNotValid(text, u"floating point"); }
 
-[[noreturn]] void ThrowNotInteger(std::u16string_view text) {
-  throw EXlrConvertError(u"'" + std::u16string(text) + u"' is not a valid integer value");
-}
+[[noreturn]] void ThrowNotInteger(std::u16string_view text) { ThrowNotValid(text, u"integer"); }
 
 // Plain decimal integers; false for anything else (left to the general conversion).
 template <typename T>
@@ -63,35 +59,6 @@ bool TryFastInteger(std::u16string_view text, T& value) {
   }
   const auto r = std::from_chars(buf, buf + n, value);
   return r.ec == std::errc() && r.ptr == buf + n;
-}
-
-// Whether a decimal text that std::from_chars parsed whole is at least 1 in magnitude: for
-// one out of the double range, whether it is past the largest rather than below the
-// smallest. (Its first significant digit's power of ten and its exponent decide.)
-bool ExceedsOne(const char* p, const char* end) {
-  if (p < end && (*p == '-' || *p == '+')) ++p;
-  int64_t whole = 0, fraction = 0;  // digits read before and after the point
-  int64_t first = -1;               // index of the first significant digit among them
-  bool point = false;
-  for (; p < end && *p != 'e' && *p != 'E'; ++p) {
-    if (*p == '.') {
-      point = true;
-      continue;
-    }
-    if (first < 0 && *p != '0') first = whole + fraction;
-    ++(point ? fraction : whole);
-  }
-  if (first < 0) return false;
-  int64_t exponent = 0;
-  if (p < end) {
-    ++p;
-    const bool negative = p < end && *p == '-';
-    if (p < end && (*p == '-' || *p == '+')) ++p;
-    for (; p < end; ++p) exponent = std::min<int64_t>(exponent * 10 + (*p - '0'), int64_t(1) << 40);
-    if (negative) exponent = -exponent;
-  }
-  // The first significant digit stands for 10^(whole - 1 - first).
-  return whole - 1 - first + exponent >= 0;
 }
 
 }  // namespace
@@ -158,10 +125,7 @@ bool TryParseInvariantDouble(std::u16string_view text, double& value) {
   const auto r = std::from_chars(buf, buf + len, v, std::chars_format::general);
   if (r.ptr != buf + len) return false;
   if (r.ec == std::errc::result_out_of_range) {
-    // A decimal past the double range: the largest finite double with its sign, or 0
-    // below the smallest (writers round the largest double up when they print it).
-    v = ExceedsOne(buf, buf + len) ? std::copysign(std::numeric_limits<double>::max(), buf[0] == '-' ? -1.0 : 1.0)
-                                   : 0.0;
+    v = ClampPastDoubleRange(buf, buf + len);
   } else if (r.ec != std::errc() || !std::isfinite(v)) {
     return false;
   }

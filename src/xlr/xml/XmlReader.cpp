@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "xlr/core/Convert.h"
 #include "xlr/core/Utf.h"
 #include "xlr/core/XlrMessages.h"
 
@@ -20,9 +21,7 @@ const std::u16string kEmpty;
 
 [[noreturn]] void InvalidXml() { throw EXlrException(u"Invalid XML file."); }
 [[noreturn]] void NamespaceNotFound() { throw EXlrException(u"Namespace not found."); }
-[[noreturn]] void NotAnInteger(std::u16string_view text) {
-  throw EXlrException(u"'" + std::u16string(text) + u"' is not a valid integer value");
-}
+[[noreturn]] void NotAnInteger(std::u16string_view text) { ThrowNotValid(text, u"integer"); }
 
 inline bool IsWhitespace(int c) { return c == 0x20 || c == 0x09 || c == 0x0A || c == 0x0D || c == 0x10; }
 // Characters from 'A' up never end a name, so most characters cost one comparison.

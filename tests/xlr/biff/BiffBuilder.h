@@ -115,16 +115,24 @@ private:
 constexpr int PastTheStream = -1;
 constexpr int OffsetZero = -2;
 
-// A BIFF8 workbook: globals whose directory names each sheet with the offset of the
-// substream it gives (an index into subs, or one of the two above), then the substreams
-// in the order given.
+// A directory entry: a BOUNDSHEET body in the layout of the BOF version given, BIFF8
+// (0x0600; a BIFF8 name) or BIFF5/7 (an 8-bit name).
+inline TBytes BoundSheetBody(uint32_t offset, const std::u16string& name, uint16_t version = 0x0600) {
+  if (version == 0x0600) return Le32(offset) + TBytes{0, 0} + XlString(name, 1);
+  TBytes b = Le32(offset) + TBytes{0, 0, static_cast<uint8_t>(name.size())};
+  for (char16_t c : name) b.push_back(static_cast<uint8_t>(c));
+  return b;
+}
+
+// A workbook (BIFF8, or BIFF5/7 for BOF version 0x0500): globals whose directory names
+// each sheet with the offset of the substream it gives (an index into subs, or one of the
+// two above), then the substreams in the order given.
 inline TBiffBuilder WorkbookAt(const std::vector<std::pair<std::u16string, int>>& directory,
-                               const std::vector<TBiffBuilder>& subs) {
+                               const std::vector<TBiffBuilder>& subs, uint16_t version = 0x0600) {
   auto globals = [&](const std::vector<uint32_t>& offsets) {
     TBiffBuilder g;
-    g.Bof(0x05);
-    for (size_t i = 0; i < directory.size(); ++i)
-      g.Rec(0x0085, Le32(offsets[i]) + TBytes{0, 0} + XlString(directory[i].first, 1));
+    g.Bof(0x05, version);
+    for (size_t i = 0; i < directory.size(); ++i) g.Rec(0x0085, BoundSheetBody(offsets[i], directory[i].first, version));
     return g.Eof();
   };
   uint32_t at = globals(std::vector<uint32_t>(directory.size(), 0xFFFFFFFF)).Position();
@@ -143,16 +151,17 @@ inline TBiffBuilder WorkbookAt(const std::vector<std::pair<std::u16string, int>>
   return b;
 }
 
-// The stream of WorkbookAt(directory, subs) with the offset of directory entry `entry` set
-// to `offset` bytes into substream `sub`.
+// The stream of WorkbookAt(directory, subs, version) with the offset of directory entry
+// `entry` set to `offset` bytes into substream `sub`.
 inline TBiffBuilder WithOffsetInto(const std::vector<std::pair<std::u16string, int>>& directory,
-                                   const std::vector<TBiffBuilder>& subs, size_t entry, size_t sub, uint32_t offset) {
-  TBytes bytes = WorkbookAt(directory, subs).Bytes();
+                                   const std::vector<TBiffBuilder>& subs, size_t entry, size_t sub, uint32_t offset,
+                                   uint16_t version = 0x0600) {
+  TBytes bytes = WorkbookAt(directory, subs, version).Bytes();
   size_t at = bytes.size();
   for (size_t i = subs.size(); i-- > sub;) at -= subs[i].Bytes().size();
-  // The globals' BOF takes 20 bytes; a BOUNDSHEET 4 + 8 + 2 per character of its name.
+  // The globals' BOF takes 20 bytes, each BOUNDSHEET its header and body.
   size_t field = 20 + 4;
-  for (size_t i = 0; i < entry; ++i) field += 4 + 8 + 2 * directory[i].first.size();
+  for (size_t i = 0; i < entry; ++i) field += 4 + BoundSheetBody(0, directory[i].first, version).size();
   const TBytes value = Le32(static_cast<uint32_t>(at) + offset);
   std::copy(value.begin(), value.end(), bytes.begin() + static_cast<std::ptrdiff_t>(field));
   TBiffBuilder b;

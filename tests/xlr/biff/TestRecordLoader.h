@@ -4,6 +4,7 @@
 // the records the tests use.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -56,11 +57,11 @@ public:
       XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
     FPos = static_cast<size_t>(offset);
   }
-  bool SheetBOFAt(int64_t offset) override {
-    if (offset < RecordPosition() || offset + 8 > static_cast<int64_t>(FData.size())) return false;
-    TSpanReader r(FData.data(), FData.size());
-    const size_t at = static_cast<size_t>(offset);
-    return r.U16(at) == TBOFRecord::RecordId && r.U16(at + 2) >= 4 && r.U16(at + 6) != TBOFRecord::TypeGlobals;
+  size_t PeekAt(int64_t offset, uint8_t* dest, size_t count) override {
+    if (offset < 0 || static_cast<uint64_t>(offset) >= FData.size()) return 0;
+    count = std::min(count, FData.size() - static_cast<size_t>(offset));
+    std::copy_n(FData.begin() + offset, count, dest);
+    return count;
   }
 
   std::unique_ptr<TxBaseRecord> LoadxBaseRecord() override {

@@ -130,15 +130,16 @@ TEST(WorkbookWalk, EachSheetIsTheSubstreamItsOffsetNamesOrElseTheSubstreamsInStr
   ExpectXlsErr(TXlsErr::ErrExcelInvalid, [&] { Load(WorkbookAt({{u"A", OffsetZero}, {u"B", OffsetZero}}, {sheet(1)})); },
                "zeroed, one substream short");
 
-  // An offset onto the BOF of a chart embedded in the sheet before it: that substream was
-  // read with its sheet, and the input does not go back.
+  // An offset onto the BOF of a chart embedded in the sheet before it names no sheet: the
+  // sheets are read in stream order, the chart with its sheet.
   TBiffBuilder embedding;
   embedding.Bof(0x10).Number(0, 0, 1);
   const uint32_t chartAt = embedding.Position();
   embedding.Bof(0x20).Eof().Eof();
-  ExpectXlsErr(TXlsErr::ErrExcelInvalid,
-               [&] { Load(WithOffsetInto({{u"A", 0}, {u"B", 1}}, {embedding, sheet(2)}, 1, 0, chartAt)); },
-               "an offset onto an embedded chart");
+  auto charted = Load(WithOffsetInto({{u"A", 0}, {u"B", 1}}, {embedding, sheet(2)}, 1, 0, chartAt));
+  ASSERT_EQ(charted->Sheets().Get_Count(), 2);
+  EXPECT_EQ(Value(*charted, 0, 0, 0).AsNumber(), 1);
+  EXPECT_EQ(Value(*charted, 1, 0, 0).AsNumber(), 2);
 }
 
 TEST(WorkbookWalk, SheetSubstreamsWithoutADirectoryFailBeforeAnySheetIsMade) {

@@ -25,6 +25,7 @@
 #include "xlr/core/Utf.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -44,7 +45,7 @@ struct TLoaded {
   const TMiscRecordList& Others(int sheet) const { return Workbook->Sheets()[sheet].FutureRecords(); }
 };
 
-TLoaded LoadFile(TBytes compoundFile, TEncryptionEngineFactory engines = {});
+TLoaded LoadFile(TBytes compoundFile, TEncryptionEngineFactory engines = {}, bool biff5 = false);
 
 TLoaded Load(const TBiffBuilder& b, TEncryptionEngineFactory engines = {}) {
   Ole2Builder container;
@@ -52,18 +53,34 @@ TLoaded Load(const TBiffBuilder& b, TEncryptionEngineFactory engines = {}) {
   return LoadFile(container.Build(), std::move(engines));
 }
 
-// A compound file whose "Workbook" stream is read through the walk.
-TLoaded LoadFile(TBytes compoundFile, TEncryptionEngineFactory engines) {
+// The same for a stream of either version: BIFF8 (BOF version 0x0600), or BIFF5/7 in a
+// "Book" stream read by its own loader.
+TLoaded Load(const TBiffBuilder& b, uint16_t version) {
+  if (version == 0x0600) return Load(b);
+  Ole2Builder container;
+  container.AddStream(u"Book", b.Bytes());
+  return LoadFile(container.Build(), {}, true);
+}
+
+// A compound file whose "Workbook" stream (or "Book" stream, BIFF5/7) is read through the walk.
+TLoaded LoadFile(TBytes compoundFile, TEncryptionEngineFactory engines, bool biff5) {
   TMemoryStream file(std::move(compoundFile));
   TOle2File ole(file);
-  ole.SelectStream(u"Workbook");
+  ole.SelectStream(biff5 ? u"Book" : u"Workbook");
   TLoaded r{std::make_unique<TWorkbook>()};
   TWorkbookGlobals& g = r.Workbook->Globals();
   g.InitBiff8X();
-  TXlsRecordLoader loader(ole, g, TXlsBiffVersion::Excel2007, std::make_unique<TEncryptionData>(nullptr), nullptr);
-  loader.EngineFactory = std::move(engines);
+  std::unique_ptr<TBinRecordLoader> loader;
+  if (biff5) {
+    loader = std::make_unique<TXls95RecordLoader>(ole, g, TXlsBiffVersion::Excel2007, nullptr, nullptr, nullptr);
+  } else {
+    auto biff8 = std::make_unique<TXlsRecordLoader>(ole, g, TXlsBiffVersion::Excel2007,
+                                                    std::make_unique<TEncryptionData>(nullptr), nullptr);
+    biff8->EngineFactory = std::move(engines);
+    loader = std::move(biff8);
+  }
   try {
-    r.Workbook->LoadFromStream(loader, nullptr);
+    r.Workbook->LoadFromStream(*loader, nullptr);
   } catch (...) {
     g.DestroyBiff8X();
     throw;
@@ -312,6 +329,64 @@ TEST(XlsRecordLoader, SheetsAreTheSubstreamsTheirOffsetsName) {
   EXPECT_EQ(wb.Value(1, 0, 0).AsNumber(), 1);
 }
 
+TEST(XlsRecordLoader, AnOffsetOntoAnEmbeddedChartNamesNoSheet) {
+  // Sheets read at their offsets only when every offset names a substream at the outer
+  // level: one onto a chart embedded in a substream leaves them in stream order.
+  for (const uint16_t version : {0x0600, 0x0500}) {
+    // A worksheet whose A1 holds v, then `records` records of one byte, with a chart
+    // embedded after them when chartAt is given (its offset in the substream); the chart's
+    // cell B2 is no cell of the sheet.
+    const auto sheet = [&](double v, uint32_t* chartAt = nullptr, size_t records = 0) {
+      TBiffBuilder s;
+      s.Bof(0x10, version).Number(0, 0, v);
+      for (size_t i = 0; i < records; ++i) s.Rec(0x0A00, {0});
+      if (chartAt) {
+        *chartAt = s.Position();
+        s.Bof(0x20, version).Number(1, 1, 98).Eof();
+      }
+      return s.Eof();
+    };
+    // The first substream is longer than what the walk over the headers reads at once,
+    // and a header lies across the end of the first block.
+    uint32_t inFirst = 0, inThird = 0, inUnlisted = 0;
+    const TBiffBuilder first = sheet(1, &inFirst, 20000), second = sheet(2), third = sheet(3, &inThird),
+                       unlisted = sheet(99, &inUnlisted);
+    const std::vector<std::pair<std::u16string, int>> inOrder = {{u"A", 0}, {u"B", 1}, {u"C", 2}};
+    struct Case {
+      const char* what;
+      TBiffBuilder stream;
+      std::vector<double> values;  // of A1, per sheet
+    };
+    const Case cases[] = {
+        {"the third sheet's offset onto the chart in its own substream",
+         WithOffsetInto(inOrder, {first, second, third}, 2, 2, inThird, version), {1, 2, 3}},
+        {"the third sheet's offset onto a chart in a substream no entry names",
+         WithOffsetInto(inOrder, {first, second, third, unlisted}, 2, 3, inUnlisted, version), {1, 2, 3}},
+        {"the second sheet's offset onto the chart in the first sheet",
+         WithOffsetInto(inOrder, {first, second, third}, 1, 0, inFirst, version), {1, 2, 3}},
+        {"every offset zeroed",
+         WorkbookAt({{u"A", OffsetZero}, {u"B", OffsetZero}, {u"C", OffsetZero}}, {first, second, third}, version),
+         {1, 2, 3}},
+        {"swapped, past the embedded charts",
+         WorkbookAt({{u"A", 1}, {u"B", 0}, {u"C", 2}}, {first, second, third}, version), {2, 1, 3}},
+    };
+    for (const auto& c : cases) {
+      const std::string what = std::string(version == 0x0600 ? "BIFF8: " : "BIFF5: ") + c.what;
+      try {
+        const auto wb = Load(c.stream, version);
+        ASSERT_EQ(wb.Workbook->Sheets().Get_Count(), 3) << what;
+        for (int i = 0; i < 3; ++i) {
+          const TCellValue a1 = wb.Value(i, 0, 0);
+          EXPECT_EQ(a1.IsNumber() ? a1.AsNumber() : -1, c.values[static_cast<size_t>(i)]) << what << ", sheet " << i;
+          EXPECT_TRUE(wb.Value(i, 1, 1).IsEmpty()) << what << ", sheet " << i;
+        }
+      } catch (const EXlrException& e) {
+        ADD_FAILURE() << what << ": " << Utf16ToUtf8(e.Message());
+      }
+    }
+  }
+}
+
 TEST(XlsRecordLoader, MoveToSheetSeeksForwardToTheOffsetOfTheSheet) {
   // Three substreams, told apart by their BOF types; the directory names them out of order.
   // The BIFF5/7 loader ("Book") moves the same way.
@@ -385,7 +460,7 @@ TEST(XlsRecordLoader, ANumberFormatReadsAcrossItsContinueRecords) {
   struct Case {
     const char* what;
     std::vector<TBytes> parts;  // the record body after the format id, then each CONTINUE body
-    std::u16string text;
+    std::optional<std::u16string> text;  // none: the record is refused
   };
   const TBytes head = Le16(7) + TBytes{0};
   const Case cases[] = {
@@ -393,7 +468,11 @@ TEST(XlsRecordLoader, ANumberFormatReadsAcrossItsContinueRecords) {
       {"8-bit, then 8-bit", {head + TBytes{'0', '.', '0'}, TBytes{0, '0', ' ', 'k', 'g'}}, u"0.00 kg"},
       {"8-bit, then 16-bit", {head + TBytes{'0', '.'}, TBytes{1, '0', 0, '0', 0, ' ', 0, 0x3A, 0x04, 0x33, 0x04}},
        u"0.00 \u043A\u0433"},
-      {"cut short", {head + TBytes{'0', '.'}, TBytes{0, '0'}}, u""},
+      {"cut short", {head + TBytes{'0', '.'}, TBytes{0, '0'}}, std::nullopt},
+      // A count of 0 and nothing after it, not even the option byte: an empty format.
+      {"empty, no option byte", {Le16(0)}, u""},
+      {"empty, no option byte, then an empty CONTINUE", {Le16(0), TBytes{}}, u""},
+      {"empty, then an empty CONTINUE", {Le16(0) + TBytes{0}, TBytes{}}, u""},
   };
   for (const auto& c : cases) {
     TBiffBuilder b;
@@ -401,12 +480,18 @@ TEST(XlsRecordLoader, ANumberFormatReadsAcrossItsContinueRecords) {
     for (size_t i = 1; i < c.parts.size(); ++i) b.Rec(0x003C, c.parts[i]);
     b.Rec(0x041E, Le16(165) + Le16(1) + TBytes{0, '@'});
     b.BoundSheet(u"S").Eof().Bof(0x10).Number(0, 0, 1).Eof();
-    if (c.text.empty()) {
+    if (!c.text) {
       ExpectXlsErr(TXlsErr::ErrReadingRecord, [&] { Load(b); }, c.what);
       continue;
     }
-    auto wb = Load(b);
-    EXPECT_EQ(wb.Workbook->Globals().Formats().Format(164), c.text) << c.what;
+    TLoaded wb;
+    try {
+      wb = Load(b);
+    } catch (const EXlrException& e) {
+      ADD_FAILURE() << c.what << ": " << Utf16ToUtf8(e.Message());
+      continue;
+    }
+    EXPECT_EQ(wb.Workbook->Globals().Formats().Format(164), *c.text) << c.what;
     EXPECT_EQ(wb.Workbook->Globals().Formats().Format(165), u"@") << c.what;
     EXPECT_EQ(wb.Value(0, 0, 0).AsNumber(), 1) << c.what;
   }
@@ -437,6 +522,29 @@ TEST(XlsRecordLoader, BodiesAfterFilePassAreDecrypted) {
 
   // The record's own engine (RC4 with MD5, made-up verifier) takes no password.
   ExpectXlsErr(TXlsErr::ErrInvalidPassword, [&] { Load(encrypted); });
+
+  // Two sheets whose offsets are swapped, a chart embedded in the first substream: the
+  // walk over the record headers, which are stored in the clear, finds both.
+  const auto twoSheets = [](uint32_t firstAt, uint32_t secondAt) {
+    TBiffBuilder g;
+    g.Bof(0x05).Rec(0x002F, Le16(1) + Le16(1) + Le16(1) + TBytes(48, 0));
+    g.Rec(0x0085, Le32(firstAt) + TBytes{0, 0} + XlString(u"A", 1));
+    g.Rec(0x0085, Le32(secondAt) + TBytes{0, 0} + XlString(u"B", 1));
+    return g.Eof();
+  };
+  TBiffBuilder charted, plainSheet;
+  charted.Bof(0x10).Number(0, 0, 1).Bof(0x20).Rec(0x1033, TBytes(30, 0)).Eof().Eof();
+  plainSheet.Bof(0x10).Number(0, 0, 2).Eof();
+  const uint32_t chartedAt = twoSheets(0, 0).Position(), plainAt = chartedAt + charted.Position();
+  TBiffBuilder swapped = twoSheets(plainAt, chartedAt);
+  swapped.Raw(charted.Bytes()).Raw(plainSheet.Bytes());
+  TBiffBuilder swappedEncrypted;
+  swappedEncrypted.Raw(Encrypt(swapped.Bytes()));
+  auto two = Load(swappedEncrypted,
+                  [](const TFilePassRecord&, const std::u16string&) { return std::make_unique<TPositionXor>(); });
+  ASSERT_EQ(two.Workbook->Sheets().Get_Count(), 2);
+  EXPECT_EQ(two.Value(0, 0, 0).AsNumber(), 2);
+  EXPECT_EQ(two.Value(1, 0, 0).AsNumber(), 1);
 }
 
 namespace {

@@ -31,6 +31,13 @@ std::string Cell(const std::string& ref, const std::string& value) {
   return "<c r=\"" + ref + "\"><v>" + value + "</v></c>";
 }
 
+// n groups of three zeros after thousands separators: ",000,000...".
+std::string Groups(size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; ++i) s += ",000";
+  return s;
+}
+
 }  // namespace
 
 TEST(XlsFileNumberRange, DecimalsPastTheDoubleRange) {
@@ -55,10 +62,14 @@ TEST(XlsFileNumberRange, DecimalsPastTheDoubleRange) {
       {"-1" + std::string(400, '0'), -Max},
       {"0." + std::string(399, '0') + "1", 0},
       {" 1" + std::string(400, '0') + ".5 ", Max},
+      // Thousands separators, short or past the range.
+      {"1,000,000", 1e6},
+      {"1" + Groups(133), Max},
+      {"-1" + Groups(133) + ".5", -Max},
   };
   // Every numeric attribute the same way: row heights, column widths, font size.
   std::string rows;
-  const size_t spelledOut = std::size(cases) - 4;  // the long decimals are row heights too
+  const size_t spelledOut = std::size(cases) - 7;  // the long decimals are row heights too
   for (size_t i = 0; i < std::size(cases); ++i) {
     const std::string r = std::to_string(i + 1);
     std::string height = i < 2 ? (i ? "-1e309" : "1E400") : i >= spelledOut ? cases[i].text : "";
@@ -92,6 +103,37 @@ TEST(XlsFileNumberRange, TextsThatAreNoNumberStayRefused) {
     for (XlsxBuilder* b : {&cell, &width}) {
       TXlsFile xls;
       EXPECT_THROW(Open(xls, *b), EXlrException) << text;
+    }
+  }
+}
+
+TEST(XlsFileNumberRange, AnErrorQuotesOnlyTheStartOfALongText) {
+  // A malformed value as long as a part: the error quotes its start and an ellipsis.
+  const std::string text = std::string(1000000, '1') + "x";
+  const std::string quoted = std::string(40, '1') + "\u2026";
+  const struct {
+    const char* what;
+    std::string sheetData, columns;
+  } cases[] = {
+      {"a number cell", "<row r=\"1\">" + Cell("A1", text) + "</row>", ""},
+      {"a date cell", "<row r=\"1\"><c r=\"A1\" t=\"d\"><v>" + text + "</v></c></row>", ""},
+      {"a boolean cell", "<row r=\"1\"><c r=\"A1\" t=\"b\"><v>" + text + "</v></c></row>", ""},
+      {"a row number", "<row r=\"" + text + "\"/>", ""},
+      {"a column width", "", "<cols><col min=\"1\" max=\"1\" width=\"" + text + "\"/></cols>"},
+      {"a column number", "", "<cols><col min=\"" + text + "\" max=\"1\" width=\"9\"/></cols>"},
+  };
+  for (const auto& c : cases) {
+    XlsxBuilder b;
+    b.Sheet("S", c.sheetData, c.columns);
+    TXlsFile xls;
+    try {
+      Open(xls, b);
+      ADD_FAILURE() << c.what << ": read";
+    } catch (const EXlrException& e) {
+      const std::string message = Utf16ToUtf8(e.Message());
+      EXPECT_LT(message.size(), 300u) << c.what;
+      EXPECT_NE(message.find(quoted), std::string::npos) << c.what << ": " << message.substr(0, 300);
+      EXPECT_EQ(message.find(std::string(41, '1')), std::string::npos) << c.what;
     }
   }
 }

@@ -15,7 +15,7 @@ TEST(FormatRecordListTest, BuiltInAndStoredFormats) {
   TFormatRecordList list;
   list.SetBucket(Fmt(u"0.000", 164));
   list.SetBucket(Fmt(u"0.000", 170));
-  list.SetBucket(std::make_unique<TFormatRecord>(TBody().u16(3).str16(u"#,##0 \u20AC", true).b));
+  list.SetBucket(std::make_unique<TFormatRecord>(TxBaseRecord(0x041E, TBody().u16(3).str16(u"#,##0 \u20AC", true).b)));
   struct Case { int32_t id; std::u16string text; };
   for (const Case& c : {Case{0, u""}, Case{1, u"0"}, Case{5, u""}, Case{13, u"# ?\?/?\?"}, Case{49, u"@"}, Case{50, u""},
                         Case{-1, u""}, Case{164, u"0.000"}, Case{170, u"0.000"}, Case{3, u"#,##0 \u20AC"}, Case{165, u""}}) {
