@@ -48,13 +48,13 @@ std::string FirstFailedTrial(const std::string& args) {
 }  // namespace
 
 TEST(ForkDuringFirstUse, SheetNameFold) {
-  SKIP_WHERE_FORKED_CHILDREN_HANG_IN_MALLOC();
+  SKIP_WHERE_FRESH_FORKED_CHILDREN_HANG_IN_MALLOC();
   EXPECT_EQ(FirstFailedTrial("fold"), "");
 }
 
 #ifdef QV_SHARED_DIR
 TEST(ForkDuringFirstUse, Open) {
-  SKIP_WHERE_FORKED_CHILDREN_HANG_IN_MALLOC();
+  SKIP_WHERE_FRESH_FORKED_CHILDREN_HANG_IN_MALLOC();
   for (const char* file : {"biff8/calamine_date_1904.xls", "xlsx/calamine_inlineStr_cdata.xlsx"})
     EXPECT_EQ(FirstFailedTrial("open '" + qv::test::CorpusFile(file) + "'"), "") << file;
 }
