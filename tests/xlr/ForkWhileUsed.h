@@ -33,6 +33,26 @@
 #define SKIP_WHERE_FORKED_CHILDREN_HANG_IN_MALLOC() static_cast<void>(0)
 #endif
 
+// ThreadSanitizer's allocator (clang 14) does not lock across a fork the regions that its
+// per-thread caches refill from: a child forked while another thread refills waits for ever.
+// A warm process seldom refills (ForkWhileUsed below forks from one); in a fresh process every
+// first allocation of a size refills, and some children of the tests that fork during a
+// process's first call hang in that allocator whatever the reader does. Those run in the
+// normal build only.
+#if defined(XLR_FORKED_CHILDREN_MAY_HANG_IN_MALLOC) || defined(__SANITIZE_THREAD__)
+#define XLR_FRESH_FORKED_CHILDREN_MAY_HANG_IN_MALLOC 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define XLR_FRESH_FORKED_CHILDREN_MAY_HANG_IN_MALLOC 1
+#endif
+#endif
+#ifdef XLR_FRESH_FORKED_CHILDREN_MAY_HANG_IN_MALLOC
+#define SKIP_WHERE_FRESH_FORKED_CHILDREN_HANG_IN_MALLOC() \
+  GTEST_SKIP() << "the sanitizer's allocator can hang a child forked while another thread of a fresh process allocates"
+#else
+#define SKIP_WHERE_FRESH_FORKED_CHILDREN_HANG_IN_MALLOC() static_cast<void>(0)
+#endif
+
 namespace xlr::test {
 
 // Forks `children` children while another thread calls `use` in a loop (once before the

@@ -2,9 +2,40 @@
 #pragma once
 
 #include <atomic>
-#include <mutex>
+#include <cstdint>
 
 namespace xlr {
+
+// A lock that knows which thread holds it: the word that is the lock holds that thread's
+// number, so no signal can come between taking it and saying who took it. Constant
+// initialized; free of any other lock, allocation or thread-local constructor, so that a
+// fork handler may test and take it from a signal handler.
+class TOwnedLock {
+public:
+  constexpr TOwnedLock() noexcept = default;
+  TOwnedLock(const TOwnedLock&) = delete;
+  TOwnedLock& operator=(const TOwnedLock&) = delete;
+
+  void lock() {
+    uint32_t free = 0;
+    if (!FWord.compare_exchange_strong(free, ThisThread(), std::memory_order_acquire, std::memory_order_relaxed))
+      Wait();
+  }
+  void unlock() {
+    if (FWord.exchange(0, std::memory_order_release) & Waiting) WakeOne();
+  }
+  bool HeldByThisThread() const { return (FWord.load(std::memory_order_relaxed) & ~Waiting) == ThisThread(); }
+
+private:
+  static constexpr uint32_t Waiting = 0x80000000u;  // a thread sleeps on the word
+  // This thread's number, never 0 and without the Waiting bit. A forked child's thread keeps
+  // the number of the thread that forked, so that it still holds what that thread held.
+  static uint32_t ThisThread();
+  void Wait();
+  void WakeOne();
+
+  std::atomic<uint32_t> FWord{0};  // 0 when free, else the holder's number (| Waiting)
+};
 
 // fork() copies a mutex that another thread holds as held, and the child has no thread to
 // let it go: the child would wait for ever on the reader's caches and slots. Every mutex of
@@ -13,7 +44,19 @@ namespace xlr {
 // and what it guards whole. A mutex is listed for this on its first use, which keeps the
 // constructor constant: a static one is ready before any code runs.
 //
+// A fork from a signal handler (a crash reporter's) may interrupt a thread that holds one:
+// that one is left as it is, held by the thread that will let it go once the handler
+// returns, in the parent and, should the child return from the handler, in the child. (Were
+// another thread forking at that moment, waiting for it, neither fork could go on.)
+//
 // Whoever holds one must take no other and make none, or a fork could deadlock.
+//
+// The reader's rules for a fork, then: every lock of its own that a child may take is one of
+// these, and nothing the read path needs is made on first use behind a guard (a
+// function-local static's guard is a lock too; see MadeAtLoad.h). The locks inside what the
+// reader calls are outside these rules: OpenSSL's own, and the C library's for iconv (code
+// pages without a table of ours), locales and memory. Whether a child forked while another
+// thread holds one of those can go on is up to OpenSSL and the C library.
 class TForkSafeMutex {
 public:
   constexpr TForkSafeMutex() noexcept = default;
@@ -31,8 +74,9 @@ private:
   friend struct TForkSafeMutexList;
   void List();
 
-  std::mutex FLock;
+  TOwnedLock FLock;
   std::atomic<bool> FListed{false};
+  bool FTakenForFork = false;  // by the fork under way, to be let go after it
   TForkSafeMutex* FPrev = nullptr;
   TForkSafeMutex* FNext = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "xlr/core/MadeAtLoad.h"
 #include "xlr/core/SharedSlot.h"
 #include "xlr/core/Utf.h"
 
@@ -101,17 +102,20 @@ uint32_t LocaleNameToLCID(const std::u16string& localeName) {
 TXlrFormatSettings::TXlrFormatSettings(std::u16string localeName, TFormatSettings fmt)
     : FLocaleName(NormalizeName(std::move(localeName))), FLocaleID(LocaleNameToLCID(FLocaleName)), Fmt0(std::move(fmt)) {}
 
+namespace {
+TMadeAtLoad<const TXlrFormatSettings> gInvariant;
+TMadeAtLoad<const TXlrFormatSettings> gMachine;  // the environment as the program started
+}  // namespace
+
 const TXlrFormatSettings& TXlrFormatSettings::Invariant() {
-  static const TXlrFormatSettings inv(u"", TFormatSettings{});
-  return inv;
+  return gInvariant.Get([] { return TXlrFormatSettings(u"", TFormatSettings{}); });
 }
 
-const TXlrFormatSettings& TXlrFormatSettings::Machine() {
-  static const TXlrFormatSettings machine = MakeMachine();
-  return machine;
-}
+const TXlrFormatSettings& TXlrFormatSettings::Machine() { return gMachine.Get(MakeMachine); }
 
 namespace {
+[[maybe_unused]] const bool gMadeAtLoad = (TXlrFormatSettings::Invariant(), TXlrFormatSettings::Machine(), true);
+
 // A shared pointer to settings that live as long as the program, owning nothing.
 std::shared_ptr<const TXlrFormatSettings> Unowned(const TXlrFormatSettings& settings) {
   return std::shared_ptr<const TXlrFormatSettings>(std::shared_ptr<const void>(), &settings);

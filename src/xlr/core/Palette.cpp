@@ -1,5 +1,7 @@
 #include "xlr/core/Palette.h"
 
+#include "xlr/core/MadeAtLoad.h"
+
 namespace xlr {
 
 const std::array<uint32_t, TStandardPalette::Count>& TStandardPalette::Colors() {
@@ -15,8 +17,12 @@ const std::array<uint32_t, TStandardPalette::Count>& TStandardPalette::Colors() 
   return colors;
 }
 
+namespace {
+TMadeAtLoad<const std::vector<uint8_t>> gBody;
+}
+
 const std::vector<uint8_t>& TStandardPalette::Body() {
-  static const std::vector<uint8_t> body = [] {
+  return gBody.Get([] {
     std::vector<uint8_t> b(BodySize, 0);
     b[0] = Count;
     for (int32_t i = 0; i < Count; ++i) {
@@ -26,8 +32,11 @@ const std::vector<uint8_t>& TStandardPalette::Body() {
       b[size_t(4 + 4 * i)] = uint8_t(c);
     }
     return b;
-  }();
-  return body;
+  });
+}
+
+namespace {
+[[maybe_unused]] const bool gBodyAtLoad = (TStandardPalette::Body(), true);
 }
 
 }  // namespace xlr

@@ -13,6 +13,7 @@
 #include "xlr/core/CodePage437.h"
 #include "xlr/core/CodePageTables.h"
 #include "xlr/core/ForkSafeMutex.h"
+#include "xlr/core/MadeAtLoad.h"
 #include "xlr/core/Utf.h"
 #include "xlr/core/XlrMessages.h"
 
@@ -134,21 +135,31 @@ std::u16string IconvDecode(int cp, std::span<const uint8_t> bytes) {
   return out;
 }
 
+// The code pages asked for so far, and their lock.
+using TEncodingCache = std::map<int, std::unique_ptr<TXlrEncoding>>;
+constinit TForkSafeMutex gCacheLock;
+TMadeAtLoad<TEncodingCache> gCache;
+
+TEncodingCache& Cache() {
+  return gCache.Get([] { return TEncodingCache(); });
+}
+
+[[maybe_unused]] const bool gCacheAtLoad = (Cache(), true);
+
 }  // namespace
 
 const TXlrEncoding* TXlrEncoding::GetEncoding(int codePage) {
-  static TForkSafeMutex lock;
-  static std::map<int, std::unique_ptr<TXlrEncoding>> cache;
+  TEncodingCache& cache = Cache();
   const int cp = Canonical(codePage);
   {
-    const std::lock_guard<TForkSafeMutex> g(lock);
+    const std::lock_guard<TForkSafeMutex> g(gCacheLock);
     const auto it = cache.find(cp);
     if (it != cache.end()) return it->second.get();
   }
   // iconv is asked outside the lock, which stays a short one: a fork waits for whoever
   // holds it.
   const bool known = cp == 437 || SingleByteTable(cp) || cp == 1200 || cp == 65001 || cp == 28591 || IconvKnows(cp);
-  const std::lock_guard<TForkSafeMutex> g(lock);
+  const std::lock_guard<TForkSafeMutex> g(gCacheLock);
   // Another thread may have got here first: the first entry stays, as callers hold it.
   const auto it = cache.try_emplace(cp, known ? std::make_unique<TXlrEncoding>(cp) : nullptr).first;
   return it->second.get();

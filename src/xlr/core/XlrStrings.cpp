@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "xlr/core/MadeAtLoad.h"
 #include "xlr/core/Utf.h"
 
 namespace xlr {
@@ -13,14 +14,17 @@ namespace xlr {
 namespace {
 
 // A UTF-8 character-type locale for the C library's Unicode tables; ASCII rules without one.
+TMadeAtLoad<locale_t> gUnicodeLocale;
+
 locale_t UnicodeLocale() {
-  static const locale_t loc = [] {
+  return gUnicodeLocale.Get([] {
     for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
       if (locale_t l = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(nullptr))) return l;
     return static_cast<locale_t>(nullptr);
-  }();
-  return loc;
+  });
 }
+
+[[maybe_unused]] const locale_t gUnicodeLocaleAtLoad = UnicodeLocale();
 
 template <class F>
 std::u16string MapChars(std::u16string_view s, F f) {

@@ -18,10 +18,7 @@ struct TFactorySlot {
   bool Installed = false;  // true once the start-up factory went in, even if released since
 };
 
-TFactorySlot& Slot() {
-  static TFactorySlot slot;
-  return slot;
-}
+constinit TFactorySlot gSlot;
 
 }  // namespace
 
@@ -32,7 +29,7 @@ std::unique_ptr<TStream> TEncryptionFactory::CreateCryptoStream(TStream& source,
 
 void TEncryptionFactory::AssignFactory(std::unique_ptr<TEncryptionFactory> factory) {
   std::shared_ptr<TEncryptionFactory> next = std::move(factory);
-  TFactorySlot& slot = Slot();
+  TFactorySlot& slot = gSlot;
   std::lock_guard<TForkSafeMutex> guard(slot.Lock);
   slot.Factory.swap(next);  // the one replaced is freed after the lock, once no one holds it
   slot.Installed = true;
@@ -45,7 +42,7 @@ void InitXlrCrypto() { TEncryptionFactory::AssignFactory(std::make_unique<TOpenS
 void ShutdownXlrCrypto() { TEncryptionFactory::ReleaseFactory(); }
 
 std::shared_ptr<TEncryptionFactory> EncryptionFactory() {
-  TFactorySlot& slot = Slot();
+  TFactorySlot& slot = gSlot;
   std::lock_guard<TForkSafeMutex> guard(slot.Lock);
   // A static library has no start-up code of its own: the first use installs the factory.
   if (!slot.Installed) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "xlr/core/XlrMessages.h"
@@ -24,6 +25,14 @@ namespace {
 void Check(int ok) {
   if (ok != 1) RaiseLibraryError();
 }
+
+// Contexts owned from the moment they are made: a constructor that throws frees them too.
+struct TContextFree {
+  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+  void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+};
+using TMdContext = std::unique_ptr<EVP_MD_CTX, TContextFree>;
+using TCipherContext = std::unique_ptr<EVP_CIPHER_CTX, TContextFree>;
 
 }  // namespace
 
@@ -52,7 +61,6 @@ public:
       : FAlgorithms(std::move(algorithms)), FMd(md), FHashSize(bits), FCtx(EVP_MD_CTX_new()) {
     if (!FMd || !FCtx) RaiseLibraryError(ERR_R_UNSUPPORTED);
   }
-  ~TOpenSslSHA() override { EVP_MD_CTX_free(FCtx); }
   TOpenSslSHA(const TOpenSslSHA&) = delete;
   TOpenSslSHA& operator=(const TOpenSslSHA&) = delete;
 
@@ -60,9 +68,9 @@ public:
   void ComputeHash(std::span<const uint8_t> bytes, std::vector<uint8_t>& hash) override {
     hash.resize(static_cast<size_t>(FHashSize / 8));
     unsigned int len = 0;
-    Check(EVP_DigestInit_ex2(FCtx, FMd, nullptr));
-    Check(EVP_DigestUpdate(FCtx, bytes.data(), bytes.size()));
-    Check(EVP_DigestFinal_ex(FCtx, hash.data(), &len));
+    Check(EVP_DigestInit_ex2(FCtx.get(), FMd, nullptr));
+    Check(EVP_DigestUpdate(FCtx.get(), bytes.data(), bytes.size()));
+    Check(EVP_DigestFinal_ex(FCtx.get(), hash.data(), &len));
     hash.resize(len);
   }
 
@@ -70,7 +78,7 @@ private:
   TAlgorithmsPtr FAlgorithms;  // FMd is theirs
   const EVP_MD* FMd;
   int32_t FHashSize;
-  EVP_MD_CTX* FCtx;
+  TMdContext FCtx;
 };
 
 class TOpenSslAESDecryptor final : public ICryptoTransform {
@@ -82,19 +90,13 @@ public:
     if (!FCtx) RaiseLibraryError(ERR_R_MALLOC_FAILURE);
     // The library reads exactly the cipher's key and IV lengths: anything else is refused
     // here, before a byte is read past what was given.
-    if (FKey.size() != static_cast<size_t>(EVP_CIPHER_get_key_length(FCipher))) {
-      EVP_CIPHER_CTX_free(FCtx);
+    if (FKey.size() != static_cast<size_t>(EVP_CIPHER_get_key_length(FCipher)))
       RaiseLibraryError(EVP_R_INVALID_KEY_LENGTH);
-    }
     const int ivLength = EVP_CIPHER_get_iv_length(FCipher);
-    if (ivLength > 0 && FIV.size() != static_cast<size_t>(ivLength)) {
-      EVP_CIPHER_CTX_free(FCtx);
-      RaiseLibraryError(EVP_R_INVALID_IV_LENGTH);
-    }
+    if (ivLength > 0 && FIV.size() != static_cast<size_t>(ivLength)) RaiseLibraryError(EVP_R_INVALID_IV_LENGTH);
     if (ivLength == 0) FIV.clear();
   }
   ~TOpenSslAESDecryptor() override {
-    EVP_CIPHER_CTX_free(FCtx);
     std::memset(FKey.data(), 0, FKey.size());
   }
   TOpenSslAESDecryptor(const TOpenSslAESDecryptor&) = delete;
@@ -111,8 +113,8 @@ public:
       RaiseLibraryError(EVP_R_DATA_NOT_MULTIPLE_OF_BLOCK_LENGTH);
     }
     if (!FStarted) {
-      Check(EVP_DecryptInit_ex2(FCtx, FCipher, FKey.data(), FIV.empty() ? nullptr : FIV.data(), nullptr));
-      Check(EVP_CIPHER_CTX_set_padding(FCtx, 0));
+      Check(EVP_DecryptInit_ex2(FCtx.get(), FCipher, FKey.data(), FIV.empty() ? nullptr : FIV.data(), nullptr));
+      Check(EVP_CIPHER_CTX_set_padding(FCtx.get(), 0));
       FStarted = true;
     }
     size_t done = 0;
@@ -120,7 +122,7 @@ public:
       // The library counts in int.
       const int piece = static_cast<int>(std::min<size_t>(length - done, 1 << 30));
       int n = 0;
-      Check(EVP_DecryptUpdate(FCtx, buffer + done, &n, buffer + done, piece));
+      Check(EVP_DecryptUpdate(FCtx.get(), buffer + done, &n, buffer + done, piece));
       done += static_cast<size_t>(piece);
       outputLength += static_cast<size_t>(n);
     }
@@ -128,7 +130,7 @@ public:
       FStarted = false;
       int n = 0;
       // Without padding this adds nothing, and fails on an unfinished block.
-      Check(EVP_DecryptFinal_ex(FCtx, buffer + outputLength, &n));
+      Check(EVP_DecryptFinal_ex(FCtx.get(), buffer + outputLength, &n));
       outputLength += static_cast<size_t>(n);
       if (FPadding == TPaddingMode::Zeros)
         while (outputLength > 0 && buffer[outputLength - 1] == 0) --outputLength;
@@ -141,7 +143,7 @@ private:
   TPaddingMode FPadding;
   std::vector<uint8_t> FKey;
   std::vector<uint8_t> FIV;
-  EVP_CIPHER_CTX* FCtx;
+  TCipherContext FCtx;
   bool FStarted = false;
 };
 

@@ -123,10 +123,7 @@ size_t TCellList::TRowRecordBlocks::Bytes() const {
 
 // ---------------------------------------------------------------- row table
 
-const TCellList::TRowSlot& TCellList::TRowTable::EmptySlot() {
-  static const TRowSlot empty;
-  return empty;
-}
+constinit const TCellList::TRowSlot TCellList::TRowTable::FEmptySlot;
 
 TCellList::TRowSlot& TCellList::TRowTable::operator[](size_t row) {
   auto& group = FGroups[row >> (PageBits + GroupBits)];

@@ -321,7 +321,8 @@ private:
       std::vector<TPage> Pages;
       uint8_t First = 0;
     };
-    static const TRowSlot& EmptySlot();
+    static const TRowSlot& EmptySlot() { return FEmptySlot; }
+    static const TRowSlot FEmptySlot;
     const TPage* PageOf(size_t row) const {
       const auto& group = FGroups[row >> (PageBits + GroupBits)];
       if (!group) return nullptr;

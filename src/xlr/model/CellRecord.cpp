@@ -2,6 +2,7 @@
 
 #include "xlr/model/BlankRecord.h"
 #include "xlr/model/CellValue.h"
+#include "xlr/core/MadeAtLoad.h"
 #include "xlr/core/XlrMessages.h"
 
 namespace xlr {
@@ -16,9 +17,16 @@ void TSlotRelease::operator()(TCellRecord* r) const {
   TBaseRecord::ReleaseRec(r);
 }
 
+namespace {
+TMadeAtLoad<TBlankRecord> gBlank;
+}
+
 TBlankRecord* TBlankRecord::Instance() {
-  static TBlankRecord instance;
-  return &instance;
+  return &gBlank.Get([] { return TBlankRecord(); });
+}
+
+namespace {
+[[maybe_unused]] const bool gBlankAtLoad = (TBlankRecord::Instance(), true);
 }
 
 // ---------------------------------------------------------------- pool

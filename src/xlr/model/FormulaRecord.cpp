@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "xlr/core/MadeAtLoad.h"
 #include "xlr/core/SharedSlot.h"
 #include "xlr/core/SpanReader.h"
 #include "xlr/core/XlrMessages.h"
@@ -14,12 +15,17 @@ namespace {
 
 // Set from any thread and read on every formula text: each reader holds the converter
 // it calls, so that one replaced meanwhile stays whole until the call returns.
-TSharedSlot<TFormulaTextConverter>& Slot() {
-  static TSharedSlot<TFormulaTextConverter> slot;
-  return slot;
+constinit TSharedSlot<TFormulaTextConverter> gConverter;
+
+std::shared_ptr<const TFormulaTextConverter> Converter() { return gConverter.Get(); }
+
+TMadeAtLoad<const std::u16string> gNoText;
+
+const std::u16string& NoText() {
+  return gNoText.Get([] { return std::u16string(); });
 }
 
-std::shared_ptr<const TFormulaTextConverter> Converter() { return Slot().Get(); }
+[[maybe_unused]] const bool gNoTextAtLoad = (NoText(), true);
 
 // An ARRAY record made for a package formula: the extent may pass column 255.
 class TRangeArrayRecord : public TxBaseRecord {
@@ -33,8 +39,10 @@ public:
 void SetFormulaTextConverter(TFormulaTextConverter converter) {
   std::shared_ptr<const TFormulaTextConverter> next =
       converter ? std::make_shared<const TFormulaTextConverter>(std::move(converter)) : nullptr;
-  Slot().Set(std::move(next));
+  gConverter.Set(std::move(next));
 }
+
+const std::u16string& TFormulaText::Empty() { return NoText(); }
 
 std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromBiff8(std::span<const uint8_t> body) {
   TSpanReader r(body);

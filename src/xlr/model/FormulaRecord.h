@@ -32,10 +32,7 @@ public:
   bool SharedWith(const TFormulaText& other) const { return FText && FText == other.FText; }
 
 private:
-  static const std::u16string& Empty() {
-    static const std::u16string empty;
-    return empty;
-  }
+  static const std::u16string& Empty();
   std::shared_ptr<const std::u16string> FText;
 };
 

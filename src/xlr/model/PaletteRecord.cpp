@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "xlr/core/MadeAtLoad.h"
 #include "xlr/core/Palette.h"
 
 namespace xlr {
@@ -20,9 +21,14 @@ std::unique_ptr<TPaletteRecord> TPaletteRecord::CreateStandard() {
   return std::make_unique<TPaletteRecord>(RecordId, TStandardPalette::Body());
 }
 
-const TPaletteRecord& TPaletteRecord::Standard() {
-  static const std::unique_ptr<TPaletteRecord> standard = CreateStandard();
-  return *standard;
+namespace {
+TMadeAtLoad<const std::unique_ptr<TPaletteRecord>> gStandard;
+}
+
+const TPaletteRecord& TPaletteRecord::Standard() { return *gStandard.Get(CreateStandard); }
+
+namespace {
+[[maybe_unused]] const bool gStandardAtLoad = (TPaletteRecord::Standard(), true);
 }
 
 void TPaletteRecord::Complete() {

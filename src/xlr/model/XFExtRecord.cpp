@@ -19,22 +19,20 @@ bool TXFExtRecord::GetProp(size_t& position, TXFExtProp& prop) const {
 }
 
 namespace {
-const std::array<uint32_t, 256>& CrcTable() {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; i++) {
-      uint32_t v = i << 24;
-      for (int b = 0; b < 8; b++) {
-        bool top = (v & 0x80000000u) != 0;
-        v <<= 1;
-        if (top) v ^= 0xAF;
-      }
-      t[i] = v & 0xFFFF;
+// Constant: made before any code runs, with no guard for a fork to find held.
+constexpr std::array<uint32_t, 256> kCrcTable = [] {
+  std::array<uint32_t, 256> t{};
+  for (uint32_t i = 0; i < 256; i++) {
+    uint32_t v = i << 24;
+    for (int b = 0; b < 8; b++) {
+      bool top = (v & 0x80000000u) != 0;
+      v <<= 1;
+      if (top) v ^= 0xAF;
     }
-    return t;
-  }();
-  return table;
-}
+    t[i] = v & 0xFFFF;
+  }
+  return t;
+}();
 }  // namespace
 
 TXFCRCRecord::TXFCRCRecord(std::span<const uint8_t> body) {
@@ -44,7 +42,7 @@ TXFCRCRecord::TXFCRCRecord(std::span<const uint8_t> body) {
 }
 
 void TXFCRCRecord::UpdateCRC(std::span<const uint8_t> body, uint32_t& crc) {
-  const auto& t = CrcTable();
+  const auto& t = kCrcTable;
   for (uint8_t b : body) crc = t[((crc >> 24) ^ b) & 0xFF] ^ (crc << 8);
 }
 

@@ -1,5 +1,7 @@
 #include "xlr/ooxml/OpenXmlNamespaces.h"
 
+#include "xlr/core/MadeAtLoad.h"
+
 namespace xlr {
 
 namespace {
@@ -123,11 +125,20 @@ TOpenXmlNamespaces::TOpenXmlNamespaces(bool strict) : IsStrict(strict) {
   for (int i = 0; i < OfficeNamespaceCount; ++i) *fields[i] = m[i];
 }
 
+namespace {
+TMadeAtLoad<const TOpenXmlNamespaces> gTransitional;
+TMadeAtLoad<const TOpenXmlNamespaces> gStrict;
+}  // namespace
+
 const TOpenXmlNamespaces& TOpenXmlNamespaces::GetNamespaces(bool strict) {
-  static const TOpenXmlNamespaces transitional(false);
-  static const TOpenXmlNamespaces strictTable(true);
-  return strict ? strictTable : transitional;
+  return strict ? gStrict.Get([] { return TOpenXmlNamespaces(true); })
+                : gTransitional.Get([] { return TOpenXmlNamespaces(false); });
 }
+
+namespace {
+[[maybe_unused]] const bool gNamespacesAtLoad =
+    (TOpenXmlNamespaces::GetNamespaces(false), TOpenXmlNamespaces::GetNamespaces(true), true);
+}  // namespace
 
 bool TOpenXmlNamespaces::TryGetEnum(std::u16string_view uri, TOfficeNamespace& ns) const {
   auto it = MapStringToEnum.find(std::u16string(uri));

@@ -653,4 +653,10 @@ void TXlsxRecordLoader::ReadIndexedColors(TWorkbookGlobals& globals) {
   });
 }
 
+namespace {
+constinit const TXlsxRecordLoaderFactory gFactory{};
+}  // namespace
+
+const TXlsxRecordLoaderFactory& TXlsxRecordLoaderFactory::Instance() { return gFactory; }
+
 }  // namespace xlr

@@ -107,11 +107,8 @@ public:
   std::unique_ptr<TXlsxRecordLoader> CreateClass(TOpenXmlReader& dataStream, TCoreExcelFile* xls) const override {
     return std::make_unique<TXlsxRecordLoader>(dataStream, nullptr, xls);
   }
-  // The one instance, made when first asked for.
-  static const TXlsxRecordLoaderFactory& Instance() {
-    static const TXlsxRecordLoaderFactory factory;
-    return factory;
-  }
+  // The one instance, constant.
+  static const TXlsxRecordLoaderFactory& Instance();
 };
 
 }  // namespace xlr

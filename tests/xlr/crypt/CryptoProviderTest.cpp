@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <atomic>
 #include <thread>
@@ -8,6 +9,7 @@
 #include "xlr/core/XlrMessages.h"
 #include "xlr/crypt/CryptoStream.h"
 #include "xlr/crypt/EncryptionFactory.h"
+#include "xlr/crypt/OpenSslEncryptionFactory.h"
 
 using namespace xlr;
 using xlr::test::TextBytes;
@@ -141,6 +143,20 @@ TEST(CryptoProvider, FailuresAreCryptoErrorsWithTheLibraryCode) {
   // Key size and mode outside what the engine knows: internal error.
   EXPECT_THROW(Decryptor(100, TCipherMode::ECB, key, iv), EXlrCoreException);
   EXPECT_THROW(Decryptor(128, TCipherMode::CTS, key, iv), EXlrCoreException);
+}
+
+// An algorithm the library cannot fetch (no provider offers it under the properties asked
+// for): the hasher is refused with the library's error, and nothing it made is kept (the
+// leak check of the sanitizer build sees it otherwise).
+TEST(CryptoProvider, AlgorithmsThatCannotBeFetchedAreRefused) {
+  ASSERT_EQ(EVP_set_default_properties(nullptr, "provider=none-such"), 1);
+  std::string e;
+  {
+    TOpenSslEncryptionFactory factory;  // fetches on first use, under these properties
+    e = CryptoErrorOf([&] { factory.CreateSHA(160); });
+  }
+  EVP_set_default_properties(nullptr, nullptr);
+  EXPECT_EQ(e.substr(0, 21), "Error in CryptoAPI: $");
 }
 
 TEST(CryptoProvider, ZerosPaddingShortensTheReportedLengthOfTheFinalBlockOnly) {
