@@ -20,8 +20,10 @@ namespace {
 
 constinit TForkSafeMutex gHeld;
 std::atomic<pid_t> gForkedInHandler{0};
+std::atomic<bool> gHandlerRan{false};
 
 void ForkInHandler(int) {
+  if (gHandlerRan.exchange(true)) return;  // a signal sent again finds the fork done
   const pid_t pid = fork();
   if (pid == 0) _exit(0);
   gForkedInHandler = pid < 0 ? -1 : pid;
@@ -47,8 +49,12 @@ bool ExitedWell(pid_t pid) {
     gHeld.unlock();
   });
   while (!held) std::this_thread::yield();
-  pthread_kill(holder.native_handle(), SIGUSR1);
-  while (gForkedInHandler == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // ThreadSanitizer defers a signal to a point of its own choosing and now and then never
+  // delivers it: the signal is sent again until the handler has run.
+  for (int tick = 0; gForkedInHandler == 0; ++tick) {
+    if (!gHandlerRan && tick % 100 == 0) pthread_kill(holder.native_handle(), SIGUSR1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   if (gForkedInHandler < 0 || !ExitedWell(gForkedInHandler)) _exit(1);
   letGo = true;
   holder.join();
