@@ -103,18 +103,23 @@ class TDriver : public QObject {
         QAction* saveAs = FindByText<QAction>(w, QStringLiteral("Salva la configurazione con nome..."));
         if (!saveAs) Fail(QStringLiteral("no action \"Salva la configurazione con nome...\""));
         State = TState::SavingInProgramFolder;
-        // The dialog and the message box each run their own loop, in which Tick goes on.
-        saveAs->trigger();
-        State = TState::Done;
+        // The dialog and the message box each run their own loop, in which Tick goes on: not
+        // from within Tick's own call, as a timer does not fire again inside its handler.
+        QTimer::singleShot(0, this, [this, saveAs] {
+          saveAs->trigger();
+          State = TState::Done;
+        });
         return;
       }
       case TState::SavingInProgramFolder: {
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
           const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/mine.cfg");
-          Say(QStringLiteral("saving as ") + file);
+          // The dialog takes the answer once it has read its folder, some ticks later.
+          if (!AnsweredDialog) Say(QStringLiteral("saving as ") + file);
+          AnsweredDialog = true;
           dialog->selectFile(file);
-          dialog->accept();
+          static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, through the public slot
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
           Say(QStringLiteral("message: ") + box->text().replace(u'\n', u' '));
           box->accept();
@@ -131,6 +136,7 @@ class TDriver : public QObject {
 
   QTimer Tick;
   TState State = TState::Start;
+  bool AnsweredDialog = false;
   std::chrono::steady_clock::time_point Start;
 };
 
