@@ -12,7 +12,7 @@
 # run. Too slow for ./test.sh; run it by hand when the packaging changes.
 set -euo pipefail
 build=$(realpath "${1:?usage: packaging/check-deb.sh BUILD_DIR}")
-targets=(quorvantil xlr-dump deb-doc)
+targets=(quorvantil xlr-dump)
 if ninja -C "$build" -t targets all 2>/dev/null | grep -q '^qv-drive-program:'; then targets+=(qv-drive-program); fi
 cmake --build "$build" --target "${targets[@]}"
 (cd "$build" && cpack -G DEB -B "$build/package" >/dev/null)
@@ -22,7 +22,7 @@ dpkg-deb -f "$deb" Package Version Installed-Size Depends Recommends
 echo "== contents"
 dpkg-deb -c "$deb" | awk '{print $1, $6, $7, $8}'
 echo "== lintian"
-said=$(lintian --info "$deb" 2>&1) || true
+said=$(lintian "$deb" 2>&1 | grep -v '^running with root privileges') || true
 printf '%s\n' "${said:-(nothing)}"
 if grep -q '^E:' <<<"$said"; then
   echo "lintian reports errors" >&2
@@ -52,7 +52,8 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 
 echo "== apt install ./$(basename "$deb") on the fresh system"
 in_root apt-get -qq update
-in_root sh -c "cd /tmp && DEBIAN_FRONTEND=noninteractive apt install -y ./$(basename "$deb")" | tail -3
+in_root sh -c "cd /tmp && DEBIAN_FRONTEND=noninteractive apt install -y ./$(basename "$deb")" 2>&1 |
+  grep -E 'newly installed|^E:|^Need to get' || true
 in_root dpkg -s quorvantil | grep -E '^(Status|Version):'
 echo "== the menu entry"
 [ -f "$root/usr/share/applications/quorvantil.desktop" ] || fail "no /usr/share/applications/quorvantil.desktop"
@@ -78,7 +79,7 @@ in_root xlr-dump /usr/lib/quorvantil/Example.xlsx | head -3
 
 echo "== apt remove quorvantil"
 in_root dpkg -L quorvantil >"$build/package/installed-files.txt"
-in_root sh -c "DEBIAN_FRONTEND=noninteractive apt remove -y quorvantil" | tail -2
+in_root sh -c "DEBIAN_FRONTEND=noninteractive apt remove -y quorvantil" 2>&1 | grep -E 'to remove|^Removing' || true
 left=0
 while read -r f; do
   # Folders shared with other packages stay; the program's own must go too.
