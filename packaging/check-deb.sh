@@ -40,11 +40,18 @@ if [ ! -x "$fresh/usr/bin/apt" ]; then
   debootstrap --variant=minbase bookworm "$fresh" http://deb.debian.org/debian >/dev/null
 fi
 root=$build/debian12-try
-umount "$root/proc" 2>/dev/null || true
+unmount() { umount "$root/dev/pts" "$root/proc" 2>/dev/null || true; }
+unmount
+if mountpoint -q "$root/proc" || mountpoint -q "$root/dev/pts"; then
+  echo "$root/proc or $root/dev/pts is still mounted: unmount it first" >&2
+  exit 1
+fi
 rm -rf "$root"
 cp -a "$fresh" "$root"
-trap 'umount "$root/proc" 2>/dev/null || true' EXIT
+trap unmount EXIT
 mount -t proc proc "$root/proc"
+mkdir -p "$root/dev/pts"
+mount -t devpts -o newinstance devpts "$root/dev/pts"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 cp "$deb" "$root/tmp/"
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"; }
@@ -92,7 +99,7 @@ done <"$build/package/installed-files.txt"
 [ -f "$root$settings" ] || fail "the user's settings were removed"
 echo "every file of the package is gone ($(wc -l <"$build/package/installed-files.txt") entries listed);" \
   "the user's settings are kept: $settings"
-umount "$root/proc"
+unmount
 trap - EXIT
 rm -rf "$root"
 echo "== the package checks passed"
