@@ -71,6 +71,10 @@ class TDriver : public QObject {
       Fail(QStringLiteral("not done within a minute, at step %1").arg(int(State)));
     QMainWindow* w = MainWindow();
     if (!w) return;
+    // A message box out of turn (a file not found, a folder not made) ends the run with its text.
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        box && State != TState::SavingInProgramFolder)
+      Fail(QStringLiteral("message: ") + box->text().replace(u'\n', u' '));
     switch (State) {
       case TState::Start: {
         QToolButton* load = FindByText<QToolButton>(w, QStringLiteral("Lettura"));
