@@ -145,10 +145,10 @@ if(TARGET xlr-dump AND QV_HAVE_PYTHON)
     COMMAND ${QV_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/dump/check_dump_cores.py
       $<TARGET_FILE:xlr-dump> ${CMAKE_BINARY_DIR}/dump-cores)
   set_tests_properties(dump-cores PROPERTIES TIMEOUT 300)
-  # --help, options without their value and a folder given as the file.
+  # --help, --version, options without their value, a folder given as the file, "--".
   add_test(NAME dump-usage
     COMMAND ${QV_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/dump/check_dump_usage.py
-      $<TARGET_FILE:xlr-dump> ${CMAKE_BINARY_DIR}/dump-usage)
+      $<TARGET_FILE:xlr-dump> ${CMAKE_BINARY_DIR}/dump-usage ${PROJECT_VERSION})
   set_tests_properties(dump-usage PROPERTIES TIMEOUT 120)
   # Output that cannot be written: a full disk, a pipe closed early, stdout closed.
   add_test(NAME dump-output
@@ -196,4 +196,23 @@ if(QV_HAVE_PYTHON)
         ${CMAKE_BINARY_DIR}/configure-checks ${QV_SHARED_DIR})
     set_tests_properties(configure/${case} PROPERTIES TIMEOUT 300)
   endforeach()
+endif()
+
+# The install tree as a user meets it (tests/install/check_install.py): the program run by a
+# user who cannot write to its folder, driven offscreen by a module loaded into it; the
+# installed xlr-dump; a program outside the tree built on the installed reader. Sanitized
+# builds leave it out: their library needs the sanitizer's runtime in every program linking it.
+if(TARGET quorvantil AND TARGET xlr-dump AND QV_HAVE_PYTHON AND NOT QV_SANITIZE AND NOT QV_TSAN)
+  add_library(qv-drive-program MODULE install/drive_program.cpp)
+  target_link_libraries(qv-drive-program PRIVATE Qt6::Widgets)
+  if(QV_CORPUS_FOUND)
+    set(workbook ${QV_SHARED_DIR}/corpus/files/xlsx/calamine_issue_174.xlsx)
+  else()
+    set(workbook ${CMAKE_SOURCE_DIR}/samples/Example.xlsx)
+  endif()
+  add_test(NAME install
+    COMMAND ${QV_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/install/check_install.py ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}
+      ${CMAKE_BINARY_DIR}/install-check $<TARGET_FILE:qv-drive-program> $<TARGET_FILE:xlr-dump> ${workbook}
+      ${CMAKE_CXX_COMPILER})
+  set_tests_properties(install PROPERTIES TIMEOUT 600)
 endif()

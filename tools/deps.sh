@@ -7,14 +7,16 @@ QV_APP_PACKAGES=(
 )
 # What the tests add (test.sh): clang and its sanitizer runtime, GoogleTest, Xvfb, the Python
 # the tests run (Debian's /usr/bin/python3, the one these libraries are for) with the
-# libraries that write and read their workbooks, and npm (the encrypted-package round trip
-# installs officecrypto-tool with it).
+# libraries that write and read their workbooks, npm (the encrypted-package round trip
+# installs officecrypto-tool with it), and desktop-file-validate (the install test checks the
+# menu entry with it).
 QV_TEST_PACKAGES=(
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev
   xvfb xauth
   python3 python3-xlsxwriter python3-openpyxl python3-pil python3-xlwt python3-xlrd
   npm
+  desktop-file-utils
 )
 
 # qv_apt_lock_holder LOCK...: prints the first lock file that a process holds, with that

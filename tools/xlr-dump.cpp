@@ -7,8 +7,9 @@
 // pays it (without it the system takes the memory back at exit). --threads gives the
 // threads the reading and the writing may keep busy (by default the usable cores: the
 // affinity mask within the CPU quota); --worker-min-bytes sets the size from which the
-// reader inflates a compressed part on its worker (the tests give 0). --help prints the
-// usage and the output's format; a command line it cannot take is a usage error (exit 2), a
+// reader inflates a compressed part on its worker (the tests give 0). --help (-h) prints the
+// usage and the output's format, --version the version; "--" ends the options, for a FILE
+// that begins with "-"; a command line it cannot take is a usage error (exit 2), a
 // file it cannot read an "error" line (exit 1), and output it cannot write a line on stderr
 // (exit 1).
 //
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <getopt.h>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -1161,68 +1163,104 @@ int run(int argc, char** argv) {
   const auto fail = [&](std::string what) {
     if (usage.empty()) usage = std::move(what);
   };
-  const auto value = [&](int& i) -> const char* {
-    if (i + 1 >= argc) {
-      fail(std::string(argv[i]) + " needs a value");
-      return nullptr;
-    }
-    return argv[++i];
-  };
-  const auto number = [&](int& i) -> int64_t {
-    const char* option = argv[i];
-    const char* v = value(i);
-    if (!v) return 0;
+  const auto number = [&](const char* option, const char* v) -> int64_t {
     int64_t n = 0;
     const auto [end, ec] = std::from_chars(v, v + std::strlen(v), n);
     if (ec != std::errc() || *end != 0 || n < 0) fail(std::string(option) + " needs a number, not \"" + v + "\"");
     return n;
   };
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      writeOut(usageText);
-      writeOut(
-          "Writes the cells of the workbook FILE to standard output.\n"
-          "  --password PASSWORD  the password of an encrypted workbook\n"
-          "  --free               free the workbook before the process ends\n"
-          "  --threads N          the threads reading and writing may keep busy (default: the usable cores)\n"
-          "  --worker-min-bytes N the part size from which a worker inflates ahead\n"
-          "The output is UTF-8, one line per record, its fields separated by TABs:\n"
-          "  workbook <sheet count> <active sheet>\n"
-          "  sheet <number> <name>      for each sheet, followed by its cells row by row:\n"
-          "  <A1> <type> <value> [F]    one per cell with a value; type n number (a date as its serial),\n"
-          "                             s string, b boolean (TRUE or FALSE), e error (#N/A, ...);\n"
-          "                             F when the value is a formula's cached result\n"
-          "Sheets count from 1. Backslash, LF, CR and TAB in names and strings are written \\\\, \\n,\n"
-          "\\r and \\t.\n"
-          "Exit status:\n"
-          "  0  the workbook was written\n"
-          "  1  FILE cannot be read: the output is then one line \"error<TAB>message\" (on standard\n"
-          "     output, not standard error); or the output cannot be written (said on standard error)\n"
-          "  2  the command line cannot be taken (said on standard error, with the usage)\n");
-      closeOut();
-      return 0;
+  enum : int { kPassword = 256, kFree, kThreads, kWorkerMinBytes, kVersion };
+  static const option longOptions[] = {
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, kVersion},
+      {"password", required_argument, nullptr, kPassword},
+      {"free", no_argument, nullptr, kFree},
+      {"threads", required_argument, nullptr, kThreads},
+      {"worker-min-bytes", required_argument, nullptr, kWorkerMinBytes},
+      {nullptr, 0, nullptr, 0}};
+  opterr = 0;  // its messages are ours, with the usage
+  int index = -1;
+  for (int c; (c = getopt_long(argc, argv, ":h", longOptions, &index)) != -1; index = -1) {
+    // The element just taken: the one before its value when the value was a word of its own.
+    const char* given = argv[optind - 1];
+    if (optarg != nullptr && optarg == given && optind >= 2) given = argv[optind - 2];
+    if (c == '?') {
+      // optopt: the letter of an unknown short option, the code of a long one given a value
+      // it does not take, else 0.
+      if (optopt > 0 && optopt < 256)
+        fail(std::string("unknown option -") + char(optopt));
+      else if (optopt != 0)
+        fail(std::string(given).substr(0, std::string_view(given).find('=')) + " takes no value");
+      else
+        fail(std::string("unknown option ") + given);
+      continue;
     }
-    if (std::strcmp(argv[i], "--password") == 0) {
-      if (const char* v = value(i)) {
-        password = v;
+    if (c == ':') {
+      fail(std::string(given) + " needs a value");
+      continue;
+    }
+    const std::string name = index >= 0 ? std::string("--") + longOptions[index].name : std::string();
+    // getopt_long takes any unambiguous start of a name; a misspelt option is refused instead,
+    // as a misspelt --password would otherwise look like a wrong password.
+    if (index >= 0 && std::string_view(given).substr(0, std::string_view(given).find('=')) != name) {
+      fail(std::string("unknown option ") + given);
+      continue;
+    }
+    switch (c) {
+      case 'h':
+        writeOut(usageText);
+        writeOut(
+            "Writes the cells of the workbook FILE to standard output.\n"
+            "  --password PASSWORD  the password of an encrypted workbook\n"
+            "  --free               free the workbook before the process ends\n"
+            "  --threads N          the threads reading and writing may keep busy (default: the usable cores)\n"
+            "  --worker-min-bytes N the part size from which a worker inflates ahead\n"
+            "  -h, --help           this text\n"
+            "  --version            the version of xlr-dump\n"
+            "  --                   what follows is FILE, even when it begins with \"-\"\n"
+            "The output is UTF-8, one line per record, its fields separated by TABs:\n"
+            "  workbook <sheet count> <active sheet>\n"
+            "  sheet <number> <name>      for each sheet, followed by its cells row by row:\n"
+            "  <A1> <type> <value> [F]    one per cell with a value; type n number (a date as its serial),\n"
+            "                             s string, b boolean (TRUE or FALSE), e error (#N/A, ...);\n"
+            "                             F when the value is a formula's cached result\n"
+            "Sheets count from 1. Backslash, LF, CR and TAB in names and strings are written \\\\, \\n,\n"
+            "\\r and \\t.\n"
+            "Exit status:\n"
+            "  0  the workbook was written\n"
+            "  1  FILE cannot be read: the output is then one line \"error<TAB>message\" (on standard\n"
+            "     output, not standard error); or the output cannot be written (said on standard error)\n"
+            "  2  the command line cannot be taken (said on standard error, with the usage)\n");
+        closeOut();
+        return 0;
+      case kVersion:
+        writeOut("xlr-dump " XLR_DUMP_VERSION "\n");
+        closeOut();
+        return 0;
+      case kPassword:
+        password = optarg;
         hasPassword = true;
-      }
-    } else if (std::strcmp(argv[i], "--free") == 0) {
-      freeWorkbook = true;
-    } else if (std::strcmp(argv[i], "--threads") == 0) {
-      options.Threads = static_cast<int>(std::min<int64_t>(number(i), 1024));
-      if (options.Threads < 1) fail("--threads needs at least 1");
-    } else if (std::strcmp(argv[i], "--worker-min-bytes") == 0) {
-      options.ReadAheadMinBytes = number(i);
-    } else if (argv[i][0] == '-' && argv[i][1] != 0) {
-      // A misspelt option taken for the file would read the file without it, and a
-      // misspelt --password then looks like a wrong password.
-      fail(std::string("unknown option ") + argv[i]);
-    } else if (file) {
-      fail(std::string("one FILE only, not also ") + argv[i]);
-    } else {
-      file = argv[i];
+        break;
+      case kFree:
+        freeWorkbook = true;
+        break;
+      case kThreads:
+        options.Threads = static_cast<int>(std::min<int64_t>(number(name.c_str(), optarg), 1024));
+        if (options.Threads < 1) fail("--threads needs at least 1");
+        break;
+      case kWorkerMinBytes:
+        options.ReadAheadMinBytes = number(name.c_str(), optarg);
+        break;
+      default:
+        break;
     }
+  }
+  for (int i = optind; i < argc; ++i) {
+    if (file) {
+      fail(std::string("one FILE only, not also ") + argv[i]);
+      break;
+    }
+    file = argv[i];
   }
   if (!file) fail("no FILE given");
   if (!usage.empty()) {

@@ -8,6 +8,7 @@ package is encrypted agile and standard, with passwords of our own and with the 
 default password (which must open without one), and dumped with xlr-dump.
 """
 import os
+import re
 import subprocess
 import sys
 
@@ -21,19 +22,40 @@ def dump(xlr_dump, path, password=None):
     return run.returncode, run.stdout.decode("utf-8", "replace")
 
 
-def install(npm_dir):
-    """Installs the package with npm; what went wrong (npm's own words), or None."""
+def registry():
+    """The registry npm installs from (npm's setting "registry")."""
+    try:
+        run = subprocess.run(["npm", "config", "get", "registry"], capture_output=True, timeout=60)
+        said = run.stdout.decode("utf-8", "replace").strip()
+        if run.returncode == 0 and said:
+            return said
+    except (OSError, subprocess.TimeoutExpired):
+        pass
+    return "(npm's setting \"registry\", unknown)"
+
+
+def install(npm_dir, log):
+    """Installs the package with npm; one line saying what went wrong, or None. npm's own
+    output, of many lines, goes to LOG."""
     try:
         run = subprocess.run(["npm", "install", "--prefix", npm_dir, "--no-audit", "--no-fund", NPM_PACKAGE],
                              capture_output=True, timeout=600)
     except OSError as e:
-        return "cannot run npm: %s" % e
+        return "cannot run npm to install the npm package %s: %s" % (NPM_PACKAGE, e)
     except subprocess.TimeoutExpired:
-        return "npm did not finish within 10 minutes"
-    if run.returncode == 0:
-        return None
-    said = (run.stderr + run.stdout).decode("utf-8", "replace").strip()
-    return "npm exited with %d:\n%s" % (run.returncode, said[-3000:])
+        said, how = b"", "npm did not finish within 10 minutes"
+    else:
+        if run.returncode == 0:
+            return None
+        said, how = run.stderr + run.stdout, "npm exited with %d" % run.returncode
+    with open(log, "wb") as f:
+        f.write(said)
+    code = re.search(rb"^npm ERR! code (\S+)", said, re.M)
+    if code:
+        how += ", code " + code.group(1).decode("utf-8", "replace")
+    return ("cannot install the npm package %s from the registry %s (%s); offline, or that registry unreachable? "
+            "Set another with NPM_CONFIG_REGISTRY=URL or \"npm config set registry URL\"; npm's output: %s"
+            % (NPM_PACKAGE, registry(), how, log))
 
 
 def main():
@@ -43,9 +65,9 @@ def main():
     modules = os.path.join(npm_dir, "node_modules")
     if not os.path.exists(os.path.join(modules, "officecrypto-tool", "package.json")):
         os.makedirs(npm_dir, exist_ok=True)
-        failed = install(npm_dir)
+        failed = install(npm_dir, os.path.join(out_dir, "npm-install.log"))
         if failed:
-            print("npm install %s into %s failed: %s" % (NPM_PACKAGE, npm_dir, failed))
+            print(failed)
             return 1
     cases = [
         ("agile", "p\u00e4ssw\u00f6rd 1", True),

@@ -287,7 +287,7 @@ def display(source, out):
         check(any("qt6-base-dev" in q for q in queried) and "qt6-base-dev" in " ".join(stage.calls("apt-get")),
               "run.sh installs the program's packages: %s" % queried)
         test_only = ("clang", "libclang-rt-14-dev", "googletest", "libgtest-dev", "libgmock-dev", "xvfb", "xauth",
-                     "python3-openpyxl", "python3-xlrd", "python3-xlsxwriter", "python3-xlwt", "python3-pil", "npm")
+                     "python3-openpyxl", "python3-xlrd", "python3-xlsxwriter", "python3-xlwt", "python3-pil", "npm", "desktop-file-utils")
         check(not any(q.split()[-1] in test_only for q in queried),
               "run.sh asks for none of the tests' packages: %s" % queried)
         check(len(cmake) == 1 and " -B build-run " in " %s " % cmake[0] and "-DBUILD_TESTING=OFF" in cmake[0],
