@@ -330,8 +330,9 @@ TEST(XlsRecordLoader, SheetsAreTheSubstreamsTheirOffsetsName) {
 }
 
 TEST(XlsRecordLoader, AnOffsetOntoAnEmbeddedChartNamesNoSheet) {
-  // Sheets read at their offsets only when every offset names a substream at the outer
-  // level: one onto a chart embedded in a substream leaves them in stream order.
+  // Sheets read at their offsets only when every offset names a substream of the kind its
+  // entry declares: a worksheet's offset onto a chart embedded in a substream leaves them
+  // in stream order.
   for (const uint16_t version : {0x0600, 0x0500}) {
     // A worksheet whose A1 holds v, then `records` records of one byte, with a chart
     // embedded after them when chartAt is given (its offset in the substream); the chart's
@@ -346,8 +347,7 @@ TEST(XlsRecordLoader, AnOffsetOntoAnEmbeddedChartNamesNoSheet) {
       }
       return s.Eof();
     };
-    // The first substream is longer than what the walk over the headers reads at once,
-    // and a header lies across the end of the first block.
+    // The first substream runs over many sectors.
     uint32_t inFirst = 0, inThird = 0, inUnlisted = 0;
     const TBiffBuilder first = sheet(1, &inFirst, 20000), second = sheet(2), third = sheet(3, &inThird),
                        unlisted = sheet(99, &inUnlisted);
@@ -382,6 +382,105 @@ TEST(XlsRecordLoader, AnOffsetOntoAnEmbeddedChartNamesNoSheet) {
         }
       } catch (const EXlrException& e) {
         ADD_FAILURE() << what << ": " << Utf16ToUtf8(e.Message());
+      }
+    }
+  }
+}
+
+TEST(XlsRecordLoader, ASubstreamNoSheetNamesDoesNotDecideHowTheSheetsAreRead) {
+  // A worksheet substream that no entry names, whose embedded chart has no EOF, so that it
+  // never closes: wherever it lies, the sheets whose offsets are right read their own cells.
+  for (const uint16_t version : {0x0600, 0x0500}) {
+    const auto sheet = [&](double v) {
+      TBiffBuilder s;
+      s.Bof(0x10, version).Number(0, 0, v).Eof();
+      return s;
+    };
+    TBiffBuilder unclosed;
+    unclosed.Bof(0x10, version).Number(0, 0, 99).Number(1, 1, 99).Bof(0x20, version).Number(1, 1, 98).Eof();
+    struct Case {
+      const char* what;
+      TBiffBuilder stream;
+    };
+    const Case cases[] = {
+        {"between the sheets", WorkbookAt({{u"A", 0}, {u"B", 2}}, {sheet(1), unclosed, sheet(2)}, version)},
+        {"before the sheets", WorkbookAt({{u"A", 1}, {u"B", 2}}, {unclosed, sheet(1), sheet(2)}, version)},
+        {"before, between and after them",
+         WorkbookAt({{u"A", 1}, {u"B", 3}}, {unclosed, sheet(1), unclosed, sheet(2), unclosed}, version)},
+        {"swapped, between them", WorkbookAt({{u"A", 2}, {u"B", 0}}, {sheet(2), unclosed, sheet(1)}, version)},
+    };
+    for (const auto& c : cases) {
+      const std::string what = std::string(version == 0x0600 ? "BIFF8: " : "BIFF5: ") + c.what;
+      try {
+        const auto wb = Load(c.stream, version);
+        ASSERT_EQ(wb.Workbook->Sheets().Get_Count(), 2) << what;
+        for (int i = 0; i < 2; ++i) {
+          const TCellValue a1 = wb.Value(i, 0, 0);
+          EXPECT_EQ(a1.IsNumber() ? a1.AsNumber() : -1, i + 1) << what << ", sheet " << i;
+          EXPECT_TRUE(wb.Value(i, 1, 1).IsEmpty()) << what << ", sheet " << i;
+        }
+      } catch (const EXlrException& e) {
+        ADD_FAILURE() << what << ": " << Utf16ToUtf8(e.Message());
+      }
+    }
+  }
+}
+
+TEST(XlsRecordLoader, AnOffsetOfTheRightKindInsideASheetReadBeforeItLeavesTheSheetsInStreamOrder) {
+  // A chart sheet whose offset names the chart embedded in the worksheet before it: a BOF
+  // of the kind its entry declares, but one that reading the worksheet consumes. The
+  // sheets are then read in stream order, as with the offsets zeroed.
+  for (const uint16_t version : {0x0600, 0x0500}) {
+    const std::string what = version == 0x0600 ? "BIFF8" : "BIFF5";
+    TBiffBuilder embedding, chart;
+    embedding.Bof(0x10, version).Number(0, 0, 1);
+    const uint32_t chartAt = embedding.Position();
+    embedding.Bof(0x20, version).Number(1, 1, 98).Eof().Number(2, 2, 3).Eof();
+    chart.Bof(0x20, version).Rec(0x1033, {}).Eof();
+    for (const bool zeroed : {false, true}) {
+      const TBiffBuilder stream =
+          zeroed ? WorkbookAt({{u"W", OffsetZero}, {u"C", OffsetZero}}, {embedding, chart}, version, {0, 2})
+                 : WithOffsetInto({{u"W", 0}, {u"C", 1}}, {embedding, chart}, 1, 0, chartAt, version, {0, 2});
+      try {
+        const auto wb = Load(stream, version);
+        ASSERT_EQ(wb.Workbook->Sheets().Get_Count(), 2) << what << zeroed;
+        EXPECT_EQ(wb.Workbook->SheetType(0), TSheetType::Worksheet) << what << zeroed;
+        EXPECT_EQ(wb.Value(0, 0, 0).AsNumber(), 1) << what << zeroed;
+        EXPECT_EQ(wb.Value(0, 2, 2).AsNumber(), 3) << what << zeroed;
+        EXPECT_TRUE(wb.Value(0, 1, 1).IsEmpty()) << what << zeroed;
+        EXPECT_EQ(wb.Workbook->SheetType(1), TSheetType::Chart) << what << zeroed;
+      } catch (const EXlrException& e) {
+        ADD_FAILURE() << what << zeroed << ": " << Utf16ToUtf8(e.Message());
+      }
+    }
+  }
+}
+
+TEST(XlsRecordLoader, WholeSheetsFollowedByDamageAreRead) {
+  // Every sheet ends with its EOF; after the last, a record header announces a body the
+  // stream does not hold, or one longer than any record. Those bytes belong to no sheet.
+  for (const uint16_t version : {0x0600, 0x0500}) {
+    const auto sheet = [&](double v) {
+      TBiffBuilder s;
+      s.Bof(0x10, version).Number(0, 0, v).Eof();
+      return s;
+    };
+    const TBytes tails[] = {Le16(0x0A00) + Le16(100) + TBytes{1, 2}, Le16(0x0A00) + Le16(0xFFFF) + TBytes(8, 0),
+                            Le16(0x0809) + Le16(0x2000)};
+    for (const TBytes& tail : tails) {
+      for (const bool zeroed : {false, true}) {
+        const int second = zeroed ? OffsetZero : 1, third = zeroed ? OffsetZero : 2, first = zeroed ? OffsetZero : 0;
+        TBiffBuilder stream = WorkbookAt({{u"A", first}, {u"B", second}, {u"C", third}}, {sheet(1), sheet(2), sheet(3)}, version);
+        stream.Raw(tail);
+        const std::string what = std::string(version == 0x0600 ? "BIFF8" : "BIFF5") + (zeroed ? ", zeroed, " : ", ") +
+                                 std::to_string(tail[2] | (tail[3] << 8));
+        try {
+          const auto wb = Load(stream, version);
+          ASSERT_EQ(wb.Workbook->Sheets().Get_Count(), 3) << what;
+          for (int i = 0; i < 3; ++i) EXPECT_EQ(wb.Value(i, 0, 0).AsNumber(), i + 1) << what << ", sheet " << i;
+        } catch (const EXlrException& e) {
+          ADD_FAILURE() << what << ": " << Utf16ToUtf8(e.Message());
+        }
       }
     }
   }
@@ -523,8 +622,8 @@ TEST(XlsRecordLoader, BodiesAfterFilePassAreDecrypted) {
   // The record's own engine (RC4 with MD5, made-up verifier) takes no password.
   ExpectXlsErr(TXlsErr::ErrInvalidPassword, [&] { Load(encrypted); });
 
-  // Two sheets whose offsets are swapped, a chart embedded in the first substream: the
-  // walk over the record headers, which are stored in the clear, finds both.
+  // Two sheets whose offsets are swapped, a chart embedded in the first substream: the BOF
+  // records at the offsets, which are stored in the clear, name worksheets.
   const auto twoSheets = [](uint32_t firstAt, uint32_t secondAt) {
     TBiffBuilder g;
     g.Bof(0x05).Rec(0x002F, Le16(1) + Le16(1) + Le16(1) + TBytes(48, 0));
