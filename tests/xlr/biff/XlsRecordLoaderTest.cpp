@@ -46,6 +46,7 @@ struct TLoaded {
 };
 
 TLoaded LoadFile(TBytes compoundFile, TEncryptionEngineFactory engines = {}, bool biff5 = false);
+TLoaded LoadFile(TStream& file, TEncryptionEngineFactory engines = {}, bool biff5 = false);
 
 TLoaded Load(const TBiffBuilder& b, TEncryptionEngineFactory engines = {}) {
   Ole2Builder container;
@@ -65,6 +66,10 @@ TLoaded Load(const TBiffBuilder& b, uint16_t version) {
 // A compound file whose "Workbook" stream (or "Book" stream, BIFF5/7) is read through the walk.
 TLoaded LoadFile(TBytes compoundFile, TEncryptionEngineFactory engines, bool biff5) {
   TMemoryStream file(std::move(compoundFile));
+  return LoadFile(file, std::move(engines), biff5);
+}
+
+TLoaded LoadFile(TStream& file, TEncryptionEngineFactory engines, bool biff5) {
   TOle2File ole(file);
   ole.SelectStream(biff5 ? u"Book" : u"Workbook");
   TLoaded r{std::make_unique<TWorkbook>()};
@@ -483,6 +488,57 @@ TEST(XlsRecordLoader, WholeSheetsFollowedByDamageAreRead) {
         }
       }
     }
+  }
+}
+
+namespace {
+
+// A file stream that counts the bytes read from it.
+class TCountingStream final : public TStream {
+public:
+  explicit TCountingStream(TBytes bytes) : FStream(std::move(bytes)) {}
+  size_t Read(void* buffer, size_t count) override {
+    const size_t n = FStream.Read(buffer, count);
+    Bytes += n;
+    return n;
+  }
+  int64_t Position() const override { return FStream.Position(); }
+  void SetPosition(int64_t pos) override { FStream.SetPosition(pos); }
+  int64_t Size() const override { return FStream.Size(); }
+  size_t Bytes = 0;
+
+private:
+  TMemoryStream FStream;
+};
+
+}  // namespace
+
+TEST(XlsRecordLoader, SheetsReadAtTheirOffsetsReadTheStreamOnceAndNothingNoSheetNames) {
+  // Sheets of many records each, read at their offsets (in order, swapped), with a long
+  // substream no sheet names between them: what the compound file reads is about the
+  // sheets' bytes and the globals, each once; the unnamed substream is passed over unread.
+  const auto sheet = [](double v) {
+    TBiffBuilder s;
+    s.Bof(0x10);
+    for (uint16_t row = 0; row < 6000; ++row) s.Number(row, 0, v);
+    return s.Eof();
+  };
+  const TBiffBuilder first = sheet(1), unnamed = sheet(99), second = sheet(2);
+  const size_t sheetBytes = first.Bytes().size();
+  for (const bool swapped : {false, true}) {
+    const TBiffBuilder stream =
+        WorkbookAt({{u"A", swapped ? 2 : 0}, {u"B", swapped ? 0 : 2}}, {first, unnamed, second});
+    Ole2Builder container;
+    container.AddStream(u"Workbook", stream.Bytes());
+    TCountingStream file(container.Build());
+    const auto wb = LoadFile(file);
+    ASSERT_EQ(wb.Workbook->Sheets().Get_Count(), 2) << swapped;
+    EXPECT_EQ(wb.Value(0, 5999, 0).AsNumber(), swapped ? 2 : 1) << swapped;
+    EXPECT_EQ(wb.Value(1, 5999, 0).AsNumber(), swapped ? 1 : 2) << swapped;
+    // Beside the sheets: the header, the FAT and the directory, and what a run of sectors
+    // read before a jump holds after it.
+    EXPECT_LE(file.Bytes, 2 * sheetBytes + 80 * 1024) << swapped;
+    EXPECT_GT(static_cast<size_t>(file.Size()), 3 * sheetBytes) << swapped;
   }
 }
 
