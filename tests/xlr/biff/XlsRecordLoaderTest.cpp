@@ -628,6 +628,13 @@ TEST(XlsRecordLoader, ANumberFormatReadsAcrossItsContinueRecords) {
       {"empty, no option byte", {Le16(0)}, u""},
       {"empty, no option byte, then an empty CONTINUE", {Le16(0), TBytes{}}, u""},
       {"empty, then an empty CONTINUE", {Le16(0) + TBytes{0}, TBytes{}}, u""},
+      // A count of 0 is the empty format whatever its option byte announces.
+      {"empty, rich text without its run count", {Le16(0) + TBytes{0x08}}, u""},
+      {"empty, far-east data without their size", {Le16(0) + TBytes{0x04}}, u""},
+      {"empty, 16-bit, rich text and far-east, then an empty CONTINUE", {Le16(0) + TBytes{0x0D}, TBytes{}}, u""},
+      {"empty, rich text with a run", {Le16(0) + TBytes{0x08} + Le16(1) + Le16(0) + Le16(1)}, u""},
+      {"rich text with its run", {Le16(2) + TBytes{0x08} + Le16(1) + TBytes{'0', '%'} + Le16(0) + Le16(1)}, u"0%"},
+      {"rich text without its run count", {Le16(2) + TBytes{0x08}}, std::nullopt},
   };
   for (const auto& c : cases) {
     TBiffBuilder b;
