@@ -464,11 +464,14 @@ TEST(XlsRecordLoader, AnOffsetOfTheRightKindInsideASheetReadBeforeItLeavesTheShe
 TEST(XlsRecordLoader, WholeSheetsFollowedByDamageAreRead) {
   // Every sheet ends with its EOF; after the last, a record header announces a body the
   // stream does not hold, or one longer than any record. Those bytes belong to no sheet.
-  for (const uint16_t version : {0x0600, 0x0500}) {
+  // The stream small (kept in the mini stream) and large (in regular sectors, where the
+  // records are read in place).
+  for (const auto& [version, padding] : {std::pair<uint16_t, size_t>{0x0600, 0}, {0x0600, 6000}, {0x0500, 0}, {0x0500, 6000}}) {
     const auto sheet = [&](double v) {
       TBiffBuilder s;
-      s.Bof(0x10, version).Number(0, 0, v).Eof();
-      return s;
+      s.Bof(0x10, version).Number(0, 0, v);
+      if (padding > 0) s.Rec(0x0A00, TBytes(padding, 0));
+      return s.Eof();
     };
     const TBytes tails[] = {Le16(0x0A00) + Le16(100) + TBytes{1, 2}, Le16(0x0A00) + Le16(0xFFFF) + TBytes(8, 0),
                             Le16(0x0809) + Le16(0x2000)};
@@ -478,7 +481,7 @@ TEST(XlsRecordLoader, WholeSheetsFollowedByDamageAreRead) {
         TBiffBuilder stream = WorkbookAt({{u"A", first}, {u"B", second}, {u"C", third}}, {sheet(1), sheet(2), sheet(3)}, version);
         stream.Raw(tail);
         const std::string what = std::string(version == 0x0600 ? "BIFF8" : "BIFF5") + (zeroed ? ", zeroed, " : ", ") +
-                                 std::to_string(tail[2] | (tail[3] << 8));
+                                 std::to_string(tail[2] | (tail[3] << 8)) + ", padding " + std::to_string(padding);
         try {
           const auto wb = Load(stream, version);
           ASSERT_EQ(wb.Workbook->Sheets().Get_Count(), 3) << what;
