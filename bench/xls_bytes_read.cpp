@@ -13,31 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "../tests/xlr/CountingStream.h"
 #include "xlr/XlsFile.h"
 #include "xlr/core/Utf.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/core/XlrStream.h"
 
 using namespace xlr;
+using xlr::test::TCountingStream;
 
 namespace {
-
-class TCountingStream final : public TStream {
-public:
-  explicit TCountingStream(TStream& stream) : FStream(stream) {}
-  size_t Read(void* buffer, size_t count) override {
-    const size_t n = FStream.Read(buffer, count);
-    Bytes += n;
-    return n;
-  }
-  int64_t Position() const override { return FStream.Position(); }
-  void SetPosition(int64_t pos) override { FStream.SetPosition(pos); }
-  int64_t Size() const override { return FStream.Size(); }
-  uint64_t Bytes = 0;
-
-private:
-  TStream& FStream;
-};
 
 double Now(clockid_t clock) {
   timespec t{};

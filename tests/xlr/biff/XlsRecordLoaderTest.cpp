@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BiffBuilder.h"
+#include "xlr/CountingStream.h"
 #include "xlr/ExpectXlsErr.h"
 #include "xlr/ole2/Ole2Builder.h"
 #include "xlr/biff/RecordDispatcher.h"
@@ -494,28 +495,6 @@ TEST(XlsRecordLoader, WholeSheetsFollowedByDamageAreRead) {
   }
 }
 
-namespace {
-
-// A file stream that counts the bytes read from it.
-class TCountingStream final : public TStream {
-public:
-  explicit TCountingStream(TBytes bytes) : FStream(std::move(bytes)) {}
-  size_t Read(void* buffer, size_t count) override {
-    const size_t n = FStream.Read(buffer, count);
-    Bytes += n;
-    return n;
-  }
-  int64_t Position() const override { return FStream.Position(); }
-  void SetPosition(int64_t pos) override { FStream.SetPosition(pos); }
-  int64_t Size() const override { return FStream.Size(); }
-  size_t Bytes = 0;
-
-private:
-  TMemoryStream FStream;
-};
-
-}  // namespace
-
 TEST(XlsRecordLoader, SheetsReadAtTheirOffsetsReadTheStreamOnceAndNothingNoSheetNames) {
   // Sheets of many records each, read at their offsets (in order, swapped), with a long
   // substream no sheet names between them: what the compound file reads is about the
@@ -533,7 +512,8 @@ TEST(XlsRecordLoader, SheetsReadAtTheirOffsetsReadTheStreamOnceAndNothingNoSheet
         WorkbookAt({{u"A", swapped ? 2 : 0}, {u"B", swapped ? 0 : 2}}, {first, unnamed, second});
     Ole2Builder container;
     container.AddStream(u"Workbook", stream.Bytes());
-    TCountingStream file(container.Build());
+    TMemoryStream bytes(container.Build());
+    TCountingStream file(bytes);
     const auto wb = LoadFile(file);
     ASSERT_EQ(wb.Workbook->Sheets().Get_Count(), 2) << swapped;
     EXPECT_EQ(wb.Value(0, 5999, 0).AsNumber(), swapped ? 2 : 1) << swapped;

@@ -10,11 +10,13 @@
 #include "xlr/core/XlrMessages.h"
 #include "xlr/core/XlrStream.h"
 #include "xlr/ole2/Ole2File.h"
+#include "xlr/CountingStream.h"
 #include "xlr/ExpectXlsErr.h"
 #include "xlr/ole2/Ole2Builder.h"
 
 using namespace xlr;
 using xlr::test::ExpectXlsErr;
+using xlr::test::TCountingStream;
 using xlr::test::Ole2Builder;
 
 namespace {
@@ -536,28 +538,6 @@ TEST(Ole2File, MiniStreamMappedOnce) {
   EXPECT_LE(f.MiniFAT().StepsFollowed(), 60u);
 }
 
-namespace {
-
-// A stream over bytes that counts what is read from it.
-class TCountingStream final : public TStream {
-public:
-  explicit TCountingStream(std::vector<uint8_t> bytes) : FStream(std::move(bytes)) {}
-  size_t Read(void* buffer, size_t count) override {
-    const size_t n = FStream.Read(buffer, count);
-    Bytes += n;
-    return n;
-  }
-  int64_t Position() const override { return FStream.Position(); }
-  void SetPosition(int64_t pos) override { FStream.SetPosition(pos); }
-  int64_t Size() const override { return FStream.Size(); }
-  size_t Bytes = 0;
-
-private:
-  TMemoryStream FStream;
-};
-
-}  // namespace
-
 TEST(Ole2File, ALookElsewhereLeavesThePositionAndWhatWasReadLast) {
   // The bytes at any offset, across a sector boundary and where the stream ends, in a
   // regular stream and in the mini stream; the reads after it go on where they were,
@@ -569,7 +549,8 @@ TEST(Ole2File, ALookElsewhereLeavesThePositionAndWhatWasReadLast) {
   auto bytes = b.Build();
   for (const bool mini : {false, true}) {
     const auto& all = mini ? small : big;
-    TCountingStream s(bytes);
+    TMemoryStream file(bytes);
+    TCountingStream s(file);
     TOle2File f(s);
     f.SelectStream(mini ? u"Small" : u"Big");
     std::vector<uint8_t> got(16);
