@@ -1,6 +1,4 @@
 // The frame shared by the binary record loaders (declared in model/RecordLoader.h).
-#include <algorithm>
-
 #include "xlr/biff/RecordDispatcher.h"
 #include "xlr/biff/RecordIds.h"
 #include "xlr/core/XlrMessages.h"
@@ -56,48 +54,13 @@ void TBinRecordLoader::LookAhead() {
   }
 }
 
-std::vector<int64_t> TBinRecordLoader::SubstreamStarts(int64_t upTo) {
-  constexpr int64_t Len = TRecordHeader::Len;
-  std::vector<int64_t> starts;
-  const int64_t from = RecordPosition();
-  if (from < 0 || from > upTo) return starts;
-  // A sheet holds a record for each cell: the stream is read a block at a time, and one
-  // header at a time from where a block cannot be read (a sector chain broken there).
-  std::vector<uint8_t> block(static_cast<size_t>(std::min<int64_t>(64 * 1024, upTo - from + Len)));
-  int64_t blockAt = 0, blockLength = 0;
-  bool byHeader = false;
-  int64_t depth = 0;
-  // Every step moves on by a header at least: the walk ends within the stream.
-  for (int64_t at = from; at <= upTo;) {
-    if (at + Len > blockAt + blockLength) {
-      blockAt = at;
-      const int64_t wanted = byHeader ? Len : std::min<int64_t>(static_cast<int64_t>(block.size()), upTo - at + Len);
-      blockLength = static_cast<int64_t>(PeekAt(at, block.data(), static_cast<size_t>(wanted)));
-      if (blockLength == 0 && !byHeader) {
-        byHeader = true;
-        blockLength = static_cast<int64_t>(PeekAt(at, block.data(), Len));
-      }
-      if (blockLength < Len) break;
-    }
-    const TSpanReader r(block.data() + (at - blockAt), Len);
-    const uint16_t id = r.U16(0);
-    if (id == RecordId::Bof) {
-      if (depth == 0) starts.push_back(at);
-      ++depth;
-    } else if (id == RecordId::Eof && depth > 0) {
-      --depth;
-    }
-    at += Len + r.U16(2);
-  }
-  return starts;
-}
-
-bool TBinRecordLoader::SheetBOFAt(int64_t offset) {
+int32_t TBinRecordLoader::SubstreamTypeAt(int64_t offset) {
   // The record header and the BOF's version and type words.
   uint8_t head[TRecordHeader::Len + 4];
-  if (PeekAt(offset, head, sizeof head) != sizeof head) return false;
+  if (PeekAt(offset, head, sizeof head) != sizeof head) return -1;
   const TSpanReader r(head, sizeof head);
-  return r.U16(0) == RecordId::Bof && r.U16(2) >= 4 && r.U16(6) != TBOFRecord::TypeGlobals;
+  if (r.U16(0) != RecordId::Bof || r.U16(2) < 4) return -1;
+  return r.U16(6);
 }
 
 void TBinRecordLoader::GatherContinues(std::unique_ptr<TContinueRecord>* chain) {

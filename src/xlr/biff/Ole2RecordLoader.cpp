@@ -1,7 +1,5 @@
 #include "xlr/biff/Ole2RecordLoader.h"
 
-#include <algorithm>
-
 #include "xlr/biff/RecordDispatcher.h"
 #include "xlr/biff/RecordIds.h"
 #include "xlr/core/SpanReader.h"
@@ -34,28 +32,19 @@ TOle2RecordLoader::~TOle2RecordLoader() = default;
 void TOle2RecordLoader::MoveToSheet(int32_t sheetIndex, const TWorkbookGlobals& globals) {
   const int64_t offset = globals.BoundSheets().BoundSheets().Get_Item(sheetIndex).GetOffset();
   // The header RecordHeader holds has been read already: the input goes on from its start.
-  const int64_t from = RecordPosition();
-  if (offset < from) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
-  DataStream.SetPosition(from);
-  DataStream.SeekForward(offset);
+  // What lies between belongs to no sheet: it is not read (the compound file reads from
+  // the new position on, or goes on in what it holds when the offset lies there).
+  if (offset < RecordPosition() || offset > DataStream.Length()) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  DataStream.SetPosition(offset);
+}
+
+void TOle2RecordLoader::ReturnTo(int64_t position) {
+  DataStream.SetPosition(position);
+  ReadHeader();
 }
 
 size_t TOle2RecordLoader::PeekAt(int64_t offset, uint8_t* dest, size_t count) {
-  const int64_t length = DataStream.Length();
-  if (offset < 0 || offset >= length) return 0;
-  count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), length - offset));
-  const int64_t at = DataStream.Position();
-  DataStream.SetPosition(offset);
-  // A place the compound file cannot give (its sector chain broken there) holds nothing
-  // the walk could read; reading in stream order may never need it.
-  bool read = true;
-  try {
-    DataStream.Read(dest, count);
-  } catch (const EXlrException&) {
-    read = false;
-  }
-  DataStream.SetPosition(at);
-  return read ? count : 0;
+  return DataStream.PeekAt(offset, dest, count);
 }
 
 void TOle2RecordLoader::LoadMulCells(uint16_t id, TRCX* rcx) {

@@ -36,8 +36,9 @@ public:
   bool Get_Eof() final { return DataStream.NextEof(3); }
   // Every reading operation ends with the next header read, so it lies right behind.
   int64_t RecordPosition() const final { return DataStream.Position() - TRecordHeader::Len; }
-  void SkipRecord() final { DataStream.SeekForward(DataStream.Position() + RecordHeader.Size); }
+  void SkipRecord() final { DataStream.SeekForward(DataStream.Position() + BodySize()); }
   void MoveToSheet(int32_t sheetIndex, const TWorkbookGlobals& globals) final;
+  void ReturnTo(int64_t position) final;
 
 protected:
   size_t PeekAt(int64_t offset, uint8_t* dest, size_t count) final;

@@ -237,7 +237,7 @@ void TXls2_4RecordLoader::ReadBody(std::vector<uint8_t>& body) {
     BofData.reset();
     return;
   }
-  body.resize(RecordHeader.Size);
+  body.resize(BodySize());
   ShRead(body.data(), body.size());
 }
 
@@ -254,7 +254,7 @@ uint16_t TXls2_4RecordLoader::ProcessHeader(TRCX* rcx) {
 }
 
 void TXls2_4RecordLoader::SkipRecord() {
-  const int64_t size = RecordHeader.Size;
+  const int64_t size = BodySize();
   if (Eof2(size)) XlsMessages::ThrowException(TXlsErr::ErrEofReached, {int64_t(DataStreamPosition + size - DataStreamLength)});
   DataStream.SetPosition(DataStream.Position() + size);
   DataStreamPosition += size;
@@ -283,6 +283,7 @@ void TXls2_4RecordLoader::LoadUnsupportedRecord(TMiscRecordList&, int32_t& level
 std::unique_ptr<TxBaseRecord> TXls2_4RecordLoader::LoadxBaseRecord() { XlsMessages::ThrowException(TXlsErr::ErrInternal); }
 
 void TXls2_4RecordLoader::MoveToSheet(int32_t, const TWorkbookGlobals&) { XlsMessages::ThrowException(TXlsErr::ErrInternal); }
+void TXls2_4RecordLoader::ReturnTo(int64_t) { XlsMessages::ThrowException(TXlsErr::ErrInternal); }
 
 TRCX& TXls2_4RecordLoader::Cell(TRCX* rcx) const {
   if (!rcx) Invalid();

@@ -60,6 +60,7 @@ public:
   std::unique_ptr<TxBaseRecord> LoadxBaseRecord() override;
   // A one-sheet file has no other sheet to move to: XlsErr 0.
   void MoveToSheet(int32_t sheetIndex, const TWorkbookGlobals& globals) override;
+  void ReturnTo(int64_t position) override;
   void FinishLoading(TWorkbook& workbook) override;
 
   int32_t BiffVersion = 0;  // 2, 3 or 4; a 0x0809 BOF's version word

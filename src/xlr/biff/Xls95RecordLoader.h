@@ -59,7 +59,7 @@ public:
 private:
   uint16_t ProcessHeader(TRCX* rcx);
   void ReadBody(std::vector<uint8_t>& body) override {
-    body.resize(RecordHeader.Size);
+    body.resize(BodySize());
     if (!body.empty()) DataStream.Read(body.data(), body.size());
   }
   void GetEncoding(std::span<const uint8_t> body);

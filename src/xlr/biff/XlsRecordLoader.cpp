@@ -50,7 +50,7 @@ TXlsRecordLoader::~TXlsRecordLoader() = default;
 
 void TXlsRecordLoader::ReadBodyDecoded(std::vector<uint8_t>& body, bool boundSheet) {
   const uint16_t id = RecordHeader.Id;
-  const size_t size = RecordHeader.Size;
+  const size_t size = BodySize();
   if (const uint8_t* inPlace = DataStream.ReadInPlace(size)) {
     body.assign(inPlace, inPlace + size);  // no zeroing before the copy
   } else {

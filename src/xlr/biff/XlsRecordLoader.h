@@ -43,7 +43,7 @@ private:
   // chain into FRecord.Continues, and the header after them (a made-up EOF at the end).
   uint16_t ProcessHeader(TRCX* rcx) {
     const uint16_t id = RecordHeader.Id;
-    const size_t size = RecordHeader.Size;
+    const size_t size = BodySize();
     // A body in the clear that lies in the compound file's buffer together with the next
     // header is used where it is, and the header read from there (the stream goes on
     // after it, so it is no made-up EOF). Continuations (reading them may refill the

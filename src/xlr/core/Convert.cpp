@@ -187,10 +187,18 @@ bool ExceedsOne(const char* p, const char* end) {
   return whole - 1 - first + exponent >= 0;
 }
 
-bool ParseFloatPlain(std::u16string_view text, double& value, char16_t decimalSep) {
+// The text without the blanks (spaces and tabs) a number may stand between.
+std::u16string_view TrimBlanks(std::u16string_view text) {
   size_t i = 0, n = text.size();
   while (i < n && (text[i] == u' ' || text[i] == u'\t')) ++i;
   while (n > i && (text[n - 1] == u' ' || text[n - 1] == u'\t')) --n;
+  return text.substr(i, n - i);
+}
+
+bool ParseFloatPlain(std::u16string_view text, double& value, char16_t decimalSep) {
+  text = TrimBlanks(text);
+  size_t i = 0;
+  const size_t n = text.size();
   std::string s;
   if (i < n && (text[i] == u'+' || text[i] == u'-')) {
     if (text[i] == u'-') s.push_back('-');
@@ -288,17 +296,20 @@ std::u16string FormatFloat(std::u16string_view pattern, double value, const TFor
 }
 
 std::u16string RemoveThousands(char16_t thousandSep, char16_t decimalSep, std::u16string text) {
-  // 1-based positions as the rule is stated. The walk goes leftwards and a removal moves
-  // only what lies right of it, so the separators are marked first and dropped in one
-  // pass (one by one, a long run of groups would cost its length squared).
-  const size_t dec = text.find(decimalSep);
-  int64_t p = dec == std::u16string::npos ? static_cast<int64_t>(text.size()) + 1 : static_cast<int64_t>(dec) + 1;
+  // Groups are counted leftwards from where the integer part ends: at the decimal
+  // separator, else at the exponent, else at the end. A separator three places before
+  // that, or before the last one dropped, goes when digits stand on both sides of it. The
+  // walk goes leftwards and a removal moves only what lies right of it, so the separators
+  // are marked first and dropped in one pass (one by one, a long run of groups would cost
+  // its length squared).
+  const auto digit = [&](size_t i) { return text[i] >= u'0' && text[i] <= u'9'; };
+  size_t end = 0;
+  while (end < text.size() && text[end] != decimalSep && text[end] != u'e' && text[end] != u'E') ++end;
   std::vector<size_t> drop;  // descending
-  for (;;) {
-    const int64_t q = p - 4;
-    if (q < 1) break;
-    if (text[static_cast<size_t>(q - 1)] == thousandSep && q > 1) {
-      drop.push_back(static_cast<size_t>(q - 1));
+  for (size_t p = end; p >= 5;) {
+    const size_t q = p - 4;
+    if (text[q] == thousandSep && digit(q - 1) && digit(q + 1) && digit(q + 2) && digit(q + 3)) {
+      drop.push_back(q);
       p = q;
     } else {
       p -= 3;
@@ -318,6 +329,8 @@ std::u16string RemoveThousands(char16_t thousandSep, char16_t decimalSep, std::u
 }
 
 bool TryStrToFloatEx(std::u16string_view text, double& value, const TFormatSettings& settings) {
+  // Blanks around the number do not shift its groups.
+  text = TrimBlanks(text);
   if (settings.ThousandSeparator != 0 && text.size() > 3) {
     const std::u16string t = RemoveThousands(settings.ThousandSeparator, settings.DecimalSeparator, std::u16string(text));
     return ParseFloatPlain(t, value, settings.DecimalSeparator);

@@ -17,8 +17,9 @@ std::u16string FormatFloat(std::u16string_view pattern, double value, const TFor
 // value is at least 0.00001 and has no more integer digits than the precision, else "1.5E-7".
 std::u16string FloatToStrGeneral(double value, const TFormatSettings& fs, int precision = 15);
 
-// Removes thousand separators standing at proper three-digit group positions left of
-// the decimal separator; others stay (and the parse that follows fails).
+// Removes thousand separators standing between digits at proper three-digit group
+// positions of the integer part (left of the decimal separator, else of the exponent);
+// others stay (and the parse that follows fails).
 std::u16string RemoveThousands(char16_t thousandSep, char16_t decimalSep, std::u16string text);
 
 // Parses a float with the given settings (thousand separators removed first); no throw.

@@ -12,12 +12,13 @@
 
 namespace xlr {
 
-// BOF (0x0809). Type word at 2: 0x0005 globals, 0x0010 worksheet or dialog,
-// 0x0020 chart, 0x0040 macro sheet.
+// BOF (0x0809). Type word at 2: 0x0005 globals, 0x0006 VB module, 0x0010 worksheet or
+// dialog, 0x0020 chart, 0x0040 macro sheet.
 class TBOFRecord : public TxBaseRecord {
 public:
   static constexpr int32_t RecordId = 0x0809;
   static constexpr uint16_t TypeGlobals = 0x0005;
+  static constexpr uint16_t TypeVBModule = 0x0006;
   static constexpr uint16_t TypeWorksheet = 0x0010;
   static constexpr uint16_t TypeChart = 0x0020;
   static constexpr uint16_t TypeMacro = 0x0040;

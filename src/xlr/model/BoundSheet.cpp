@@ -6,6 +6,7 @@
 #include "xlr/core/SpanReader.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/core/XlrStrings.h"
+#include "xlr/model/BOFRecord.h"
 
 namespace xlr {
 
@@ -60,6 +61,16 @@ TBoundSheetRecord::TBoundSheetRecord(uint16_t optionFlags, std::u16string sheetN
 
 TBoundSheetRecord::TBoundSheetRecord(uint16_t optionFlags, std::u16string relationshipId, std::u16string sheetName)
     : XlsxRelationshipId(std::move(relationshipId)), FSheetName(std::move(sheetName)), OptionFlags(optionFlags) {}
+
+int32_t TBoundSheetRecord::SubstreamType() const {
+  switch (OptionFlags2()) {
+    case 0: return TBOFRecord::TypeWorksheet;
+    case 1: return TBOFRecord::TypeMacro;
+    case 2: return TBOFRecord::TypeChart;
+    case 6: return TBOFRecord::TypeVBModule;
+    default: return -1;
+  }
+}
 
 std::unique_ptr<TBaseRecord> TBoundSheetRecord::DoCopyTo(const TSheetInfo*) const {
   auto copy = std::make_unique<TBoundSheetRecord>(OptionFlags, XlsxRelationshipId, FSheetName);

@@ -36,6 +36,9 @@ public:
 
   uint8_t OptionFlags1() const { return static_cast<uint8_t>(OptionFlags & 0xFF); }
   uint8_t OptionFlags2() const { return static_cast<uint8_t>(OptionFlags >> 8); }
+  // The BOF type of the substream the sheet kind declares (worksheet or dialog, macro
+  // sheet, chart, VB module); -1 for a kind that names none.
+  int32_t SubstreamType() const;
   void SetOffset(int64_t offset) { FOffset = offset; }
   int64_t GetOffset() const { return FOffset; }
 

@@ -82,12 +82,16 @@ public:
   size_t Get_Count() const { return FCount - FFree.size(); }
 
 private:
-  // Records by handle - 2, in blocks that never move: a growing pool copies nothing.
+  // Records by handle - 2, in blocks of BlockSize that never move: a growing pool copies
+  // nothing. A workbook may hold thousands of sheets of a record or two, so the first
+  // block starts small and doubles (moving its few records) until it is full size.
   static constexpr size_t BlockBits = 12;
   static constexpr size_t BlockSize = size_t(1) << BlockBits;
+  static constexpr size_t FirstBlockSize = 8;
   TSlotRecordPtr& At(size_t i) const { return FBlocks[i >> BlockBits][i & (BlockSize - 1)]; }
   std::vector<std::unique_ptr<TSlotRecordPtr[]>> FBlocks;
-  size_t FCount = 0;  // handles given out so far
+  size_t FCount = 0;     // handles given out so far
+  size_t FCapacity = 0;  // records the blocks hold
   std::vector<uint32_t> FFree;
 };
 

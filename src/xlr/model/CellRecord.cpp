@@ -45,7 +45,19 @@ uint32_t TCellRecordPool::Add(TSlotRecordPtr rec) {
   }
   // Handles stay below 2^31: the cell list marks other slot values with bit 31.
   if (FCount + 2 >= 0x80000000u) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
-  if (FCount == FBlocks.size() * BlockSize) FBlocks.push_back(std::make_unique<TSlotRecordPtr[]>(BlockSize));
+  if (FCount == FCapacity) {
+    if (FCapacity < BlockSize) {
+      const size_t grown = FCapacity == 0 ? FirstBlockSize : 2 * FCapacity;
+      auto first = std::make_unique<TSlotRecordPtr[]>(grown);
+      for (size_t i = 0; i < FCount; ++i) first[i] = std::move(FBlocks[0][i]);
+      if (FBlocks.empty()) FBlocks.push_back(std::move(first));
+      else FBlocks[0] = std::move(first);
+      FCapacity = grown;
+    } else {
+      FBlocks.push_back(std::make_unique<TSlotRecordPtr[]>(BlockSize));
+      FCapacity += BlockSize;
+    }
+  }
   At(FCount++) = std::move(rec);
   return static_cast<uint32_t>(FCount + 1);
 }
@@ -73,6 +85,7 @@ TSlotRecordPtr TCellRecordPool::Take(uint32_t handle) {
 void TCellRecordPool::Clear() {
   FBlocks.clear();
   FCount = 0;
+  FCapacity = 0;
   FFree.clear();
 }
 

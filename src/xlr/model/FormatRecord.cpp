@@ -10,11 +10,11 @@ namespace xlr {
 TFormatRecord::TFormatRecord(const TxBaseRecord& record) {
   TRecordCursor cursor(record);
   FFormatId = cursor.U16();
-  // Writers may end the record after the character count (of 0, as a rule), leaving out
-  // the option byte even when an empty CONTINUE follows: the format is empty.
-  TRecordCursor afterCount = cursor;
-  afterCount.Skip(2);
-  if (!afterCount.NothingLeft()) FFormatDef = TExcelString::Create(TStrLenLength::is16bits, cursor, false).Data;
+  // A count of 0 is the empty format, whatever follows it: writers may end the record
+  // after the count, leaving out the option byte (an empty CONTINUE after it or not), or
+  // after an option byte that announces rich-text runs or far-east data they left out.
+  TRecordCursor count = cursor;
+  if (count.U16() != 0) FFormatDef = TExcelString::Create(TStrLenLength::is16bits, cursor, false).Data;
 }
 
 TFormatRecord::TFormatRecord(const std::u16string& formatDef, int32_t formatId, bool allowLongFormats,

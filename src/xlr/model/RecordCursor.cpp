@@ -24,13 +24,6 @@ bool TRecordCursor::AtEnd() const {
   return FPosition >= static_cast<int64_t>(FRecord->Data.size()) && !FRecord->ContinueRec;
 }
 
-bool TRecordCursor::NothingLeft() const {
-  if (!Rest().empty()) return false;
-  for (const TxBaseRecord* piece = FRecord->ContinueRec.get(); piece; piece = piece->ContinueRec.get())
-    if (!piece->Data.empty()) return false;
-  return true;
-}
-
 void TRecordCursor::Next() {
   const TxBaseRecord* next = FRecord->ContinueRec.get();
   if (!next && FMore) next = FMore(*FRecord);

@@ -32,10 +32,9 @@ public:
     if (FPosition < 0 || FPosition >= static_cast<int64_t>(data.size())) return {};
     return std::span<const uint8_t>(data).subspan(static_cast<size_t>(FPosition));
   }
-  // True when no byte is left in this piece and no continuation follows it.
+  // True when no byte is left in this piece and no continuation is chained after it (a
+  // piece the lazy source could still give is not asked for).
   bool AtEnd() const;
-  // True when no byte is left in this piece nor in the continuations after it.
-  bool NothingLeft() const;
 
   // count bytes into dest (null only skips), moving on into the continuations as each
   // body ends. XlsErr 14 ("Error reading record") for a position past a body or a

@@ -70,7 +70,7 @@ class TBaseRecordLoader : public TCoreBaseRecordLoader {
 public:
   struct TRecordHeaderData {
     uint16_t Id = 0;
-    uint16_t Size = 0;
+    uint16_t Size = 0;  // as the header gives it (BodySize checks it)
   };
 
   TBaseRecordLoader(TSST* sst, TFormatRecordList* formatList, TBiff8XFMap* xfMap,
@@ -142,18 +142,17 @@ public:
   // Positions the input at the stream offset the globals' BOUNDSHEET record of sheet
   // sheetIndex gives, where that sheet's BOF should start; the caller then reads the
   // header there. The input only moves forward: an offset before the record RecordHeader
-  // holds is XlsErr 4. Formats with one sheet and no directory have nothing to move to
-  // (XlsErr 0).
+  // holds is XlsErr 4. The bytes passed over are not read. Formats with one sheet and no
+  // directory have nothing to move to (XlsErr 0).
   virtual void MoveToSheet(int32_t sheetIndex, const TWorkbookGlobals& globals) = 0;
-  // Where the substreams at the outer level start, from the record RecordHeader holds up
-  // to stream offset upTo, in stream order: the BOF records not nested in another
-  // substream (as a chart embedded in a sheet is). Only record headers are read, each BOF
-  // and EOF counted, so an encrypted stream is walked as a plain one; the walk ends early
-  // where the stream ends or cannot be read. Nothing is read for good: the next reading
-  // operation goes on where it would have.
-  std::vector<int64_t> SubstreamStarts(int64_t upTo);
-  // True when the BOF at stream offset opens a sheet: any type but the globals'.
-  bool SheetBOFAt(int64_t offset);
+  // Back to a record met before (position as RecordPosition gave it), its header read:
+  // the walk's one step back, when sheets read at their offsets turn out not to be the
+  // substreams the offsets seemed to name. Formats without a directory: XlsErr 0.
+  virtual void ReturnTo(int64_t position) = 0;
+  // The substream type of the BOF record at stream offset (its header and the type word
+  // of its body), or -1 when no BOF can be read there. Nothing is read for good: the next
+  // reading operation goes on where it would have.
+  int32_t SubstreamTypeAt(int64_t offset);
   // Called at the very end of an open, after the active sheet is set.
   virtual void AfterLoaded();
 
@@ -165,11 +164,14 @@ public:
 protected:
   // ---- the record reader every binary loader reads its stream with: a record is its id,
   // its body and the continuation records that follow it.
-  // Decodes a 4-byte header into RecordHeader; a body over 8,233 bytes is XlsErr 4.
+  // Decodes a 4-byte header into RecordHeader. The size is checked when the body is read
+  // (BodySize): a header after the last record a workbook needs is never read any further.
   void SetHeader(const uint8_t* header) {
     RecordHeader.Id = static_cast<uint16_t>(header[0] | (header[1] << 8));
-    RecordHeader.Size = TRecordHeader{RecordHeader.Id, static_cast<uint16_t>(header[2] | (header[3] << 8))}.Size();
+    RecordHeader.Size = static_cast<uint16_t>(header[2] | (header[3] << 8));
   }
+  // The size of the body RecordHeader announces, for reading it; over 8,233 bytes is XlsErr 4.
+  uint16_t BodySize() const { return TRecordHeader{RecordHeader.Id, RecordHeader.Size}.Size(); }
   // Reads the next header, or makes up an EOF (id 0x000A, size 0) when no header can
   // follow, so that a stream ending without its EOF still closes its section.
   void LookAhead();

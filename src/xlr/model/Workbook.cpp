@@ -53,6 +53,9 @@ void TWorkbook::LoadBinWorkbook(TBinRecordLoader& loader) {
   // last are not read. A BIFF2-4 stream has no globals: its first substream is its one
   // sheet, under the name its loader gave it.
   loader.ReadHeader();
+  // The offsets are tried once, after the first globals that declare sheets: a walk that
+  // has to start again from there (LoadSheetsAtTheirOffsets) goes on in stream order.
+  bool offsetsTried = false;
   while (!loader.Eof() && loader.RecordHeader.Id != 0) {
     const uint16_t id = loader.RecordHeader.Id;
     std::unique_ptr<TBOFRecord> bof = loader.LoadBOFRecord();
@@ -61,7 +64,10 @@ void TWorkbook::LoadBinWorkbook(TBinRecordLoader& loader) {
         loader.ActiveSheet = FSheets->Get_Count();
         FGlobals->LoadFromStream(loader, std::move(bof));
         GlobalsLoaded = true;
-        if (FSheets->Get_Count() == 0 && LoadSheetsAtTheirOffsets(loader)) break;
+        if (!offsetsTried && FSheets->Get_Count() == 0 && FGlobals->Get_SheetCount() > 0) {
+          offsetsTried = true;
+          if (LoadSheetsAtTheirOffsets(loader)) break;
+        }
       } else {
         // No directory: whatever follows, the workbook has no sheet to fill.
         if (loader.HasMultipleSheets() && FGlobals->Get_SheetCount() == 0) Invalid();
@@ -79,28 +85,39 @@ void TWorkbook::LoadBinWorkbook(TBinRecordLoader& loader) {
 }
 
 bool TWorkbook::LoadSheetsAtTheirOffsets(TBinRecordLoader& loader) {
-  // A workbook's directory (BIFF5-8) gives each sheet the stream offset of its BOF. When
-  // every offset names a sheet substream of its own at the outer level, each sheet is
-  // read there, whatever the order of the substreams, and substreams no sheet names are
-  // never read. Writers that leave the offsets unset (or wrong) still write the sheets in
-  // directory order: the walk then reads them in stream order. So does an offset onto a
-  // chart embedded in a substream: read as a sheet, it would leave its own sheet's cells
-  // unread, or the input would have to go back for it.
+  // A workbook's directory (BIFF5-8) gives each sheet the stream offset of its BOF and its
+  // kind. When every offset is a place of its own after the globals where a BOF of the
+  // kind its entry declares stands, each sheet is read there, whatever the order of the
+  // substreams, and substreams no sheet names are never read (nor can one that never
+  // closes swallow the sheets after it). Writers that leave the offsets unset (or wrong)
+  // still write the sheets in directory order: the walk then reads them in stream order.
+  // So it does when an offset names a chart embedded in a worksheet (a worksheet's entry
+  // does not declare a chart).
   const int32_t declared = FGlobals->Get_SheetCount();
   if (!loader.HasMultipleSheets() || declared == 0) return false;
+  const int64_t start = loader.RecordPosition();
   const TBoundSheetRecordList& directory = FGlobals->BoundSheets().BoundSheets();
   std::vector<std::pair<int64_t, int32_t>> order;  // (offset, directory index)
   order.reserve(static_cast<size_t>(declared));
   for (int32_t i = 0; i < declared; ++i) order.emplace_back(directory.Get_Item(i).GetOffset(), i);
   std::sort(order.begin(), order.end());
-  for (size_t k = 1; k < order.size(); ++k)
-    if (order[k].first == order[k - 1].first) return false;
-  const std::vector<int64_t> starts = loader.SubstreamStarts(order.back().first);
-  for (const auto& entry : order)
-    if (!std::binary_search(starts.begin(), starts.end(), entry.first) || !loader.SheetBOFAt(entry.first)) return false;
+  for (size_t k = 0; k < order.size(); ++k) {
+    const auto [offset, index] = order[k];
+    if (offset < start || (k > 0 && offset == order[k - 1].first)) return false;
+    const int32_t type = directory.Get_Item(index).SubstreamType();
+    if (type < 0 || loader.SubstreamTypeAt(offset) != type) return false;
+  }
   // In stream order, so that the input only moves forward.
   std::vector<std::unique_ptr<TSheet>> sheets(static_cast<size_t>(declared));
   for (const auto& [offset, index] : order) {
+    if (offset < loader.RecordPosition()) {
+      // The sheet read last went on past this offset: what stands there is a substream
+      // nested in it (a chart sheet's offset onto a chart embedded in a worksheet, say).
+      // The offsets do not describe the stream after all; the walk starts again from the
+      // globals' end in stream order, once.
+      loader.ReturnTo(start);
+      return false;
+    }
     loader.MoveToSheet(index, *FGlobals);
     loader.ReadHeader();
     std::unique_ptr<TBOFRecord> bof = loader.LoadBOFRecord();

@@ -72,8 +72,8 @@ public:
 private:
   void LoadBinWorkbook(TBinRecordLoader& loader);
   // Right after the globals: loads every sheet of the directory from the offset its
-  // BOUNDSHEET gives and returns true, or returns false having read nothing when an
-  // offset names no sheet substream of its own.
+  // BOUNDSHEET gives and returns true. Returns false, the input where it was, when an
+  // offset names no substream of the sheet's kind of its own.
   bool LoadSheetsAtTheirOffsets(TBinRecordLoader& loader);
   // An empty sheet of the kind a substream's BOF names.
   std::unique_ptr<TSheet> SheetFor(const TBOFRecord& bof);

@@ -195,6 +195,45 @@ void TOle2File::SeekForward(int64_t position) {
   if (position > FStreamPos) Read(nullptr, static_cast<size_t>(position - FStreamPos));
 }
 
+size_t TOle2File::PeekAt(int64_t offset, uint8_t* dest, size_t count) {
+  const int64_t length = Length();
+  if (offset < 0 || offset >= length) return 0;
+  count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), length - offset));
+  const uint64_t inRun = static_cast<uint64_t>(offset) - FFastStart;
+  if (inRun < FFastLength && count <= FFastLength - inRun) {
+    std::memcpy(dest, FRun.data() + inRun, count);
+    return count;
+  }
+  const int64_t at = FStreamPos;
+  bool read = true;
+  try {
+    if (InMiniStream()) {
+      // The mini stream is read through the sector buffer anyway.
+      FStreamPos = offset;
+      Read(dest, count);
+    } else {
+      // A sector at a time through the sector buffer, so that the run read last stays.
+      const uint32_t shift = static_cast<uint32_t>(FHeader->uSectorShift);
+      const uint32_t sectorSize = FHeader->SectorSize;
+      for (size_t done = 0; done < count;) {
+        const uint64_t pos = static_cast<uint64_t>(offset) + done;
+        uint32_t s;
+        read = FChain->TrySector(pos >> shift, s);
+        if (!read) break;
+        SectorBuffer->Load(s);
+        const size_t within = static_cast<size_t>(pos & (sectorSize - 1));
+        const size_t n = std::min<size_t>(sectorSize - within, count - done);
+        std::memcpy(dest + done, SectorBuffer->Bytes() + within, n);
+        done += n;
+      }
+    }
+  } catch (const EXlrException&) {
+    read = false;
+  }
+  FStreamPos = at;
+  return read ? count : 0;
+}
+
 void TOle2File::ReadChained(void* buffer, size_t count) {
   if (count == 0 || !DIR) return;
   const int64_t size = DIR->ulSize;

@@ -61,6 +61,11 @@ public:
     FStreamPos += static_cast<int64_t>(count);
     return FRun.data() + offset;
   }
+  // Up to count bytes of the stream at offset into dest (fewer where the stream ends): the
+  // number copied, 0 when the stream cannot give them there (its sector chain broken, say).
+  // The position stays, and so does what was read last: a look elsewhere in the stream
+  // costs the reads that follow nothing.
+  size_t PeekAt(int64_t offset, uint8_t* dest, size_t count);
   // True when at most count bytes remain.
   bool NextEof(int64_t count) const { return FStreamPos + count >= Length(); }
   // Forward to an absolute position by skipping; backwards is XlsErr 4.

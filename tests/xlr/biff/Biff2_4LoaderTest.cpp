@@ -339,7 +339,8 @@ TEST(Biff2_4Loader, AOneSheetFileHasNoSheetToMoveTo) {
   auto loader = TXls2_4RecordLoader::CreateForOpen(stream, wb.Globals(), nullptr, nullptr, nullptr, u"x.xls", false);
   loader->ReadHeader();
   ExpectXlsErr(TXlsErr::ErrInternal, [&] { loader->MoveToSheet(0, wb.Globals()); });
-  EXPECT_FALSE(loader->SheetBOFAt(0));
+  ExpectXlsErr(TXlsErr::ErrInternal, [&] { loader->ReturnTo(0); });
+  EXPECT_EQ(loader->SubstreamTypeAt(0), -1);
 }
 
 TEST(Biff2_4Loader, TextRunsOnIntoContinueRecordsAsInBiff5) {

@@ -116,23 +116,27 @@ constexpr int PastTheStream = -1;
 constexpr int OffsetZero = -2;
 
 // A directory entry: a BOUNDSHEET body in the layout of the BOF version given, BIFF8
-// (0x0600; a BIFF8 name) or BIFF5/7 (an 8-bit name).
-inline TBytes BoundSheetBody(uint32_t offset, const std::u16string& name, uint16_t version = 0x0600) {
-  if (version == 0x0600) return Le32(offset) + TBytes{0, 0} + XlString(name, 1);
-  TBytes b = Le32(offset) + TBytes{0, 0, static_cast<uint8_t>(name.size())};
+// (0x0600; a BIFF8 name) or BIFF5/7 (an 8-bit name), for a sheet of the kind given (0
+// worksheet, 1 macro sheet, 2 chart).
+inline TBytes BoundSheetBody(uint32_t offset, const std::u16string& name, uint16_t version = 0x0600, uint8_t kind = 0) {
+  if (version == 0x0600) return Le32(offset) + TBytes{0, kind} + XlString(name, 1);
+  TBytes b = Le32(offset) + TBytes{0, kind, static_cast<uint8_t>(name.size())};
   for (char16_t c : name) b.push_back(static_cast<uint8_t>(c));
   return b;
 }
 
 // A workbook (BIFF8, or BIFF5/7 for BOF version 0x0500): globals whose directory names
 // each sheet with the offset of the substream it gives (an index into subs, or one of the
-// two above), then the substreams in the order given.
+// two above), then the substreams in the order given. The sheets are worksheets unless
+// kinds gives each entry's kind.
 inline TBiffBuilder WorkbookAt(const std::vector<std::pair<std::u16string, int>>& directory,
-                               const std::vector<TBiffBuilder>& subs, uint16_t version = 0x0600) {
+                               const std::vector<TBiffBuilder>& subs, uint16_t version = 0x0600,
+                               const std::vector<uint8_t>& kinds = {}) {
   auto globals = [&](const std::vector<uint32_t>& offsets) {
     TBiffBuilder g;
     g.Bof(0x05, version);
-    for (size_t i = 0; i < directory.size(); ++i) g.Rec(0x0085, BoundSheetBody(offsets[i], directory[i].first, version));
+    for (size_t i = 0; i < directory.size(); ++i)
+      g.Rec(0x0085, BoundSheetBody(offsets[i], directory[i].first, version, i < kinds.size() ? kinds[i] : 0));
     return g.Eof();
   };
   uint32_t at = globals(std::vector<uint32_t>(directory.size(), 0xFFFFFFFF)).Position();
@@ -155,8 +159,8 @@ inline TBiffBuilder WorkbookAt(const std::vector<std::pair<std::u16string, int>>
 // `entry` set to `offset` bytes into substream `sub`.
 inline TBiffBuilder WithOffsetInto(const std::vector<std::pair<std::u16string, int>>& directory,
                                    const std::vector<TBiffBuilder>& subs, size_t entry, size_t sub, uint32_t offset,
-                                   uint16_t version = 0x0600) {
-  TBytes bytes = WorkbookAt(directory, subs, version).Bytes();
+                                   uint16_t version = 0x0600, const std::vector<uint8_t>& kinds = {}) {
+  TBytes bytes = WorkbookAt(directory, subs, version, kinds).Bytes();
   size_t at = bytes.size();
   for (size_t i = subs.size(); i-- > sub;) at -= subs[i].Bytes().size();
   // The globals' BOF takes 20 bytes, each BOUNDSHEET its header and body.

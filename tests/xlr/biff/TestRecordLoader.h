@@ -57,6 +57,10 @@ public:
       XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
     FPos = static_cast<size_t>(offset);
   }
+  void ReturnTo(int64_t position) override {
+    FPos = static_cast<size_t>(position);
+    ReadHeader();
+  }
   size_t PeekAt(int64_t offset, uint8_t* dest, size_t count) override {
     if (offset < 0 || static_cast<uint64_t>(offset) >= FData.size()) return 0;
     count = std::min(count, FData.size() - static_cast<size_t>(offset));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BiffBuilder.h"
+#include "xlr/CountingStream.h"
 #include "xlr/ExpectXlsErr.h"
 #include "xlr/ole2/Ole2Builder.h"
 #include "xlr/biff/RecordDispatcher.h"
@@ -46,6 +47,7 @@ struct TLoaded {
 };
 
 TLoaded LoadFile(TBytes compoundFile, TEncryptionEngineFactory engines = {}, bool biff5 = false);
+TLoaded LoadFile(TStream& file, TEncryptionEngineFactory engines = {}, bool biff5 = false);
 
 TLoaded Load(const TBiffBuilder& b, TEncryptionEngineFactory engines = {}) {
   Ole2Builder container;
@@ -65,6 +67,10 @@ TLoaded Load(const TBiffBuilder& b, uint16_t version) {
 // A compound file whose "Workbook" stream (or "Book" stream, BIFF5/7) is read through the walk.
 TLoaded LoadFile(TBytes compoundFile, TEncryptionEngineFactory engines, bool biff5) {
   TMemoryStream file(std::move(compoundFile));
+  return LoadFile(file, std::move(engines), biff5);
+}
+
+TLoaded LoadFile(TStream& file, TEncryptionEngineFactory engines, bool biff5) {
   TOle2File ole(file);
   ole.SelectStream(biff5 ? u"Book" : u"Workbook");
   TLoaded r{std::make_unique<TWorkbook>()};
@@ -330,8 +336,9 @@ TEST(XlsRecordLoader, SheetsAreTheSubstreamsTheirOffsetsName) {
 }
 
 TEST(XlsRecordLoader, AnOffsetOntoAnEmbeddedChartNamesNoSheet) {
-  // Sheets read at their offsets only when every offset names a substream at the outer
-  // level: one onto a chart embedded in a substream leaves them in stream order.
+  // Sheets read at their offsets only when every offset names a substream of the kind its
+  // entry declares: a worksheet's offset onto a chart embedded in a substream leaves them
+  // in stream order.
   for (const uint16_t version : {0x0600, 0x0500}) {
     // A worksheet whose A1 holds v, then `records` records of one byte, with a chart
     // embedded after them when chartAt is given (its offset in the substream); the chart's
@@ -346,8 +353,7 @@ TEST(XlsRecordLoader, AnOffsetOntoAnEmbeddedChartNamesNoSheet) {
       }
       return s.Eof();
     };
-    // The first substream is longer than what the walk over the headers reads at once,
-    // and a header lies across the end of the first block.
+    // The first substream runs over many sectors.
     uint32_t inFirst = 0, inThird = 0, inUnlisted = 0;
     const TBiffBuilder first = sheet(1, &inFirst, 20000), second = sheet(2), third = sheet(3, &inThird),
                        unlisted = sheet(99, &inUnlisted);
@@ -384,6 +390,138 @@ TEST(XlsRecordLoader, AnOffsetOntoAnEmbeddedChartNamesNoSheet) {
         ADD_FAILURE() << what << ": " << Utf16ToUtf8(e.Message());
       }
     }
+  }
+}
+
+TEST(XlsRecordLoader, ASubstreamNoSheetNamesDoesNotDecideHowTheSheetsAreRead) {
+  // A worksheet substream that no entry names, whose embedded chart has no EOF, so that it
+  // never closes: wherever it lies, the sheets whose offsets are right read their own cells.
+  for (const uint16_t version : {0x0600, 0x0500}) {
+    const auto sheet = [&](double v) {
+      TBiffBuilder s;
+      s.Bof(0x10, version).Number(0, 0, v).Eof();
+      return s;
+    };
+    TBiffBuilder unclosed;
+    unclosed.Bof(0x10, version).Number(0, 0, 99).Number(1, 1, 99).Bof(0x20, version).Number(1, 1, 98).Eof();
+    struct Case {
+      const char* what;
+      TBiffBuilder stream;
+    };
+    const Case cases[] = {
+        {"between the sheets", WorkbookAt({{u"A", 0}, {u"B", 2}}, {sheet(1), unclosed, sheet(2)}, version)},
+        {"before the sheets", WorkbookAt({{u"A", 1}, {u"B", 2}}, {unclosed, sheet(1), sheet(2)}, version)},
+        {"before, between and after them",
+         WorkbookAt({{u"A", 1}, {u"B", 3}}, {unclosed, sheet(1), unclosed, sheet(2), unclosed}, version)},
+        {"swapped, between them", WorkbookAt({{u"A", 2}, {u"B", 0}}, {sheet(2), unclosed, sheet(1)}, version)},
+    };
+    for (const auto& c : cases) {
+      const std::string what = std::string(version == 0x0600 ? "BIFF8: " : "BIFF5: ") + c.what;
+      try {
+        const auto wb = Load(c.stream, version);
+        ASSERT_EQ(wb.Workbook->Sheets().Get_Count(), 2) << what;
+        for (int i = 0; i < 2; ++i) {
+          const TCellValue a1 = wb.Value(i, 0, 0);
+          EXPECT_EQ(a1.IsNumber() ? a1.AsNumber() : -1, i + 1) << what << ", sheet " << i;
+          EXPECT_TRUE(wb.Value(i, 1, 1).IsEmpty()) << what << ", sheet " << i;
+        }
+      } catch (const EXlrException& e) {
+        ADD_FAILURE() << what << ": " << Utf16ToUtf8(e.Message());
+      }
+    }
+  }
+}
+
+TEST(XlsRecordLoader, AnOffsetOfTheRightKindInsideASheetReadBeforeItLeavesTheSheetsInStreamOrder) {
+  // A chart sheet whose offset names the chart embedded in the worksheet before it: a BOF
+  // of the kind its entry declares, but one that reading the worksheet consumes. The
+  // sheets are then read in stream order, as with the offsets zeroed.
+  for (const uint16_t version : {0x0600, 0x0500}) {
+    const std::string what = version == 0x0600 ? "BIFF8" : "BIFF5";
+    TBiffBuilder embedding, chart;
+    embedding.Bof(0x10, version).Number(0, 0, 1);
+    const uint32_t chartAt = embedding.Position();
+    embedding.Bof(0x20, version).Number(1, 1, 98).Eof().Number(2, 2, 3).Eof();
+    chart.Bof(0x20, version).Rec(0x1033, {}).Eof();
+    for (const bool zeroed : {false, true}) {
+      const TBiffBuilder stream =
+          zeroed ? WorkbookAt({{u"W", OffsetZero}, {u"C", OffsetZero}}, {embedding, chart}, version, {0, 2})
+                 : WithOffsetInto({{u"W", 0}, {u"C", 1}}, {embedding, chart}, 1, 0, chartAt, version, {0, 2});
+      try {
+        const auto wb = Load(stream, version);
+        ASSERT_EQ(wb.Workbook->Sheets().Get_Count(), 2) << what << zeroed;
+        EXPECT_EQ(wb.Workbook->SheetType(0), TSheetType::Worksheet) << what << zeroed;
+        EXPECT_EQ(wb.Value(0, 0, 0).AsNumber(), 1) << what << zeroed;
+        EXPECT_EQ(wb.Value(0, 2, 2).AsNumber(), 3) << what << zeroed;
+        EXPECT_TRUE(wb.Value(0, 1, 1).IsEmpty()) << what << zeroed;
+        EXPECT_EQ(wb.Workbook->SheetType(1), TSheetType::Chart) << what << zeroed;
+      } catch (const EXlrException& e) {
+        ADD_FAILURE() << what << zeroed << ": " << Utf16ToUtf8(e.Message());
+      }
+    }
+  }
+}
+
+TEST(XlsRecordLoader, WholeSheetsFollowedByDamageAreRead) {
+  // Every sheet ends with its EOF; after the last, a record header announces a body the
+  // stream does not hold, or one longer than any record. Those bytes belong to no sheet.
+  // The stream small (kept in the mini stream) and large (in regular sectors, where the
+  // records are read in place).
+  for (const auto& [version, padding] : {std::pair<uint16_t, size_t>{0x0600, 0}, {0x0600, 6000}, {0x0500, 0}, {0x0500, 6000}}) {
+    const auto sheet = [&](double v) {
+      TBiffBuilder s;
+      s.Bof(0x10, version).Number(0, 0, v);
+      if (padding > 0) s.Rec(0x0A00, TBytes(padding, 0));
+      return s.Eof();
+    };
+    const TBytes tails[] = {Le16(0x0A00) + Le16(100) + TBytes{1, 2}, Le16(0x0A00) + Le16(0xFFFF) + TBytes(8, 0),
+                            Le16(0x0809) + Le16(0x2000)};
+    for (const TBytes& tail : tails) {
+      for (const bool zeroed : {false, true}) {
+        const int second = zeroed ? OffsetZero : 1, third = zeroed ? OffsetZero : 2, first = zeroed ? OffsetZero : 0;
+        TBiffBuilder stream = WorkbookAt({{u"A", first}, {u"B", second}, {u"C", third}}, {sheet(1), sheet(2), sheet(3)}, version);
+        stream.Raw(tail);
+        const std::string what = std::string(version == 0x0600 ? "BIFF8" : "BIFF5") + (zeroed ? ", zeroed, " : ", ") +
+                                 std::to_string(tail[2] | (tail[3] << 8)) + ", padding " + std::to_string(padding);
+        try {
+          const auto wb = Load(stream, version);
+          ASSERT_EQ(wb.Workbook->Sheets().Get_Count(), 3) << what;
+          for (int i = 0; i < 3; ++i) EXPECT_EQ(wb.Value(i, 0, 0).AsNumber(), i + 1) << what << ", sheet " << i;
+        } catch (const EXlrException& e) {
+          ADD_FAILURE() << what << ": " << Utf16ToUtf8(e.Message());
+        }
+      }
+    }
+  }
+}
+
+TEST(XlsRecordLoader, SheetsReadAtTheirOffsetsReadTheStreamOnceAndNothingNoSheetNames) {
+  // Sheets of many records each, read at their offsets (in order, swapped), with a long
+  // substream no sheet names between them: what the compound file reads is about the
+  // sheets' bytes and the globals, each once; the unnamed substream is passed over unread.
+  const auto sheet = [](double v) {
+    TBiffBuilder s;
+    s.Bof(0x10);
+    for (uint16_t row = 0; row < 6000; ++row) s.Number(row, 0, v);
+    return s.Eof();
+  };
+  const TBiffBuilder first = sheet(1), unnamed = sheet(99), second = sheet(2);
+  const size_t sheetBytes = first.Bytes().size();
+  for (const bool swapped : {false, true}) {
+    const TBiffBuilder stream =
+        WorkbookAt({{u"A", swapped ? 2 : 0}, {u"B", swapped ? 0 : 2}}, {first, unnamed, second});
+    Ole2Builder container;
+    container.AddStream(u"Workbook", stream.Bytes());
+    TMemoryStream bytes(container.Build());
+    TCountingStream file(bytes);
+    const auto wb = LoadFile(file);
+    ASSERT_EQ(wb.Workbook->Sheets().Get_Count(), 2) << swapped;
+    EXPECT_EQ(wb.Value(0, 5999, 0).AsNumber(), swapped ? 2 : 1) << swapped;
+    EXPECT_EQ(wb.Value(1, 5999, 0).AsNumber(), swapped ? 1 : 2) << swapped;
+    // Beside the sheets: the header, the FAT and the directory, and what a run of sectors
+    // read before a jump holds after it.
+    EXPECT_LE(file.Bytes, 2 * sheetBytes + 80 * 1024) << swapped;
+    EXPECT_GT(static_cast<size_t>(file.Size()), 3 * sheetBytes) << swapped;
   }
 }
 
@@ -473,6 +611,13 @@ TEST(XlsRecordLoader, ANumberFormatReadsAcrossItsContinueRecords) {
       {"empty, no option byte", {Le16(0)}, u""},
       {"empty, no option byte, then an empty CONTINUE", {Le16(0), TBytes{}}, u""},
       {"empty, then an empty CONTINUE", {Le16(0) + TBytes{0}, TBytes{}}, u""},
+      // A count of 0 is the empty format whatever its option byte announces.
+      {"empty, rich text without its run count", {Le16(0) + TBytes{0x08}}, u""},
+      {"empty, far-east data without their size", {Le16(0) + TBytes{0x04}}, u""},
+      {"empty, 16-bit, rich text and far-east, then an empty CONTINUE", {Le16(0) + TBytes{0x0D}, TBytes{}}, u""},
+      {"empty, rich text with a run", {Le16(0) + TBytes{0x08} + Le16(1) + Le16(0) + Le16(1)}, u""},
+      {"rich text with its run", {Le16(2) + TBytes{0x08} + Le16(1) + TBytes{'0', '%'} + Le16(0) + Le16(1)}, u"0%"},
+      {"rich text without its run count", {Le16(2) + TBytes{0x08}}, std::nullopt},
   };
   for (const auto& c : cases) {
     TBiffBuilder b;
@@ -523,8 +668,8 @@ TEST(XlsRecordLoader, BodiesAfterFilePassAreDecrypted) {
   // The record's own engine (RC4 with MD5, made-up verifier) takes no password.
   ExpectXlsErr(TXlsErr::ErrInvalidPassword, [&] { Load(encrypted); });
 
-  // Two sheets whose offsets are swapped, a chart embedded in the first substream: the
-  // walk over the record headers, which are stored in the clear, finds both.
+  // Two sheets whose offsets are swapped, a chart embedded in the first substream: the BOF
+  // records at the offsets, which are stored in the clear, name worksheets.
   const auto twoSheets = [](uint32_t firstAt, uint32_t secondAt) {
     TBiffBuilder g;
     g.Bof(0x05).Rec(0x002F, Le16(1) + Le16(1) + Le16(1) + TBytes(48, 0));

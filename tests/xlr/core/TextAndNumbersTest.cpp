@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "xlr/core/Convert.h"
 #include "xlr/core/FormatSettings.h"
 #include "xlr/core/StringFormat.h"
+#include "xlr/core/Utf.h"
 #include "xlr/core/XlrConsts.h"
 #include "xlr/core/XlrMath.h"
 #include "xlr/core/XlrStrings.h"
@@ -88,11 +90,62 @@ TEST(Numbers, TryStrToFloatExInvariantAndItalian) {
   }
   EXPECT_EQ(RemoveThousands(u',', u'.', u"1,234,567.5"), u"1234567.5");
   EXPECT_EQ(RemoveThousands(u',', u'.', u"12,34.5"), u"12,34.5");
-  EXPECT_EQ(RemoveThousands(u',', u'.', u"1,,234,5,678"), u"1,234,5678");
+  EXPECT_EQ(RemoveThousands(u',', u'.', u"1,,234,5,678"), u"1,,234,5678");
   // A cell value of a million groups (a few bytes once deflated) goes in one pass.
   std::u16string groups = u"1";
   for (int i = 0; i < 1000000; ++i) groups += u",000";
   EXPECT_EQ(RemoveThousands(u',', u'.', groups), u"1" + std::u16string(3000000, u'0'));
+}
+
+TEST(Numbers, ThousandsSeparatorsStandOnlyBetweenDigitsOfTheIntegerPart) {
+  // Blanks around a number do not move its groups; a separator in the exponent, after a
+  // sign or before the first digit is no thousands separator, and the text no number.
+  struct Case {
+    std::u16string text;
+    bool italian;
+    std::optional<double> value;  // none: refused
+  };
+  const Case cases[] = {
+      {u"1,000", false, 1000},
+      {u" 1,000", false, 1000},
+      {u"1,000 ", false, 1000},
+      {u"\t1,000\t", false, 1000},
+      {u" 1,000.5 ", false, 1000.5},
+      {u"1 ", false, 1},
+      {u"-1,000", false, -1000},
+      {u"+1,234,567", false, 1234567},
+      {u"1000,000", false, 1000000},
+      {u"1,000e3", false, 1e6},
+      {u"1,000.25E-2", false, 10.0025},
+      {u"-1,000E+2 ", false, -1e5},
+      {u"1e-5,000", false, std::nullopt},
+      {u"1e,000,000", false, std::nullopt},
+      {u"1e5,000", false, std::nullopt},
+      {u"1.5E1,000", false, std::nullopt},
+      {u"1,000e1,000", false, std::nullopt},
+      {u"-,000", false, std::nullopt},
+      {u"+,000", false, std::nullopt},
+      {u",000", false, std::nullopt},
+      {u",000,000", false, std::nullopt},
+      {u"1,00", false, std::nullopt},
+      {u"1,0000", false, std::nullopt},
+      {u"1,000,000.000,1", false, std::nullopt},
+      {u"1 000", false, std::nullopt},
+      {u"1,000 .5", false, std::nullopt},
+      {u"1.000 ", true, 1000},
+      {u" 1.234.567,5", true, 1234567.5},
+      {u"1.000e3", true, 1e6},
+      {u"1e-5.000", true, std::nullopt},
+      {u"-.000", true, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    double v = -1;
+    const bool ok = c.italian ? TryStrToFloatEx(c.text, v, Italian()) : TryStrToFloatEx(c.text, v, TXlrFormatSettings::Invariant());
+    EXPECT_EQ(ok, c.value.has_value()) << Utf16ToUtf8(c.text);
+    if (ok && c.value) {
+      EXPECT_EQ(v, *c.value) << Utf16ToUtf8(c.text);
+    }
+  }
 }
 
 TEST(Numbers, ConvertRoundsHalvesToEvenAndChecksRanges) {

@@ -336,7 +336,9 @@ std::string WithSheetOffsets(const std::string& name, const std::function<void(s
 TEST(XlsFileBiff8, WorkbooksWhoseSheetOffsetsPointNowhereReadTheirSheetsInStreamOrder) {
   // Real workbooks with their directory's offsets set to 0, as some writers leave them,
   // read as they were; with the first and the last offset swapped, those two sheets swap
-  // their contents (each sheet is the substream its offset names) and keep their names.
+  // their contents (each sheet is the substream its offset names) and keep their names,
+  // unless the two are of different kinds: each offset then names a substream of a kind
+  // its entry does not declare, and the sheets are read in stream order, as they were.
   for (const char* name : {"libxls_utf8-sheet-names.xls", "sheetjs_A4X_gnumeric.xls", "calamine_any_sheets.xls"}) {
     std::vector<std::u16string> names;
     const std::vector<std::string> original = SheetContents(qv::test::CorpusFile(std::string("biff8/") + name), &names);
@@ -348,7 +350,8 @@ TEST(XlsFileBiff8, WorkbooksWhoseSheetOffsetsPointNowhereReadTheirSheetsInStream
 
     const std::string swapped = WithSheetOffsets(name, [](std::vector<uint32_t>& o) { std::swap(o.front(), o.back()); }, "swapped");
     std::vector<std::string> expected = original;
-    std::swap(expected.front(), expected.back());
+    const auto kind = [](const std::string& contents) { return contents.substr(0, contents.find('\n')); };
+    if (kind(expected.front()) == kind(expected.back())) std::swap(expected.front(), expected.back());
     std::vector<std::u16string> swappedNames;
     EXPECT_EQ(SheetContents(swapped, &swappedNames), expected) << name;
     EXPECT_EQ(swappedNames, names) << name;

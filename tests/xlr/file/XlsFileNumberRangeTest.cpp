@@ -48,6 +48,7 @@ TEST(XlsFileNumberRange, DecimalsPastTheDoubleRange) {
   } cases[] = {
       {"1.797693134862316E+308", Max},  // the largest double as some writers print it
       {"1e309", Max},
+      {"1,000 ", 1000},  // blanks do not move the groups
       {"-1e309", -Max},
       {"+1E400", Max},
       {"123456789012345678901234567890e290", Max},
@@ -96,7 +97,9 @@ TEST(XlsFileNumberRange, DecimalsPastTheDoubleRange) {
 }
 
 TEST(XlsFileNumberRange, TextsThatAreNoNumberStayRefused) {
-  for (const std::string text : {"INF", "-inf", "NaN", "0x10", "1e", "1e400x", "--1e400"}) {
+  // Thousands separators stand between digits of the integer part only.
+  for (const std::string text : {"INF", "-inf", "NaN", "0x10", "1e", "1e400x", "--1e400", "1e-5,000", "1e,000,000",
+                                 "-,000"}) {
     XlsxBuilder cell, width;
     cell.Sheet("S", "<row r=\"1\">" + Cell("A1", text) + "</row>");
     width.Sheet("S", "", "<cols><col min=\"1\" max=\"1\" width=\"" + text + "\"/></cols>");

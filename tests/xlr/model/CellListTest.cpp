@@ -339,6 +339,33 @@ TEST(CellListMemory, ALargeSheetTakesLargeBlocksAndReadsBack) {
   }
 }
 
+TEST(CellListMemory, RecordsKeepTheirCellsWhileTheirPoolGrows) {
+  // Records (formulas here) sit in a pool whose first block starts small and grows until
+  // it is full size, then takes whole blocks: every cell keeps its record through each
+  // step, and records let go of by overwritten cells leave room that later ones reuse.
+  constexpr int32_t Count = 9000;
+  TCellList cells(nullptr, nullptr, nullptr, false);
+  auto formula = [](double cached) {
+    return std::make_unique<TFormulaRecord>(0, 0, TSingleFormulaValue::Number(cached), 0, TFormulaTokens{{}, 0, u"A1"});
+  };
+  auto cached = [&](int32_t i) {
+    TCellValue v;
+    int32_t xf;
+    cells.GetValue(i / 10, i % 10, -1, v, xf, TWState{});
+    return v.IsFormula() ? v.AsFormula().FormulaResult() : TSingleFormulaValue::Number(-1);
+  };
+  for (int32_t i = 0; i < Count; ++i) {
+    cells.AddRecord(formula(i), i / 10, i % 10, 0);
+    // Read back at each size the pool passes through.
+    if ((i & (i + 1)) == 0) {
+      for (int32_t j = 0; j <= i; ++j) ASSERT_EQ(cached(j), TSingleFormulaValue::Number(j)) << i << " " << j;
+    }
+  }
+  for (int32_t i = 0; i < Count; i += 3) cells.AddRecord(std::make_unique<TNumberRecord>(0.5), i / 10, i % 10, 0);
+  for (int32_t i = 0; i < Count; i += 3) cells.AddRecord(formula(-i), i / 10, i % 10, 0);
+  for (int32_t i = 0; i < Count; ++i) ASSERT_EQ(cached(i), TSingleFormulaValue::Number(i % 3 == 0 ? -i : i)) << i;
+}
+
 TEST_F(CellListTest, OnlyARowRecordGivesRowsButNoColumns) {
   cells.AddRowRecord(10, std::make_unique<TRowRecord>(600, false));
   EXPECT_EQ(cells.Get_Count(), 11);

@@ -10,11 +10,13 @@
 #include "xlr/core/XlrMessages.h"
 #include "xlr/core/XlrStream.h"
 #include "xlr/ole2/Ole2File.h"
+#include "xlr/CountingStream.h"
 #include "xlr/ExpectXlsErr.h"
 #include "xlr/ole2/Ole2Builder.h"
 
 using namespace xlr;
 using xlr::test::ExpectXlsErr;
+using xlr::test::TCountingStream;
 using xlr::test::Ole2Builder;
 
 namespace {
@@ -534,4 +536,59 @@ TEST(Ole2File, MiniStreamMappedOnce) {
   const uint32_t miniStreamSectors = (42 * 63 + 7) / 8;
   EXPECT_LE(f.FAT().StepsFollowed(), miniStreamSectors + 21 + 11);
   EXPECT_LE(f.MiniFAT().StepsFollowed(), 60u);
+}
+
+TEST(Ole2File, ALookElsewhereLeavesThePositionAndWhatWasReadLast) {
+  // The bytes at any offset, across a sector boundary and where the stream ends, in a
+  // regular stream and in the mini stream; the reads after it go on where they were,
+  // from the sectors read before, and a place the chain does not reach gives nothing.
+  Ole2Builder b;
+  const auto big = Pattern(200000, 3), small = Pattern(3000, 4);
+  const int bigSid = b.AddStream(u"Big", big);
+  b.AddStream(u"Small", small);
+  auto bytes = b.Build();
+  for (const bool mini : {false, true}) {
+    const auto& all = mini ? small : big;
+    TMemoryStream file(bytes);
+    TCountingStream s(file);
+    TOle2File f(s);
+    f.SelectStream(mini ? u"Small" : u"Big");
+    std::vector<uint8_t> got(16);
+    f.Read(got.data(), 10);
+    const size_t before = s.Bytes;
+    const int64_t far = mini ? 2040 : 150000 - 4;  // over a sector boundary
+    std::vector<uint8_t> seen(8);
+    ASSERT_EQ(f.PeekAt(far, seen.data(), 8), 8u) << mini;
+    EXPECT_TRUE(std::equal(seen.begin(), seen.end(), all.begin() + far)) << mini;
+    EXPECT_EQ(f.Position(), 10) << mini;
+    // The stream's last bytes, and nothing past its end.
+    EXPECT_EQ(f.PeekAt(int64_t(all.size()) - 3, seen.data(), 8), 3u) << mini;
+    EXPECT_TRUE(std::equal(seen.begin(), seen.begin() + 3, all.end() - 3)) << mini;
+    EXPECT_EQ(f.PeekAt(int64_t(all.size()), seen.data(), 8), 0u) << mini;
+    EXPECT_EQ(f.PeekAt(-1, seen.data(), 8), 0u) << mini;
+    const size_t peeked = s.Bytes - before;
+    f.Read(got.data(), 16);
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), all.begin() + 10)) << mini;
+    if (!mini) {
+      // Two sectors for the look across a boundary, one for the end; the run read first
+      // still holds the bytes after the position.
+      EXPECT_LE(peeked, 3u * 512) << mini;
+      EXPECT_EQ(s.Bytes, before + peeked) << mini;
+      // Inside the run read first: nothing more is read.
+      ASSERT_EQ(f.PeekAt(30000, seen.data(), 8), 8u);
+      EXPECT_TRUE(std::equal(seen.begin(), seen.end(), big.begin() + 30000));
+      EXPECT_EQ(s.Bytes, before + peeked);
+    }
+  }
+  // The big stream's chain cut short after its 100th sector: nothing beyond.
+  b.SetFat(bytes, b.StartOf(bigSid) + 99, Ole2Builder::EndOfChain);
+  TMemoryStream s(bytes);
+  TOle2File f(s);
+  f.SelectStream(u"Big");
+  std::vector<uint8_t> seen(8);
+  EXPECT_EQ(f.PeekAt(100 * 512 + 10, seen.data(), 8), 0u);
+  EXPECT_EQ(f.PeekAt(99 * 512 + 508, seen.data(), 8), 0u);  // across the end of the chain
+  ASSERT_EQ(f.PeekAt(99 * 512, seen.data(), 8), 8u);
+  EXPECT_TRUE(std::equal(seen.begin(), seen.end(), big.begin() + 99 * 512));
+  EXPECT_EQ(f.Position(), 0);
 }
