@@ -67,7 +67,7 @@ QWidget* TfrmMain::FocusNeighbour(const QWidget* lost) {
 
 void TfrmMain::MoveFocusFrom(QWidget* lost) {
   if (QWidget* to = FocusNeighbour(lost)) to->setFocus(Qt::OtherFocusReason);
-  else if (lost && lost->hasFocus()) lost->clearFocus();  // keys are not to reach a control no one sees
+  else if (lost && lost == focusWidget()) lost->clearFocus();  // keys are not to reach a control no one sees
 }
 
 void TfrmMain::GiveFocusBack(QWidget* before) {

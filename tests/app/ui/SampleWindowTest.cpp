@@ -996,6 +996,21 @@ TEST_F(SampleWindowTest, TabLeavesTheComparisonGrid) {
   EXPECT_EQ(grid->currentColumn(), 2);
   Press(grid, Qt::Key_Down);
   EXPECT_EQ(grid->currentRow(), 4);
+  // The current cell is always in view: the box scrolls to the last product column and back.
+  const auto inView = [this, grid] {
+    const QRect cell = grid->visualRect(grid->currentIndex());
+    const QWidget* view = W->ScrollBoxConfronto->viewport();
+    return view->rect().contains(QRect(grid->viewport()->mapTo(view, cell.topLeft()), cell.size()));
+  };
+  for (int column = 3; column <= kComparisonProducts; ++column) {
+    Press(grid, Qt::Key_Right);
+    EXPECT_EQ(grid->currentColumn(), column);
+    EXPECT_TRUE(inView()) << column;
+  }
+  for (int column = kComparisonProducts - 1; column >= 1; --column) {
+    Press(grid, Qt::Key_Left);
+    EXPECT_TRUE(inView()) << column;
+  }
   // Tab and Shift+Tab leave it at once, and Tab goes on to "Chiudi".
   for (const int key : {Qt::Key_Tab, Qt::Key_Backtab}) {
     grid->setFocus(Qt::TabFocusReason);
