@@ -10,6 +10,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "app/ui/Main.h"
 
 namespace qv {
