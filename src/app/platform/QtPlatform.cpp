@@ -7,7 +7,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QPointer>
 #include <QUrl>
 
 #include "app/core/StrFun.h"
@@ -21,14 +20,9 @@ namespace {
 
 QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
                                     QMessageBox::StandardButtons buttons) {
-  const QPointer<QWidget> owner = QApplication::activeWindow();
-  QMessageBox box(icon, caption, PlainLineBreaks(text), buttons, owner);
+  QMessageBox box(icon, caption, PlainLineBreaks(text), buttons, QApplication::activeWindow());
   box.setTextFormat(Qt::PlainText);
-  const auto answer = static_cast<QMessageBox::StandardButton>(box.exec());
-  // The window under the box is active again, as a window manager makes it: without one nothing
-  // else does, and an inactive window takes no keys and shows no tooltips.
-  if (owner && owner->isVisible()) owner->activateWindow();
-  return answer;
+  return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 QString EnvText(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }

@@ -245,10 +245,8 @@ void TCatalogueUi::ProgressReset() { F.ProgressBar->setValue(F.ProgressBar->mini
 void TCatalogueUi::Timer2Timer() {
   if (FBusy) return;  // one reading at a time
   FBusy = true;
-  // Disabled with the focus, "Lettura" would hand it on to the next control, a file name of the
-  // configuration with its text selected: the next key would replace it. It goes back instead.
+  // The controls the reading disables or replaces hand the focus on; it comes back at the end.
   const QPointer<QWidget> focus = F.focusWidget();
-  if (focus == F.sbLoad) F.sbLoad->clearFocus();
   F.sbLoad->setEnabled(false);
   // "Lettura" is usable again however the reading ends, a failure after it included.
   const auto ready = qScopeGuard([this, focus] {
@@ -674,6 +672,9 @@ void TCatalogueUi::RestoreGrid() {
 
 void TCatalogueUi::Aggiorna() {
   if (!Catalogue) return;
+  // The grid hidden and the lists that the refresh disables hand the focus on; it comes back to
+  // where it was, or where it goes from there.
+  const QPointer<QWidget> focus = F.focusWidget();
   F.SG->hide();  // uncovers "Elaborazione in corso..."
   F.ProcessMessages();
   const TRefreshResult res = Panel.Aggiorna(View, Boxes(), Roles());
@@ -681,6 +682,7 @@ void TCatalogueUi::Aggiorna() {
   ApplyHiddenColumns();
   SyncAll(true);
   F.SG->show();
+  if (focus) F.GiveFocusBack(focus);
   F.AggiornaStatusBar(res.Total, res.Selected);
   if (res.ShowUnlock) F.btnSblocca->show();
 }

@@ -3,6 +3,7 @@
 #include "app/core/Folders.h"
 #include "app/core/StrFun.h"
 #include "app/platform/VectorState.h"
+#include "app/platform/WindowActivation.h"
 #include "app/ui/Elide.h"
 #include "app/ui/RadioGroup.h"
 
@@ -139,10 +140,15 @@ TfrmMain::TfrmMain(const TPlatform& platform, QWidget* parent) : QMainWindow(par
   Timer2 = new QTimer(this);
 
   ConnectHandlers();
+  WatchLostFocus();
+  new TWindowActivation(this);
   FormCreate();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() {
+  // The controls go after this part of the window, each giving up its focus.
+  disconnect(FLostFocus);
+}
 
 void TfrmMain::BuildMenus() {
   mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
@@ -426,7 +432,6 @@ void TfrmMain::BuildViewArea() {
   SheetPanel->installEventFilter(this);
   sbExit = SpeedButton(SheetPanel, QStringLiteral("Chiudi"), QStringLiteral("Esci dalla scheda prodotto"));
   sbAdd = SpeedButton(SheetPanel, QStringLiteral("Aggiungi al confronto"));
-  SheetPanel->FirstFocus = sbExit;
   SheetPanel->CloseButton = sbExit;
   QWidget::setTabOrder(sbAdd, sbExit);  // left to right, as they stand
   PanelImageSheet = Panel(SheetPanel, QStringLiteral("PanelImageSheet"));
@@ -489,6 +494,8 @@ void TfrmMain::BuildViewArea() {
   SGConfronto->setObjectName(QStringLiteral("SGConfronto"));
   SGConfronto->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   SGConfronto->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Tab leaves the grid, as it leaves the product grid; the arrows go from cell to cell.
+  SGConfronto->setTabKeyNavigation(false);
   SplitterConfronto->addWidget(PanelImages);
   SplitterConfronto->addWidget(SGConfronto);
   SplitterConfronto->setStretchFactor(1, 1);
@@ -606,10 +613,10 @@ void TfrmMain::ConnectHandlers() {
   }
   connect(SG, &QTableView::doubleClicked, this, [this] { SGDblClick(); });
   connect(sbExit, &QToolButton::clicked, this, [this] { sbExitClick(); });
-  connect(SheetPanel, &TOverlayPanel::ReturnFocus, this, [this](QWidget* before) { GiveFocusBack(before); });
   connect(sbAdd, &QToolButton::clicked, this, [this] { sbAddClick(); });
   connect(sbExit2, &QToolButton::clicked, this, [this] { sbExit2Click(); });
   for (int k = 1; k <= 8; ++k) connect(sbClearC[k], &QToolButton::clicked, this, [this, k] { sbClearClick(k); });
+  connect(SGConfronto, &QTableWidget::currentCellChanged, this, [this] { ShowCurrentConfrontoCell(); });
   connect(mnuManuale, &QAction::triggered, this, [this] { mnuManualeClick(); });
   connect(mnuControlloAggiornamenti, &QAction::triggered, this, [this] { mnuControlloAggiornamentiClick(); });
   connect(VisitailsitoInternetdiQuorvantil1, &QAction::triggered, this,
@@ -737,9 +744,8 @@ void TfrmMain::TimerShowSplashTimer() {
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
-  if ((event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) &&
-      (watched == SheetPanel || watched == PanelShowArticoli || watched == ScrollBoxConfronto))
-    CoverPanel();
+  if ((event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) && watched->isWidgetType())
+    ViewShown(static_cast<QWidget*>(watched), event->type() == QEvent::ShowToParent);
   if (event->type() == QEvent::Resize) {
     if (watched == ScreenPanelContainer) {
       const QRect all(QPoint(0, 0), ScreenPanelContainer->size());
@@ -841,24 +847,6 @@ void TfrmMain::mnuUscitaClick() { close(); }
 void TfrmMain::ProcessMessages() {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   ClearUpperVectorState();  // what painting left would slow down what this thread does next
-}
-
-void TfrmMain::CoverPanel() {
-  // Under the card, the photo pages or the comparison the parameter panel takes no focus, key or
-  // click: Tab would walk through controls no one sees.
-  const bool covered = !SheetPanel->isHidden() || !PanelShowArticoli->isHidden() || !ScrollBoxConfronto->isHidden();
-  // Disabled with the focus, the panel would hand it on to the next control, wherever that is.
-  if (QWidget* focus = focusWidget(); covered && focus && ScreenPanelScroll->isAncestorOf(focus)) focus->clearFocus();
-  ScreenPanelScroll->setEnabled(!covered);
-}
-
-void TfrmMain::GiveFocusBack(QWidget* before) {
-  // Never to a text box of the configuration by default: the next key would go into the file names.
-  for (QWidget* w : {before, static_cast<QWidget*>(SG), static_cast<QWidget*>(sbLoad)})
-    if (w && w->window() == this && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus) {
-      w->setFocus(Qt::OtherFocusReason);
-      return;
-    }
 }
 
 void TfrmMain::DiscardUserInput() {

@@ -4,7 +4,8 @@
 // Main.cpp builds the window and runs start-up; MainConfig.cpp holds the
 // configuration panel and file; MainLog.cpp the log and status bar;
 // MainCatalogue.cpp the catalogue; MainPhotos.cpp, MainCard.cpp and MainCompare.cpp the
-// photo pages, product card and comparison; MainHelp.cpp the help menu.
+// photo pages, product card and comparison; MainHelp.cpp the help menu; MainFocus.cpp where the
+// focus goes when its control goes, and the views over the parameter panel.
 #pragma once
 
 #include "app/core/Config.h"
@@ -17,6 +18,7 @@
 #include "app/ui/Overlay.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QSet>
 
 #include <array>
@@ -250,7 +252,7 @@ class TfrmMain : public QMainWindow {
   void AggiornaStatusBar(int total, int selected);
   void SetStatusText(int panel, const QString& text);
   QString StatusText(int panel) const;
-  // The focus back to `before` when it can still take it, else to the grid or "Lettura".
+  // The focus back to `before` when it can still take it, else where it goes when `before` goes.
   void GiveFocusBack(QWidget* before);
   // Lets the window repaint during long work; user input waits.
   void ProcessMessages();
@@ -381,6 +383,7 @@ class TfrmMain : public QMainWindow {
  protected:
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void BuildMenus();
@@ -408,8 +411,27 @@ class TfrmMain : public QMainWindow {
   void RenderConfronto();
   void BuildConfrontoNames();
   void PlaceConfrontoNames();
+  // The box scrolls to the grid's current cell, clear of the names column.
+  void ShowCurrentConfrontoCell();
   void ShowProdottiInConfronto();
   void PlaceSheetButtons();
+  // The card (from the grid or a "Scheda" button): the configuration panel closes, so that the
+  // card has the room it has without it.
+  void ShowSheetPanel(int row);
+
+  // ---- Focus (MainFocus.cpp) ----
+  // The card, the comparison and the photo pages, topmost first.
+  std::array<QWidget*, 3> ViewsOverPanel() const;
+  // Where a key does no harm in a view: the card's and the photo pages' "Chiudi", the comparison grid.
+  QWidget* SafeFocusIn(const QWidget* view) const;
+  // Shown, enabled, in this window and not covered: the focus can go there.
+  bool TakesFocus(const QWidget* w) const;
+  // Where the focus goes from `lost`, hidden or disabled (null: nowhere).
+  QWidget* FocusNeighbour(const QWidget* lost);
+  void MoveFocusFrom(QWidget* lost);
+  void WatchLostFocus();
+  // A view over the parameter panel has been shown or hidden.
+  void ViewShown(QWidget* view, bool shown);
   // The parameter panel is disabled while a view lies over it.
   void CoverPanel();
   void PlaceNote();
@@ -426,6 +448,9 @@ class TfrmMain : public QMainWindow {
   QTimer* FPhotoRedraw = nullptr;
   std::array<int, 7> FPhotoProducts = {-1, -1, -1, -1, -1, -1, -1};  // the product of slots 1..6, -1: none
   QSet<QString> FReportedPictures;  // unreadable pictures already in the log
+  // Per view over the panel (ViewsOverPanel), the control that had the focus when it showed.
+  std::array<QPointer<QWidget>, 3> FFocusBefore;
+  QMetaObject::Connection FLostFocus;
   bool FCheckingUpdates = false;    // an update request awaits its answer
   bool FUpdateFromMenu = false;     // ... and the menu asked for it
 };

@@ -2,6 +2,7 @@
 #include <QFont>
 #include <QFrame>
 #include <QHeaderView>
+#include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -257,9 +258,17 @@ void TfrmMain::SGDblClick() {
   if (!current.isValid()) return;
   const int row = current.row() + 1;  // the model's rows are the grid's product rows
   if (!GridTexts().IsProductRow(row)) return;
-  MakeSheetPanel(row);
-  ScrollBoxConfronto->hide();
   SheetPanelTag = 0;
+  ShowSheetPanel(row);
+}
+
+void TfrmMain::ShowSheetPanel(int row) {
+  ScrollBoxConfronto->hide();
+  if (PanelDirectory->isVisible()) {
+    ShowOnly(PanelDirectory, false);
+    centralWidget()->layout()->activate();  // the view area takes its new height now
+  }
+  MakeSheetPanel(row);
   SheetPanel->show();
   SheetPanel->raise();
 }

@@ -117,6 +117,15 @@ void TfrmMain::PlaceConfrontoNames() {
   names->raise();
 }
 
+void TfrmMain::ShowCurrentConfrontoCell() {
+  // The grid itself never scrolls; its box does.
+  const QModelIndex current = SGConfronto->currentIndex();
+  if (!current.isValid()) return;
+  const QRect cell = SGConfronto->visualRect(current);
+  const QPoint centre = SGConfronto->viewport()->mapTo(PanelConfronto, cell.center());
+  ScrollBoxConfronto->ensureVisible(centre.x(), centre.y(), cell.width() * 3 / 2, cell.height());
+}
+
 void TfrmMain::ShowProdottiInConfronto() {
   const bool any = Confronto.HasProducts();
   SetElidedText(LabelProdConfronto, Confronto.ProductList(), LabelProdConfronto->width());
@@ -177,24 +186,26 @@ void TfrmMain::sbClearClick(int column) { Clear(column); }
 
 void TfrmMain::sbConfrontoClick() {
   FotoOff();
-  if (GridPanelHeight() > 1) PanelSGHeight = GridPanelHeight();
-  SetGridPanelHeight(1);
-  SheetPanel->hide();
   // The panel keeps its width and always takes the scroll box's height; the pictures get room.
   if (!ScrollBoxConfronto->widgetResizable()) {
     PanelConfronto->setFixedWidth(PanelConfronto->width());
     ScrollBoxConfronto->setWidgetResizable(true);
     PanelImages->setMinimumHeight(kConfrontoPicturesHeight);
   }
+  // Shown before the card and the grid go, so that the focus they had comes back with them.
   ScrollBoxConfronto->show();
   ScrollBoxConfronto->raise();
+  SheetPanel->hide();
+  if (GridPanelHeight() > 1) PanelSGHeight = GridPanelHeight();
+  SetGridPanelHeight(1);
   // Opened on its first products, wherever it was left.
   ScrollBoxConfronto->horizontalScrollBar()->setValue(0);
 }
 
 void TfrmMain::sbExit2Click() {
-  ScrollBoxConfronto->hide();
+  // The grid comes back before the comparison goes, so that the focus can go back to it.
   SetGridPanelHeight(PanelSGHeight);
+  ScrollBoxConfronto->hide();
   FormResize();
 }
 

@@ -98,14 +98,15 @@ void TfrmMain::FotoOn() {
   FPhotosOn = true;
   FollowPhotoProducts();
   ShowImages(imgShowed);
-  if (GridPanelHeight() > 1) PanelSGHeight = GridPanelHeight();
-  SetGridPanelHeight(1);
   PanelShowArticoli->setAutoFillBackground(true);
   QPalette white = PanelShowArticoli->palette();
   white.setColor(QPalette::Window, Qt::white);
   PanelShowArticoli->setPalette(white);
+  // The pages show before the grid folds away, so that its focus comes back to it with the grid.
   PanelShowArticoli->show();
   PanelShowArticoli->raise();
+  if (GridPanelHeight() > 1) PanelSGHeight = GridPanelHeight();
+  SetGridPanelHeight(1);
   // The paging buttons live on MainPanel, which shows only what is in use.
   MainPanel->show();
   sbLeft->show();
@@ -189,14 +190,16 @@ void TfrmMain::PutImage(int slot, const TPhotoSlot& s) {
   PanelShowArticoliResize();
 }
 
+// A paging button stays enabled while its page is drawn, so that it keeps the focus: a second
+// turn asked for meanwhile is not taken.
 void TfrmMain::sbLeftClick() {
-  sbLeft->setEnabled(false);
+  if (FDrawingPhotos) return;
   imgShowed = PreviousPage(imgShowed);
   ShowImages(imgShowed);
 }
 
 void TfrmMain::sbRightClick() {
-  sbRight->setEnabled(false);
+  if (FDrawingPhotos) return;
   imgShowed = NextPage(imgShowed, GridTexts().RowCount());
   ShowImages(imgShowed);
 }
@@ -226,13 +229,10 @@ void TfrmMain::sbSchedaClick(int slot) {
   if (!row) return;
   RowSelected = row;
   // The strip with "Prec." and "Succ." goes first, so the card is built at its final size.
-  ScrollBoxConfronto->hide();
   sbLeft->hide();
   sbRight->hide();
   ShowProdottiInConfronto();
-  MakeSheetPanel(RowSelected);
-  SheetPanel->show();
-  SheetPanel->raise();
+  ShowSheetPanel(RowSelected);
   SheetPanelTag = 2;
   // The pages go once the card has taken the focus from them: it goes back to "Scheda" later.
   PanelShowArticoli->hide();

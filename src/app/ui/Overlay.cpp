@@ -9,38 +9,33 @@ namespace qv {
 TOverlayPanel::TOverlayPanel(QWidget* parent) : QFrame(parent) {}
 
 bool TOverlayPanel::event(QEvent* event) {
-  if (event->type() == QEvent::ShowToParent) {
-    FFocusBefore = window()->focusWidget();
-    if (FirstFocus) FirstFocus->setFocus(Qt::OtherFocusReason);
-  } else if (event->type() == QEvent::HideToParent) {
-    if (const QWidget* focus = window()->focusWidget(); focus && isAncestorOf(focus)) {
-      emit ReturnFocus(FFocusBefore);
-      // Nowhere to go: keys are not to reach a hidden control.
-      if (QWidget* still = window()->focusWidget(); still && isAncestorOf(still)) still->clearFocus();
-    }
-    FFocusBefore = nullptr;
-  }
+  // An Escape that no control used reaches the window; one given to a control beside the panel
+  // (the grid it was opened from) closes it too.
+  if (event->type() == QEvent::ShowToParent) window()->installEventFilter(this);
   return QFrame::event(event);
 }
 
-void TOverlayPanel::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && CloseButton &&
-      CloseButton->isVisible() && CloseButton->isEnabled()) {
-    CloseButton->click();
-    return;
+bool TOverlayPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && watched == window() && isVisible()) {
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && CloseButton &&
+        CloseButton->isVisible() && CloseButton->isEnabled()) {
+      CloseButton->click();
+      return true;
+    }
   }
-  QFrame::keyPressEvent(event);
+  return QFrame::eventFilter(watched, event);
 }
 
 bool TOverlayPanel::focusNextPrevChild(bool next) {
-  // Hiding asks for a control to take the focus on: it goes back where it was instead, once
-  // the panel is hidden.
-  if (isHidden()) return true;
+  // Tab goes round its controls. Asked for on behalf of a control of it that is hidden or
+  // disabled, it leaves the choice to the window.
   QWidget* start = window()->focusWidget();
-  if (!start || !isAncestorOf(start)) start = this;
+  if (!start || !isAncestorOf(start) || !isVisible() || !start->isVisible() || !start->isEnabled())
+    return QFrame::focusNextPrevChild(next);
   for (QWidget* w = start;;) {
     w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-    if (w == start) return start != this;
+    if (w == start) return true;
     if (isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
       w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
       return true;

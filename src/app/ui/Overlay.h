@@ -2,34 +2,25 @@
 #pragma once
 
 #include <QFrame>
-#include <QPointer>
 
 class QAbstractButton;
 
 namespace qv {
 
-// Once shown it has the focus, Tab and Shift+Tab go round its own controls, and Escape presses
-// its close button. Hidden while it has the focus, it asks for the focus to go back where it was
-// before it showed. (What lies under it is its owner's to disable.)
+// Tab and Shift+Tab go round its own controls, and Escape presses its close button wherever the
+// focus is in its window. Where the focus goes when it shows or hides, and what lies under it,
+// are its window's to say.
 class TOverlayPanel : public QFrame {
   Q_OBJECT
  public:
   explicit TOverlayPanel(QWidget* parent = nullptr);
 
-  QWidget* FirstFocus = nullptr;           // takes the focus when it shows
   QAbstractButton* CloseButton = nullptr;  // pressed by Escape
-
- signals:
-  // `before` had the focus when it showed; null when that widget is gone.
-  void ReturnFocus(QWidget* before);
 
  protected:
   bool event(QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   bool focusNextPrevChild(bool next) override;
-
- private:
-  QPointer<QWidget> FFocusBefore;
 };
 
 }  // namespace qv

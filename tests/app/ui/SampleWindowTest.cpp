@@ -19,9 +19,11 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <tuple>
+#include <vector>
 
 #include "FakePlatform.h"
 #include "TestFolder.h"
@@ -32,9 +34,11 @@
 #include "app/platform/QtPlatform.h"
 #include "app/ui/AppWindows.h"
 #include "app/ui/CatalogueUi.h"
+#include "app/ui/Choose.h"
 #include "app/ui/Elide.h"
 #include "app/ui/Main.h"
 #include "app/ui/Range.h"
+#include "app/ui/Splash.h"
 #include "app/ui/TabletInput.h"
 
 namespace qv::test {
@@ -820,6 +824,287 @@ TEST_F(SampleWindowTest, TheRangeDialogStartsInDaAtEveryOpening) {
     EXPECT_EQ(selected, dlg.ComboDa->currentText());
     Ui().ClearSelect(kPrezzo);
     W->Timer1Timer();
+  }
+}
+
+// Keys typed one by one, as a user types them.
+void Type(QWidget* w, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &release);
+  }
+}
+
+void Click(QWidget* w, QPoint at) {
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::LeftButton,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+  }
+}
+
+const char* ClassOf(const QWidget* w) { return w ? w->metaObject()->className() : "none"; }
+
+TEST_F(SampleWindowTest, SpaceOnThePagingButtonsTurnsPagesOnly) {
+  Open(kSmall);
+  W->sbFoto->click();
+  Settle();
+  const int products = W->SG->model()->rowCount();
+  ASSERT_GT(products, 24);
+  // Space twice on "Succ.": two pages on, the focus still on "Succ.", nothing added.
+  W->sbRight->setFocus(Qt::TabFocusReason);
+  for (const int first : {7, 13}) {
+    Press(QApplication::focusWidget(), Qt::Key_Space);
+    Settle();
+    EXPECT_EQ(W->imgShowed, first);
+    EXPECT_EQ(QApplication::focusWidget(), W->sbRight) << ClassOf(QApplication::focusWidget());
+  }
+  EXPECT_FALSE(W->Confronto.HasProducts());
+  EXPECT_EQ(Fake.Msg.Shown.join(u'|').toStdString(), "");
+  // From "Prec." back a page, the focus stays; on the first page, where "Prec." is disabled, it
+  // moves to "Succ.", and the next Space goes forward.
+  W->sbLeft->setFocus(Qt::TabFocusReason);
+  for (const int first : {7, 1}) {
+    Press(QApplication::focusWidget(), Qt::Key_Space);
+    Settle();
+    EXPECT_EQ(W->imgShowed, first);
+  }
+  EXPECT_FALSE(W->sbLeft->isEnabled());
+  EXPECT_EQ(QApplication::focusWidget(), W->sbRight) << ClassOf(QApplication::focusWidget());
+  // Forward to the last page: there the focus moves to "Prec.".
+  for (int i = 0; i < 10 && W->sbRight->isEnabled(); ++i) {
+    Press(QApplication::focusWidget(), Qt::Key_Space);
+    Settle();
+  }
+  EXPECT_FALSE(W->sbRight->isEnabled());
+  EXPECT_EQ(QApplication::focusWidget(), W->sbLeft) << ClassOf(QApplication::focusWidget());
+  EXPECT_FALSE(W->Confronto.HasProducts());
+}
+
+TEST_F(SampleWindowTest, AfterTheUnlockATypedKeyChangesNoChosenValue) {
+  Open(kLarge);
+  TCatalogueUi& ui = Ui();
+  // LAM-035 typed into the "Codice" list: one product left, "Sblocca" offered.
+  ui.ArC[kCodice]->setFocus(Qt::MouseFocusReason);
+  Type(ui.ArC[kCodice]->lineEdit(), QStringLiteral("LAM-035"));
+  W->Timer1Timer();
+  Settle();
+  ASSERT_EQ(W->SG->model()->rowCount(), 1);
+  ASSERT_TRUE(W->btnSblocca->isVisible());
+  // "Sblocca" pressed; in the dialog "Codice" unchecked, then Return.
+  W->btnSblocca->setFocus(Qt::MouseFocusReason);
+  QTimer::singleShot(0, W->frmChoose, [this] {
+    QListWidget* list = W->frmChoose->CLB;
+    ASSERT_GT(list->count(), 1);
+    list->item(0)->setCheckState(Qt::Unchecked);
+    Press(list, Qt::Key_Return);
+    if (W->frmChoose->isVisible()) W->frmChoose->reject();
+  });
+  Press(W->btnSblocca, Qt::Key_Space);
+  W->Timer1Timer();
+  Settle();
+  ASSERT_EQ(W->SG->model()->rowCount(), 1);
+  ASSERT_EQ(ui.Panel.Field(1)->State, TListState::Chosen);
+  std::map<int, QString> chosen;
+  for (const TFieldControls& f : ui.Panel.Fields())
+    if (f.State == TListState::Chosen) chosen[f.Field] = f.Text;
+  // A key typed now goes to no value list or search box.
+  QWidget* focus = W->focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_EQ(focus, W->SG) << ClassOf(focus);
+  Type(focus, QStringLiteral("x"));
+  W->Timer1Timer();
+  Settle();
+  std::map<int, QString> after;
+  for (const TFieldControls& f : ui.Panel.Fields())
+    if (f.State == TListState::Chosen) after[f.Field] = f.Text;
+  EXPECT_EQ(after, chosen);
+  EXPECT_EQ(W->SG->model()->rowCount(), 1);
+  EXPECT_TRUE(W->EditCodice->text().isEmpty());
+  EXPECT_TRUE(W->EditProduttore->text().isEmpty());
+}
+
+TEST_F(SampleWindowTest, ControlsThatGoAwayLeaveTheFocusWhereTheNextKeyDoesNoHarm) {
+  Open(kSmall);
+  // Three products in the comparison, opened by keyboard.
+  W->sbFoto->click();
+  Settle();
+  for (int k = 1; k <= 3; ++k) W->sbSel[k]->click();
+  W->sbConfronto->setFocus(Qt::TabFocusReason);
+  Press(W->sbConfronto, Qt::Key_Space);
+  Settle();
+  ASSERT_TRUE(W->ScrollBoxConfronto->isVisible());
+  const auto count = [this] {
+    int n = 0;
+    for (int k = 1; k <= kComparisonProducts; ++k) n += W->Confronto.Holds(k);
+    return n;
+  };
+  ASSERT_EQ(count(), 3);
+  // Space twice on "Elimina dal confronto": one product goes, the focus stays in the comparison.
+  W->sbClearC[1]->setFocus(Qt::TabFocusReason);
+  Press(W->sbClearC[1], Qt::Key_Space);
+  Press(QApplication::focusWidget(), Qt::Key_Space);
+  Settle();
+  EXPECT_EQ(count(), 2);
+  QWidget* focus = QApplication::focusWidget();
+  EXPECT_TRUE(focus && W->ScrollBoxConfronto->isAncestorOf(focus)) << ClassOf(focus);
+  EXPECT_TRUE(W->ScrollBoxConfronto->isVisible());
+  // Its "Chiudi": the focus back on "Confronto", where it was.
+  W->sbExit2->setFocus(Qt::TabFocusReason);
+  Press(W->sbExit2, Qt::Key_Space);
+  Settle();
+  EXPECT_FALSE(W->ScrollBoxConfronto->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), W->sbConfronto) << ClassOf(QApplication::focusWidget());
+
+  // Space on "Canc": the value is cleared and the grid has the focus.
+  Choose(kCategoria, QStringLiteral("Lampada"));
+  QLabel* clear = Ui().ArX[kCategoria];
+  ASSERT_TRUE(clear->isVisible());
+  clear->setFocus(Qt::TabFocusReason);
+  Press(clear, Qt::Key_Space);
+  EXPECT_EQ(Ui().Panel.Field(kCategoria)->State, TListState::Free);
+  EXPECT_EQ(QApplication::focusWidget(), W->SG) << ClassOf(QApplication::focusWidget());
+  W->Timer1Timer();
+  Settle();
+  EXPECT_EQ(QApplication::focusWidget(), W->SG) << ClassOf(QApplication::focusWidget());
+
+  // A click on the grid while the card shows: Escape still closes the card.
+  OpenCard(QStringLiteral("LAM-035"));
+  ASSERT_TRUE(W->SheetPanel->isVisible());
+  ASSERT_EQ(QApplication::focusWidget(), W->sbExit);
+  QWidget* cells = W->SG->viewport();
+  Click(cells, W->SG->visualRect(W->SG->model()->index(2, 1)).center());
+  W->SG->setFocus(Qt::MouseFocusReason);  // as the click would, coming from the window system
+  Press(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_FALSE(W->SheetPanel->isVisible());
+}
+
+TEST_F(SampleWindowTest, TabLeavesTheComparisonGrid) {
+  Open(kSmall);
+  W->sbFoto->click();
+  Settle();
+  for (int k = 1; k <= 3; ++k) W->sbSel[k]->click();
+  W->sbConfronto->click();
+  Settle();
+  QTableWidget* grid = W->SGConfronto;
+  // The arrows go from cell to cell.
+  grid->setFocus(Qt::TabFocusReason);
+  grid->setCurrentCell(3, 1);
+  Press(grid, Qt::Key_Right);
+  EXPECT_EQ(grid->currentColumn(), 2);
+  Press(grid, Qt::Key_Down);
+  EXPECT_EQ(grid->currentRow(), 4);
+  // The current cell is always in view: the box scrolls to the last product column and back.
+  const auto inView = [this, grid] {
+    const QRect cell = grid->visualRect(grid->currentIndex());
+    const QWidget* view = W->ScrollBoxConfronto->viewport();
+    return view->rect().contains(QRect(grid->viewport()->mapTo(view, cell.topLeft()), cell.size()));
+  };
+  for (int column = 3; column <= kComparisonProducts; ++column) {
+    Press(grid, Qt::Key_Right);
+    EXPECT_EQ(grid->currentColumn(), column);
+    EXPECT_TRUE(inView()) << column;
+  }
+  for (int column = kComparisonProducts - 1; column >= 1; --column) {
+    Press(grid, Qt::Key_Left);
+    EXPECT_TRUE(inView()) << column;
+  }
+  // Tab and Shift+Tab leave it at once, and Tab goes on to "Chiudi".
+  for (const int key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+    grid->setFocus(Qt::TabFocusReason);
+    Press(grid, key);
+    EXPECT_NE(QApplication::focusWidget(), grid) << key;
+  }
+  grid->setFocus(Qt::TabFocusReason);
+  bool reached = false;
+  for (int i = 0; i < 80 && !reached; ++i) {
+    Press(QApplication::focusWidget(), Qt::Key_Tab);
+    reached = QApplication::focusWidget() == W->sbExit2;
+  }
+  EXPECT_TRUE(reached);
+}
+
+TEST_F(SampleWindowTest, EveryWindowGivesTheActivationBackWhenItCloses) {
+  Open(kSmall, 1, 1, true);
+  // The window a test opens, closed as a user closes it: once it is the active window.
+  std::function<void(int)> closeWhenActive = [&closeWhenActive](int turns) {
+    QTimer::singleShot(0, [&closeWhenActive, turns] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (w && QApplication::activeWindow() != w && turns > 0) closeWhenActive(turns - 1);
+      else if (w) w->close();
+    });
+  };
+  const auto closeModal = [&closeWhenActive] { closeWhenActive(100); };
+  const std::vector<std::pair<const char*, std::function<void()>>> opens = {
+      {"range", [&] { closeModal(); Ui().SelectRange(kPrezzo); }},
+      {"tablet input", [&] { closeModal(); Ui().TabletLoadItems(kCategoria); }},
+      {"unlock", [&] { closeModal(); Ui().btnSbloccaClick(); }},
+      {"about (Ctrl+H)", [&] { closeModal(); W->mnuAbout->trigger(); }},
+      {"about (logo)", [&] { closeModal(); Click(W->ImageLogo, QPoint(4, 4)); }},
+      {"splash", [&] {
+         QTimer::singleShot(0, [] {
+           if (auto* splash = qobject_cast<TfrmSplash*>(QApplication::activeModalWidget())) splash->TimerCloseSplashTimer();
+         });
+         W->ShowSplashAndCheckUpdates();
+       }},
+      {"picture viewer", [&] {
+         W->sbFoto->click();
+         Settle();
+         W->ImageArtClick(1);
+         Settle();
+         QWidget* viewer = QApplication::activeWindow();
+         ASSERT_TRUE(viewer && viewer != W.get());
+         viewer->close();
+       }},
+      {"file dialog", [&] {
+         closeModal();
+         TQtFileDialogs dialogs;
+         TFileDialogOptions o;
+         o.Title = QStringLiteral("Caricamento configurazioni");
+         o.Filter = QStringLiteral("Configurazioni|*.cfg");
+         o.InitialDir = Dir;
+         dialogs.OpenFile(o);
+       }},
+      {"message box", [&] {
+         closeModal();
+         TQtMessageBoxes boxes;
+         boxes.Information(QStringLiteral("Il codice LAM-035 è stato inserito nel modulo di confronto."));
+       }},
+  };
+  for (const auto& [name, open] : opens) {
+    SCOPED_TRACE(name);
+    QApplication::setActiveWindow(W.get());
+    Settle();
+    ASSERT_EQ(QApplication::activeWindow(), W.get());
+    open();
+    Settle();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(QApplication::activeWindow(), W.get()) << ClassOf(QApplication::activeWindow());
+  }
+}
+
+TEST_F(SampleWindowTest, TheCardTakesItsRoomWithTheConfigurationPanelOpen) {
+  for (const int card : {1, 2}) {
+    SCOPED_TRACE(card);
+    Open(kLarge, 1, card);
+    OpenCard(QStringLiteral("LAM-035"));
+    const QSize alone = W->SheetPanel->size();
+    const int rows = W->SGSheetPanel->rowCount();
+    W->sbExit->click();
+    W->mnuConfig->trigger();
+    Settle();
+    ASSERT_TRUE(W->PanelDirectory->isVisible());
+    OpenCard(QStringLiteral("LAM-035"));
+    EXPECT_FALSE(W->PanelDirectory->isVisible());
+    EXPECT_EQ(W->SheetPanel->size(), alone);
+    if (card == 1) {
+      EXPECT_EQ(W->SGSheetPanel->rowCount(), rows);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), W->sbExit);
+    W->sbExit->click();
+    Settle();
   }
 }
 
