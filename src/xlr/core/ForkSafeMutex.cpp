@@ -103,7 +103,7 @@ namespace {
 // the handlers holding a lock of its own that pthread_atfork takes as well, so registering
 // under a lock the handlers take could deadlock against a fork. pthread_once, as a child
 // starts an unfinished one over.
-pthread_once_t gForkHandlersOnce = PTHREAD_ONCE_INIT;
+constinit pthread_once_t gForkHandlersOnce = PTHREAD_ONCE_INIT;
 
 void RegisterForkHandlers() {
   pthread_once(&gForkHandlersOnce, [] {

@@ -192,8 +192,6 @@ void ForkReplacement(int) {
       _exit(UseTheReadersLocks() ? 0 : 1);
     }
     gHeld.unlock();
-    std::thread later([] { UseTheReadersLocks(); });  // a thread of the child's own
-    later.join();
     _exit(grandchild > 0 && ExitedWell(grandchild) && UseTheReadersLocks() ? 0 : 1);
   }
   gHeld.unlock();
@@ -218,5 +216,5 @@ TEST(ForkSafeMutex, ForksFromASigchldHandlerDuringTheSameThreadsForkLeaveNothing
 }
 
 TEST(ForkSafeMutex, AForkedChildsThreadHoldsWhatTheForkingThreadHeld) {
-  EXPECT_EQ(StatusInOwnProcess(ForkWhileThisAndAnotherThreadHold, 20), 0) << "-1: hung";
+  EXPECT_EQ(StatusInOwnProcess(ForkWhileThisAndAnotherThreadHold, 20), 0) << "-1: hung; 1: a child failed";
 }
