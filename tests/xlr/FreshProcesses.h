@@ -13,8 +13,10 @@ namespace xlr::test {
 // Runs `command` (a shell command line) `trials` times, `atOnce` at a time: quicker, and a
 // trial slowed by the others' gives a race more room. A trial still running after
 // `deadlineSeconds` is killed. Returns what the first failed trial said and how it ended,
-// or "" when every trial exited 0.
-inline std::string FirstFailedTrial(const std::string& command, int trials, int atOnce = 8, int deadlineSeconds = 60) {
+// or "" when every trial exited 0 (and, when `silent`, said nothing: a sanitizer's report
+// from another thread while the process exits need not change its exit status).
+inline std::string FirstFailedTrial(const std::string& command, int trials, bool silent = false, int atOnce = 8,
+                                    int deadlineSeconds = 60) {
   const std::string run = "timeout -s KILL " + std::to_string(deadlineSeconds) + " " + command + " 2>&1";
   std::string failure;
   for (int trial = 0; trial < trials && failure.empty(); trial += atOnce) {
@@ -30,7 +32,7 @@ inline std::string FirstFailedTrial(const std::string& command, int trials, int 
       char line[256];
       while (std::fgets(line, sizeof line, pipes[i])) said += line;
       const int status = pclose(pipes[i]);
-      if ((!WIFEXITED(status) || WEXITSTATUS(status) != 0) && failure.empty()) {
+      if ((!WIFEXITED(status) || WEXITSTATUS(status) != 0 || (silent && !said.empty())) && failure.empty()) {
         const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         failure = "trial " + std::to_string(trial + i + 1) + " ended " +
                   (code == 137 ? std::string("killed (hung or crashed)") : "with " + std::to_string(code)) + ": " + said;

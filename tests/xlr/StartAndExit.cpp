@@ -7,15 +7,18 @@
 //   xlr-start-and-exit threads FILE...        at start, 8 threads each open every FILE
 //   xlr-start-and-exit start FILE PASSWORD    at start, opens FILE with PASSWORD
 //   xlr-start-and-exit exit FILE PASSWORD     at exit, opens FILE with PASSWORD
-//   xlr-start-and-exit reading FILE PASSWORD  a thread opens FILE again and again while main returns
+//   xlr-start-and-exit reading FILE PASSWORD  a thread opens FILE again and again while main
+//                                            returns, twice at least after the library's statics
+//                                            would have been run down
 //
-// Exits 0 when every open read the file, 1 when one failed (saying why), 2 when the
-// arguments are wrong. OpenSSL's own clean-up at exit is switched off first, as a program
+// Exits 0 and says nothing when every open read the file; 1 when one failed (saying why),
+// 2 when the arguments are wrong. OpenSSL's own clean-up at exit is switched off first, as a program
 // that reads at exit must do: it is OpenSSL's, not the reader's.
 #include <openssl/crypto.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -33,6 +36,7 @@ using namespace xlr;
 namespace {
 
 constexpr int Threads = 8;
+std::atomic<int> gOpened{0};  // by the reading thread
 
 // Opens file (with password when given); what went wrong, or nothing.
 std::string Read(const std::string& file, const std::string& password) {
@@ -80,7 +84,20 @@ public:
       FFailure = Read(FArgs[2], FArgs[3]);
     }
   }
+  // Made first, so run down last: after the library's statics would have been.
   ~TEarlyAndLate() {
+    if (Mode("reading")) {
+      // The reading thread opens the file twice more from here on.
+      const int from = gOpened;
+      for (int ms = 0; gOpened < from + 2; ++ms) {
+        if (ms == 10000) {
+          std::fprintf(stderr, "at exit: the reading thread did not read on\n");
+          _exit(1);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      return;
+    }
     if (!Mode("exit") || FArgs.size() != 4) return;
     const std::string failure = Read(FArgs[2], FArgs[3]);
     if (failure.empty()) return;
@@ -116,8 +133,7 @@ int main() {
   }
   if (gEarlyAndLate.Mode("reading")) {
     // Reads on after main returns, until the process ends: every static the reader uses must
-    // still be whole then. A failed read before that is reported and ends the process.
-    static std::atomic<int> opened{0};
+    // still be whole then. A failed read is reported and ends the process.
     std::thread([file = args[2], password = args[3]] {
       for (;;) {
         const std::string failure = Read(file, password);
@@ -125,10 +141,10 @@ int main() {
           std::fprintf(stderr, "while exiting: %s\n", failure.c_str());
           _exit(1);
         }
-        ++opened;
+        ++gOpened;
       }
     }).detach();
-    while (opened < 2) std::this_thread::yield();
+    while (gOpened < 2) std::this_thread::yield();
   }
   return 0;
 }

@@ -40,14 +40,14 @@ std::string AgileFile() {
 // ("Invalid password"); from its exit code, already freed.
 TEST(StartAndExit, AnAgileFileOpensAtStartAndAtExit) {
   for (const char* when : {"start", "exit"})
-    EXPECT_EQ(FirstFailedTrial(Helper(std::string(when) + " '" + AgileFile() + "' secret"), 4), "") << when;
+    EXPECT_EQ(FirstFailedTrial(Helper(std::string(when) + " '" + AgileFile() + "' secret"), 4, true), "") << when;
 }
 
-// A thread that opens encrypted files while main returns: the encryption factory's slot was
-// destroyed under it (AddressSanitizer: use after free; UndefinedBehaviorSanitizer: invalid
-// vptr).
+// A thread that opens encrypted files while main returns, and twice more after the library's
+// statics would have been run down: the encryption factory's slot was destroyed under it
+// (UndefinedBehaviorSanitizer: invalid vptr; AddressSanitizer: use after free).
 TEST(StartAndExit, AThreadReadsWhileMainReturns) {
-  EXPECT_EQ(FirstFailedTrial(Helper("reading '" + AgileFile() + "' secret"), 24), "");
+  EXPECT_EQ(FirstFailedTrial(Helper("reading '" + AgileFile() + "' secret"), 8, true), "");
 }
 
 #ifdef QV_SHARED_DIR
@@ -59,6 +59,6 @@ TEST(StartAndExit, AThreadReadsWhileMainReturns) {
 TEST(StartAndExit, ThreadsStartedByACallersStartUpCodeRead) {
   const std::string files = "'" + qv::test::CorpusFile("biff8/calamine_date_1904.xls") + "' '" +
                             qv::test::CorpusFile("xlsx/calamine_inlineStr_cdata.xlsx") + "'";
-  EXPECT_EQ(FirstFailedTrial(Helper("threads " + files), 320), "");
+  EXPECT_EQ(FirstFailedTrial(Helper("threads " + files), 320, true), "");
 }
 #endif
