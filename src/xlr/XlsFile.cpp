@@ -523,7 +523,7 @@ int32_t TXlsFile::AddFont(const TXlrFont& font) { return FWorkbook->Globals().Fo
 
 TUIColor TXlsFile::GetColorPalette(int32_t index) const {
   const TPaletteRecord* palette = FWorkbook->Globals().Palette();
-  return (palette ? *palette : TPaletteRecord::Standard()).GetRgbColor(index - 1);
+  return palette ? palette->GetRgbColor(index - 1) : TPaletteRecord::StandardRgbColor(index - 1);
 }
 
 std::u16string TXlsFile::GetStyleName(int32_t index) const { return FWorkbook->Globals().Styles().GetStyleName(index); }

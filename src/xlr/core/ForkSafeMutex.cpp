@@ -2,6 +2,7 @@
 
 #include <linux/futex.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -14,19 +15,22 @@ static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<u
 
 namespace {
 
-// Thread numbers are handed out in order; a thread takes one on its first lock (a relaxed
-// add: safe in a signal handler). Constant initialized, so no thread-local constructor runs.
-std::atomic<uint32_t> gLastThread{0};
+// This thread's kernel id, asked for on its first lock (gettid: safe in a signal handler),
+// and the signal mask a fork under way on this thread blocked. Constant initialized, so no
+// thread-local constructor runs.
 thread_local uint32_t tThread = 0;
+thread_local sigset_t tMaskBeforeFork;
 
 uint32_t* FutexWord(std::atomic<uint32_t>& word) { return reinterpret_cast<uint32_t*>(&word); }
 
 }  // namespace
 
 uint32_t TOwnedLock::ThisThread() {
-  if (tThread == 0) tThread = gLastThread.fetch_add(1, std::memory_order_relaxed) % (Waiting - 1) + 1;
+  if (tThread == 0) tThread = static_cast<uint32_t>(gettid());
   return tThread;
 }
+
+void TOwnedLock::BecomeChildThread() { tThread = static_cast<uint32_t>(gettid()); }
 
 void TOwnedLock::Wait() {
   const uint32_t self = ThisThread();
@@ -58,8 +62,12 @@ struct TForkSafeMutexList {
   // Before a fork: the list cannot change and no one else holds any of its mutexes. Those
   // the forking thread holds itself (it forks from a signal handler) stay as they are: to
   // wait for them would be to wait for ever. The list is whole at every step of a change,
-  // for a handler that interrupts one.
+  // for a handler that interrupts one. Signals stay blocked until the release, so that no
+  // handler's fork on this thread can take what this fork took for its own thread's.
   static void Prepare() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &tMaskBeforeFork);
     LockTakenForFork = !Lock.HeldByThisThread();
     if (LockTakenForFork) Lock.lock();
     for (TForkSafeMutex* m = First; m; m = m->FNext) {
@@ -67,39 +75,54 @@ struct TForkSafeMutexList {
       if (m->FTakenForFork) m->FLock.lock();
     }
   }
-  // After it, in the parent and in the child alike (the child's one thread took them).
-  static void Release() {
+  // After it, in the parent: what prepare took is let go.
+  static void Parent() {
     for (TForkSafeMutex* m = First; m; m = m->FNext)
       if (m->FTakenForFork) m->FLock.unlock();
     if (LockTakenForFork) Lock.unlock();
+    pthread_sigmask(SIG_SETMASK, &tMaskBeforeFork, nullptr);
+  }
+  // And in the child, whose one thread has an id of its own: what prepare took is let go,
+  // and what the forking thread held before is this thread's.
+  static void Child() {
+    const uint32_t forker = TOwnedLock::ThisThread();
+    TOwnedLock::BecomeChildThread();
+    for (TForkSafeMutex* m = First; m; m = m->FNext) {
+      if (m->FTakenForFork) m->FLock.unlock();
+      else m->FLock.TakeOverInChild(forker);
+    }
+    if (LockTakenForFork) Lock.unlock();
+    else Lock.TakeOverInChild(forker);
+    pthread_sigmask(SIG_SETMASK, &tMaskBeforeFork, nullptr);
   }
 };
 
 namespace {
 
-// Registered while the program starts, on one thread: glibc runs the handlers holding a
-// lock of its own that pthread_atfork takes as well, so registering on first use, under a
-// lock the handlers take, could deadlock against a fork.
-[[maybe_unused]] const int gForkHandlers =
-    pthread_atfork(TForkSafeMutexList::Prepare, TForkSafeMutexList::Release, TForkSafeMutexList::Release);
+// Registered once, before the first mutex is listed, and while the program loads: glibc runs
+// the handlers holding a lock of its own that pthread_atfork takes as well, so registering
+// under a lock the handlers take could deadlock against a fork. pthread_once, as a child
+// starts an unfinished one over.
+constinit pthread_once_t gForkHandlersOnce = PTHREAD_ONCE_INIT;
+
+void RegisterForkHandlers() {
+  pthread_once(&gForkHandlersOnce, [] {
+    pthread_atfork(TForkSafeMutexList::Prepare, TForkSafeMutexList::Parent, TForkSafeMutexList::Child);
+  });
+}
+
+[[maybe_unused]] const bool gForkHandlersAtLoad = (RegisterForkHandlers(), true);
 
 }  // namespace
 
 void TForkSafeMutex::List() {
+  RegisterForkHandlers();
   const std::lock_guard<TOwnedLock> guard(TForkSafeMutexList::Lock);
   if (FListed.load(std::memory_order_relaxed)) return;
   FNext = TForkSafeMutexList::First;
-  if (FNext) FNext->FPrev = this;
   std::atomic_signal_fence(std::memory_order_seq_cst);  // linked in before it is reachable
   TForkSafeMutexList::First = this;
   FListed.store(true, std::memory_order_release);
-}
-
-TForkSafeMutex::~TForkSafeMutex() {
-  if (!FListed.load(std::memory_order_acquire)) return;
-  const std::lock_guard<TOwnedLock> guard(TForkSafeMutexList::Lock);
-  (FPrev ? FPrev->FNext : TForkSafeMutexList::First) = FNext;
-  if (FNext) FNext->FPrev = FPrev;
 }
 
 }  // namespace xlr

@@ -44,7 +44,7 @@ constexpr LocaleRow kLocales[] = {
     {u"zh-CN", 0x0804, u'.', u',', u'/', u',', u"yyyy/M/d", u"yyyy'\u5E74'M'\u6708'd'\u65E5'", u"H:mm", u"H:mm:ss", u"\u00A5"},
 };
 
-TSharedSlot<TXlrFormatSettings> gGlobal;
+constinit TSharedSlot<TXlrFormatSettings> gGlobal;
 
 std::u16string NormalizeName(std::u16string name) {
   for (auto& c : name)
@@ -103,15 +103,17 @@ TXlrFormatSettings::TXlrFormatSettings(std::u16string localeName, TFormatSetting
     : FLocaleName(NormalizeName(std::move(localeName))), FLocaleID(LocaleNameToLCID(FLocaleName)), Fmt0(std::move(fmt)) {}
 
 namespace {
-TMadeAtLoad<const TXlrFormatSettings> gInvariant;
-TMadeAtLoad<const TXlrFormatSettings> gMachine;  // the environment as the program started
+TXlrFormatSettings MakeInvariant() { return TXlrFormatSettings(u"", TFormatSettings{}); }
 }  // namespace
 
 const TXlrFormatSettings& TXlrFormatSettings::Invariant() {
-  return gInvariant.Get([] { return TXlrFormatSettings(u"", TFormatSettings{}); });
+  return TMadeAtLoad<const TXlrFormatSettings, MakeInvariant>::Get();
 }
 
-const TXlrFormatSettings& TXlrFormatSettings::Machine() { return gMachine.Get(MakeMachine); }
+// The environment as the program started.
+const TXlrFormatSettings& TXlrFormatSettings::Machine() {
+  return TMadeAtLoad<const TXlrFormatSettings, MakeMachine>::Get();
+}
 
 namespace {
 [[maybe_unused]] const bool gMadeAtLoad = (TXlrFormatSettings::Invariant(), TXlrFormatSettings::Machine(), true);

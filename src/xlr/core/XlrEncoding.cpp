@@ -138,11 +138,9 @@ std::u16string IconvDecode(int cp, std::span<const uint8_t> bytes) {
 // The code pages asked for so far, and their lock.
 using TEncodingCache = std::map<int, std::unique_ptr<TXlrEncoding>>;
 constinit TForkSafeMutex gCacheLock;
-TMadeAtLoad<TEncodingCache> gCache;
+TEncodingCache MakeCache() { return {}; }
 
-TEncodingCache& Cache() {
-  return gCache.Get([] { return TEncodingCache(); });
-}
+TEncodingCache& Cache() { return TMadeAtLoad<TEncodingCache, MakeCache>::Get(); }
 
 [[maybe_unused]] const bool gCacheAtLoad = (Cache(), true);
 

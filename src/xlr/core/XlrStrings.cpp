@@ -14,15 +14,13 @@ namespace xlr {
 namespace {
 
 // A UTF-8 character-type locale for the C library's Unicode tables; ASCII rules without one.
-TMadeAtLoad<locale_t> gUnicodeLocale;
-
-locale_t UnicodeLocale() {
-  return gUnicodeLocale.Get([] {
-    for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
-      if (locale_t l = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(nullptr))) return l;
-    return static_cast<locale_t>(nullptr);
-  });
+locale_t MakeUnicodeLocale() {
+  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
+    if (locale_t l = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(nullptr))) return l;
+  return static_cast<locale_t>(nullptr);
 }
+
+locale_t UnicodeLocale() { return TMadeAtLoad<locale_t, MakeUnicodeLocale>::Get(); }
 
 [[maybe_unused]] const locale_t gUnicodeLocaleAtLoad = UnicodeLocale();
 

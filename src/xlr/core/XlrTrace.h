@@ -105,7 +105,7 @@ private:
 struct TXlrTrace {
   using TListener = TXlrTraceListener::TListener;
   static inline std::atomic<bool> Enabled{true};
-  static inline TXlrTraceListener OnError;
+  static TXlrTraceListener OnError;  // defined in one file: no guard where its start-up code runs
 
   static bool Get_HasListeners() { return Enabled && OnError; }
   // Hands the information to the listener when enabled; the information is freed in every

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "xlr/core/ForkSafeMutex.h"
+#include "xlr/core/NeverDestroyed.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/crypt/CryptoStream.h"
 #include "xlr/crypt/OpenSslEncryptionFactory.h"
@@ -18,7 +19,8 @@ struct TFactorySlot {
   bool Installed = false;  // true once the start-up factory went in, even if released since
 };
 
-constinit TFactorySlot gSlot;
+// Never destroyed: a thread may open an encrypted file while the program exits.
+constinit TNeverDestroyed<TFactorySlot> gSlot;
 
 }  // namespace
 
@@ -29,7 +31,7 @@ std::unique_ptr<TStream> TEncryptionFactory::CreateCryptoStream(TStream& source,
 
 void TEncryptionFactory::AssignFactory(std::unique_ptr<TEncryptionFactory> factory) {
   std::shared_ptr<TEncryptionFactory> next = std::move(factory);
-  TFactorySlot& slot = gSlot;
+  TFactorySlot& slot = *gSlot;
   std::lock_guard<TForkSafeMutex> guard(slot.Lock);
   slot.Factory.swap(next);  // the one replaced is freed after the lock, once no one holds it
   slot.Installed = true;
@@ -42,7 +44,7 @@ void InitXlrCrypto() { TEncryptionFactory::AssignFactory(std::make_unique<TOpenS
 void ShutdownXlrCrypto() { TEncryptionFactory::ReleaseFactory(); }
 
 std::shared_ptr<TEncryptionFactory> EncryptionFactory() {
-  TFactorySlot& slot = gSlot;
+  TFactorySlot& slot = *gSlot;
   std::lock_guard<TForkSafeMutex> guard(slot.Lock);
   // A static library has no start-up code of its own: the first use installs the factory.
   if (!slot.Installed) {

@@ -67,7 +67,7 @@ void TEncryptionKey::PreCalcKey() {
 
 void TEncryptionKey::CalcDataIV(int64_t) {}
 
-void TEncryptionKey::CalcKey(const std::vector<uint8_t>& blockKey, const std::vector<uint8_t>* ivBlockKey) {
+void TEncryptionKey::CalcKey(std::span<const uint8_t> blockKey, const std::vector<uint8_t>* ivBlockKey) {
   const std::unique_ptr<THashAlgorithm> hasher = CreateHasher();
   std::vector<uint8_t> h;
   hasher->ComputeHash(Concat(PrecomputedKey, blockKey), h);

@@ -53,7 +53,7 @@ public:
   int32_t HashSizeBytes() const;
   std::vector<uint8_t> Hash(std::span<const uint8_t> bytes) const;
   // Key = DeriveKey(Hash(PrecomputedKey + blockKey)); IV = DeriveIV(ivBlockKey).
-  void CalcKey(const std::vector<uint8_t>& blockKey, const std::vector<uint8_t>* ivBlockKey);
+  void CalcKey(std::span<const uint8_t> blockKey, const std::vector<uint8_t>* ivBlockKey);
 
 protected:
   int32_t HashSizeBits() const;

@@ -22,13 +22,6 @@ constexpr size_t Sha1Size = 20;
 
 }  // namespace
 
-const std::vector<uint8_t> TAgileEncryptionVerifier::VerifierHashInputBlockKey = {0xFE, 0xA7, 0xD2, 0x76,
-                                                                                  0x3B, 0x4B, 0x9E, 0x79};
-const std::vector<uint8_t> TAgileEncryptionVerifier::VerifierHashValueBlockKey = {0xD7, 0xAA, 0x0F, 0x6D,
-                                                                                  0x30, 0x61, 0x34, 0x4E};
-const std::vector<uint8_t> TAgileEncryptionVerifier::KeyValueBlockKey = {0x14, 0x6E, 0x0B, 0xE7,
-                                                                         0xAB, 0xAC, 0xD0, 0xD6};
-
 // ---- TEncryptionVerifier ----
 
 void TEncryptionVerifier::FillPassword(const std::u16string& password, TEncryptionKey& key) {

@@ -2,6 +2,7 @@
 // wrong one before anything is decrypted with it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -65,9 +66,9 @@ public:
   std::vector<uint8_t> EncryptedKeyValue;
 
   // The block keys the format gives each encrypted value.
-  static const std::vector<uint8_t> VerifierHashInputBlockKey;
-  static const std::vector<uint8_t> VerifierHashValueBlockKey;
-  static const std::vector<uint8_t> KeyValueBlockKey;
+  static constexpr std::array<uint8_t, 8> VerifierHashInputBlockKey = {0xFE, 0xA7, 0xD2, 0x76, 0x3B, 0x4B, 0x9E, 0x79};
+  static constexpr std::array<uint8_t, 8> VerifierHashValueBlockKey = {0xD7, 0xAA, 0x0F, 0x6D, 0x30, 0x61, 0x34, 0x4E};
+  static constexpr std::array<uint8_t, 8> KeyValueBlockKey = {0x14, 0x6E, 0x0B, 0xE7, 0xAB, 0xAC, 0xD0, 0xD6};
 };
 
 }  // namespace xlr

@@ -123,7 +123,7 @@ size_t TCellList::TRowRecordBlocks::Bytes() const {
 
 // ---------------------------------------------------------------- row table
 
-constinit const TCellList::TRowSlot TCellList::TRowTable::FEmptySlot;
+constinit const TNeverDestroyed<const TCellList::TRowSlot> TCellList::TRowTable::FEmptySlot;
 
 TCellList::TRowSlot& TCellList::TRowTable::operator[](size_t row) {
   auto& group = FGroups[row >> (PageBits + GroupBits)];

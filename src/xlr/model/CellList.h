@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "xlr/core/NeverDestroyed.h"
 #include "xlr/model/Cell.h"
 #include "xlr/model/ICellList.h"
 #include "xlr/model/RowValues.h"
@@ -321,8 +322,8 @@ private:
       std::vector<TPage> Pages;
       uint8_t First = 0;
     };
-    static const TRowSlot& EmptySlot() { return FEmptySlot; }
-    static const TRowSlot FEmptySlot;
+    static const TRowSlot& EmptySlot() { return *FEmptySlot; }
+    static const TNeverDestroyed<const TRowSlot> FEmptySlot;  // read by threads still reading at exit
     const TPage* PageOf(size_t row) const {
       const auto& group = FGroups[row >> (PageBits + GroupBits)];
       if (!group) return nullptr;

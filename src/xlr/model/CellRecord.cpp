@@ -2,7 +2,7 @@
 
 #include "xlr/model/BlankRecord.h"
 #include "xlr/model/CellValue.h"
-#include "xlr/core/MadeAtLoad.h"
+#include "xlr/core/NeverDestroyed.h"
 #include "xlr/core/XlrMessages.h"
 
 namespace xlr {
@@ -18,16 +18,10 @@ void TSlotRelease::operator()(TCellRecord* r) const {
 }
 
 namespace {
-TMadeAtLoad<TBlankRecord> gBlank;
+constinit TNeverDestroyed<TBlankRecord> gBlank;
 }
 
-TBlankRecord* TBlankRecord::Instance() {
-  return &gBlank.Get([] { return TBlankRecord(); });
-}
-
-namespace {
-[[maybe_unused]] const bool gBlankAtLoad = (TBlankRecord::Instance(), true);
-}
+TBlankRecord* TBlankRecord::Instance() { return &*gBlank; }
 
 // ---------------------------------------------------------------- pool
 

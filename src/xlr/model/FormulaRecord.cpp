@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "xlr/core/MadeAtLoad.h"
 #include "xlr/core/SharedSlot.h"
 #include "xlr/core/SpanReader.h"
 #include "xlr/core/XlrMessages.h"
@@ -19,14 +18,6 @@ constinit TSharedSlot<TFormulaTextConverter> gConverter;
 
 std::shared_ptr<const TFormulaTextConverter> Converter() { return gConverter.Get(); }
 
-TMadeAtLoad<const std::u16string> gNoText;
-
-const std::u16string& NoText() {
-  return gNoText.Get([] { return std::u16string(); });
-}
-
-[[maybe_unused]] const bool gNoTextAtLoad = (NoText(), true);
-
 // An ARRAY record made for a package formula: the extent may pass column 255.
 class TRangeArrayRecord : public TxBaseRecord {
 public:
@@ -41,8 +32,6 @@ void SetFormulaTextConverter(TFormulaTextConverter converter) {
       converter ? std::make_shared<const TFormulaTextConverter>(std::move(converter)) : nullptr;
   gConverter.Set(std::move(next));
 }
-
-const std::u16string& TFormulaText::Empty() { return NoText(); }
 
 std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromBiff8(std::span<const uint8_t> body) {
   TSpanReader r(body);

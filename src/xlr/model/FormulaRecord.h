@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "xlr/core/CompactText.h"
@@ -25,14 +26,13 @@ public:
   TFormulaText(std::u16string text)
       : FText(text.empty() ? nullptr : std::make_shared<const std::u16string>(std::move(text))) {}
   TFormulaText(const char16_t* text) : TFormulaText(std::u16string(text)) {}
-  const std::u16string& str() const { return FText ? *FText : Empty(); }
-  operator const std::u16string&() const { return str(); }
+  std::u16string_view str() const { return FText ? std::u16string_view(*FText) : std::u16string_view(); }
+  operator std::u16string_view() const { return str(); }
   bool empty() const { return !FText || FText->empty(); }
   // Whether both refer to the same text (not merely equal ones).
   bool SharedWith(const TFormulaText& other) const { return FText && FText == other.FText; }
 
 private:
-  static const std::u16string& Empty();
   std::shared_ptr<const std::u16string> FText;
 };
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "xlr/core/MadeAtLoad.h"
 #include "xlr/core/Palette.h"
 
 namespace xlr {
@@ -18,17 +17,26 @@ TPaletteRecord::TPaletteRecord(int32_t id, std::vector<uint8_t> body) : TxBaseRe
 }
 
 std::unique_ptr<TPaletteRecord> TPaletteRecord::CreateStandard() {
-  return std::make_unique<TPaletteRecord>(RecordId, TStandardPalette::Body());
+  const auto& body = TStandardPalette::Body;
+  return std::make_unique<TPaletteRecord>(RecordId, std::vector<uint8_t>(body.begin(), body.end()));
 }
 
-namespace {
-TMadeAtLoad<const std::unique_ptr<TPaletteRecord>> gStandard;
+TUIColor TPaletteRecord::StandardRgbColor(int32_t i) {
+  CheckIndex(i);
+  return TStandardPalette::Color(i);
 }
 
-const TPaletteRecord& TPaletteRecord::Standard() { return *gStandard.Get(CreateStandard); }
+uint32_t TPaletteRecord::StandardColor(int32_t i) {
+  CheckIndex(i);
+  const uint32_t c = TStandardPalette::Colors[size_t(i)];  // stored as red, green, blue, 0
+  return (c >> 16) | (c & 0xFF00u) | ((c & 0xFFu) << 16);
+}
 
-namespace {
-[[maybe_unused]] const bool gStandardAtLoad = (TPaletteRecord::Standard(), true);
+bool TPaletteRecord::StandardContainsColor(TUIColor color) {
+  const uint32_t rgb = color.ToArgb() & 0xFFFFFFu;
+  for (uint32_t c : TStandardPalette::Colors)
+    if (c == rgb) return true;
+  return false;
 }
 
 void TPaletteRecord::Complete() {
@@ -37,7 +45,7 @@ void TPaletteRecord::Complete() {
   const uint16_t count = uint16_t(Data[0] | (Data[1] << 8));
   if (Data.size() < full || count < TStandardPalette::Count) {
     // Colours the file does not give are the default colours of the same positions.
-    const auto& standard = TStandardPalette::Body();
+    const auto& standard = TStandardPalette::Body;
     if (Data.size() > full) Data.resize(full);
     const size_t have = Data.size();
     Data.insert(Data.end(), standard.begin() + ptrdiff_t(have), standard.end());

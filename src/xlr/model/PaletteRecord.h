@@ -23,8 +23,10 @@ public:
   TPaletteRecord(int32_t id, std::vector<uint8_t> body);
   // A record holding the default palette.
   static std::unique_ptr<TPaletteRecord> CreateStandard();
-  // One shared default palette for the life of the program.
-  static const TPaletteRecord& Standard();
+  // GetRgbColor, GetColor and ContainsColor of the default palette, read from its constants.
+  static TUIColor StandardRgbColor(int32_t i);
+  static uint32_t StandardColor(int32_t i);
+  static bool StandardContainsColor(TUIColor color);
 
   static constexpr int32_t Count() { return 56; }
   // Entry i (0..55) as stored: 0x00BBGGRR. XlsErr 31 outside 0..55.

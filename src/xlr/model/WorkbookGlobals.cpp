@@ -274,16 +274,16 @@ void TWorkbookGlobals::UpdateChangedStyleInCellXF(int32_t styleXF) {
 void TWorkbookGlobals::SetPalette(std::unique_ptr<TPaletteRecord> palette) { FPalette = std::move(palette); }
 
 TUIColor TWorkbookGlobals::GetRgbColorPalette(int32_t i) const {
-  return (FPalette ? *FPalette : TPaletteRecord::Standard()).GetRgbColor(i);
+  return FPalette ? FPalette->GetRgbColor(i) : TPaletteRecord::StandardRgbColor(i);
 }
 
 uint32_t TWorkbookGlobals::GetLongColorPalette(int32_t i, uint32_t defaultColor) const {
   if (i < 0 || i >= TPaletteRecord::Count()) return defaultColor;
-  return (FPalette ? *FPalette : TPaletteRecord::Standard()).GetColor(i);
+  return FPalette ? FPalette->GetColor(i) : TPaletteRecord::StandardColor(i);
 }
 
 bool TWorkbookGlobals::PaletteContainsColor(TUIColor color) const {
-  return (FPalette ? *FPalette : TPaletteRecord::Standard()).ContainsColor(color);
+  return FPalette ? FPalette->ContainsColor(color) : TPaletteRecord::StandardContainsColor(color);
 }
 
 void TWorkbookGlobals::SetColorPalette(int32_t i, TUIColor color) {

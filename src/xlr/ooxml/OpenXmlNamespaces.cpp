@@ -125,14 +125,9 @@ TOpenXmlNamespaces::TOpenXmlNamespaces(bool strict) : IsStrict(strict) {
   for (int i = 0; i < OfficeNamespaceCount; ++i) *fields[i] = m[i];
 }
 
-namespace {
-TMadeAtLoad<const TOpenXmlNamespaces> gTransitional;
-TMadeAtLoad<const TOpenXmlNamespaces> gStrict;
-}  // namespace
-
 const TOpenXmlNamespaces& TOpenXmlNamespaces::GetNamespaces(bool strict) {
-  return strict ? gStrict.Get([] { return TOpenXmlNamespaces(true); })
-                : gTransitional.Get([] { return TOpenXmlNamespaces(false); });
+  return strict ? TMadeAtLoad<const TOpenXmlNamespaces, MakeStrict>::Get()
+                : TMadeAtLoad<const TOpenXmlNamespaces, MakeTransitional>::Get();
 }
 
 namespace {

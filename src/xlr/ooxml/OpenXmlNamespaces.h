@@ -147,6 +147,8 @@ public:
 
 private:
   explicit TOpenXmlNamespaces(bool strict);
+  static TOpenXmlNamespaces MakeTransitional() { return TOpenXmlNamespaces(false); }
+  static TOpenXmlNamespaces MakeStrict() { return TOpenXmlNamespaces(true); }
 };
 
 }  // namespace xlr

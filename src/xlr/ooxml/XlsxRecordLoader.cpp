@@ -6,6 +6,7 @@
 #include <limits>
 #include <string_view>
 
+#include "xlr/core/NeverDestroyed.h"
 #include "xlr/core/XlrHash.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/model/BoundSheet.h"
@@ -654,9 +655,9 @@ void TXlsxRecordLoader::ReadIndexedColors(TWorkbookGlobals& globals) {
 }
 
 namespace {
-constinit const TXlsxRecordLoaderFactory gFactory{};
+constinit const TNeverDestroyed<const TXlsxRecordLoaderFactory> gFactory;
 }  // namespace
 
-const TXlsxRecordLoaderFactory& TXlsxRecordLoaderFactory::Instance() { return gFactory; }
+const TXlsxRecordLoaderFactory& TXlsxRecordLoaderFactory::Instance() { return *gFactory; }
 
 }  // namespace xlr

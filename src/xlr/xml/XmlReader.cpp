@@ -17,8 +17,6 @@ namespace xlr {
 
 namespace {
 
-const std::u16string kEmpty;
-
 [[noreturn]] void InvalidXml() { throw EXlrException(u"Invalid XML file."); }
 [[noreturn]] void NamespaceNotFound() { throw EXlrException(u"Namespace not found."); }
 [[noreturn]] void NotAnInteger(std::u16string_view text) { ThrowNotValid(text, u"integer"); }
@@ -765,7 +763,7 @@ const std::u16string& TXmlReader::GetAttribute(std::u16string_view name) const {
     auto it = FAttsExtra.find(key);
     if (it != FAttsExtra.end()) return FAttsExtraList[it->second].Value;
   }
-  return kEmpty;
+  return FEmpty;
 }
 
 const std::u16string& TXmlReader::GetAttribute(std::u16string_view name, std::u16string_view namespaceUri) {
@@ -780,7 +778,7 @@ const std::u16string& TXmlReader::GetAttribute(std::u16string_view name, std::u1
     auto it = FAttsExtra.find(key);
     if (it != FAttsExtra.end()) return FAttsExtraList[it->second].Value;
   }
-  return kEmpty;
+  return FEmpty;
 }
 
 int32_t TXmlReader::AttributeCount() const {
@@ -804,13 +802,13 @@ const std::u16string& TXmlReader::FindNamespace(std::u16string_view prefix) {
 }
 
 const std::u16string& TXmlReader::FindAttNamespace(std::u16string_view prefix) {
-  return prefix.empty() ? kEmpty : FindNamespace(prefix);
+  return prefix.empty() ? FEmpty : FindNamespace(prefix);
 }
 
 const std::u16string& TXmlReader::LookupNamespace(std::u16string_view prefix) {
-  if (prefix.empty()) return kEmpty;
+  if (prefix.empty()) return FEmpty;
   const std::u16string* uri = FNamespaceStack->TryGetValue(prefix);
-  return uri ? *uri : kEmpty;
+  return uri ? *uri : FEmpty;
 }
 
 // ---- element content --------------------------------------------------------------------

@@ -150,6 +150,7 @@ private:
   std::vector<TXmlAtt> FAttsExtraList;
   std::unordered_map<std::u16string, size_t> FAttsExtra;
   std::u16string FScratch;
+  const std::u16string FEmpty;  // what an absent attribute or prefix reads as (no static: none at exit)
 };
 
 }  // namespace xlr

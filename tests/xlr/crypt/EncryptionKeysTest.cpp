@@ -104,7 +104,7 @@ TEST(EncryptionKeys, SpinCountZeroHashesSaltAndPasswordOnce) {
   plain.VerifyPass(u"ab", TEncryptionParameters::Create(), 0, key);
   EXPECT_EQ(ToHex(key.Password), "61006200");
   EXPECT_EQ(key.PrecomputedKey, key.Hash(Hex("0011223361006200")));
-  key.CalcKey({1, 0, 0, 0}, nullptr);
+  key.CalcKey(std::vector<uint8_t>{1, 0, 0, 0}, nullptr);
   EXPECT_EQ(key.Key, key.Hash(TEncryptionKey::Concat(key.PrecomputedKey, std::vector<uint8_t>{1, 0, 0, 0})));
   EXPECT_TRUE(key.IV.empty());
 }

@@ -47,8 +47,17 @@ TEST(PaletteRecord, CompletesShortPalettesFromTheDefault) {
   const TPaletteRecord pOdd(TPaletteRecord::RecordId, odd);
   EXPECT_EQ(pOdd.GetRgbColor(2), TUIColor::FromArgb(0x33, 0x00, 0x00));  // red from the file, the rest of FF0000
 
-  EXPECT_TRUE(TPaletteRecord::Standard().IsStandard());
-  EXPECT_EQ(TPaletteRecord::Standard().GetRgbColor(17), TUIColor::FromArgb(0x99, 0x33, 0x66));
+  // The default palette read from its constants is the default record's.
+  const auto standard = TPaletteRecord::CreateStandard();
+  EXPECT_TRUE(standard->IsStandard());
+  EXPECT_EQ(TPaletteRecord::StandardRgbColor(17), TUIColor::FromArgb(0x99, 0x33, 0x66));
+  for (int32_t i = 0; i < TPaletteRecord::Count(); ++i) {
+    EXPECT_EQ(TPaletteRecord::StandardRgbColor(i), standard->GetRgbColor(i)) << i;
+    EXPECT_EQ(TPaletteRecord::StandardColor(i), standard->GetColor(i)) << i;
+  }
+  for (TUIColor c : {TUIColor::FromArgb(0x99, 0x33, 0x66), TUIColor::FromArgb(0x12, 0x34, 0x56),
+                     TUIColor::FromArgb(0x10, 0x99, 0x33, 0x66), TUIColor::Empty(), TUIColor::FromArgb(0, 0, 1)})
+    EXPECT_EQ(TPaletteRecord::StandardContainsColor(c), standard->ContainsColor(c)) << c.ToArgb();
 }
 
 TEST(PaletteRecord, RejectsBadBodiesAndIndexes) {
@@ -60,16 +69,20 @@ TEST(PaletteRecord, RejectsBadBodiesAndIndexes) {
       EXPECT_EQ(e.ErrorCode(), TXlsErr::ErrExcelInvalid);
     }
   }
-  const TPaletteRecord& p = TPaletteRecord::Standard();
+  const auto p = TPaletteRecord::CreateStandard();
   for (int32_t i : {-1, 56}) {
-    try {
-      p.GetRgbColor(i);
-      ADD_FAILURE() << i;
-    } catch (const EXlrXlsAdapterException& e) {
-      EXPECT_EQ(e.ErrorCode(), TXlsErr::ErrXlsIndexOutBounds);
-      EXPECT_EQ(e.Message(), u"The index \"" + std::u16string(i < 0 ? u"-1" : u"56") +
-                                 u"\" of the property \"Palette Color Index\" is not in the range 0-55");
+    for (bool record : {true, false}) {
+      try {
+        if (record) p->GetRgbColor(i);
+        else TPaletteRecord::StandardRgbColor(i);
+        ADD_FAILURE() << i;
+      } catch (const EXlrXlsAdapterException& e) {
+        EXPECT_EQ(e.ErrorCode(), TXlsErr::ErrXlsIndexOutBounds);
+        EXPECT_EQ(e.Message(), u"The index \"" + std::u16string(i < 0 ? u"-1" : u"56") +
+                                   u"\" of the property \"Palette Color Index\" is not in the range 0-55");
+      }
     }
+    EXPECT_THROW(TPaletteRecord::StandardColor(i), EXlrXlsAdapterException);
   }
   auto copy = TPaletteRecord::CreateStandard();
   copy->SetColor(3, TUIColor::FromArgb(1, 2, 3));
