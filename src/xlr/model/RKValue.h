@@ -30,6 +30,10 @@ inline bool EncodeRK(double x, uint32_t& rk) {
   for (int m : {1, 100}) {
     double y = x * m;
     if (!std::isfinite(y)) return false;
+    // A decimal of two places is seldom exactly a whole number of hundredths as a double
+    // (616.9 * 100 gives 61689.99999999999): the nearest whole number is the candidate,
+    // kept only when it decodes to x.
+    if (m == 100 && std::fabs(y) < 0x1p51) y = (y + (y < 0 ? -0x1p52 : 0x1p52)) - (y < 0 ? -0x1p52 : 0x1p52);
     const uint32_t scaled = m == 100 ? 1u : 0u;
     uint64_t bits;
     std::memcpy(&bits, &y, 8);
