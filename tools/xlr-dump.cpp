@@ -834,7 +834,10 @@ public:
     char* const end = writeEscaped(p, text);
     const size_t length = static_cast<size_t>(end - p);
     if (length <= TextBytes) {
-      std::memcpy(FTexts.get() + (position & (Slots - 1)) * TextBytes, p, length);
+      // Sixteen bytes at a time, as WriteKept copies it back (the last move reads past the
+      // text, within the room asked for).
+      char* const kept = FTexts.get() + (position & (Slots - 1)) * TextBytes;
+      for (size_t i = 0; i < length; i += 16) std::memcpy(kept + i, p + i, 16);
       FKeys[position & (Slots - 1)] = {position + 1, static_cast<uint32_t>(length)};
     }
     return end;
