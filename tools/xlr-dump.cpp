@@ -939,11 +939,13 @@ void dumpRows(TOut& out, const TCellList& cells, int32_t first, int32_t end, TDu
 // smaller, or with too few cores for two, is written in line, and so is one where no
 // thread can be had. This thread writes a run itself when no worker has taken it yet, and
 // one whose worker is held up (the system gave its core away for a while) after
-// stealAfter(), rather than holding up all.
+// stealAfter(), rather than holding up all. Three workers keep up with the writing of
+// the largest sheets; each one more only cost CPU time (its buffers' fresh pages, caches
+// filled again, the other cores interrupted when the memory is given back), not wall time.
 constexpr size_t RunCells = 4096;
 constexpr size_t WorkerCells = 65536;
 constexpr size_t CellsPerWorker = 24576;
-constexpr int MaxWorkers = 7;
+constexpr int MaxWorkers = 3;
 constexpr size_t RunsAhead = 3;  // per worker: the runs taken but not yet written
 
 // 200 microseconds; the environment variable QV_DUMP_STEAL_AFTER_US sets it (the tests set
