@@ -7,19 +7,33 @@
 # Every reader runs once per round, readers alternating, ROUNDS rounds (at least 5); the
 # figures are medians of wall time, CPU time (user + system) and peak memory. xlr-dump
 # frees the workbook before it ends (--free), as a program using the library pays it, and
-# runs a second time with one thread (--threads 1; by default it takes the usable cores).
+# runs a second time with one thread (--threads 1; by default it takes the usable cores),
+# and a third time with one thread pinned to one core (taskset -c PIN), beside the floor
+# pinned to the same core: the ratio of those two is the one-thread figure. Then, per file:
+# the CPU time with threads against one thread's, and the peak memory over the cells the
+# file holds (bytes per cell: the whole process's peak, start-up included).
+# With BASE=<commit>, that commit's xlr-dump is built (same compiler and build type, in
+# BUILD/bench/base-<commit>) and timed against this one in alternating pairs (PAIRS pairs,
+# at least 7): one thread pinned, and with threads; the medians of the pairs' ratios (this
+# build over the base), wall and CPU.
 # Beside the load, the cost of touching fresh memory is printed: on a virtual machine it
 # follows the host, and moves every figure.
 # usage: bench/read-bench.sh [BUILD_DIR]   (default: build)
 # env:   ROUNDS=5  PEERS=1 (0 skips npm xlsx and openpyxl)  SCALING=1 (0 skips 300,000 x 20)
+#        PIN=<cpu> (default: the last one this shell may use)  BASE=<commit>  PAIRS=9  JOBS=8 (build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
 ROUNDS=${ROUNDS:-5}
 PEERS=${PEERS:-1}
 SCALING=${SCALING:-1}
+PIN=${PIN:-$(taskset -cp $$ | sed 's/.*: //; s/.*[,-]//')}
+BASE=${BASE:-}
+PAIRS=${PAIRS:-9}
+JOBS=${JOBS:-8}
 [ "$ROUNDS" -ge 5 ] || { echo "ROUNDS must be at least 5" >&2; exit 2; }
-cmake --build "$BUILD" -j8 --target xlr-dump inflate-only spawn-time >/dev/null
+[ "$PAIRS" -ge 7 ] || { echo "PAIRS must be at least 7" >&2; exit 2; }
+cmake --build "$BUILD" -j"$JOBS" --target xlr-dump inflate-only spawn-time >/dev/null
 OUT="$BUILD/bench"
 mkdir -p "$OUT"
 [ -f "$OUT/big.xlsx" ] || /usr/bin/python3 bench/make_big_xlsx.py "$OUT/big.xlsx"
@@ -34,7 +48,8 @@ XLR="$BUILD/tools/xlr-dump"
 FLOOR="$BUILD/bench/inflate-only"
 
 # A reader: "label|command"; the file goes last.
-readers=("inflate floor|$FLOOR" "xlr-dump|$XLR --free" "xlr-dump 1 thread|$XLR --free --threads 1")
+readers=("inflate floor|$FLOOR" "xlr-dump|$XLR --free" "xlr-dump 1 thread|$XLR --free --threads 1"
+         "inflate floor pinned|taskset -c $PIN $FLOOR" "xlr-dump 1 pinned|taskset -c $PIN $XLR --free --threads 1")
 if [ "$PEERS" = 1 ]; then
   [ -d "$OUT/node_modules/xlsx" ] && readers+=("npm xlsx|env NODE_PATH=$OUT/node_modules node bench/peer_xlsx.js")
   readers+=("openpyxl read-only|/usr/bin/python3 bench/peer_openpyxl.py")
@@ -63,7 +78,29 @@ medians() {
   echo "$w $c $((${m%.*} / 1024))"
 }
 
-echo "machine: $(nproc) cores; load before: $(cut -d' ' -f1-3 /proc/loadavg); fresh memory: $(/usr/bin/python3 bench/fresh_memory.py)"
+# BASE's xlr-dump, built once per commit with this build's compiler and build type.
+BASE_XLR=
+if [ -n "$BASE" ]; then
+  sha=$(git rev-parse --short "$BASE^{commit}")
+  dir="$OUT/base-$sha"
+  if [ ! -x "$dir/build/tools/xlr-dump" ]; then
+    rm -rf "$dir"
+    mkdir -p "$dir/src"
+    git archive "$sha" | tar -x -C "$dir/src"
+    cache() { sed -n "s/^$1:[A-Z]*=//p" "$BUILD/CMakeCache.txt"; }
+    cmake -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE="$(cache CMAKE_BUILD_TYPE)" \
+      -DCMAKE_CXX_COMPILER="$(cache CMAKE_CXX_COMPILER)" -DQV_BUILD_APP=OFF >/dev/null
+    cmake --build "$dir/build" -j"$JOBS" --target xlr-dump >/dev/null
+  fi
+  BASE_XLR="$dir/build/tools/xlr-dump"
+fi
+
+# The cells a file holds: the dump's cell lines.
+cellCount() { "$XLR" --threads 1 "$1" | grep -vc -e '^workbook	' -e '^sheet	' || true; }
+# Median of the ratios of two result files' lines, column col (1 wall, 2 cpu).
+pairedRatio() { paste -d' ' "$1" "$2" | awk -v c="$3" '{print $c / $(c + 3)}' | median; }
+
+echo "machine: $(nproc) cores; load before: $(cut -d' ' -f1-3 /proc/loadavg); fresh memory: $(/usr/bin/python3 bench/fresh_memory.py); pinned runs on cpu $PIN"
 for name in big sst; do
   file="$OUT/$name.xlsx"
   rm -f "$OUT"/res.*
@@ -76,17 +113,44 @@ for name in big sst; do
   echo "$name.xlsx ($(du -h "$file" | cut -f1)), medians of $ROUNDS alternating rounds, load now $(cut -d' ' -f1-3 /proc/loadavg), fresh memory $(/usr/bin/python3 bench/fresh_memory.py)"
   printf "%-20s %8s %8s %8s   %s\n" reader "wall s" "cpu s" "peak MB" "ratios"
   read -r fw fc _ < <(medians "$OUT/res.0")
-  read -r xw xc _ < <(medians "$OUT/res.1")
+  read -r xw xc xm < <(medians "$OUT/res.1")
+  read -r tw tc _ < <(medians "$OUT/res.2")
+  read -r pfw pfc _ < <(medians "$OUT/res.3")
   for i in "${!readers[@]}"; do
     read -r w c m < <(medians "$OUT/res.$i")
     label=${readers[$i]%%|*}
     case $label in
-      "inflate floor") ratio="" ;;
+      "inflate floor"*) ratio="" ;;
+      "xlr-dump 1 pinned") ratio=$(awk "BEGIN{printf \"%.2fx pinned floor wall, %.2fx pinned floor cpu\", $w/$pfw, $c/$pfc}") ;;
       xlr-dump*) ratio=$(awk "BEGIN{printf \"%.2fx floor wall, %.2fx floor cpu\", $w/$fw, $c/$fc}") ;;
       *) ratio=$(awk "BEGIN{printf \"xlr-dump is %.1fx faster (wall), %.1fx less cpu\", $w/$xw, $c/$xc}") ;;
     esac
     printf "%-20s %8s %8s %8s   %s\n" "$label" "$w" "$c" "$m" "$ratio"
   done
+  cells=$(cellCount "$file")
+  awk "BEGIN{printf \"threads against one thread: cpu %.2fx, wall %.2fx\\n\", $xc/$tc, $xw/$tw}"
+  peak=$(awk '{print $3}' "$OUT/res.1" | median)
+  awk "BEGIN{printf \"memory: peak %.1f MB for %d cells, %.1f bytes per cell (with threads)\\n\", $peak/1024, $cells, $peak*1024/$cells}"
+  if [ -n "$BASE_XLR" ]; then
+    rm -f "$OUT"/pair.*
+    for ((pair = 0; pair < PAIRS; ++pair)); do
+      run_once "taskset -c $PIN $XLR --free --threads 1" "$file" "$OUT/pair.new1"
+      run_once "taskset -c $PIN $BASE_XLR --free --threads 1" "$file" "$OUT/pair.base1"
+      run_once "$XLR --free" "$file" "$OUT/pair.new"
+      run_once "$BASE_XLR --free" "$file" "$OUT/pair.base"
+    done
+    read -r bw bc bm < <(medians "$OUT/pair.base1")
+    read -r nw nc nm < <(medians "$OUT/pair.new1")
+    printf "against %s, medians of %d alternating pairs, load now %s\n" "$BASE" "$PAIRS" "$(cut -d' ' -f1-3 /proc/loadavg)"
+    printf "  1 thread pinned: wall %.2fx, cpu %.2fx  (base %s s / %s s cpu / %s MB, this %s s / %s s cpu / %s MB)\n" \
+      "$(pairedRatio "$OUT/pair.new1" "$OUT/pair.base1" 1)" "$(pairedRatio "$OUT/pair.new1" "$OUT/pair.base1" 2)" \
+      "$bw" "$bc" "$bm" "$nw" "$nc" "$nm"
+    read -r bw bc bm < <(medians "$OUT/pair.base")
+    read -r nw nc nm < <(medians "$OUT/pair.new")
+    printf "  threads:         wall %.2fx, cpu %.2fx  (base %s s / %s s cpu / %s MB, this %s s / %s s cpu / %s MB)\n" \
+      "$(pairedRatio "$OUT/pair.new" "$OUT/pair.base" 1)" "$(pairedRatio "$OUT/pair.new" "$OUT/pair.base" 2)" \
+      "$bw" "$bc" "$bm" "$nw" "$nc" "$nm"
+  fi
 done
 
 if [ "$SCALING" = 1 ]; then

@@ -569,7 +569,7 @@ char* writeShortDecimal(char* p, double d) {
 }
 
 // Any double as std::to_chars writes it; needs room for 32 bytes.
-char* writeNumber(char* p, double d) {
+char* writeAnyNumber(char* p, double d) {
   // The general conversion is slow, and a column often repeats one value (a timestamp, a
   // constant): the last one it made on this thread is kept, and looked at first.
   thread_local uint64_t lastBits = 0;
@@ -584,8 +584,6 @@ char* writeNumber(char* p, double d) {
   std::memcpy(p, lastText, lastLength);
   return p + lastLength;
 }
-
-void putNumber(TOut& out, double d) { out.Done(writeNumber(out.Room(32), d)); }
 
 // The four decimal digits of v < 10^4 (leading zeros included) as the bytes of a number,
 // the first lowest: made in registers, stored with one move.
@@ -642,19 +640,38 @@ char* writeWhole(char* p, int32_t v) {
     const int length = static_cast<int>(end - p);
     int significant = length;
     while (p[significant - 1] == '0') --significant;
-    if (significant + (significant > 1 ? 1 : 0) + 4 < length) return writeNumber(start, static_cast<double>(v));
+    if (significant + (significant > 1 ? 1 : 0) + 4 < length) return writeAnyNumber(start, static_cast<double>(v));
   }
   return end;
 }
+
+// Any double as writeAnyNumber writes it. Whole numbers (dates, counts, codes) are the most
+// usual and go the short way; negative zero is written "-0", as std::to_chars writes it.
+char* writeNumber(char* p, double d) {
+  if (d >= -2147483648.0 && d < 2147483648.0) {
+    const int32_t v = static_cast<int32_t>(d);
+    if (v == d && (v != 0 || !std::signbit(d))) return writeWhole(p, v);
+  }
+  return writeAnyNumber(p, d);
+}
+
+void putNumber(TOut& out, double d) { out.Done(writeNumber(out.Room(32), d)); }
 
 // The number of an RK value; needs room for 32 bytes. Most are whole numbers of 30 bits,
 // many of them in hundredths: their shortest text is their decimal digits, the point put
 // in and trailing zeros dropped (a decimal of at most 15 significant digits is the only
 // one of its length that reads back as its double), and never scientific with a fraction
-// left.
+// left. Such numbers come in the double form too (those of up to 21 bits): they go the
+// same way.
 char* writeRK(char* p, uint32_t rk) {
-  if ((rk & 2) == 0) return writeNumber(p, DecodeRK(rk));
-  const int32_t n = static_cast<int32_t>(rk) >> 2;
+  int32_t n;
+  if ((rk & 2) != 0) {
+    n = static_cast<int32_t>(rk) >> 2;
+  } else {
+    const double d = DecodeRK(rk & ~1u);
+    n = d >= -536870912.0 && d < 536870912.0 ? static_cast<int32_t>(d) : 0;
+    if (n != d || (d == 0 && std::signbit(d))) return writeNumber(p, DecodeRK(rk));
+  }
   if ((rk & 1) == 0) return writeWhole(p, n);
   const uint32_t a = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
   const uint32_t whole = a / 100, cents = a - whole * 100;
@@ -819,7 +836,10 @@ public:
     char* const end = writeEscaped(p, text);
     const size_t length = static_cast<size_t>(end - p);
     if (length <= TextBytes) {
-      std::memcpy(FTexts.get() + (position & (Slots - 1)) * TextBytes, p, length);
+      // Sixteen bytes at a time, as WriteKept copies it back (the last move reads past the
+      // text, within the room asked for).
+      char* const kept = FTexts.get() + (position & (Slots - 1)) * TextBytes;
+      for (size_t i = 0; i < length; i += 16) std::memcpy(kept + i, p + i, 16);
       FKeys[position & (Slots - 1)] = {position + 1, static_cast<uint32_t>(length)};
     }
     return end;
@@ -921,11 +941,13 @@ void dumpRows(TOut& out, const TCellList& cells, int32_t first, int32_t end, TDu
 // smaller, or with too few cores for two, is written in line, and so is one where no
 // thread can be had. This thread writes a run itself when no worker has taken it yet, and
 // one whose worker is held up (the system gave its core away for a while) after
-// stealAfter(), rather than holding up all.
+// stealAfter(), rather than holding up all. Three workers keep up with the writing of
+// the largest sheets; each one more only cost CPU time (its buffers' fresh pages, caches
+// filled again, the other cores interrupted when the memory is given back), not wall time.
 constexpr size_t RunCells = 4096;
 constexpr size_t WorkerCells = 65536;
 constexpr size_t CellsPerWorker = 24576;
-constexpr int MaxWorkers = 7;
+constexpr int MaxWorkers = 3;
 constexpr size_t RunsAhead = 3;  // per worker: the runs taken but not yet written
 
 // 200 microseconds; the environment variable QV_DUMP_STEAL_AFTER_US sets it (the tests set

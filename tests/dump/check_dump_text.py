@@ -256,6 +256,36 @@ def check_formula_texts(xlr_dump, out_dir, passed):
         print("FAILED: formula texts: exit %d, %d lines for %d expected; first differences: %r"
               % (run.returncode, len(got), len(expected), bad))
         return 1
+    return check_package_numbers(xlr_dump, out_dir, passed + len(expected))
+
+
+def check_package_numbers(xlr_dump, out_dir, passed):
+    """Numbers as a package writes them (decimal text), each kept as the reader sees fit (a
+    whole number or hundredths inline, else a double) and written as its shortest text:
+    whole numbers of every size, hundredths that are no whole number of hundredths as
+    doubles (616.9 * 100 is 61689.99999999999), and numbers near them that are not
+    hundredths."""
+    import openpyxl
+    numbers = [45241, 1048575, 1048576, 2097151, 2097152, 536870911, 536870912, -536870912, -536870913,
+               879089123, 2147483647, 2147483648, -2147483648, -2147483649, 100000000, 120000000000,
+               123456789012, 1e15, 1e16, 616.9, -616.9, 0.07, 0.29, -0.29, 497.72, 1.15, 5.1, 999999.99,
+               -5368709.12, 5368709.11, 0.443, 616.95, -999.9499999999999, 616.9000000000001, 0.3, 1e-7]
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Numeri"
+    expected = []
+    for c, v in enumerate(numbers):
+        ws.cell(row=1, column=c + 1, value=v)
+        expected.append("%s1\tn\t%s" % (column(c), shortest(float(v))))
+    path = os.path.join(out_dir, "dump-numbers.xlsx")
+    wb.save(path)
+    run = subprocess.run([xlr_dump, path], capture_output=True, timeout=60)
+    got = [l for l in run.stdout.decode("utf-8").split("\n")[2:] if l]
+    if run.returncode != 0 or got != expected:
+        bad = [(e, g) for e, g in zip(expected, got) if e != g][:5]
+        print("FAILED: package numbers: exit %d, %d lines for %d expected; first differences: %r"
+              % (run.returncode, len(got), len(expected), bad))
+        return 1
     print("%d passed, 0 failed" % (passed + len(expected)))
     return 0
 

@@ -66,12 +66,19 @@ public:
     return std::make_unique<TBatch>();
   }
   // Hands a batch over, waiting while depth batches wait. Throws TStopped once stopped.
+  // A maker that finds the queue full waits until half of it is taken: a maker faster
+  // than the taker is then woken once for every few batches, not for each one (every
+  // wake-up costs both threads time in the kernel).
   void Put(std::unique_ptr<TBatch> batch) {
     std::unique_lock<std::mutex> lock(FMutex);
-    FChanged.wait(lock, [&] { return FStopped || FQueue.size() < FDepth; });
+    if (!FStopped && FQueue.size() >= FDepth) {
+      FMakerWaits = true;
+      FChanged.wait(lock, [&] { return FStopped || FQueue.size() <= FDepth / 2; });
+      FMakerWaits = false;
+    }
     if (FStopped) throw TStopped();
     FQueue.push_back(std::move(batch));
-    FChanged.notify_all();
+    if (FTakerWaits) FChanged.notify_all();
   }
 
   // Taking side: the next batch (waiting for it); null once the maker has ended with all
@@ -80,14 +87,18 @@ public:
   std::unique_ptr<TBatch> Take() {
     if (!FStarted) throw std::logic_error("THandOff::Take before Start");
     std::unique_lock<std::mutex> lock(FMutex);
-    FChanged.wait(lock, [&] { return !FQueue.empty() || FDone; });
+    if (FQueue.empty() && !FDone) {
+      FTakerWaits = true;
+      FChanged.wait(lock, [&] { return !FQueue.empty() || FDone; });
+      FTakerWaits = false;
+    }
     if (FQueue.empty()) {
       if (FError) std::rethrow_exception(FError);
       return nullptr;
     }
     std::unique_ptr<TBatch> batch = std::move(FQueue.front());
     FQueue.pop_front();
-    FChanged.notify_all();
+    if (FMakerWaits && FQueue.size() <= FDepth / 2) FChanged.notify_all();
     return batch;
   }
   // A taken batch, to be filled again (cleared by the caller).
@@ -115,6 +126,8 @@ private:
   std::exception_ptr FError;
   bool FStopped = false;
   bool FDone = false;
+  bool FMakerWaits = false;  // in Put, for room
+  bool FTakerWaits = false;  // in Take, for a batch
   bool FStarted = false;  // the owner's own: set by Start, read by Take
   std::thread FMaker;
 };

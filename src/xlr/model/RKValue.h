@@ -25,33 +25,37 @@ inline double DecodeRK(uint32_t rk) {
 // Encodes x as RK when the encoding gives back exactly x; false otherwise
 // (the value is then kept as a NUMBER record).
 inline bool EncodeRK(double x, uint32_t& rk) {
-  if (!std::isfinite(x) || std::fabs(x) > 1e300) return false;
+  if (!(std::fabs(x) <= 1e300)) return false;  // infinities and NaN too
   if (x == 0) x = 0;  // negative zero
-  for (int m : {1, 100}) {
-    double y = x * m;
-    if (!std::isfinite(y)) return false;
-    const uint32_t scaled = m == 100 ? 1u : 0u;
+  // The forms of y (x, or x times 100 when scaled): the top 30 bits of its double, or a
+  // whole number in the 30-bit range. Unscaled, either gives x back exactly; scaled, only a
+  // candidate that decodes to x itself is an encoding.
+  const auto encode = [&](double y, uint32_t scaled) {
     uint64_t bits;
     std::memcpy(&bits, &y, 8);
-    // Only a candidate that decodes to x itself is an encoding: scaling by 100
-    // can round, and such a value must stay a full double.
-    if ((bits & 0xFFFFFFFFu) == 0 && ((bits >> 32) & 3) == 0) {
-      uint32_t c = static_cast<uint32_t>(bits >> 32) + scaled;
-      if (DecodeRK(c) == x) {
+    if ((bits & 0x3FFFFFFFFull) == 0) {
+      const uint32_t c = static_cast<uint32_t>(bits >> 32) + scaled;
+      if (scaled == 0 || DecodeRK(c) == x) {
         rk = c;
         return true;
       }
     }
-    // A whole number in the 30-bit range (in range, truncation gives y back exactly then).
-    if (y >= -536870912.0 && y <= 536870911.0 && y == static_cast<double>(static_cast<int32_t>(y))) {
-      uint32_t c = static_cast<uint32_t>(static_cast<int32_t>(y) * 4) + 2 + scaled;
-      if (DecodeRK(c) == x) {
+    if (y >= -536870912.0 && y < 536870912.0) {
+      const int32_t n = static_cast<int32_t>(y);
+      const uint32_t c = static_cast<uint32_t>(n) * 4 + 2 + scaled;
+      if (n == y && (scaled == 0 || DecodeRK(c) == x)) {
         rk = c;
         return true;
       }
     }
-  }
-  return false;
+    return false;
+  };
+  if (encode(x, 0)) return true;
+  // A decimal of two places is seldom exactly a whole number of hundredths as a double
+  // (0.07 * 100 gives 7.000000000000001): the nearest whole number is the candidate.
+  double y = x * 100;
+  if (std::fabs(y) < 0x1p51) y = (y + (y < 0 ? -0x1p52 : 0x1p52)) - (y < 0 ? -0x1p52 : 0x1p52);
+  return encode(y, 1);
 }
 
 }  // namespace xlr

@@ -92,7 +92,12 @@ private:
 
   void ReadRow();
   // Column, format and type of a cell from its r, s and t.
-  void CellPlace(std::u16string_view r, std::u16string_view s, std::u16string_view t, int32_t& col, int32_t& xf,
+  // Inlined into both cell paths: called for every cell, the call itself weighed (its
+  // three views passed through memory) as much as the work.
+#if defined(__GNUC__)
+  __attribute__((always_inline))
+#endif
+  inline void CellPlace(std::u16string_view r, std::u16string_view s, std::u16string_view t, int32_t& col, int32_t& xf,
                  TCellType& type);
   void GetCell(int32_t row);
   void AddFastCell(int32_t row, const TXmlCell& cell);

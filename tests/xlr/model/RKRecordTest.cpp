@@ -25,7 +25,10 @@ TEST(RKRecordTest, EncodeKeepsOnlyExactRoundTrips) {
                  Case{123456789.0, true, 0x1D6F3456}, Case{-1.0, true, 0xBFF00000}, Case{-0.0, true, 0},
                  Case{536870911.0 * 4, false, 0}, Case{3.14159, false, 0},
                  // scaled by 100 it rounds to a whole number that decodes as -999.95
-                 Case{-999.9499999999999, false, 0}, Case{inf, false, 0}, Case{std::nan(""), false, 0},
+                 Case{-999.9499999999999, false, 0},
+                 // hundredths whose double times 100 is no whole number, yet decodes exactly
+                 Case{616.9, true, 0x40EE1F41}, Case{-616.9, true, 0xC0EE1F41}, Case{0.07, true, 0x401C0001},
+                 Case{5368709.11, true, 0x7FFFFFFF}, Case{616.95, true, 0x40EE1FE1}, Case{0.443, false, 0}, Case{inf, false, 0}, Case{std::nan(""), false, 0},
                  Case{1e301, false, 0}}) {
     uint32_t rk = 0;
     ASSERT_EQ(TRKRecord::EncodeRK(c.value, rk), c.ok) << c.value;
