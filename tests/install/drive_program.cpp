@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -122,7 +123,10 @@ class TDriver : public QObject {
           // The dialog takes the answer once it has read its folder, some ticks later.
           if (!AnsweredDialog) Say(QStringLiteral("saving as ") + file);
           AnsweredDialog = true;
+          // selectFile leaves the name field alone while it has the focus, as it has once the
+          // dialog is active: the name goes into the field itself.
           dialog->selectFile(file);
+          if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(file);
           static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, through the public slot
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
           Say(QStringLiteral("message: ") + box->text().replace(u'\n', u' '));
