@@ -468,7 +468,7 @@ TEST(XlsRecordLoader, WholeSheetsFollowedByDamageAreRead) {
   // The stream small (kept in the mini stream) and large (in regular sectors, where the
   // records are read in place).
   for (const auto& [version, padding] : {std::pair<uint16_t, size_t>{0x0600, 0}, {0x0600, 6000}, {0x0500, 0}, {0x0500, 6000}}) {
-    const auto sheet = [&](double v) {
+    const auto sheet = [version = version, padding = padding](double v) {
       TBiffBuilder s;
       s.Bof(0x10, version).Number(0, 0, v);
       if (padding > 0) s.Rec(0x0A00, TBytes(padding, 0));
