@@ -172,12 +172,15 @@ void ForkReplacement(int) {
 // in the child gOther is free (prepare waited for it) and gHeld is the child's own thread's,
 // so the child can fork while it still holds it, and let it go. Exits 0 when all went so.
 [[noreturn]] void ForkWhileThisAndAnotherThreadHold() {
-  std::atomic<bool> held{false};
+  std::atomic<bool> held{false}, forked{false};
   std::thread other([&] {
     gOther.lock();
     held = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the fork waits for it
     gOther.unlock();
+    // Still running when the fork copies the process: ThreadSanitizer reports a thread that
+    // had ended unjoined by then as leaked when the child exits.
+    while (!forked) std::this_thread::yield();
   });
   while (!held) std::this_thread::yield();
   gHeld.lock();
@@ -194,6 +197,7 @@ void ForkReplacement(int) {
     gHeld.unlock();
     _exit(grandchild > 0 && ExitedWell(grandchild) && UseTheReadersLocks() ? 0 : 1);
   }
+  forked = true;
   gHeld.unlock();
   other.join();
   _exit(child > 0 && ExitedWell(child) ? 0 : 1);
