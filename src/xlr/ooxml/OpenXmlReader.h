@@ -99,6 +99,10 @@ public:
   // The sheet-data fast path (see TXmlReader::TryReadCell): in place of NextTag, reads a
   // whole cell in its usual form; false, with nothing moved, for any other next node.
   bool TryReadCell(TXmlCell& cell) { return FReader && !FEof && FReader->TryReadCell(cell); }
+  // The same for a caller that reads cells itself (see TXmlReader::FastRun): the text
+  // after the current node, or null when there is none to read.
+  const char16_t* FastRun() const { return FReader && !FEof ? FReader->FastRun() : nullptr; }
+  void LandAfterFastElements(const char16_t* p, char16_t name) { FReader->LandAfterFastElements(p, name); }
   // The shared-string fast path (see TXmlReader::TryReadTextChild): at an element whose
   // content is just a child with plain text, that text; the cursor then stands on the
   // element's end tag.

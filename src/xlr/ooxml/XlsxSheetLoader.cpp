@@ -512,7 +512,11 @@ void TXlsxCellReader::ReadRow() {
   // read whole; cells in their usual form go by the reader's fast path, the rest node by
   // node.
   for (;;) {
-    while (c.TryReadCell(FFastCell)) AddFastCell(row, FFastCell);
+    for (;;) {
+      if (ReadPlainCells(row)) continue;
+      if (!c.TryReadCell(FFastCell)) break;
+      AddFastCell(row, FFastCell);
+    }
     c.NextTag();
     for (;;) {
       if (c.Eof()) ThrowInvalid();
@@ -564,6 +568,130 @@ inline void TXlsxCellReader::CellPlace(std::u16string_view r, std::u16string_vie
   xf = s.empty() ? 0 : XlsxInt32(s);
   if (xf < 0 || xf > 0xFFFF) xf = 0;  // a slot keeps 16 bits: never wrap into another format
   type = CellTypeOf(t);
+}
+
+namespace {
+constexpr double PlainPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+
+inline bool IsDigit(char16_t c) { return static_cast<uint32_t>(c - u'0') <= 9; }
+inline bool IsUpper(char16_t c) { return static_cast<uint32_t>(c - u'A') <= 25; }
+}  // namespace
+
+// The cells most sheets are made of, read straight from the decoded text and filed as
+// they are read: <c r="AB12" s="3" t="s"><v>value</v></c> (r, s and t each at most once,
+// in any order, t "s" or "n"), a number or a shared string's index as the value, or the
+// same cell empty, <c .../>. Each is filed as AddFastCell files it: the column of one or
+// two letters, the format of up to nine digits, the number as TryParseInvariantDouble's
+// plain decimals read it (at most 18 digits, no exponent), the index as StringIndex
+// reads it. Anything else is left, whole, to the reader's own fast path or node by node.
+bool TXlsxCellReader::ReadPlainCells(int32_t row) {
+  const char16_t* p = FCursor.FastRun();
+  if (!p) return false;
+  const char16_t* done = nullptr;  // past the last cell read
+  try {
+    for (;;) {
+      // Text before a tag is passed over, as the reader passes it.
+      const char16_t* q = p;
+      if (*q != u'<') {
+        while (*q != u'<' && *q != 0) ++q;
+      }
+      if (q[0] != u'<' || q[1] != u'c') break;
+      q += 2;
+      int32_t col = -1, xf = 0;
+      bool sharedString = false, hasS = false, hasT = false;
+      bool plain = true;
+      while (*q == u' ') {
+        // Each character is looked at only once those before it matched: the 0 that ends
+        // the run matches none.
+        const char16_t name = q[1];
+        if ((name != u'r' && name != u's' && name != u't') || q[2] != u'=' || q[3] != u'"') {
+          plain = false;
+          break;
+        }
+        q += 4;
+        if (name == u'r' && col < 0) {
+          if (!IsUpper(q[0])) { plain = false; break; }
+          if (IsDigit(q[1])) {
+            col = q[0] - u'A';
+            q += 1;
+          } else if (IsUpper(q[1]) && IsDigit(q[2])) {
+            col = (q[0] - u'A' + 1) * 26 + (q[1] - u'A');
+            q += 2;
+          } else {
+            plain = false;
+            break;
+          }
+          while (IsDigit(*q)) ++q;
+        } else if (name == u's' && !hasS) {
+          hasS = true;
+          const char16_t* const first = q;
+          while (IsDigit(*q) && q - first < 9) xf = xf * 10 + (*q++ - u'0');
+          if (q == first) { plain = false; break; }
+          if (xf > 0xFFFF) xf = 0;  // as CellPlace keeps it
+        } else if (name == u't' && !hasT) {
+          hasT = true;
+          if ((q[0] != u's' && q[0] != u'n')) { plain = false; break; }
+          sharedString = q[0] == u's';
+          ++q;
+        } else {
+          plain = false;
+          break;
+        }
+        if (*q != u'"') { plain = false; break; }
+        ++q;
+      }
+      if (!plain || col < 0) break;
+      if (q[0] == u'/' && q[1] == u'>') {
+        FPrevCol = col;
+        done = p = q + 2;
+        FCells.AddBlank(row, col, xf);
+        continue;
+      }
+      if (q[0] != u'>' || q[1] != u'<' || q[2] != u'v' || q[3] != u'>') break;
+      q += 4;
+      if (sharedString) {
+        const char16_t* const first = q;
+        int64_t index = 0;
+        while (IsDigit(*q) && q - first < 9) index = index * 10 + (*q++ - u'0');
+        if (q == first || q[0] != u'<' || q[1] != u'/' || q[2] != u'v' || q[3] != u'>' || q[4] != u'<' ||
+            q[5] != u'/' || q[6] != u'c' || q[7] != u'>')
+          break;
+        FPrevCol = col;
+        done = p = q + 8;
+        FCells.AddSharedString(FSST, index, row, col, xf);
+        continue;
+      }
+      const bool negative = *q == u'-';
+      if (negative) ++q;
+      uint64_t mantissa = 0;
+      const char16_t* const whole = q;
+      while (IsDigit(*q) && q - whole < 19) mantissa = mantissa * 10 + static_cast<uint64_t>(*q++ - u'0');
+      ptrdiff_t digits = q - whole, fraction = 0;
+      if (*q == u'.') {
+        const char16_t* const first = ++q;
+        while (IsDigit(*q) && q - first < 19) mantissa = mantissa * 10 + static_cast<uint64_t>(*q++ - u'0');
+        fraction = q - first;
+        digits += fraction;
+      }
+      if (digits == 0 || digits > 18 || mantissa > (uint64_t(1) << 53) || q[0] != u'<' || q[1] != u'/' ||
+          q[2] != u'v' || q[3] != u'>' || q[4] != u'<' || q[5] != u'/' || q[6] != u'c' || q[7] != u'>')
+        break;
+      double v = static_cast<double>(mantissa);
+      if (fraction > 0) v /= PlainPow10[fraction];
+      FPrevCol = col;
+      done = p = q + 8;
+      AddNumber(row, col, xf, negative ? -v : v);
+    }
+  } catch (...) {
+    // The cell that failed has been read: the reader stands after it, as after the
+    // reader's own fast path.
+    FCursor.LandAfterFastElements(done, u'c');
+    throw;
+  }
+  if (!done) return false;
+  FCursor.LandAfterFastElements(done, u'c');
+  return true;
 }
 
 void TXlsxCellReader::AddFastCell(int32_t row, const TXmlCell& cell) {

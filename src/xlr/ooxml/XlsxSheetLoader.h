@@ -100,6 +100,9 @@ private:
   inline void CellPlace(std::u16string_view r, std::u16string_view s, std::u16string_view t, int32_t& col, int32_t& xf,
                  TCellType& type);
   void GetCell(int32_t row);
+  // Cells in their plainest form, each read and filed in one pass: false when the next
+  // node is not one.
+  bool ReadPlainCells(int32_t row);
   void AddFastCell(int32_t row, const TXmlCell& cell);
   void GetSimpleCell(int32_t row, int32_t col, int32_t xf, TCellType type, bool hasValue, std::u16string_view value);
   void GetFormula(int32_t row, int32_t col);

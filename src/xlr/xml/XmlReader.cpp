@@ -597,17 +597,22 @@ bool TXmlReader::TryReadCell(TXmlCell& cell) {
     if (p[1] != u'/' || p[2] != u'c' || p[3] != u'>') return false;
     p += 4;
   }
-  r.SetCur(p);
+  LandAfterFastElements(p, u'c');
+  return true;
+}
+
+void TXmlReader::LandAfterFastElements(const char16_t* p, char16_t name) {
+  FReader->SetCur(p);
   ClearAttributes();
   FEndTag = true;
   FIsEmpty = false;
-  if (FTagName.size() != 1 || FTagName[0] != u'c') FTagName.assign(1, u'c');
+  if (FTagName.size() != 1 || FTagName[0] != name) FTagName.assign(1, name);
   FHasPrefix = false;
   FRawNamespace.clear();
-  // The levels as reading the start and the end tag leave them; the cell declares nothing.
+  // The levels as reading the start and the end tag leave them; the elements declare
+  // nothing.
   FNamespaceStack->IncLevel();
   FNamespaceStack->DecLevel();
-  return true;
 }
 
 bool TXmlReader::TryReadTextChild(char16_t child, std::u16string_view& text) {

@@ -98,6 +98,15 @@ public:
   // text, and the reader stands on the element's end tag, as if read node by node. False,
   // with nothing moved, for anything else.
   bool TryReadTextChild(char16_t child, std::u16string_view& text);
+  // For a caller that reads a run of elements in their usual form itself (the sheet's
+  // cells, each read and filed in one pass): the decoded text after the current node,
+  // which must have been read whole. It ends with a 0 at the end of the block, and
+  // TXmlStreamReader::ScanPadding more characters may be read past that 0.
+  const char16_t* FastRun() const { return FReader->Cur(); }
+  // Then, with p just past the end tag of the last of the whole elements named name read
+  // from FastRun() on (unprefixed, without attributes that declare a namespace): that end
+  // tag becomes the current node, as if they had been read node by node.
+  void LandAfterFastElements(const char16_t* p, char16_t name);
   // Texts such a fast path gives are views of the decoded block: f is called before the
   // block is refilled.
   void SetBeforeFill(std::function<void()> f) { FReader->SetBeforeFill(std::move(f)); }

@@ -102,6 +102,99 @@ TEST(XlsxSheet, CellsOfEveryType) {
   }
 }
 
+TEST(XlsxSheet, CellsReadInOnePassReadAsNodeByNode) {
+  // Plain cells are read and filed in one pass, the rest by the reader's fast path or node
+  // by node; spellings on either side of that line read alike. Each row is listed as
+  // "column:format:value" for every cell it holds; the value of a cell the one pass
+  // leaves is what the other paths make of it.
+  struct Case {
+    std::string cells;
+    std::string expected;
+  };
+  const std::string si = "<si><t>zero</t></si><si><t>one</t></si>";
+  const Case cases[] = {
+      // numbers: at most 18 digits up to 2^53 in one pass, the rest by the general reading
+      {"<c r=\"A1\"><v>0</v></c><c r=\"B1\"><v>-0</v></c><c r=\"C1\"><v>007</v></c>",
+       "0:0:n:0 1:0:n:0 2:0:n:7"},
+      {"<c r=\"A1\"><v>.5</v></c><c r=\"B1\"><v>5.</v></c><c r=\"C1\"><v>-.25</v></c>",
+       "0:0:n:0.5 1:0:n:5 2:0:n:-0.25"},
+      {"<c r=\"A1\"><v>9007199254740992</v></c><c r=\"B1\"><v>9007199254740993</v></c>"
+       "<c r=\"C1\"><v>123456789012345678</v></c><c r=\"D1\"><v>1234567890123456789</v></c>",
+       "0:0:n:9007199254740992 1:0:n:9007199254740992 2:0:n:1.2345678901234568e+17 3:0:n:1.2345678901234568e+18"},
+      {"<c r=\"A1\"><v>0.000000000000000001</v></c><c r=\"B1\"><v>0.1234567890123456789</v></c>",
+       "0:0:n:1.0000000000000001e-18 1:0:n:0.12345678901234568"},
+      {"<c r=\"A1\"><v>1e5</v></c><c r=\"B1\"><v>+5</v></c><c r=\"C1\"><v> 5 </v></c><c r=\"D1\"><v>1,500</v></c>",
+       "0:0:n:100000 1:0:n:5 2:0:n:5 3:0:n:1500"},
+      {"<c r=\"A1\"><v>-</v></c>", "!'-' is not a valid floating point value"},
+      {"<c r=\"A1\"><v>.</v></c>", "!'.' is not a valid floating point value"},
+      {"<c r=\"A1\"><v>1-</v></c>", "!'1-' is not a valid floating point value"},
+      // shared strings: an index of up to nine digits in one pass
+      {"<c r=\"A1\" t=\"s\"><v>1</v></c><c r=\"B1\" t=\"s\"><v>000000001</v></c>"
+       "<c r=\"C1\" t=\"s\"><v>0000000000</v></c><c r=\"D1\" t=\"s\"><v> 1</v></c>",
+       "0:0:s:one 1:0:s:one 2:0:s:zero 3:0:s:one"},
+      {"<c r=\"A1\" t=\"s\"><v>2</v></c>", "!Error reading Excel records. File invalid"},
+      {"<c r=\"A1\" t=\"s\"><v>-1</v></c>", "!Error reading Excel records. File invalid"},
+      // attributes in any order, the first of equal ones counting; formats past 16 bits are 0
+      {"<c t=\"s\" s=\"4\" r=\"B1\"><v>0</v></c><c s=\"3\" r=\"C1\" r=\"E1\" s=\"9\"><v>1</v></c>",
+       "1:4:s:zero 2:3:n:1"},
+      {"<c r=\"A1\" s=\"65535\"><v>1</v></c><c r=\"B1\" s=\"65536\"><v>1</v></c>"
+       "<c r=\"C1\" s=\"000000007\"><v>1</v></c><c r=\"D1\" s=\"0000000007\"><v>1</v></c>",
+       "0:65535:n:1 1:0:n:1 2:7:n:1 3:7:n:1"},
+      {"<c r=\"A1\" t=\"n\"><v>2</v></c><c r=\"B1\" t=\"s\" s=\"2\"/><c r=\"C1\" s=\"5\" /><c r=\"D1\"></c>",
+       "0:0:n:2 1:2: 2:5: 3:0:"},
+      // columns of one and two letters in one pass, others (a missing r, small letters) as ever
+      {"<c r=\"Z1\"><v>1</v></c><c r=\"AA1\"><v>2</v></c><c r=\"ZZ1\"><v>3</v></c><c r=\"AAA1\"><v>4</v></c>"
+       "<c><v>5</v></c><c r=\"b1\"><v>6</v></c>",
+       "1:0:n:6 25:0:n:1 26:0:n:2 701:0:n:3 702:0:n:4 703:0:n:5"},
+      {"<c r=\"A1x\"><v>1</v></c><c r=\"B\"><v>2</v></c><c r=\"C1\" cm=\"1\"><v>3</v></c>",
+       "0:0:n:1 1:0:n:2 2:0:n:3"},
+      // text between cells, and values the general reading decodes
+      {"\n  <c r=\"A1\"><v>1</v></c>\n  <c r=\"B1\"><v>2</v></c>x<c r=\"C1\"><v>&#51;</v></c>"
+       "<c r=\"D1\"><v>4</v> </c><c r=\"E1\" ><v>5</v></c><c r=\"F1\"><v>6</v></c>",
+       "0:0:n:1 1:0:n:2 2:0:n:3 3:0:n:4 4:0:n:5 5:0:n:6"},
+  };
+  for (const Case& c : cases) {
+    std::string got;
+    try {
+      auto f = LoadRows("<row r=\"1\">" + c.cells + "</row>", "", si);
+      for (int32_t col = 0; col < 800; ++col) {
+        int32_t xf = -1;
+        const TCellValue v = f->Value(0, 0, col, &xf);
+        if (xf < 0 && v.IsEmpty()) continue;
+        got += (got.empty() ? "" : " ") + std::to_string(col) + ":" + std::to_string(xf) + ":" + Describe(v);
+      }
+    } catch (const std::exception& e) {
+      got = std::string("!") + e.what();
+    }
+    EXPECT_EQ(got, c.expected) << c.cells;
+  }
+  // Many blocks of cells of every length, each block's last cell cut by its end.
+  std::string rows;
+  const auto number = [](int i) { return std::to_string(i * 7919 % 100003) + (i % 3 ? "." + std::to_string(i % 97) : ""); };
+  for (int r = 0; r < 300; ++r) {
+    rows += "<row r=\"" + std::to_string(r + 1) + "\">";
+    for (int c = 0; c < 40; ++c) {
+      const int i = r * 40 + c;
+      rows += "<c r=\"" + Utf16ToUtf8(TCellAddress::EncodeColumn(c + 1)) + std::to_string(r + 1) + "\"" +
+              (i % 5 ? "" : " s=\"" + std::to_string(i % 9) + "\"") +
+              (i % 4 ? "><v>" + number(i) + "</v></c>" : " t=\"s\"><v>" + std::to_string(i % 2) + "</v></c>");
+    }
+    rows += "</row>";
+  }
+  auto f = LoadRows(rows, "", si);
+  int wrong = 0;
+  for (int r = 0; r < 300; ++r)
+    for (int c = 0; c < 40; ++c) {
+      const int i = r * 40 + c;
+      int32_t xf = -1;
+      const std::string value = Describe(f->Value(0, r, c, &xf));
+      const std::string expected = i % 4 ? Describe(TCellValue(std::stod(number(i)))) : (i % 2 ? "s:one" : "s:zero");
+      if ((value != expected || xf != (i % 5 ? 0 : i % 9)) && ++wrong < 5)
+        ADD_FAILURE() << r << " " << c << ": " << value << " " << xf;
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(XlsxSheet, BlankCellsKeepTheirFormat) {
   auto f = LoadRows("<row r=\"1\"><c r=\"A1\" s=\"5\"/><c r=\"B1\" s=\"3\"><v></v></c></row>", "", "");
   int32_t xf = -1;
