@@ -191,10 +191,16 @@ private:
   // slot holds 0 when free, else the entry's position + 1 in the bits of the slot
   // numbers and the rest of the entry's hash above them (the bits a slot number leaves
   // out), so that most slots of other strings are passed over without reading the entry.
-  struct TFreeDelete {
-    void operator()(uint32_t* p) const { std::free(p); }
+  // A large look-up is mapped on its own (Mapped bytes, in huge pages where the system
+  // gives them), a small one comes from calloc.
+  struct TLookupDelete {
+    constexpr TLookupDelete() noexcept : Mapped(0) {}
+    constexpr explicit TLookupDelete(size_t mapped) noexcept : Mapped(mapped) {}
+    void operator()(uint32_t* p) const;
+    size_t Mapped;
   };
-  std::unique_ptr<uint32_t[], TFreeDelete> FLookup;
+  static std::unique_ptr<uint32_t[], TLookupDelete> NewLookup(size_t slots);
+  std::unique_ptr<uint32_t[], TLookupDelete> FLookup;
   size_t FLookupSize = 0;
   std::unique_ptr<std::vector<uint32_t>> FIndexData;  // positions of the entries
   // The position of a file index (XlsErr 4 outside the list).
