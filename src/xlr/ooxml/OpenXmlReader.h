@@ -102,7 +102,9 @@ public:
   // The same for a caller that reads cells itself (see TXmlReader::FastRun): the text
   // after the current node, or null when there is none to read.
   const char16_t* FastRun() const { return FReader && !FEof ? FReader->FastRun() : nullptr; }
-  void LandAfterFastElements(const char16_t* p, char16_t name) { FReader->LandAfterFastElements(p, name); }
+  void LandAfterFastElements(const char16_t* p, std::u16string_view name) { FReader->LandAfterFastElements(p, name); }
+  // The current start tag has no attributes and declares no namespace.
+  bool IsBareTag() const { return FReader && FReader->IsBareTag(); }
   // The shared-string fast path (see TXmlReader::TryReadTextChild): at an element whose
   // content is just a child with plain text, that text; the cursor then stands on the
   // element's end tag.

@@ -76,6 +76,8 @@ private:
   // Rich (an item with runs; the record may be moved from).
   template <class TSink>
   void ReadSSTItems(TSink& sink);
+  template <class TSink>
+  void ReadPlainItems(TSink& sink);
   // ReadSST with the items read on a worker; false when no thread can be had.
   bool ReadSSTOnWorker();
   void ReadBookViews(TWorkbookGlobals& globals);

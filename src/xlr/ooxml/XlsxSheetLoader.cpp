@@ -196,9 +196,13 @@ void TXlsxRecordLoader::ReadSSTItems(TSink& sink) {
         return;
       }
       // The usual <si><t>text</t></si>: the text is taken where the XML reader decoded it.
+      // After an item of just that, unprefixed and without attributes, so are the items
+      // that follow it in the same run, read in one pass.
+      const bool bare = DataStream.RecordRawName() == u"si" && DataStream.IsBareTag();
       std::u16string_view plain;
       if (DataStream.TryReadTextChild(u't', plain)) {
         sink.Plain(plain);
+        if (bare) ReadPlainItems(sink);
         DataStream.NextTag();
         return;
       }
@@ -206,6 +210,52 @@ void TXlsxRecordLoader::ReadSSTItems(TSink& sink) {
       sink.Rich(record);
     });
   }
+}
+
+// Standing on the end tag of an item <si><t>text</t></si>, its start tag bare: the items
+// spelt the same way (the text's "t" bare or with xml:space="preserve" alone) that follow
+// it in the decoded run, each handed to the sink as the general reading hands it. The
+// last one's end tag then is the current node.
+template <class TSink>
+void TXlsxRecordLoader::ReadPlainItems(TSink& sink) {
+  static constexpr std::u16string_view Start = u"<si><t", Preserve = u" xml:space=\"preserve\">",
+                                       End = u"</t></si>";
+  // Each character is looked at only once those before it matched: the 0 that ends the
+  // run matches none.
+  const auto at = [](const char16_t* p, std::u16string_view s) {
+    for (char16_t c : s)
+      if (*p++ != c) return false;
+    return true;
+  };
+  const char16_t* p = DataStream.FastRun();
+  if (!p) return;
+  const char16_t* done = nullptr;  // past the last item read
+  try {
+    for (;;) {
+      // Text between items is passed over, as the reader passes it.
+      const char16_t* q = p;
+      while (*q != u'<' && *q != 0) ++q;
+      if (!at(q, Start)) break;
+      q += Start.size();
+      if (*q == u'>') {
+        ++q;
+      } else if (at(q, Preserve)) {
+        q += Preserve.size();
+      } else {
+        break;
+      }
+      const char16_t* const text = q;
+      q = TXmlReader::PlainTextEnd(q);
+      if (!at(q, End)) break;
+      done = p = q + End.size();
+      sink.Plain(std::u16string_view(text, static_cast<size_t>(q - text)));
+    }
+  } catch (...) {
+    // The item that failed has been read, as the general reading would have read it.
+    DataStream.LandAfterFastElements(done, u"si");
+    throw;
+  }
+  if (done) DataStream.LandAfterFastElements(done, u"si");
 }
 
 namespace {
@@ -686,11 +736,11 @@ bool TXlsxCellReader::ReadPlainCells(int32_t row) {
   } catch (...) {
     // The cell that failed has been read: the reader stands after it, as after the
     // reader's own fast path.
-    FCursor.LandAfterFastElements(done, u'c');
+    FCursor.LandAfterFastElements(done, u"c");
     throw;
   }
   if (!done) return false;
-  FCursor.LandAfterFastElements(done, u'c');
+  FCursor.LandAfterFastElements(done, u"c");
   return true;
 }
 

@@ -597,16 +597,18 @@ bool TXmlReader::TryReadCell(TXmlCell& cell) {
     if (p[1] != u'/' || p[2] != u'c' || p[3] != u'>') return false;
     p += 4;
   }
-  LandAfterFastElements(p, u'c');
+  LandAfterFastElements(p, u"c");
   return true;
 }
 
-void TXmlReader::LandAfterFastElements(const char16_t* p, char16_t name) {
+const char16_t* TXmlReader::PlainTextEnd(const char16_t* p) { return TextEnd(p); }
+
+void TXmlReader::LandAfterFastElements(const char16_t* p, std::u16string_view name) {
   FReader->SetCur(p);
   ClearAttributes();
   FEndTag = true;
   FIsEmpty = false;
-  if (FTagName.size() != 1 || FTagName[0] != name) FTagName.assign(1, name);
+  if (FTagName != name) FTagName.assign(name);
   FHasPrefix = false;
   FRawNamespace.clear();
   // The levels as reading the start and the end tag leave them; the elements declare

@@ -57,6 +57,11 @@ public:
   // URI of the current tag's prefix; an undeclared prefix raises "Namespace not found.".
   const std::u16string& NamespaceURI() { return GetNamespace(); }
   bool IsEmptyElement() const { return FIsEmpty; }
+  // The current start tag has no attributes and declares no namespace.
+  bool IsBareTag() const {
+    const auto& declared = FNamespaceStack->Entries();
+    return AttributeCount() == 0 && (declared.empty() || declared.back().Level < FNamespaceStack->GlobalLevel());
+  }
   bool AtEndElement() const { return FEndTag; }
 
   // Values of the current tag; an absent attribute gives the empty string. The reference
@@ -106,7 +111,10 @@ public:
   // Then, with p just past the end tag of the last of the whole elements named name read
   // from FastRun() on (unprefixed, without attributes that declare a namespace): that end
   // tag becomes the current node, as if they had been read node by node.
-  void LandAfterFastElements(const char16_t* p, char16_t name);
+  void LandAfterFastElements(const char16_t* p, std::u16string_view name);
+  // Element text at p in such a run: up to the next "<", or to what needs decoding (a
+  // reference, an escape, a CR), or to the run's end.
+  static const char16_t* PlainTextEnd(const char16_t* p);
   // Texts such a fast path gives are views of the decoded block: f is called before the
   // block is refilled.
   void SetBeforeFill(std::function<void()> f) { FReader->SetBeforeFill(std::move(f)); }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -408,6 +409,54 @@ TEST(XlsxSheet, SharedStringsWithRuns) {
   EXPECT_EQ(Describe(f->Value(0, 0, 3)), "s:base");  // phonetic text adds nothing
   EXPECT_EQ(Describe(f->Value(0, 0, 4)), "s:");
   EXPECT_EQ(Describe(f->Value(0, 0, 0)), "s:a");
+  }
+}
+
+TEST(XlsxSheet, SharedStringsReadInOnePassReadAsNodeByNode) {
+  // After an item <si><t>text</t></si>, the items spelt alike are read in one pass, the
+  // rest as before; either way they read the same. Each case lists the table's items in
+  // order ("|" between), read in line and on a worker.
+  struct Case {
+    std::string sst;  // the whole part
+    std::string expected;
+  };
+  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const std::string open = "<sst xmlns=\"" + main + "\">";
+  const Case cases[] = {
+      {open + "<si><t>a</t></si><si><t>b</t></si><si><t xml:space=\"preserve\"> c </t></si><si><t></t></si>"
+              "<si><t>a</t></si></sst>",
+       "a|b| c ||a"},
+      {open + "<si><t>a</t></si>\n <si><t>b</t></si>x<si><t>c</t></si><si><t>d</t> </si><si> <t>e</t></si></sst>",
+       "a|b|c|d|e"},
+      {open + "<si><t>a</t></si><si><t>b&amp;c</t></si><si><t>d_x0041_</t></si><si><t>e\r\nf</t></si>"
+              "<si><t>g</t></si></sst>",
+       "a|b&c|dA|e\nf|g"},
+      {open + "<si><t>a</t></si><si><t xml:space=\"default\">b</t></si><si><t/></si><si><r><t>c</t></r></si>"
+              "<si><t>d</t><t>e</t></si><si><t>f</t></si></sst>",
+       "a|b||c|de|f"},
+      // Items of another namespace are passed over; an item with attributes ends the one pass.
+      {"<m:sst xmlns=\"urn:other\" xmlns:m=\"" + main + "\"><m:si><t>a</t></m:si><si><t>b</t></si><m:si><t>c</t></m:si>"
+       "<si xmlns=\"" + main + "\"><t>d</t></si><si><t>e</t></si><m:si><t>f</t></m:si></m:sst>",
+       "a|c|d|f"},
+      {open + "<si id=\"1\"><t>a</t></si><si><t>b</t></si><si xmlns=\"urn:other\"><t>c</t></si><si><t>d</t></si></sst>",
+       "a|b|d"},
+  };
+  for (bool thread : {false, true}) {
+    for (const Case& c : cases) {
+      // A cell for each item expected, in the first row; an index past the table's end
+      // would fail the file.
+      const int items = static_cast<int>(std::count(c.expected.begin(), c.expected.end(), '|')) + 1;
+      std::string row = "<row r=\"1\">";
+      for (int i = 0; i < items; ++i) row += "<c t=\"s\"><v>" + std::to_string(i) + "</v></c>";
+      XlsxBuilder b;
+      b.Sheet("S", row + "</row>");
+      b.SharedStringsXml(c.sst);
+      auto f = LoadPackage(b.Build(), false, thread ? 0 : -1);
+      std::string got;
+      for (int i = 0; i < items; ++i) got += (i ? "|" : "") + Describe(f->Value(0, 0, i)).substr(2);
+      EXPECT_EQ(got, c.expected) << (thread ? "on a worker: " : "in line: ") << c.sst;
+      EXPECT_TRUE(f->Value(0, 0, items).IsEmpty());
+    }
   }
 }
 
