@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,6 +104,13 @@ public:
   // after the current node, or null when there is none to read.
   const char16_t* FastRun() const { return FReader && !FEof ? FReader->FastRun() : nullptr; }
   void LandAfterFastElements(const char16_t* p, std::u16string_view name) { FReader->LandAfterFastElements(p, name); }
+  // The current tag's attributes, when there are no more than the reader keeps first
+  // (false with more: ask for them by name).
+  bool FewAttributes(std::span<const TXmlAtt>& atts) const {
+    if (!FReader) return false;
+    atts = FReader->FirstAttributes();
+    return static_cast<int32_t>(atts.size()) == FReader->AttributeCount();
+  }
   // The current start tag has no attributes and declares no namespace.
   bool IsBareTag() const { return FReader && FReader->IsBareTag(); }
   // The shared-string fast path (see TXmlReader::TryReadTextChild): at an element whose

@@ -525,14 +525,42 @@ void TXlsxCellReader::ReadSheetData() {
   FPendingArrays.clear();
 }
 
+namespace {
+// A row's attributes, as bits of which are there.
+constexpr uint32_t RowR = 1, RowS = 2, RowCustomFormat = 4, RowCustomHeight = 8, RowCollapsed = 16, RowHidden = 32,
+                   RowPh = 64, RowThickTop = 128, RowThickBot = 256, RowOutlineLevel = 512, RowHt = 1024;
+uint32_t RowAttributeBit(std::u16string_view name) {
+  switch (name.size()) {
+    case 1: return name[0] == u'r' ? RowR : name[0] == u's' ? RowS : 0u;
+    case 2: return name == u"ph" ? RowPh : name == u"ht" ? RowHt : 0u;
+    case 6: return name == u"hidden" ? RowHidden : 0u;
+    case 8: return name == u"thickTop" ? RowThickTop : name == u"thickBot" ? RowThickBot : 0u;
+    case 9: return name == u"collapsed" ? RowCollapsed : 0u;
+    case 12:
+      if (name == u"customFormat") return RowCustomFormat;
+      if (name == u"customHeight") return RowCustomHeight;
+      return name == u"outlineLevel" ? RowOutlineLevel : 0u;
+    default: return 0u;
+  }
+}
+}  // namespace
+
 void TXlsxCellReader::ReadRow() {
   TOpenXmlReader& c = FCursor;
+  // The attributes there are, looked at once: a row mostly has r and spans only, and each
+  // name asked for in vain would be looked for among them all.
+  uint32_t present = ~0u;
+  if (std::span<const TXmlAtt> atts; c.FewAttributes(atts)) {
+    present = 0;
+    for (const TXmlAtt& a : atts) present |= RowAttributeBit(a.Name);
+  }
+  const auto has = [present](uint32_t bit) { return (present & bit) != 0; };
   int32_t row;
-  const std::u16string& r = c.GetAttribute(u"r");
-  if (r.empty()) {
+  const std::u16string* const r = has(RowR) ? &c.GetAttribute(u"r") : nullptr;
+  if (!r || r->empty()) {
     row = FPrevRow + 1;
   } else {
-    const int64_t n = XlsxInt64(r);
+    const int64_t n = XlsxInt64(*r);
     if (n < 1 || n > MaxRow + 1) ThrowInvalid();
     row = static_cast<int32_t>(n - 1);
   }
@@ -540,17 +568,17 @@ void TXlsxCellReader::ReadRow() {
   FPrevRow = row;
 
   TRowValues v;
-  v.XF = c.GetAttributeAsInt(u"s", 0);
-  v.Formatted = c.GetAttributeAsBool(u"customFormat", false);
-  v.CustomHeight = c.GetAttributeAsBool(u"customHeight", false);
-  v.Collapsed = c.GetAttributeAsBool(u"collapsed", false);
-  v.Hidden = c.GetAttributeAsBool(u"hidden", false);
-  v.Phonetic = c.GetAttributeAsBool(u"ph", false);
-  v.ThickTop = c.GetAttributeAsBool(u"thickTop", false);
-  v.ThickBottom = c.GetAttributeAsBool(u"thickBot", false);
-  v.OutlineLevel = c.GetAttributeAsInt(u"outlineLevel", 0);
-  const std::u16string& ht = c.GetAttribute(u"ht");
-  v.Height = ht.empty() ? FSheet.Get_DefRowHeight() : ScaledClamped(XlsxDouble(ht), 20, 0, 8190);
+  v.XF = has(RowS) ? c.GetAttributeAsInt(u"s", 0) : 0;
+  v.Formatted = has(RowCustomFormat) && c.GetAttributeAsBool(u"customFormat", false);
+  v.CustomHeight = has(RowCustomHeight) && c.GetAttributeAsBool(u"customHeight", false);
+  v.Collapsed = has(RowCollapsed) && c.GetAttributeAsBool(u"collapsed", false);
+  v.Hidden = has(RowHidden) && c.GetAttributeAsBool(u"hidden", false);
+  v.Phonetic = has(RowPh) && c.GetAttributeAsBool(u"ph", false);
+  v.ThickTop = has(RowThickTop) && c.GetAttributeAsBool(u"thickTop", false);
+  v.ThickBottom = has(RowThickBot) && c.GetAttributeAsBool(u"thickBot", false);
+  v.OutlineLevel = has(RowOutlineLevel) ? c.GetAttributeAsInt(u"outlineLevel", 0) : 0;
+  const std::u16string* const ht = has(RowHt) ? &c.GetAttribute(u"ht") : nullptr;
+  v.Height = !ht || ht->empty() ? FSheet.Get_DefRowHeight() : ScaledClamped(XlsxDouble(*ht), 20, 0, 8190);
   FCells.AddRowRecord(row, v);
 
   FPrevCol = -1;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -69,6 +70,11 @@ public:
   const std::u16string& GetAttribute(std::u16string_view name) const;
   const std::u16string& GetAttribute(std::u16string_view name, std::u16string_view namespaceUri);
   int32_t AttributeCount() const;
+  // The current tag's first attributes (up to 11), in order; AttributeCount() tells whether
+  // there are more.
+  std::span<const TXmlAtt> FirstAttributes() const {
+    return std::span<const TXmlAtt>(FAttsBase.data(), static_cast<size_t>(FAttsBaseLen));
+  }
   // The first 11 in order, then the further ones.
   std::vector<TXmlAtt> GetAttributes() const;
 

@@ -647,6 +647,20 @@ TEST(XlsxSheet, RowRecords) {
   EXPECT_FALSE(cells.IsAutoRowHeight(1));
   EXPECT_EQ(cells.RowHeight(2, false), 202);  // 202.5 twips, halves to even
   EXPECT_EQ(f->Sheet(0).Get_DefRowHeight(), 255);
+  // A row's attributes read alike however many it has (past the reader's first eleven
+  // they are looked for by name).
+  std::string many;
+  for (int i = 0; i < 12; ++i) many += " a" + std::to_string(i) + "=\"1\"";
+  for (const std::string& extra : {std::string(), many}) {
+    auto g = LoadRows("<row r=\"5\" spans=\"1:1\"" + extra + " ht=\"20\" hidden=\"1\" customHeight=\"1\"/>"
+                      "<row" + extra + "><c r=\"A6\"><v>1</v></c></row>");
+    const TCellList& rows = g->Sheet(0).Cells();
+    EXPECT_EQ(rows.RowHeight(4, false), 400) << extra;
+    EXPECT_EQ(rows.RowHeight(4, true), 0) << extra;
+    EXPECT_FALSE(rows.IsAutoRowHeight(4)) << extra;
+    EXPECT_EQ(Describe(g->Value(0, 5, 0)), "n:1") << extra;
+    EXPECT_TRUE(rows.IsAutoRowHeight(5)) << extra;
+  }
 }
 
 TEST(XlsxSheet, SheetKindsAndMissingParts) {
