@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "xlr/core/LargeBlock.h"
 #include "xlr/core/SpanReader.h"
 #include "xlr/core/XlrMessages.h"
 #include "xlr/model/CellValue.h"
@@ -59,19 +60,32 @@ void FaultInForWrite(void* p, size_t bytes) {
 }
 // Slabs hold up to this many blocks (1 MB).
 constexpr size_t kMaxSlabBlocks = 32;
+// The entries, and the texts, take large blocks once they have this much in smaller ones.
+constexpr size_t kLargeAfterBytes = size_t(4) << 20;
 const char16_t kEmptyText[1] = {0};
 }  // namespace
+
+void TSST::TArena::TChunkDelete::operator()(char16_t* p) const {
+  if (Large) FreeLargeBlock(p);
+  else delete[] p;
+}
 
 char16_t* TSST::TArena::Alloc(size_t count) {
   if (count > FLeft) {
     if (count > kArenaChunk / 4) {
       // A long one alone, so that the current chunk goes on being filled.
-      FChunks.push_back(std::make_unique_for_overwrite<char16_t[]>(count));
+      FChunks.emplace_back(new char16_t[count], TChunkDelete(false));
       return FChunks.back().get();
     }
-    FChunks.push_back(std::make_unique_for_overwrite<char16_t[]>(kArenaChunk));
+    // Past a few megabytes of texts, chunks are large blocks: a large table's texts then
+    // cost a page fault every 2 MB rather than every 4 KB. A small table never pays for
+    // more than it fills.
+    const bool large = FChunked >= kLargeAfterBytes / sizeof(char16_t);
+    const size_t chunk = large ? LargeBlockBytes / sizeof(char16_t) : kArenaChunk;
+    FChunks.emplace_back(large ? static_cast<char16_t*>(NewLargeBlock()) : new char16_t[chunk], TChunkDelete(large));
+    if (!large) FChunked += chunk;
     FPos = FChunks.back().get();
-    FLeft = kArenaChunk;
+    FLeft = chunk;
   }
   char16_t* out = FPos;
   FPos += count;
@@ -85,7 +99,10 @@ void TSST::TArena::Clear() {
   FLeft = 0;
 }
 
-void TSST::TSlabDelete::operator()(unsigned char* p) const { ::operator delete(p, std::align_val_t{BlockBytes}); }
+void TSST::TSlabDelete::operator()(unsigned char* p) const {
+  if (Large) FreeLargeBlock(p);
+  else ::operator delete(p, std::align_val_t{BlockBytes});
+}
 
 TSST::TSST() = default;
 TSST::~TSST() = default;
@@ -96,8 +113,13 @@ void TSST::AddBlock() {
   if (FSlabBlocksLeft == 0) {
     // Slabs grow with the table, so that a small one takes one block and a large one
     // is not cut from the heap a block at a time.
-    const size_t blocks = std::clamp<size_t>(FBlocks.size(), 1, kMaxSlabBlocks);
-    FSlabs.emplace_back(static_cast<unsigned char*>(::operator new(blocks * BlockBytes, std::align_val_t{BlockBytes})));
+    // Past a few megabytes of entries, slabs are large blocks (each 2 MB, on a 2 MB
+    // boundary, so on a boundary of every block), as the texts' chunks are.
+    const bool large = FBlocks.size() * BlockBytes >= kLargeAfterBytes;
+    const size_t blocks = large ? LargeBlockBytes / BlockBytes : std::clamp<size_t>(FBlocks.size(), 1, kMaxSlabBlocks);
+    FSlabs.emplace_back(static_cast<unsigned char*>(large ? NewLargeBlock()
+                                                          : ::operator new(blocks * BlockBytes, std::align_val_t{BlockBytes})),
+                        TSlabDelete(large));
     FSlabNext = FSlabs.back().get();
     FSlabBlocksLeft = blocks;
   }

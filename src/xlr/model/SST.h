@@ -156,8 +156,12 @@ private:
   // are cut from slabs of a few of them; a slab's pages are touched as its blocks fill.
   static constexpr uint32_t BlockEntries = TSSTEntry::BlockEntries;
   static constexpr size_t BlockBytes = TSSTEntry::BlockBytes;
+  // A slab is cut from the heap, or is a large block (LargeBlock.h) once the table is large.
   struct TSlabDelete {
+    constexpr TSlabDelete() noexcept : Large(false) {}
+    constexpr explicit TSlabDelete(bool large) noexcept : Large(large) {}
     void operator()(unsigned char* p) const;
+    bool Large;
   };
   TSSTEntry* Entry(uint32_t position) const {
     unsigned char* block = FBlocks[position / BlockEntries];
@@ -181,7 +185,15 @@ private:
     void Clear();
 
   private:
-    std::vector<std::unique_ptr<char16_t[]>> FChunks;
+    // A chunk is cut from the heap, or is a large block once the arena is large.
+    struct TChunkDelete {
+      constexpr TChunkDelete() noexcept : Large(false) {}
+      constexpr explicit TChunkDelete(bool large) noexcept : Large(large) {}
+      void operator()(char16_t* p) const;
+      bool Large;
+    };
+    std::vector<std::unique_ptr<char16_t[], TChunkDelete>> FChunks;
+    size_t FChunked = 0;  // characters in the chunks of the usual size made so far
     char16_t* FPos = nullptr;
     size_t FLeft = 0;
   };

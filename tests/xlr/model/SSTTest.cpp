@@ -213,30 +213,38 @@ TEST(SSTTest, SimpleStringNeedsFourBytesForTheFarEastSize) {
 }  // namespace
 
 TEST(SSTTest, ManyStringsKeepTheirIndexesAndReferencesAsTheTableGrows) {
+  // A small table, and one of megabytes of entries and texts (then kept in large blocks).
+  for (const int count : {5000, 300000}) {
+  SCOPED_TRACE(count);
   TSST table;
-  const int count = 5000;
   // Even indexes are new strings; odd ones repeat one of 97.
-  auto text = [](int i) {
-    const std::string s = i % 2 == 0 ? "n" + std::to_string(i) : "d" + std::to_string(i % 97);
+  const std::string pad = count > 5000 ? "-some-longer-text" : "";
+  auto text = [&](int i) {
+    const std::string s = i % 2 == 0 ? "n" + std::to_string(i) + pad : "d" + std::to_string(i % 97);
     return std::u16string(s.begin(), s.end());
   };
   for (int i = 0; i < count; ++i) table.LoadXml(nullptr, TRichString(text(i)));
   ASSERT_EQ(table.IndexCount(), count);
   EXPECT_EQ(table.Get_Count(), count / 2 + 97);
   std::map<std::u16string, TSSTEntry*> first;
+  int wrong = 0;
   for (int i = 0; i < count; ++i) {
     TSSTEntry* e = table.IndexEntry(i);
-    EXPECT_EQ(e->Text(), text(i));
-    EXPECT_EQ(first.emplace(text(i), e).first->second, e) << i;
+    if ((e->Text() != text(i) || first.emplace(text(i), e).first->second != e) && ++wrong < 5) ADD_FAILURE() << i;
   }
-  {
-    auto a = table.AttachToSST(4001);
-    auto b = table.AttachToSST(4001 + 2 * 97);
-    auto c = table.AddString(TRichString(text(4000)));
-    EXPECT_EQ(table.IndexEntry(4001)->Refs(), 2);
-    EXPECT_EQ(table.IndexEntry(4000)->Refs(), 1);
+  EXPECT_EQ(wrong, 0);
+  for (const int at : {4000, count - 1000}) {
+    {
+      auto a = table.AttachToSST(at + 1);
+      auto b = table.AttachToSST(at + 1 + 2 * 97);
+      auto c = table.AddString(TRichString(text(at)));
+      EXPECT_EQ(table.IndexEntry(at + 1)->Refs(), 2);
+      EXPECT_EQ(table.IndexEntry(at)->Refs(), 1);
+    }
+    EXPECT_EQ(table.IndexEntry(at + 1)->Refs(), 0);
+    EXPECT_EQ(table.IndexEntry(at)->Refs(), 0);
   }
-  EXPECT_EQ(table.IndexEntry(4001)->Refs(), 0);
+  }
 }
 
 TEST(SSTTest, WidthAndMergingAtEveryPositionOfTheText) {
