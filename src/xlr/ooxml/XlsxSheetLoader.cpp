@@ -42,6 +42,17 @@ int64_t RoundHalfEven(double x) { return static_cast<int64_t>(std::nearbyint(x))
 
 // A shared-string index: the usual short run of digits read here, anything else as the
 // general conversion reads it.
+// The rest of a text element's start tag that keeps its blanks, which changes nothing read.
+constexpr std::u16string_view PreserveSpace = u" xml:space=\"preserve\">";
+
+// The text at p spells s. Each character is looked at only once those before it matched:
+// the 0 that ends a decoded run matches none, so nothing past it is read.
+inline bool Spelt(const char16_t* p, std::u16string_view s) {
+  for (char16_t c : s)
+    if (*p++ != c) return false;
+  return true;
+}
+
 int64_t StringIndex(std::u16string_view text) {
   if (!text.empty() && text.size() <= 9) {
     int64_t v = 0;
@@ -218,15 +229,7 @@ void TXlsxRecordLoader::ReadSSTItems(TSink& sink) {
 // last one's end tag then is the current node.
 template <class TSink>
 void TXlsxRecordLoader::ReadPlainItems(TSink& sink) {
-  static constexpr std::u16string_view Start = u"<si><t", Preserve = u" xml:space=\"preserve\">",
-                                       End = u"</t></si>";
-  // Each character is looked at only once those before it matched: the 0 that ends the
-  // run matches none.
-  const auto at = [](const char16_t* p, std::u16string_view s) {
-    for (char16_t c : s)
-      if (*p++ != c) return false;
-    return true;
-  };
+  static constexpr std::u16string_view Start = u"<si><t", End = u"</t></si>";
   const char16_t* p = DataStream.FastRun();
   if (!p) return;
   const char16_t* done = nullptr;  // past the last item read
@@ -235,18 +238,18 @@ void TXlsxRecordLoader::ReadPlainItems(TSink& sink) {
       // Text between items is passed over, as the reader passes it.
       const char16_t* q = p;
       while (*q != u'<' && *q != 0) ++q;
-      if (!at(q, Start)) break;
+      if (!Spelt(q, Start)) break;
       q += Start.size();
       if (*q == u'>') {
         ++q;
-      } else if (at(q, Preserve)) {
-        q += Preserve.size();
+      } else if (Spelt(q, PreserveSpace)) {
+        q += PreserveSpace.size();
       } else {
         break;
       }
       const char16_t* const text = q;
       q = TXmlReader::PlainTextEnd(q);
-      if (!at(q, End)) break;
+      if (!Spelt(q, End)) break;
       done = p = q + End.size();
       sink.Plain(std::u16string_view(text, static_cast<size_t>(q - text)));
     }
@@ -658,11 +661,13 @@ inline bool IsUpper(char16_t c) { return static_cast<uint32_t>(c - u'A') <= 25; 
 
 // The cells most sheets are made of, read straight from the decoded text and filed as
 // they are read: <c r="AB12" s="3" t="s"><v>value</v></c> (r, s and t each at most once,
-// in any order, t "s" or "n"), a number or a shared string's index as the value, or the
-// same cell empty, <c .../>. Each is filed as AddFastCell files it: the column of one or
-// two letters, the format of up to nine digits, the number as TryParseInvariantDouble's
-// plain decimals read it (at most 18 digits, no exponent), the index as StringIndex
-// reads it. Anything else is left, whole, to the reader's own fast path or node by node.
+// in any order, t "s" or "n"), a number or a shared string's index as the value; the same
+// cell empty, <c .../>; or an inline string, <c r="AB12" t="inlineStr"><is><t>text</t>
+// </is></c> (the text's "t" bare or keeping its blanks). Each is filed as AddFastCell
+// files it: the column of one or two letters, the format of up to nine digits, the
+// number as TryParseInvariantDouble's plain decimals read it (at most 18 digits, no
+// exponent), the index as StringIndex reads it, the inline text as it stands. Anything
+// else is left, whole, to the reader's own fast path or node by node.
 bool TXlsxCellReader::ReadPlainCells(int32_t row) {
   const char16_t* p = FCursor.FastRun();
   if (!p) return false;
@@ -677,7 +682,8 @@ bool TXlsxCellReader::ReadPlainCells(int32_t row) {
       if (q[0] != u'<' || q[1] != u'c') break;
       q += 2;
       int32_t col = -1, xf = 0;
-      bool sharedString = false, hasS = false, hasT = false;
+      char16_t kind = u'n';  // n: number, s: shared string, i: inline string
+      bool hasS = false, hasT = false;
       bool plain = true;
       while (*q == u' ') {
         // Each character is looked at only once those before it matched: the 0 that ends
@@ -709,9 +715,15 @@ bool TXlsxCellReader::ReadPlainCells(int32_t row) {
           if (xf > 0xFFFF) xf = 0;  // as CellPlace keeps it
         } else if (name == u't' && !hasT) {
           hasT = true;
-          if ((q[0] != u's' && q[0] != u'n')) { plain = false; break; }
-          sharedString = q[0] == u's';
-          ++q;
+          if (q[0] == u's' || q[0] == u'n') {
+            kind = *q++;
+          } else if (Spelt(q, u"inlineStr")) {
+            kind = u'i';
+            q += 9;
+          } else {
+            plain = false;
+            break;
+          }
         } else {
           plain = false;
           break;
@@ -726,9 +738,29 @@ bool TXlsxCellReader::ReadPlainCells(int32_t row) {
         FCells.AddBlank(row, col, xf);
         continue;
       }
+      if (kind == u'i') {
+        static constexpr std::u16string_view Start = u"><is><t", End = u"</t></is></c>";
+        if (!Spelt(q, Start)) break;
+        q += Start.size();
+        if (*q == u'>') {
+          ++q;
+        } else if (Spelt(q, PreserveSpace)) {
+          q += PreserveSpace.size();
+        } else {
+          break;
+        }
+        const char16_t* const text = q;
+        q = TXmlReader::PlainTextEnd(q);
+        if (!Spelt(q, End)) break;
+        FPrevCol = col;
+        done = p = q + End.size();
+        FCells.AddStringAt(FSST, FSST.AddPosition(std::u16string_view(text, static_cast<size_t>(q - text))), row, col,
+                           xf);
+        continue;
+      }
       if (q[0] != u'>' || q[1] != u'<' || q[2] != u'v' || q[3] != u'>') break;
       q += 4;
-      if (sharedString) {
+      if (kind == u's') {
         const char16_t* const first = q;
         int64_t index = 0;
         while (IsDigit(*q) && q - first < 9) index = index * 10 + (*q++ - u'0');

@@ -149,6 +149,16 @@ TEST(XlsxSheet, CellsReadInOnePassReadAsNodeByNode) {
        "1:0:n:6 25:0:n:1 26:0:n:2 701:0:n:3 702:0:n:4 703:0:n:5"},
       {"<c r=\"A1x\"><v>1</v></c><c r=\"B\"><v>2</v></c><c r=\"C1\" cm=\"1\"><v>3</v></c>",
        "0:0:n:1 1:0:n:2 2:0:n:3"},
+      // inline strings: one plain text in one pass, any other form as before
+      {"<c r=\"A1\" t=\"inlineStr\"><is><t>abc</t></is></c><c r=\"B1\" t=\"inlineStr\" s=\"3\"><is>"
+       "<t xml:space=\"preserve\"> a </t></is></c><c r=\"C1\" t=\"inlineStr\"><is><t></t></is></c>"
+       "<c r=\"D1\" t=\"inlineStr\"><is><t>abc</t></is></c><c r=\"E1\" t=\"inlineStr\" s=\"2\"/>",
+       "0:0:s:abc 1:3:s: a  2:0:s: 3:0:s:abc 4:2:"},
+      {"<c r=\"A1\" t=\"inlineStr\"><is><t>a&amp;b</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><r><t>x</t></r>"
+       "</is></c><c r=\"C1\" t=\"inlineStr\"><v>5</v></c><c r=\"D1\" t=\"inlineStr\"><is><t>y</t></is> </c>"
+       "<c r=\"E1\" t=\"inlineStr\"><is><t xml:space=\"default\">z</t></is></c><c r=\"F1\" t=\"inlineStr\">"
+       "<is><t>w</t><t>v</t></is></c><c r=\"G1\" t=\"inlineStr\"><is> <t>u</t></is></c>",
+       "0:0:s:a&b 1:0:s:x 2:0:s: 3:0:s:y 4:0:s:z 5:0:s:wv 6:0:s:u"},
       // text between cells, and values the general reading decodes
       {"\n  <c r=\"A1\"><v>1</v></c>\n  <c r=\"B1\"><v>2</v></c>x<c r=\"C1\"><v>&#51;</v></c>"
        "<c r=\"D1\"><v>4</v> </c><c r=\"E1\" ><v>5</v></c><c r=\"F1\"><v>6</v></c>",
