@@ -113,6 +113,7 @@ public:
   }
   // The current start tag has no attributes and declares no namespace.
   bool IsBareTag() const { return FReader && FReader->IsBareTag(); }
+  bool DeclaresNoNamespace() const { return FReader && FReader->DeclaresNoNamespace(); }
   // The shared-string fast path (see TXmlReader::TryReadTextChild): at an element whose
   // content is just a child with plain text, that text; the cursor then stands on the
   // element's end tag.

@@ -589,12 +589,15 @@ void TXlsxCellReader::ReadRow() {
     c.NextTag();
     return;
   }
+  // Rows after this one, unprefixed and declaring nothing, are in its namespace when they
+  // too are plain: the one pass may go on into them.
+  const bool nextRows = c.RecordRawName() == u"row" && c.DeclaresNoNamespace();
   // Hand-rolled child loop: this is the hot path. Each pass starts with the current node
   // read whole; cells in their usual form go by the reader's fast path, the rest node by
   // node.
   for (;;) {
     for (;;) {
-      if (ReadPlainCells(row)) continue;
+      if (ReadPlainCells(row, nextRows)) continue;
       if (!c.TryReadCell(FFastCell)) break;
       AddFastCell(row, FFastCell);
     }
@@ -668,7 +671,12 @@ inline bool IsUpper(char16_t c) { return static_cast<uint32_t>(c - u'A') <= 25; 
 // number as TryParseInvariantDouble's plain decimals read it (at most 18 digits, no
 // exponent), the index as StringIndex reads it, the inline text as it stands. Anything
 // else is left, whole, to the reader's own fast path or node by node.
-bool TXlsxCellReader::ReadPlainCells(int32_t row) {
+// With nextRows, the end of a row followed by the start of one that is plain too,
+// <row r="12"> or <row r="12" spans="1:20">, is read on the way to its first cell when that
+// cell is one of these: the row is filed as ReadRow files it (its number as ReadRow reads
+// it, a default row record) just before the cell.
+bool TXlsxCellReader::ReadPlainCells(int32_t& row, bool nextRows) {
+  static constexpr std::u16string_view RowEnd = u"</row><row r=\"", Spans = u" spans=\"";
   const char16_t* p = FCursor.FastRun();
   if (!p) return false;
   const char16_t* done = nullptr;  // past the last cell read
@@ -678,6 +686,24 @@ bool TXlsxCellReader::ReadPlainCells(int32_t row) {
       const char16_t* q = p;
       if (*q != u'<') {
         while (*q != u'<' && *q != 0) ++q;
+      }
+      int32_t newRow = -1;
+      if (nextRows && q[1] == u'/' && Spelt(q, RowEnd)) {
+        q += RowEnd.size();
+        const char16_t* const first = q;
+        int32_t n = 0;
+        while (IsDigit(*q) && q - first < 7) n = n * 10 + (*q++ - u'0');
+        if (q == first || *q != u'"' || n < 1 || n > MaxRow + 1) break;
+        ++q;
+        if (Spelt(q, Spans)) {
+          q += Spans.size();
+          while (*q != u'"' && *q != u'<' && *q != u'&' && *q != u'_' && *q != 0) ++q;
+          if (*q != u'"') break;
+          ++q;
+        }
+        if (*q != u'>') break;
+        ++q;
+        newRow = n - 1;
       }
       if (q[0] != u'<' || q[1] != u'c') break;
       q += 2;
@@ -733,6 +759,7 @@ bool TXlsxCellReader::ReadPlainCells(int32_t row) {
       }
       if (!plain || col < 0) break;
       if (q[0] == u'/' && q[1] == u'>') {
+        if (newRow >= 0) StartPlainRow(row, newRow);
         FPrevCol = col;
         done = p = q + 2;
         FCells.AddBlank(row, col, xf);
@@ -752,6 +779,7 @@ bool TXlsxCellReader::ReadPlainCells(int32_t row) {
         const char16_t* const text = q;
         q = TXmlReader::PlainTextEnd(q);
         if (!Spelt(q, End)) break;
+        if (newRow >= 0) StartPlainRow(row, newRow);
         FPrevCol = col;
         done = p = q + End.size();
         FCells.AddStringAt(FSST, FSST.AddPosition(std::u16string_view(text, static_cast<size_t>(q - text))), row, col,
@@ -767,6 +795,7 @@ bool TXlsxCellReader::ReadPlainCells(int32_t row) {
         if (q == first || q[0] != u'<' || q[1] != u'/' || q[2] != u'v' || q[3] != u'>' || q[4] != u'<' ||
             q[5] != u'/' || q[6] != u'c' || q[7] != u'>')
           break;
+        if (newRow >= 0) StartPlainRow(row, newRow);
         FPrevCol = col;
         done = p = q + 8;
         FCells.AddSharedString(FSST, index, row, col, xf);
@@ -789,6 +818,7 @@ bool TXlsxCellReader::ReadPlainCells(int32_t row) {
         break;
       double v = static_cast<double>(mantissa);
       if (fraction > 0) v /= PlainPow10[fraction];
+      if (newRow >= 0) StartPlainRow(row, newRow);
       FPrevCol = col;
       done = p = q + 8;
       AddNumber(row, col, xf, negative ? -v : v);
@@ -802,6 +832,15 @@ bool TXlsxCellReader::ReadPlainCells(int32_t row) {
   if (!done) return false;
   FCursor.LandAfterFastElements(done, u"c");
   return true;
+}
+
+void TXlsxCellReader::StartPlainRow(int32_t& row, int32_t newRow) {
+  row = newRow;
+  FPrevRow = row;
+  TRowValues v;
+  v.Height = FSheet.Get_DefRowHeight();
+  FCells.AddRowRecord(row, v);
+  FPrevCol = -1;
 }
 
 void TXlsxCellReader::AddFastCell(int32_t row, const TXmlCell& cell) {

@@ -101,8 +101,11 @@ private:
                  TCellType& type);
   void GetCell(int32_t row);
   // Cells in their plainest form, each read and filed in one pass: false when the next
-  // node is not one.
-  bool ReadPlainCells(int32_t row);
+  // node is not one. With nextRows, also across the ends and starts of plain rows (row
+  // then is the row of the last cell read).
+  bool ReadPlainCells(int32_t& row, bool nextRows);
+  // A row without attributes but its number, filed as ReadRow files it; row becomes it.
+  void StartPlainRow(int32_t& row, int32_t newRow);
   void AddFastCell(int32_t row, const TXmlCell& cell);
   void GetSimpleCell(int32_t row, int32_t col, int32_t xf, TCellType type, bool hasValue, std::u16string_view value);
   void GetFormula(int32_t row, int32_t col);

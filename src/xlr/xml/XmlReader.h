@@ -58,11 +58,13 @@ public:
   // URI of the current tag's prefix; an undeclared prefix raises "Namespace not found.".
   const std::u16string& NamespaceURI() { return GetNamespace(); }
   bool IsEmptyElement() const { return FIsEmpty; }
-  // The current start tag has no attributes and declares no namespace.
-  bool IsBareTag() const {
+  // The current start tag declares no namespace.
+  bool DeclaresNoNamespace() const {
     const auto& declared = FNamespaceStack->Entries();
-    return AttributeCount() == 0 && (declared.empty() || declared.back().Level < FNamespaceStack->GlobalLevel());
+    return declared.empty() || declared.back().Level < FNamespaceStack->GlobalLevel();
   }
+  // The current start tag has no attributes and declares no namespace.
+  bool IsBareTag() const { return AttributeCount() == 0 && DeclaresNoNamespace(); }
   bool AtEndElement() const { return FEndTag; }
 
   // Values of the current tag; an absent attribute gives the empty string. The reference

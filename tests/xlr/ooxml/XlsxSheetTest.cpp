@@ -206,6 +206,57 @@ TEST(XlsxSheet, CellsReadInOnePassReadAsNodeByNode) {
   EXPECT_EQ(wrong, 0);
 }
 
+TEST(XlsxSheet, RowsReadInOnePassReadAsNodeByNode) {
+  // The one pass goes on from a row into the next when it is plain (r, and spans at most)
+  // and starts with a plain cell; rows read alike either way. Each case lists every cell
+  // ("row:column:value") and every row record ("row:height").
+  struct Case {
+    std::string rows;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"<row r=\"1\" spans=\"1:2\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\" spans=\"1:2\"><c r=\"B2\"><v>2</v></c>"
+       "</row><row r=\"4\"><c r=\"A4\" t=\"s\"><v>0</v></c></row><row r=\"0005\"><c r=\"C5\"/></row>",
+       "0:0:n:1 1:1:n:2 3:0:s:zero 4:2: | 0:255 1:255 3:255 4:255"},
+      // rows that are not plain, or start otherwise, go the general way
+      {"<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\" ht=\"30\" customHeight=\"1\"><c r=\"A2\"><v>2</v></c>"
+       "</row><row r=\"3\"><c r=\"A3\"><f>1+1</f><v>2</v></c></row><row r=\"4\"/><row r=\"5\">"
+       "<c r=\"A5\"><v>5</v></c></row> <row r=\"6\"><c r=\"A6\"><v>6</v></c></row><row r=\"7\" spans=\"1_x\">"
+       "<c r=\"A7\"><v>7</v></c></row><row r=\"8\"> <c r=\"A8\"><v>8</v></c></row><row spans=\"1:1\" r=\"9\">"
+       "<c r=\"A9\"><v>9</v></c></row><row><c r=\"A10\"><v>10</v></c></row>",
+       "0:0:n:1 1:0:n:2 2:0:f:=1+1=n:2 4:0:n:5 5:0:n:6 6:0:n:7 7:0:n:8 8:0:n:9 9:0:n:10 | "
+       "0:255 1:600 2:255 4:255 5:255 6:255 7:255 8:255 9:255"},
+      // rows out of order, and the same row again
+      {"<row r=\"3\"><c r=\"A3\"><v>3</v></c></row><row r=\"1\"><c r=\"B1\"><v>1</v></c></row>"
+       "<row r=\"3\"><c r=\"C3\"><v>4</v></c></row>",
+       "0:1:n:1 2:0:n:3 2:2:n:4 | 0:255 2:255"},
+      {"<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1048576\"><c r=\"A1048576\"><v>2</v></c></row>",
+       "0:0:n:1 1048575:0:n:2 | 0:255 1048575:255"},
+      {"<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1048577\"><c r=\"A2\"><v>2</v></c></row>", "!"},
+      {"<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"0\"><c r=\"A2\"><v>2</v></c></row>", "!"},
+      {"<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"A2\" t=\"s\"><v>9</v></c></row>", "!"},
+  };
+  for (const Case& c : cases) {
+    std::string got;
+    try {
+      auto f = LoadRows(c.rows, "<sheetFormatPr defaultRowHeight=\"12.75\"/>", "<si><t>zero</t></si>");
+      const TCellList& cells = f->Sheet(0).Cells();
+      std::string records;
+      for (int32_t r = 0; r < cells.Get_Count(); ++r) {
+        for (const TCell& cell : cells.Cells(r)) {
+          const int32_t col = cell.Get_Col();
+          got += std::to_string(r) + ":" + std::to_string(col) + ":" + Describe(f->Value(0, r, col)) + " ";
+        }
+        if (cells.HasRow(r)) records += (records.empty() ? "" : " ") + std::to_string(r) + ":" + std::to_string(cells.RowHeight(r, false));
+      }
+      got += "| " + records;
+    } catch (const EXlrXlsAdapterException&) {
+      got = "!";
+    }
+    EXPECT_EQ(got, c.expected) << c.rows;
+  }
+}
+
 TEST(XlsxSheet, BlankCellsKeepTheirFormat) {
   auto f = LoadRows("<row r=\"1\"><c r=\"A1\" s=\"5\"/><c r=\"B1\" s=\"3\"><v></v></c></row>", "", "");
   int32_t xf = -1;
