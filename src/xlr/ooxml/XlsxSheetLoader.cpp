@@ -53,6 +53,28 @@ inline bool Spelt(const char16_t* p, std::u16string_view s) {
   return true;
 }
 
+// At p: start, the rest of a text element's start tag (">", or one keeping its blanks),
+// plain text, and end. False when it is spelt otherwise; else the text, and p past end.
+inline bool PlainTextElement(const char16_t*& p, std::u16string_view start, std::u16string_view end,
+                             std::u16string_view& text) {
+  const char16_t* q = p;
+  if (!Spelt(q, start)) return false;
+  q += start.size();
+  if (*q == u'>') {
+    ++q;
+  } else if (Spelt(q, PreserveSpace)) {
+    q += PreserveSpace.size();
+  } else {
+    return false;
+  }
+  const char16_t* const first = q;
+  q = TXmlReader::PlainTextEnd(q);
+  if (!Spelt(q, end)) return false;
+  text = std::u16string_view(first, static_cast<size_t>(q - first));
+  p = q + end.size();
+  return true;
+}
+
 int64_t StringIndex(std::u16string_view text) {
   if (!text.empty() && text.size() <= 9) {
     int64_t v = 0;
@@ -238,20 +260,10 @@ void TXlsxRecordLoader::ReadPlainItems(TSink& sink) {
       // Text between items is passed over, as the reader passes it.
       const char16_t* q = p;
       while (*q != u'<' && *q != 0) ++q;
-      if (!Spelt(q, Start)) break;
-      q += Start.size();
-      if (*q == u'>') {
-        ++q;
-      } else if (Spelt(q, PreserveSpace)) {
-        q += PreserveSpace.size();
-      } else {
-        break;
-      }
-      const char16_t* const text = q;
-      q = TXmlReader::PlainTextEnd(q);
-      if (!Spelt(q, End)) break;
-      done = p = q + End.size();
-      sink.Plain(std::u16string_view(text, static_cast<size_t>(q - text)));
+      std::u16string_view text;
+      if (!PlainTextElement(q, Start, End, text)) break;
+      done = p = q;
+      sink.Plain(text);
     }
   } catch (...) {
     // The item that failed has been read, as the general reading would have read it.
@@ -766,24 +778,12 @@ bool TXlsxCellReader::ReadPlainCells(int32_t& row, bool nextRows) {
         continue;
       }
       if (kind == u'i') {
-        static constexpr std::u16string_view Start = u"><is><t", End = u"</t></is></c>";
-        if (!Spelt(q, Start)) break;
-        q += Start.size();
-        if (*q == u'>') {
-          ++q;
-        } else if (Spelt(q, PreserveSpace)) {
-          q += PreserveSpace.size();
-        } else {
-          break;
-        }
-        const char16_t* const text = q;
-        q = TXmlReader::PlainTextEnd(q);
-        if (!Spelt(q, End)) break;
+        std::u16string_view text;
+        if (!PlainTextElement(q, u"><is><t", u"</t></is></c>", text)) break;
         if (newRow >= 0) StartPlainRow(row, newRow);
         FPrevCol = col;
-        done = p = q + End.size();
-        FCells.AddStringAt(FSST, FSST.AddPosition(std::u16string_view(text, static_cast<size_t>(q - text))), row, col,
-                           xf);
+        done = p = q;
+        FCells.AddStringAt(FSST, FSST.AddPosition(text), row, col, xf);
         continue;
       }
       if (q[0] != u'>' || q[1] != u'<' || q[2] != u'v' || q[3] != u'>') break;
