@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "xlr/core/CellAddress.h"
@@ -40,8 +41,6 @@ constexpr int32_t MaxCol = 16383;
 
 int64_t RoundHalfEven(double x) { return static_cast<int64_t>(std::nearbyint(x)); }
 
-// A shared-string index: the usual short run of digits read here, anything else as the
-// general conversion reads it.
 // The rest of a text element's start tag that keeps its blanks, which changes nothing read.
 constexpr std::u16string_view PreserveSpace = u" xml:space=\"preserve\">";
 
@@ -51,6 +50,11 @@ inline bool Spelt(const char16_t* p, std::u16string_view s) {
   for (char16_t c : s)
     if (*p++ != c) return false;
   return true;
+}
+// The same for a literal, its comparisons laid out one after another.
+template <size_t N>
+inline bool Spelt(const char16_t* p, const char16_t (&s)[N]) {
+  return [&]<size_t... I>(std::index_sequence<I...>) { return ((p[I] == s[I]) && ...); }(std::make_index_sequence<N - 1>());
 }
 
 // At p: start, the rest of a text element's start tag (">", or one keeping its blanks),
@@ -75,6 +79,8 @@ inline bool PlainTextElement(const char16_t*& p, std::u16string_view start, std:
   return true;
 }
 
+// A shared-string index: the usual short run of digits read here, anything else as the
+// general conversion reads it.
 int64_t StringIndex(std::u16string_view text) {
   if (!text.empty() && text.size() <= 9) {
     int64_t v = 0;
@@ -267,7 +273,7 @@ void TXlsxRecordLoader::ReadPlainItems(TSink& sink) {
     }
   } catch (...) {
     // The item that failed has been read, as the general reading would have read it.
-    DataStream.LandAfterFastElements(done, u"si");
+    if (done) DataStream.LandAfterFastElements(done, u"si");
     throw;
   }
   if (done) DataStream.LandAfterFastElements(done, u"si");
@@ -770,34 +776,35 @@ bool TXlsxCellReader::ReadPlainCells(int32_t& row, bool nextRows) {
         ++q;
       }
       if (!plain || col < 0) break;
-      if (q[0] == u'/' && q[1] == u'>') {
+      // The cell is read whole up to end: its row is filed if it starts one, and the cell
+      // counts as read.
+      const auto take = [&](const char16_t* end) {
         if (newRow >= 0) StartPlainRow(row, newRow);
         FPrevCol = col;
-        done = p = q + 2;
+        done = p = end;
+      };
+      static constexpr char16_t ValueEnd[] = u"</v></c>";
+      constexpr size_t ValueEndSize = std::size(ValueEnd) - 1;
+      if (Spelt(q, u"/>")) {
+        take(q + 2);
         FCells.AddBlank(row, col, xf);
         continue;
       }
       if (kind == u'i') {
         std::u16string_view text;
         if (!PlainTextElement(q, u"><is><t", u"</t></is></c>", text)) break;
-        if (newRow >= 0) StartPlainRow(row, newRow);
-        FPrevCol = col;
-        done = p = q;
+        take(q);
         FCells.AddStringAt(FSST, FSST.AddPosition(text), row, col, xf);
         continue;
       }
-      if (q[0] != u'>' || q[1] != u'<' || q[2] != u'v' || q[3] != u'>') break;
+      if (!Spelt(q, u"><v>")) break;
       q += 4;
       if (kind == u's') {
         const char16_t* const first = q;
         int64_t index = 0;
         while (IsDigit(*q) && q - first < 9) index = index * 10 + (*q++ - u'0');
-        if (q == first || q[0] != u'<' || q[1] != u'/' || q[2] != u'v' || q[3] != u'>' || q[4] != u'<' ||
-            q[5] != u'/' || q[6] != u'c' || q[7] != u'>')
-          break;
-        if (newRow >= 0) StartPlainRow(row, newRow);
-        FPrevCol = col;
-        done = p = q + 8;
+        if (q == first || !Spelt(q, ValueEnd)) break;
+        take(q + ValueEndSize);
         FCells.AddSharedString(FSST, index, row, col, xf);
         continue;
       }
@@ -813,20 +820,16 @@ bool TXlsxCellReader::ReadPlainCells(int32_t& row, bool nextRows) {
         fraction = q - first;
         digits += fraction;
       }
-      if (digits == 0 || digits > 18 || mantissa > (uint64_t(1) << 53) || q[0] != u'<' || q[1] != u'/' ||
-          q[2] != u'v' || q[3] != u'>' || q[4] != u'<' || q[5] != u'/' || q[6] != u'c' || q[7] != u'>')
-        break;
+      if (digits == 0 || digits > 18 || mantissa > (uint64_t(1) << 53) || !Spelt(q, ValueEnd)) break;
       double v = static_cast<double>(mantissa);
       if (fraction > 0) v /= PlainPow10[fraction];
-      if (newRow >= 0) StartPlainRow(row, newRow);
-      FPrevCol = col;
-      done = p = q + 8;
+      take(q + ValueEndSize);
       AddNumber(row, col, xf, negative ? -v : v);
     }
   } catch (...) {
     // The cell that failed has been read: the reader stands after it, as after the
-    // reader's own fast path.
-    FCursor.LandAfterFastElements(done, u"c");
+    // reader's own fast path (before it, when the row it starts could not be filed).
+    if (done) FCursor.LandAfterFastElements(done, u"c");
     throw;
   }
   if (!done) return false;
