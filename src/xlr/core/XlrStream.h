@@ -17,6 +17,13 @@ public:
   virtual ~TStream() = default;
   // Reads up to count bytes; returns how many arrived (0 at the end).
   virtual size_t Read(void* buffer, size_t count) = 0;
+  // Reads up to count bytes as Read does and points data at them: where the stream already
+  // holds them, when it holds them (no copy; they stay until the next call on the stream),
+  // else in scratch, which has room for count bytes. Returns how many (0 at the end).
+  virtual size_t ReadView(const uint8_t*& data, size_t count, uint8_t* scratch) {
+    data = scratch;
+    return Read(scratch, count);
+  }
   virtual int64_t Position() const = 0;
   virtual void SetPosition(int64_t pos) = 0;  // clamped to 0..Size()
   virtual int64_t Size() const = 0;

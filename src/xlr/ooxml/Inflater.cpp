@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #ifdef XLR_HAVE_ISAL
 #include <isa-l/igzip_lib.h>
@@ -68,6 +69,49 @@ void TInflater::Reset() {
   }
 #endif
   inflateReset(&FState->Z);
+}
+
+bool TInflater::Buffered() const {
+#ifdef XLR_HAVE_ISAL
+  return FState->Fast;
+#else
+  return false;
+#endif
+}
+
+int TInflater::InflateView(const uint8_t*& data, unsigned& size, unsigned max) {
+  size = 0;
+#ifdef XLR_HAVE_ISAL
+  if (FState->Fast) {
+    TState& t = *FState;
+    inflate_state& s = *t.Isal;
+    const unsigned inBefore = avail_in;
+    if (t.OutPos == t.OutLen && t.After == Z_OK) {
+      // Inflate's call for a caller without room for a whole buffer.
+      s.next_in = next_in;
+      s.avail_in = avail_in;
+      s.next_out = t.Out.get();
+      s.avail_out = kFastBuffer;
+      const int r = isal_inflate(&s);
+      next_in = s.next_in;
+      avail_in = s.avail_in;
+      t.OutPos = 0;
+      t.OutLen = kFastBuffer - s.avail_out;
+      if (r != ISAL_DECOMP_OK) t.After = Z_DATA_ERROR;
+      else if (s.block_state == ISAL_BLOCK_FINISH) t.After = Z_STREAM_END;
+    }
+    size = std::min(max, t.OutLen - t.OutPos);
+    data = t.Out.get() + t.OutPos;
+    t.OutPos += size;
+    if (t.OutPos == t.OutLen && t.After == Z_STREAM_END) return Z_STREAM_END;
+    if (size > 0 || avail_in != inBefore) return Z_OK;
+    return t.OutPos == t.OutLen && t.After == Z_DATA_ERROR ? Z_DATA_ERROR : Z_BUF_ERROR;
+  }
+#else
+  (void)data;
+  (void)max;
+#endif
+  throw std::logic_error("TInflater::InflateView without a buffer of its own");
 }
 
 int TInflater::Inflate() {

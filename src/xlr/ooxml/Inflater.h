@@ -26,6 +26,12 @@ public:
   // zlib's Z_OK (progress), Z_STREAM_END (the data ended, all given out), Z_BUF_ERROR (no
   // progress possible: input or output space needed) or Z_DATA_ERROR (broken data).
   int Inflate();
+  // Inflate for a caller that reads the output where the inflater made it: up to max
+  // bytes from data on, size set to how many (valid until the next call), with Inflate's
+  // codes, the engine called as Inflate calls it for less room than a step. Only for the
+  // fast engine, which keeps its output in a buffer of its own (Buffered()).
+  int InflateView(const uint8_t*& data, unsigned& size, unsigned max);
+  bool Buffered() const;
   // Ready for a new stream; the input is dropped.
   void Reset();
 

@@ -291,6 +291,11 @@ size_t TXDecompressStream::Inflate(uint8_t* out, size_t count) {
 }
 
 TXDecompressStream::TStep TXDecompressStream::InflateStep(std::vector<uint8_t>& in, bool& inEnd) {
+  FeedInput(in, inEnd);
+  return StepOf(FZ->Z.Inflate(), inEnd);
+}
+
+void TXDecompressStream::FeedInput(std::vector<uint8_t>& in, bool& inEnd) {
   TInflater& z = FZ->Z;
   if (z.avail_in == 0 && !inEnd) {
     const size_t n = ReadCompressed(in.data(), in.size());
@@ -301,11 +306,13 @@ TXDecompressStream::TStep TXDecompressStream::InflateStep(std::vector<uint8_t>& 
       z.avail_in = static_cast<uInt>(n);
     }
   }
-  const int r = z.Inflate();
+}
+
+TXDecompressStream::TStep TXDecompressStream::StepOf(int r, bool inEnd) const {
   if (r == Z_STREAM_END) return TStep::End;
-  if (r == Z_BUF_ERROR && z.avail_in == 0 && inEnd) return TStep::Truncated;
+  if (r == Z_BUF_ERROR && FZ->Z.avail_in == 0 && inEnd) return TStep::Truncated;
   // No progress possible with input left is as broken as an error.
-  if ((r != Z_OK && r != Z_BUF_ERROR) || (r == Z_BUF_ERROR && z.avail_in > 0)) return TStep::Broken;
+  if ((r != Z_OK && r != Z_BUF_ERROR) || (r == Z_BUF_ERROR && FZ->Z.avail_in > 0)) return TStep::Broken;
   return TStep::Going;
 }
 
@@ -351,21 +358,24 @@ void TXDecompressStream::InflateAhead(THandOff<TBlock>& ahead, int64_t limit) {
   }
 }
 
-size_t TXDecompressStream::ReadAhead(uint8_t* out, size_t count) {
-  if (!FAhead) {
-    FAhead = std::make_unique<THandOff<TBlock>>(AheadBlocks);
-    try {
-      // The worker reaches the hand-off through its own reference, never through FAhead:
-      // FAhead is being reset or destroyed while the hand-off's destructor stops the worker.
-      FAhead->Start([this, &ahead = *FAhead, limit = FUncompressedSize - FOutPos] { InflateAhead(ahead, limit); });
-    } catch (const std::system_error&) {
-      // No thread to be had: read in line.
-      FAhead.reset();
-      FReadAhead = false;
-      FBuffer.resize(256 * 1024);
-      return Inflate(out, count);
-    }
+bool TXDecompressStream::StartAhead() {
+  FAhead = std::make_unique<THandOff<TBlock>>(AheadBlocks);
+  try {
+    // The worker reaches the hand-off through its own reference, never through FAhead:
+    // FAhead is being reset or destroyed while the hand-off's destructor stops the worker.
+    FAhead->Start([this, &ahead = *FAhead, limit = FUncompressedSize - FOutPos] { InflateAhead(ahead, limit); });
+  } catch (const std::system_error&) {
+    // No thread to be had: read in line.
+    FAhead.reset();
+    FReadAhead = false;
+    FBuffer.resize(256 * 1024);
+    return false;
   }
+  return true;
+}
+
+size_t TXDecompressStream::ReadAhead(uint8_t* out, size_t count) {
+  if (!FAhead && !StartAhead()) return Inflate(out, count);
   size_t produced = 0;
   while (produced < count) {
     if (!FBlock) {
@@ -386,6 +396,58 @@ size_t TXDecompressStream::ReadAhead(uint8_t* out, size_t count) {
     if (FBlockTaken == FBlock->Size && !FBlock->Last) FAhead->GiveBack(std::move(FBlock));
   }
   return produced;
+}
+
+size_t TXDecompressStream::ReadView(const uint8_t*& data, size_t count, uint8_t* scratch) {
+  if (!FReadAhead && !FZ->Z.Buffered()) return TStream::ReadView(data, count, scratch);
+  // Read's bounds and bookkeeping.
+  if (FStreamEnd || FOutPos >= FUncompressedSize || count == 0) return 0;
+  count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), FUncompressedSize - FOutPos));
+  count = std::min<size_t>(count, std::numeric_limits<uInt>::max());
+  if (FReadAhead && !FAhead && !StartAhead()) return ReadView(data, count, scratch);
+  const size_t produced = FReadAhead ? ReadAheadView(data, count) : InflateView(data, count);
+  FOutPos += static_cast<int64_t>(produced);
+  if (FBudget) FBudget->Spend(produced);
+  return produced;
+}
+
+size_t TXDecompressStream::InflateView(const uint8_t*& data, size_t count) {
+  // Inflate's loop, for the first bytes the inflater gives.
+  TInflater& z = FZ->Z;
+  bool inEnd = false;
+  for (;;) {
+    FeedInput(FBuffer, inEnd);
+    unsigned size = 0;
+    const TStep step = StepOf(z.InflateView(data, size, static_cast<unsigned>(count)), inEnd);
+    if (step == TStep::End) FStreamEnd = true;
+    if (size > 0 || step == TStep::End) return size;
+    if (step == TStep::Truncated) ThrowTruncated(FUncompressedSize - FOutPos);
+    if (step == TStep::Broken) InvalidZip();
+  }
+}
+
+size_t TXDecompressStream::ReadAheadView(const uint8_t*& data, size_t count) {
+  // ReadAhead's loop, for the rest of one block. A block read to its end is given back
+  // at the next read, once its bytes are no longer looked at.
+  for (;;) {
+    if (!FBlock) {
+      FBlock = FAhead->Take();  // raises what stopped the worker, after the blocks before
+      FBlockTaken = 0;
+      if (!FBlock) InvalidZip();  // the worker ended without its last block
+    }
+    if (FBlockTaken < FBlock->Size) break;
+    if (FBlock->Last) {
+      if (FBlock->Failed) InvalidZip();
+      if (FBlock->Truncated) ThrowTruncated(FUncompressedSize - FOutPos);
+      if (FBlock->StreamEnd) FStreamEnd = true;
+      return 0;
+    }
+    FAhead->GiveBack(std::move(FBlock));
+  }
+  const size_t n = std::min(count, FBlock->Size - FBlockTaken);
+  data = FBlock->Data.data() + FBlockTaken;
+  FBlockTaken += n;
+  return n;
 }
 
 void TXDecompressStream::SetPosition(int64_t pos) {

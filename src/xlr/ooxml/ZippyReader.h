@@ -107,6 +107,8 @@ public:
   TXDecompressStream(const TXDecompressStream&) = delete;
   TXDecompressStream& operator=(const TXDecompressStream&) = delete;
   size_t Read(void* buffer, size_t count) override;
+  // The bytes where they were inflated: in the worker's block, or in the inflater's buffer.
+  size_t ReadView(const uint8_t*& data, size_t count, uint8_t* scratch) override;
   int64_t Position() const override { return FOutPos; }
   // Forward seeks read and drop; a seek to 0 restarts; other backward seeks raise.
   void SetPosition(int64_t pos) override;
@@ -117,6 +119,10 @@ private:
   void Restart();
   size_t Inflate(uint8_t* out, size_t count);
   size_t ReadAhead(uint8_t* out, size_t count);
+  size_t InflateView(const uint8_t*& data, size_t count);
+  size_t ReadAheadView(const uint8_t*& data, size_t count);
+  // Starts the worker; false (reading in line from now on) when no thread can be had.
+  bool StartAhead();
   // The worker: inflates the rest of the member (limit bytes at most) into blocks.
   void InflateAhead(THandOff<TBlock>& ahead, int64_t limit);
   // Reads compressed bytes from FStreamPos on (not past the member's end).
@@ -125,6 +131,8 @@ private:
   // once the member's compressed data is all read): how it went.
   enum class TStep { Going, End, Truncated, Broken };
   TStep InflateStep(std::vector<uint8_t>& in, bool& inEnd);
+  void FeedInput(std::vector<uint8_t>& in, bool& inEnd);
+  TStep StepOf(int result, bool inEnd) const;
   TStream& FZipStream;
   int64_t FZipStart;
   int64_t FZipEnd;     // the container position where the member's compressed data ends

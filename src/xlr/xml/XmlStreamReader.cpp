@@ -93,6 +93,9 @@ bool TXmlStreamReader::Fill() {
 bool TXmlStreamReader::Decode() {
   BuffPos = 1;
   BuffLen = 1;
+  // UTF-8 is read where the stream holds it once no more than a cut sequence waits here
+  // (the first block, read to find the encoding, is decoded from here).
+  if (FEncodingType == TXMLEncodingType::UTF8 && StreamBuffLen < 4 && !EofReached) return DecodeView();
   for (;;) {
     if (!EofReached && StreamBuffLen < StreamBuffSize) {
       StreamBuffLen += ReadFull(FStream, StreamBuff.data() + StreamBuffLen, StreamBuffSize - StreamBuffLen, EofReached);
@@ -102,7 +105,7 @@ bool TXmlStreamReader::Decode() {
     switch (FEncodingType) {
       case TXMLEncodingType::UTF16: used = DecodeUtf16(StreamBuffLen, false); break;
       case TXMLEncodingType::BigEndianUTF16: used = DecodeUtf16(StreamBuffLen, true); break;
-      default: used = DecodeUtf8(StreamBuffLen, EofReached); break;
+      default: used = DecodeUtf8(StreamBuff.data(), StreamBuffLen, EofReached); break;
     }
     std::memmove(StreamBuff.data(), StreamBuff.data() + used, StreamBuffLen - used);
     StreamBuffLen -= used;
@@ -173,8 +176,40 @@ inline void DecodeOneUtf8(const uint8_t* src, size_t n, size_t& i, char16_t*& ds
 
 }  // namespace
 
-size_t TXmlStreamReader::DecodeUtf8(size_t count, bool last) {
-  const uint8_t* src = StreamBuff.data();
+bool TXmlStreamReader::DecodeView() {
+  // A view of at most this many bytes, and a sequence of at most 4 completed in front of
+  // it, fit the buffer; a stream that holds no bytes of its own copies them behind the
+  // cut sequence.
+  constexpr size_t ViewBytes = StreamBuffSize - 4;
+  for (;;) {
+    const uint8_t* data = nullptr;
+    const size_t n = FStream.ReadView(data, ViewBytes, StreamBuff.data() + 4);
+    if (n == 0) {
+      EofReached = true;
+      if (StreamBuffLen > 0) DecodeUtf8(StreamBuff.data(), StreamBuffLen, true);
+      StreamBuffLen = 0;
+      return BuffLen > 1;
+    }
+    size_t taken = 0;
+    if (StreamBuffLen > 0) {
+      // The sequence cut by the last view's end takes the continuation bytes it still
+      // needs, and is decoded as it would have been in one piece: whole, or cut short by a
+      // byte that does not continue it.
+      const uint8_t lead = StreamBuff[0];
+      const size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+      while (StreamBuffLen < need && taken < n && (data[taken] & 0xC0) == 0x80) StreamBuff[StreamBuffLen++] = data[taken++];
+      if (StreamBuffLen < need && taken == n) continue;  // still cut: the next view goes on with it
+      DecodeUtf8(StreamBuff.data(), StreamBuffLen, true);
+      StreamBuffLen = 0;
+    }
+    const size_t used = taken + DecodeUtf8(data + taken, n - taken, false);
+    StreamBuffLen = n - used;
+    std::memmove(StreamBuff.data(), data + used, StreamBuffLen);
+    if (BuffLen > 1) return true;
+  }
+}
+
+size_t TXmlStreamReader::DecodeUtf8(const uint8_t* src, size_t count, bool last) {
   size_t n = count;
   if (!last) {
     // Hold back a sequence cut by the end of the block for the next fill.
@@ -190,7 +225,7 @@ size_t TXmlStreamReader::DecodeUtf8(size_t count, bool last) {
       if (n - (i - 1) < need) n = i - 1;
     }
   }
-  char16_t* dst = Buffer.data() + 1;
+  char16_t* dst = Buffer.data() + BuffLen;
   size_t i = 0;
   // Sixteen bytes from i on are there to read while i < end16, thirty-two while i < end32.
   const size_t end16 = n >= 15 ? n - 15 : 0;

@@ -71,12 +71,16 @@ public:
 private:
   void DetectXMLEncoding();
   bool Decode();
-  size_t DecodeUtf8(size_t count, bool last);
+  // UTF-8 decoded where the stream holds it; false at the end of the input.
+  bool DecodeView();
+  // Decodes count bytes from src on after the characters in Buffer; returns how many were
+  // used (all when last, else all but a sequence cut by their end).
+  size_t DecodeUtf8(const uint8_t* src, size_t count, bool last);
   size_t DecodeUtf16(size_t count, bool bigEndian);
 
   TStream& FStream;
   TXMLEncodingType FEncodingType = TXMLEncodingType::UTF8;
-  std::vector<uint8_t> StreamBuff;
+  std::vector<uint8_t> StreamBuff;  // bytes not yet decoded (a cut sequence, when read in views)
   size_t StreamBuffLen = 0;
   std::vector<char16_t> Buffer;  // position 0 holds a character put back across a refill
   size_t BuffPos = 1;

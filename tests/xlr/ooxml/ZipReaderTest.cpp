@@ -506,8 +506,10 @@ namespace {
 
 // Everything a reader of the member sees: the size of each read, the bytes, and the error
 // that ends it (with the read it came at).
+// With views, reads go through ReadView, whose sizes follow the inflater's buffers: only
+// the bytes and the error are told.
 std::string Reading(const std::vector<uint8_t>& container, int64_t declared, size_t readSize, bool ahead,
-                    int64_t budget, bool restart = false) {
+                    int64_t budget, bool restart = false, bool views = false) {
   TMemoryStream s(container);
   auto limit = std::make_shared<TInflateBudget>();
   limit->Limit = budget;
@@ -520,13 +522,27 @@ std::string Reading(const std::vector<uint8_t>& container, int64_t declared, siz
       d.SetPosition(12345);
       d.SetPosition(0);
     }
+    if (views) {
+      const uint8_t* data = nullptr;
+      for (size_t n; (n = d.ReadView(data, readSize, nullptr)) > 0;) out.append(reinterpret_cast<const char*>(data), n);
+      return;
+    }
     for (size_t n; (n = d.Read(buf.data(), buf.size())) > 0; ++reads) {
       out.append(buf.data(), n);
       if (n != readSize) sizes += " " + std::to_string(reads) + ":" + std::to_string(n);
     }
   });
-  return std::to_string(out.size()) + " " + std::to_string(std::hash<std::string>{}(out)) + sizes + " | " +
-         std::to_string(reads) + " " + err;
+  const std::string bytes = std::to_string(out.size()) + " " + std::to_string(std::hash<std::string>{}(out));
+  if (views) return bytes + " | " + err;
+  return bytes + sizes + " | " + std::to_string(reads) + " " + err;
+}
+
+// What Reading tells of a read in views.
+std::string BytesAndError(const std::string& reading) {
+  const size_t bar = reading.find(" | ");
+  const size_t space = reading.find(' ', reading.find(' ') + 1);
+  const size_t reads = reading.find(' ', bar + 3);
+  return reading.substr(0, std::min(space, bar)) + " | " + reading.substr(reads + 1);
 }
 
 }  // namespace
@@ -574,6 +590,20 @@ TEST(ZipReader, ReadingAheadGivesTheSameBytesAndErrorsAtTheSameReads) {
     EXPECT_EQ(Reading(c.container, c.declared, 4096, true, c.budget, true),
               Reading(c.container, c.declared, 4096, false, c.budget, true))
         << c.what << " from the start again";
+    // Read where they were inflated (no copy): in line and ahead alike, the bytes Read gives
+    // and its error; before an error every byte before it (a read that fails gives none of
+    // its bytes, so Read gives fewer).
+    for (size_t readSize : {size_t(999), size_t(0x8300), size_t(300000)}) {
+      const std::string viewed = Reading(c.container, c.declared, readSize, false, c.budget, false, true);
+      EXPECT_EQ(Reading(c.container, c.declared, readSize, true, c.budget, false, true), viewed) << c.what << " ahead";
+      const std::string read = BytesAndError(Reading(c.container, c.declared, readSize, false, c.budget));
+      const std::string error = read.substr(read.find(" | "));
+      EXPECT_EQ(viewed.substr(viewed.find(" | ")), error) << c.what << " " << readSize;
+      if (error == " | (no error)") {
+        EXPECT_EQ(viewed, read) << c.what << " " << readSize;
+      }
+      EXPECT_GE(std::stoll(viewed), std::stoll(read)) << c.what << " " << readSize;
+    }
   }
   // The cases do reach what they are about.
   EXPECT_EQ(Reading(packed, size, 0x8300, true, int64_t(1) << 40).rfind(std::to_string(size) + " ", 0), 0u);

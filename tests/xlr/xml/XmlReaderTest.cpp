@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "xlr/core/Utf.h"
@@ -407,6 +409,70 @@ TEST(XmlReader, DecodesEveryKindOfUtf8SequenceWhereverABlockEnds) {
   for (size_t cut = 0; cut <= text.size(); ++cut) {
     const std::string pad(block - head.size() - cut, 'p');
     EXPECT_EQ(TextOf(Bytes(head + pad + text + "</t></r>")), pad + expected) << cut;
+  }
+}
+
+namespace {
+
+// A stream that gives its bytes from where it holds them, in views of the sizes given in
+// turn (a reader that asks for less gets less).
+class TPieceStream final : public TStream {
+public:
+  TPieceStream(std::string_view bytes, std::vector<size_t> sizes) : FBytes(Bytes(bytes)), FSizes(std::move(sizes)) {}
+  size_t ReadView(const uint8_t*& data, size_t count, uint8_t*) override {
+    const size_t n = std::min({count, FSizes[FNext++ % FSizes.size()], FBytes.size() - FPos});
+    data = FBytes.data() + FPos;
+    FPos += n;
+    return n;
+  }
+  size_t Read(void* buffer, size_t count) override {
+    const uint8_t* data = nullptr;
+    const size_t n = ReadView(data, count, nullptr);
+    std::memcpy(buffer, data, n);
+    return n;
+  }
+  int64_t Position() const override { return static_cast<int64_t>(FPos); }
+  void SetPosition(int64_t pos) override { FPos = std::min(static_cast<size_t>(std::max<int64_t>(pos, 0)), FBytes.size()); }
+  int64_t Size() const override { return static_cast<int64_t>(FBytes.size()); }
+
+private:
+  std::vector<uint8_t> FBytes;
+  std::vector<size_t> FSizes;
+  size_t FNext = 0, FPos = 0;
+};
+
+std::u16string Decoded(TStream& s) {
+  TXmlStreamReader r(s);
+  std::u16string out;
+  for (int c; (c = r.NextCharNotEOF()) >= 0;) out += static_cast<char16_t>(c);
+  return out;
+}
+
+}  // namespace
+
+// Past the first block, UTF-8 is decoded where the stream holds it, view by view: a
+// sequence cut by a view's end, even over several views, or by the end of the input,
+// decodes as it does in one piece.
+TEST(XmlReader, DecodesViewsOfAnySizeAsOnePiece) {
+  const std::string kinds =
+      "a\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"  // first and last of each length
+      "\xC3\xA9\xE8\xBD\xB4 caff\xC3\xA8 \xF0\x9F\x98\x80 bcdefghijklmnopqrstuvwxyz"
+      "\xC0\x80\xC1\xBF\xE0\x80\x80\xED\xA0\x80\xF0\x8F\xBF\xBF\xF4\x90\x80\x80"  // overlong, surrogates, past U+10FFFF
+      "\xF5\x80\x80\x80\xF8\x88\x80\x80\x80\xFE\xFF\x80\xBF"                      // no lead, continuations alone
+      "\xC3u\xE2\x82v\xE2\x28\xA1\xF0\x9F\x98w\xF0\x9Fxy";                           // cut short
+  const std::string texts[] = {kinds + kinds, kinds + "\xE2\x82", kinds + "\xF0\x9F\x98", kinds + "\xF0", "xy\xC3"};
+  const std::string pad(TXmlStreamReader::StreamBuffSize, 'p');
+  const std::vector<size_t> sizes[] = {{1}, {2}, {3}, {1, 2, 3, 5, 7}, {13, 1, 1}, {4096}};
+  for (const std::string& text : texts) {
+    TMemoryStream whole(Bytes(text));  // the first block holds it all
+    const std::u16string expected = Decoded(whole);
+    for (const std::vector<size_t>& s : sizes) {
+      TPieceStream pieces(pad + text, s);
+      EXPECT_EQ(Decoded(pieces), std::u16string(pad.begin(), pad.end()) + expected) << text.size() << " " << s[0];
+    }
+    // A stream that holds no bytes of its own: they are copied behind a cut sequence.
+    TMemoryStream copied(Bytes(pad + text + text));
+    EXPECT_EQ(Decoded(copied), std::u16string(pad.begin(), pad.end()) + expected + expected) << text.size();
   }
 }
 
