@@ -129,6 +129,28 @@ for name in big sst; do
   done
   cells=$(cellCount "$file")
   awk "BEGIN{printf \"threads against one thread: cpu %.2fx, wall %.2fx\\n\", $xc/$tc, $xw/$tw}"
+  # What of that is the threads' own work, and what the machine charges for two busy
+  # cores: every thread on one core against one thread there (the extra work, hand-offs and
+  # switches included, none of it run at once), and two one-thread readers at once, on two
+  # cores the system picks, each against one alone (no thread shares anything there). On a
+  # virtual machine whose cores share the host's, the second is well above 1, and any
+  # thread running beside another pays it.
+  rm -f "$OUT"/charge.*
+  for ((round = 0; round < ROUNDS; ++round)); do
+    run_once "taskset -c $PIN $XLR --free --threads 1" "$file" "$OUT/charge.one"
+    run_once "taskset -c $PIN $XLR --free --threads $(nproc)" "$file" "$OUT/charge.oneall"
+    run_once "$XLR --free --threads 1" "$file" "$OUT/charge.alone"
+    run_once "$XLR --free --threads 1" "$file" "$OUT/charge.a" &
+    a=$!
+    run_once "$XLR --free --threads 1" "$file" "$OUT/charge.b" &
+    b=$!
+    wait "$a"
+    wait "$b"
+  done
+  paste -d' ' "$OUT/charge.a" "$OUT/charge.b" | awk '{print $1, ($2 + $5) / 2, $3}' >"$OUT/charge.two"
+  printf "threads' own work, all %d on cpu %s: cpu %.2fx one thread's there; the machine's charge for two busy cores: cpu %.2fx (two one-thread readers at once, each against one alone; medians of %d paired rounds)\n" \
+    "$(nproc)" "$PIN" "$(pairedRatio "$OUT/charge.oneall" "$OUT/charge.one" 2)" \
+    "$(pairedRatio "$OUT/charge.two" "$OUT/charge.alone" 2)" "$ROUNDS"
   peak=$(awk '{print $3}' "$OUT/res.1" | median)
   awk "BEGIN{printf \"memory: peak %.1f MB for %d cells, %.1f bytes per cell (with threads)\\n\", $peak/1024, $cells, $peak*1024/$cells}"
   if [ -n "$BASE_XLR" ]; then
