@@ -11,7 +11,10 @@
 # and a third time with one thread pinned to one core (taskset -c PIN), beside the floor
 # pinned to the same core: the ratio of those two is the one-thread figure. Then, per file:
 # the CPU time with threads against one thread's, and the peak memory over the cells the
-# file holds (bytes per cell: the whole process's peak, start-up included).
+# file holds (bytes per cell: the whole process's peak, start-up included). Beside the
+# threads' CPU, in paired rounds: what the threads cost with every one of them on the
+# pinned core (their own extra work), and what this machine charges any two busy cores
+# (two one-thread readers at once, each against one alone).
 # With BASE=<commit>, that commit's xlr-dump is built (same compiler and build type, in
 # BUILD/bench/base-<commit>) and timed against this one in alternating pairs (PAIRS pairs,
 # at least 7): one thread pinned, and with threads; the medians of the pairs' ratios (this
