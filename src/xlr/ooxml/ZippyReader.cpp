@@ -378,22 +378,11 @@ size_t TXDecompressStream::ReadAhead(uint8_t* out, size_t count) {
   if (!FAhead && !StartAhead()) return Inflate(out, count);
   size_t produced = 0;
   while (produced < count) {
-    if (!FBlock) {
-      FBlock = FAhead->Take();  // raises what stopped the worker, after the blocks before
-      FBlockTaken = 0;
-      if (!FBlock) InvalidZip();  // the worker ended without its last block
-    }
-    if (FBlockTaken == FBlock->Size && FBlock->Last) {
-      if (FBlock->Failed) InvalidZip();
-      if (FBlock->Truncated) ThrowTruncated(FUncompressedSize - FOutPos - static_cast<int64_t>(produced));
-      if (FBlock->StreamEnd) FStreamEnd = true;
-      break;
-    }
-    const size_t n = std::min(count - produced, FBlock->Size - FBlockTaken);
-    std::memcpy(out + produced, FBlock->Data.data() + FBlockTaken, n);
+    const uint8_t* data = nullptr;
+    const size_t n = ReadAheadView(data, count - produced, produced);
+    if (n == 0) break;
+    std::memcpy(out + produced, data, n);
     produced += n;
-    FBlockTaken += n;
-    if (FBlockTaken == FBlock->Size && !FBlock->Last) FAhead->GiveBack(std::move(FBlock));
   }
   return produced;
 }
@@ -405,7 +394,7 @@ size_t TXDecompressStream::ReadView(const uint8_t*& data, size_t count, uint8_t*
   count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), FUncompressedSize - FOutPos));
   count = std::min<size_t>(count, std::numeric_limits<uInt>::max());
   if (FReadAhead && !FAhead && !StartAhead()) return ReadView(data, count, scratch);
-  const size_t produced = FReadAhead ? ReadAheadView(data, count) : InflateView(data, count);
+  const size_t produced = FReadAhead ? ReadAheadView(data, count, 0) : InflateView(data, count);
   FOutPos += static_cast<int64_t>(produced);
   if (FBudget) FBudget->Spend(produced);
   return produced;
@@ -426,9 +415,10 @@ size_t TXDecompressStream::InflateView(const uint8_t*& data, size_t count) {
   }
 }
 
-size_t TXDecompressStream::ReadAheadView(const uint8_t*& data, size_t count) {
-  // ReadAhead's loop, for the rest of one block. A block read to its end is given back
-  // at the next read, once its bytes are no longer looked at.
+size_t TXDecompressStream::ReadAheadView(const uint8_t*& data, size_t count, size_t given) {
+  // The rest of the block being read, or of the next one (given: the bytes this read has
+  // given so far, for the error's count). A block read to its end is given back at the
+  // next read, once its bytes are no longer looked at.
   for (;;) {
     if (!FBlock) {
       FBlock = FAhead->Take();  // raises what stopped the worker, after the blocks before
@@ -438,7 +428,7 @@ size_t TXDecompressStream::ReadAheadView(const uint8_t*& data, size_t count) {
     if (FBlockTaken < FBlock->Size) break;
     if (FBlock->Last) {
       if (FBlock->Failed) InvalidZip();
-      if (FBlock->Truncated) ThrowTruncated(FUncompressedSize - FOutPos);
+      if (FBlock->Truncated) ThrowTruncated(FUncompressedSize - FOutPos - static_cast<int64_t>(given));
       if (FBlock->StreamEnd) FStreamEnd = true;
       return 0;
     }

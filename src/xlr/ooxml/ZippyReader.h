@@ -120,7 +120,7 @@ private:
   size_t Inflate(uint8_t* out, size_t count);
   size_t ReadAhead(uint8_t* out, size_t count);
   size_t InflateView(const uint8_t*& data, size_t count);
-  size_t ReadAheadView(const uint8_t*& data, size_t count);
+  size_t ReadAheadView(const uint8_t*& data, size_t count, size_t given);
   // Starts the worker; false (reading in line from now on) when no thread can be had.
   bool StartAhead();
   // The worker: inflates the rest of the member (limit bytes at most) into blocks.
