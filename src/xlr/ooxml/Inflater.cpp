@@ -33,6 +33,29 @@ struct TInflater::TState {
   std::unique_ptr<uint8_t[]> Out;
   unsigned OutPos = 0, OutLen = 0;
   int After = Z_OK;  // what comes once Out is given out: Z_STREAM_END, Z_DATA_ERROR or more
+
+  // One call of ISA-L with a buffer's room at out: how many bytes it made. After tells
+  // when the data ended or broke.
+  unsigned Step(uint8_t*& in, unsigned& inLength, uint8_t* out) {
+    inflate_state& s = *Isal;
+    s.next_in = in;
+    s.avail_in = inLength;
+    s.next_out = out;
+    s.avail_out = kFastBuffer;
+    const int r = isal_inflate(&s);
+    in = s.next_in;
+    inLength = s.avail_in;
+    if (r != ISAL_DECOMP_OK) After = Z_DATA_ERROR;
+    else if (s.block_state == ISAL_BLOCK_FINISH) After = Z_STREAM_END;
+    return kFastBuffer - s.avail_out;
+  }
+  // The code of a call that gave bytes or took input (progress) or did neither. Broken
+  // data is reported by a call that gives nothing, after every byte before it.
+  int Code(bool progress) const {
+    if (OutPos == OutLen && After == Z_STREAM_END) return Z_STREAM_END;
+    if (progress) return Z_OK;
+    return OutPos == OutLen && After == Z_DATA_ERROR ? Z_DATA_ERROR : Z_BUF_ERROR;
+  }
 #endif
 };
 
@@ -84,28 +107,16 @@ int TInflater::InflateView(const uint8_t*& data, unsigned& size, unsigned max) {
 #ifdef XLR_HAVE_ISAL
   if (FState->Fast) {
     TState& t = *FState;
-    inflate_state& s = *t.Isal;
     const unsigned inBefore = avail_in;
     if (t.OutPos == t.OutLen && t.After == Z_OK) {
       // Inflate's call for a caller without room for a whole buffer.
-      s.next_in = next_in;
-      s.avail_in = avail_in;
-      s.next_out = t.Out.get();
-      s.avail_out = kFastBuffer;
-      const int r = isal_inflate(&s);
-      next_in = s.next_in;
-      avail_in = s.avail_in;
+      t.OutLen = t.Step(next_in, avail_in, t.Out.get());
       t.OutPos = 0;
-      t.OutLen = kFastBuffer - s.avail_out;
-      if (r != ISAL_DECOMP_OK) t.After = Z_DATA_ERROR;
-      else if (s.block_state == ISAL_BLOCK_FINISH) t.After = Z_STREAM_END;
     }
     size = std::min(max, t.OutLen - t.OutPos);
     data = t.Out.get() + t.OutPos;
     t.OutPos += size;
-    if (t.OutPos == t.OutLen && t.After == Z_STREAM_END) return Z_STREAM_END;
-    if (size > 0 || avail_in != inBefore) return Z_OK;
-    return t.OutPos == t.OutLen && t.After == Z_DATA_ERROR ? Z_DATA_ERROR : Z_BUF_ERROR;
+    return t.Code(size > 0 || avail_in != inBefore);
   }
 #else
   (void)data;
@@ -118,7 +129,6 @@ int TInflater::Inflate() {
 #ifdef XLR_HAVE_ISAL
   if (FState->Fast) {
     TState& t = *FState;
-    inflate_state& s = *t.Isal;
     const unsigned inBefore = avail_in;
     unsigned given = 0;
     for (;;) {
@@ -134,14 +144,7 @@ int TInflater::Inflate() {
       }
       if (t.After != Z_OK) break;
       const bool direct = avail_out >= kFastBuffer;
-      s.next_in = next_in;
-      s.avail_in = avail_in;
-      s.next_out = direct ? next_out : t.Out.get();
-      s.avail_out = kFastBuffer;
-      const int r = isal_inflate(&s);
-      next_in = s.next_in;
-      avail_in = s.avail_in;
-      const unsigned made = kFastBuffer - s.avail_out;
+      const unsigned made = t.Step(next_in, avail_in, direct ? next_out : t.Out.get());
       if (direct) {
         next_out += made;
         avail_out -= made;
@@ -151,15 +154,10 @@ int TInflater::Inflate() {
         t.OutPos = 0;
         t.OutLen = made;
       }
-      if (r != ISAL_DECOMP_OK) t.After = Z_DATA_ERROR;
-      else if (s.block_state == ISAL_BLOCK_FINISH) t.After = Z_STREAM_END;
-      else if (made == 0) break;  // more input needed
+      if (t.After == Z_OK && made == 0) break;  // more input needed
       if (direct && avail_out == 0) break;
     }
-    if (t.OutPos == t.OutLen && t.After == Z_STREAM_END) return Z_STREAM_END;
-    // Broken data is reported by a call that gives nothing, after every byte before it.
-    if (given > 0 || avail_in != inBefore) return Z_OK;
-    return t.OutPos == t.OutLen && t.After == Z_DATA_ERROR ? Z_DATA_ERROR : Z_BUF_ERROR;
+    return t.Code(given > 0 || avail_in != inBefore);
   }
 #endif
   z_stream& z = FState->Z;
