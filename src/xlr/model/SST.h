@@ -224,8 +224,10 @@ private:
     if (FIdentity == static_cast<int64_t>(FIndexData->size()) && position == FIdentity) ++FIdentity;
     FIndexData->push_back(position);
   }
-  // The items LoadXmlAhead left, oldest first.
-  static constexpr size_t PendingDepth = 8;
+  // The items LoadXmlAhead left, oldest first. A large table's slots come from memory, in
+  // no order: with 8 items pending, items handed over ready-made (the shared-string worker's)
+  // came too fast for their slots, and Find waited on nearly every one.
+  static constexpr size_t PendingDepth = 16;
   TKey FPending[PendingDepth];
   size_t FPendingCount = 0;
 };

@@ -59,11 +59,14 @@ inline bool Spelt(const char16_t* p, const char16_t (&s)[N]) {
 
 // At p: start, the rest of a text element's start tag (">", or one keeping its blanks),
 // plain text, and end. False when it is spelt otherwise; else the text, and p past end.
-inline bool PlainTextElement(const char16_t*& p, std::u16string_view start, std::u16string_view end,
+// start and end are literals, compared character by character in line (as a loop over a
+// view, the two comparisons took a quarter of reading a shared-string item).
+template <size_t S, size_t E>
+inline bool PlainTextElement(const char16_t*& p, const char16_t (&start)[S], const char16_t (&end)[E],
                              std::u16string_view& text) {
   const char16_t* q = p;
   if (!Spelt(q, start)) return false;
-  q += start.size();
+  q += S - 1;
   if (*q == u'>') {
     ++q;
   } else if (Spelt(q, PreserveSpace)) {
@@ -75,7 +78,7 @@ inline bool PlainTextElement(const char16_t*& p, std::u16string_view start, std:
   q = TXmlReader::PlainTextEnd(q);
   if (!Spelt(q, end)) return false;
   text = std::u16string_view(first, static_cast<size_t>(q - first));
-  p = q + end.size();
+  p = q + (E - 1);
   return true;
 }
 
@@ -257,7 +260,6 @@ void TXlsxRecordLoader::ReadSSTItems(TSink& sink) {
 // last one's end tag then is the current node.
 template <class TSink>
 void TXlsxRecordLoader::ReadPlainItems(TSink& sink) {
-  static constexpr std::u16string_view Start = u"<si><t", End = u"</t></si>";
   const char16_t* p = DataStream.FastRun();
   if (!p) return;
   const char16_t* done = nullptr;  // past the last item read
@@ -267,7 +269,7 @@ void TXlsxRecordLoader::ReadPlainItems(TSink& sink) {
       const char16_t* q = p;
       while (*q != u'<' && *q != 0) ++q;
       std::u16string_view text;
-      if (!PlainTextElement(q, Start, End, text)) break;
+      if (!PlainTextElement(q, u"<si><t", u"</t></si>", text)) break;
       done = p = q;
       sink.Plain(text);
     }
@@ -313,17 +315,17 @@ public:
   explicit TSSTItemMaker(THandOff<TSSTItemBatch>& handOff) : FHandOff(handOff), FFilling(handOff.Fresh()) {}
   void Reserve(int64_t count, int64_t unique, int64_t bytes) {
     FFilling->Reserves.push_back({count, unique, bytes});
-    Add({TSSTItemBatch::TKind::Reserve, false, 0, 0});
+    Add(TSSTItemBatch::TKind::Reserve, false, 0, 0);
   }
   void Plain(std::u16string_view text) {
     FFilling->Texts.append(text);
     bool wide = false;
     const uint32_t hash = TExcelString::HashText(text, wide);
-    Add({TSSTItemBatch::TKind::Plain, wide, static_cast<uint32_t>(text.size()), hash});
+    Add(TSSTItemBatch::TKind::Plain, wide, static_cast<uint32_t>(text.size()), hash);
   }
   void Rich(TxSSTRecord& record) {
     FFilling->RichItems.push_back(std::move(record));
-    Add({TSSTItemBatch::TKind::Rich, false, 0, 0});
+    Add(TSSTItemBatch::TKind::Rich, false, 0, 0);
   }
   // Hands over what the last batch holds (also when the reading failed, so that the table
   // gets the items before the failure, as in line).
@@ -332,8 +334,14 @@ public:
   }
 
 private:
-  void Add(TSSTItemBatch::TItem item) {
-    FFilling->Items.push_back(item);
+  // The item is written field by field where it goes: built whole and copied, its fields
+  // were read back as one word before the stores of them had landed, a stall per item.
+  void Add(TSSTItemBatch::TKind kind, bool wide, uint32_t length, uint32_t hash) {
+    TSSTItemBatch::TItem& item = FFilling->Items.emplace_back();
+    item.Kind = kind;
+    item.Wide = wide;
+    item.Length = length;
+    item.Hash = hash;
     if (FFilling->Full()) {
       FHandOff.Put(std::move(FFilling));
       FFilling = FHandOff.Fresh();
