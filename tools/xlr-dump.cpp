@@ -941,9 +941,12 @@ void dumpRows(TOut& out, const TCellList& cells, int32_t first, int32_t end, TDu
 // smaller, or with too few cores for two, is written in line, and so is one where no
 // thread can be had. This thread writes a run itself when no worker has taken it yet, and
 // one whose worker is held up (the system gave its core away for a while) after
-// stealAfter(), rather than holding up all. Three workers keep up with the writing of
-// the largest sheets; each one more only cost CPU time (its buffers' fresh pages, caches
-// filled again, the other cores interrupted when the memory is given back), not wall time.
+// stealAfter(), rather than holding up all. While the run it is to write next is still
+// being made, it makes the next one no worker has taken, as a worker would, rather than
+// sleep: it slept for four runs in ten, and every sleep cost a wake-up on both sides.
+// Three workers keep up with the writing of the largest sheets; each one more only cost
+// CPU time (its buffers' fresh pages, caches filled again, the other cores interrupted
+// when the memory is given back), not wall time.
 constexpr size_t RunCells = 4096;
 constexpr size_t WorkerCells = 65536;
 constexpr size_t CellsPerWorker = 24576;
@@ -985,13 +988,12 @@ public:
       FWindowOpen.wait(lock);
       --FTakersWaiting;
     }
-    if (FStopped || FNext >= FRuns) return false;
-    run = FNext++;
-    if (!FSpare.empty()) {
-      text = std::move(FSpare.back());
-      FSpare.pop_back();
-    }
-    return true;
+    return TakeNext(run, text);
+  }
+  // Writing thread: Take without waiting; false also when the window is full.
+  bool TryTake(size_t& run, std::unique_ptr<TRunText>& text) {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    return FNext < FWritten + FWindow && TakeNext(run, text);
   }
   // Worker: the text of a run taken, or the failure that ended it. A run written by the
   // writing thread meanwhile is dropped.
@@ -1017,15 +1019,18 @@ public:
     FNext = k + 1;
     return true;
   }
-  // Writing thread, for run k taken by a worker: waits up to wait for its text. Null when it
-  // did not come in time, else the text, or the worker's failure rethrown.
+  // Writing thread, for run k taken: waits up to wait (none for 0) for its text. Null when
+  // it did not come in time, else the text, or the failure of its making rethrown.
   std::unique_ptr<TRunText> WaitFor(size_t k, std::chrono::microseconds wait) {
     std::unique_lock<std::mutex> lock(FMutex);
     TSlot& slot = FSlots[k % FWindow];
-    FWriterWaits = k;
-    const bool put = FRunPut.wait_for(lock, wait, [&] { return slot.Run == k; });
-    FWriterWaits = NoRun;
-    if (!put) return nullptr;
+    if (slot.Run != k) {
+      if (wait.count() == 0) return nullptr;
+      FWriterWaits = k;
+      const bool put = FRunPut.wait_for(lock, wait, [&] { return slot.Run == k; });
+      FWriterWaits = NoRun;
+      if (!put) return nullptr;
+    }
     if (slot.Failure) std::rethrow_exception(slot.Failure);
     return std::move(slot.Text);
   }
@@ -1047,6 +1052,16 @@ public:
   }
 
 private:
+  // Under the lock: the next run, if one is left, with a text given back if there is one.
+  bool TakeNext(size_t& run, std::unique_ptr<TRunText>& text) {
+    if (FStopped || FNext >= FRuns) return false;
+    run = FNext++;
+    if (!FSpare.empty()) {
+      text = std::move(FSpare.back());
+      FSpare.pop_back();
+    }
+    return true;
+  }
   struct TSlot {
     size_t Run = SIZE_MAX;
     std::unique_ptr<TRunText> Text;
@@ -1091,21 +1106,26 @@ bool dumpSheetThreaded(const TCellList& cells) {
   const size_t runs = starts.size() - 1;
 
   TRunBoard board(runs, static_cast<size_t>(workers) * RunsAhead);
+  // Run k taken: its text (into run, or a new one), or its failure, put on the board; false
+  // for a failure.
+  const auto makeRun = [&](size_t k, std::unique_ptr<TRunText> run, TDumpState& state) {
+    std::exception_ptr failure;
+    try {
+      if (!run) run = std::make_unique<TRunText>();
+      run->Text.Clear();
+      dumpRows(run->Text, cells, starts[k], starts[k + 1], state);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    const bool made = !failure;
+    board.Put(k, std::move(run), std::move(failure));
+    return made;
+  };
   const auto work = [&] {
     TDumpState state;
     size_t k = 0;
     std::unique_ptr<TRunText> run;
-    while (board.Take(k, run)) {
-      std::exception_ptr failure;
-      try {
-        if (!run) run = std::make_unique<TRunText>();
-        run->Text.Clear();
-        dumpRows(run->Text, cells, starts[k], starts[k + 1], state);
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      board.Put(k, std::move(run), failure);
-      if (failure) return;
+    while (board.Take(k, run) && makeRun(k, std::move(run), state)) {
     }
   };
   // However this ends, the workers are stopped and waited for first.
@@ -1130,7 +1150,14 @@ bool dumpSheetThreaded(const TCellList& cells) {
   TDumpState ownState;
   for (size_t k = 0; k < runs; ++k) {
     std::unique_ptr<TRunText> run;
-    if (!board.TakeOwn(k)) run = board.WaitFor(k, stealAfter());
+    if (!board.TakeOwn(k)) {
+      size_t next = 0;
+      std::unique_ptr<TRunText> text;
+      while (!(run = board.WaitFor(k, std::chrono::microseconds(0))) && board.TryTake(next, text) &&
+             makeRun(next, std::move(text), ownState)) {
+      }
+      if (!run) run = board.WaitFor(k, stealAfter());
+    }
     const TOut* written = &own.Text;
     if (run) {
       written = &run->Text;
