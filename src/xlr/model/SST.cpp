@@ -283,10 +283,12 @@ uint32_t TSST::Intern(const TKey& key) {
   return found != NoEntry ? found : Insert(key, slot);
 }
 
-void TSST::LoadXmlAhead(std::u16string_view text, uint32_t hash, bool wide) {
+void TSST::LoadXmlAhead(std::u16string_view text) {
   if (FPendingCount == PendingDepth) FinishXml();
   if (!FIndexData) FIndexData = std::make_unique<std::vector<uint32_t>>();
   MakeRoom();
+  bool wide = false;
+  const uint32_t hash = TExcelString::HashText(text, wide);
   TKey& key = FPending[FPendingCount++];
   key = TKey();
   key.Text = text;

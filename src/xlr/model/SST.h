@@ -53,13 +53,7 @@ public:
   // The same for a plain item, looked up in the table a few items later (or at FinishXml),
   // so that fetching its place in the table overlaps reading the next ones. The text must
   // stay as it is until then; it is copied into the table only when it is new.
-  void LoadXmlAhead(std::u16string_view text) {
-    bool wide = false;
-    const uint32_t hash = TExcelString::HashText(text, wide);
-    LoadXmlAhead(text, hash, wide);
-  }
-  // The same with the text's hash and width (TExcelString::HashText) worked out before.
-  void LoadXmlAhead(std::u16string_view text, uint32_t hash, bool wide);
+  void LoadXmlAhead(std::u16string_view text);
   // Files the items LoadXmlAhead left pending (adding any other string does too); due
   // before their texts change and before the index list is used.
   void FinishXml();

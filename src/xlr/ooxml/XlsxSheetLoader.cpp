@@ -284,17 +284,16 @@ void TXlsxRecordLoader::ReadPlainItems(TSink& sink) {
 namespace {
 
 // Shared-string items on their way from the worker that reads them to the table, in
-// batches of file order. A plain text comes with its length, hash and width, worked out
-// on the reading side. Batches are large (8,192 items or 128 K characters): every hand-over
-// may wake a thread, and at 1,024 items those wake-ups cost a table of a million strings 6%
-// of its reading.
+// batches of file order. A plain text comes with its length; its hash is worked out on
+// the table's side, where it runs while the table's memory is waited for (on the worker
+// it was a third of the reading, and the reading held up the table). Batches are large
+// (8,192 items or 128 K characters): every hand-over may wake a thread, and at 1,024
+// items those wake-ups cost a table of a million strings 6% of its reading.
 struct TSSTItemBatch {
   enum class TKind : uint8_t { Plain, Rich, Reserve };
   struct TItem {
     TKind Kind;
-    bool Wide;
     uint32_t Length;
-    uint32_t Hash;
   };
   std::u16string Texts;  // the plain texts one after the other
   std::vector<TItem> Items;
@@ -315,17 +314,15 @@ public:
   explicit TSSTItemMaker(THandOff<TSSTItemBatch>& handOff) : FHandOff(handOff), FFilling(handOff.Fresh()) {}
   void Reserve(int64_t count, int64_t unique, int64_t bytes) {
     FFilling->Reserves.push_back({count, unique, bytes});
-    Add(TSSTItemBatch::TKind::Reserve, false, 0, 0);
+    Add(TSSTItemBatch::TKind::Reserve, 0);
   }
   void Plain(std::u16string_view text) {
     FFilling->Texts.append(text);
-    bool wide = false;
-    const uint32_t hash = TExcelString::HashText(text, wide);
-    Add(TSSTItemBatch::TKind::Plain, wide, static_cast<uint32_t>(text.size()), hash);
+    Add(TSSTItemBatch::TKind::Plain, static_cast<uint32_t>(text.size()));
   }
   void Rich(TxSSTRecord& record) {
     FFilling->RichItems.push_back(std::move(record));
-    Add(TSSTItemBatch::TKind::Rich, false, 0, 0);
+    Add(TSSTItemBatch::TKind::Rich, 0);
   }
   // Hands over what the last batch holds (also when the reading failed, so that the table
   // gets the items before the failure, as in line).
@@ -336,12 +333,10 @@ public:
 private:
   // The item is written field by field where it goes: built whole and copied, its fields
   // were read back as one word before the stores of them had landed, a stall per item.
-  void Add(TSSTItemBatch::TKind kind, bool wide, uint32_t length, uint32_t hash) {
+  void Add(TSSTItemBatch::TKind kind, uint32_t length) {
     TSSTItemBatch::TItem& item = FFilling->Items.emplace_back();
     item.Kind = kind;
-    item.Wide = wide;
     item.Length = length;
-    item.Hash = hash;
     if (FFilling->Full()) {
       FHandOff.Put(std::move(FFilling));
       FFilling = FHandOff.Fresh();
@@ -380,7 +375,7 @@ bool TXlsxRecordLoader::ReadSSTOnWorker() {
       for (const TSSTItemBatch::TItem& item : batch->Items) {
         switch (item.Kind) {
           case TSSTItemBatch::TKind::Plain:
-            SST->LoadXmlAhead(std::u16string_view(batch->Texts).substr(at, item.Length), item.Hash, item.Wide);
+            SST->LoadXmlAhead(std::u16string_view(batch->Texts).substr(at, item.Length));
             at += item.Length;
             break;
           case TSSTItemBatch::TKind::Rich: {
