@@ -284,9 +284,9 @@ void TXlsxRecordLoader::ReadPlainItems(TSink& sink) {
 namespace {
 
 // Shared-string items on their way from the worker that reads them to the table, in
-// batches of file order. A plain text comes with its length; its hash is worked out on
-// the table's side, where it runs while the table's memory is waited for (on the worker
-// it was a third of the reading, and the reading held up the table). Batches are large
+// batches of file order. A plain text comes with its length; its hash is worked out where
+// the table is filled, as in line, while the table's memory is waited for (on the worker
+// it was two fifths of the reading, and nothing there to hide it). Batches are large
 // (8,192 items or 128 K characters): every hand-over may wake a thread, and at 1,024
 // items those wake-ups cost a table of a million strings 6% of its reading.
 struct TSSTItemBatch {
