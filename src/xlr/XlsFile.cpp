@@ -1,6 +1,8 @@
 #include "xlr/XlsFile.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 
 #include "xlr/biff/Xls2_4RecordLoader.h"
 #include "xlr/biff/Xls95RecordLoader.h"
@@ -234,8 +236,15 @@ bool TXlsFile::OpenXlsx(TStream& stream, bool allowOther) {
   bool isMacroEnabled = false;
   {
     const std::unique_ptr<TXlsxRecordLoader> loader = CreateXlsxRecordLoader(*reader);
-    // The caller's thread, an inflating worker and one reading the shared strings.
-    if (FReadOptions.Threads >= 3) loader->SSTWorkerMinBytes = FReadOptions.ReadAheadMinBytes;
+    // The caller's thread, an inflating worker and one reading the shared strings. The
+    // strings' worker waits for a part eight times the size a part is read ahead from: on
+    // one of a few megabytes its start and the texts handed across cost about what it
+    // saves (a 2.5 MB part beside a 67 MB sheet: 3-4% more CPU time, no less wall time;
+    // from about 10 MB on it brings a tenth of the wall time and more).
+    if (FReadOptions.Threads >= 3) {
+      const int64_t min = FReadOptions.ReadAheadMinBytes;
+      loader->SSTWorkerMinBytes = min <= 0 ? min : min > std::numeric_limits<int64_t>::max() / 8 ? std::numeric_limits<int64_t>::max() : min * 8;
+    }
     FWorkbook->LoadFromStream(*loader, FProtection.get(), isMacroEnabled);
   }
   FStrictOpenXml = strict;

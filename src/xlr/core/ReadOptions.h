@@ -12,8 +12,8 @@ struct TReadOptions {
   int Threads = 1;
   // With 2 or more, a compressed part of a package of this many bytes or more (inflated)
   // is inflated on a worker of the open while the caller's thread reads what came out
-  // before; with 3 or more, a shared-strings part of this size is also read on a worker
-  // while the caller's thread fills the table.
+  // before; with 3 or more, a shared-strings part of eight times this size (0 and below
+  // as they are) is also read on a worker while the caller's thread fills the table.
   int64_t ReadAheadMinBytes = int64_t(1) << 20;
 };
 

@@ -161,6 +161,39 @@ TEST(ReadThreads, DefaultOptionsStartNoThreadAndWorkersEndWithTheOpen) {
   EXPECT_LE(ThreadsOfTheProcess(), before + RuntimeThreads);
 }
 
+// The shared strings get a worker of their own from eight times the size a part is read
+// ahead from, and are read in line below that. Their part is stored (never read ahead) and
+// the sheet is small: the strings' worker, reading the part, is the only thread there can be.
+TEST(ReadThreads, SharedStringsGetAWorkerFromEightTimesTheReadAheadSize) {
+  std::string strings, rows;
+  for (int i = 0; i < 20000; ++i) strings += "<si><t>text " + std::to_string(i) + "</t></si>";  // about 500 KB
+  for (int r = 1; r <= 20; ++r) {
+    const std::string n = std::to_string(r);
+    rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>" + std::to_string(r * 997) + "</v></c></row>";
+  }
+  XlsxBuilder b;
+  b.Sheet("Data", rows);
+  b.SharedStrings(strings);
+  b.StoredSharedStrings();
+  const std::vector<uint8_t> bytes = b.Build();
+  const std::string one = Dump(bytes, Threads(1));
+  EXPECT_NE(one.find("text 19940"), std::string::npos) << one.substr(0, 200);
+  Dump(bytes, Threads(4));  // any thread a runtime starts with the first one is there now
+  const int before = ThreadsOfTheProcess();
+  struct Case {
+    int64_t readAhead;
+    int workers;
+  } cases[] = {{-1, 0}, {100000, 0}, {70000, 0}, {60000, 1}, {4000, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.readAhead);
+    TReadOptions options = Threads(4);
+    options.ReadAheadMinBytes = c.readAhead;
+    int most = 0;
+    EXPECT_EQ(Dump(bytes, options, &most), one);
+    EXPECT_EQ(most - before, c.workers);
+  }
+}
+
 TEST(ReadThreads, OneThreadAndFourGiveTheSameCellsAndTheSameFirstError) {
   struct Case {
     const char* what;

@@ -69,6 +69,11 @@ public:
     FSharedStrings = xml;
     return *this;
   }
+  // The shared-strings part stored as it is, not deflated.
+  XlsxBuilder& StoredSharedStrings() {
+    FStoredSharedStrings = true;
+    return *this;
+  }
   XlsxBuilder& Strict() { return Vocabularies(true, true); }
   // Relationship types and part namespaces from different vocabularies, as some writers do.
   XlsxBuilder& Vocabularies(bool strictRelationships, bool strictParts) {
@@ -124,7 +129,7 @@ public:
     }
     if (!FSharedStrings.empty()) {
       rels += "<Relationship Id=\"rIdT\" Type=\"" + RelType("sharedStrings") + "\" Target=\"sharedStrings.xml\"/>";
-      z.Add("xl/sharedStrings.xml", FSharedStrings);
+      z.Add("xl/sharedStrings.xml", FSharedStrings, FStoredSharedStrings ? ZipBuilder::Entry().Stored() : ZipBuilder::Entry{});
     }
     rels += "</Relationships>";
     z.Add("xl/_rels/workbook.xml.rels", rels);
@@ -145,6 +150,7 @@ private:
   std::map<std::string, std::string> FExtra;
   bool FStrict = false;
   bool FContentTypes = true;
+  bool FStoredSharedStrings = false;
   bool FStrictRelationships = false;
 };
 
