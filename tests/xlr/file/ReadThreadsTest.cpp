@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -179,13 +180,21 @@ TEST(ReadThreads, SharedStringsGetAWorkerFromEightTimesTheReadAheadSize) {
   const std::string one = Dump(bytes, Threads(1));
   EXPECT_NE(one.find("text 19940"), std::string::npos) << one.substr(0, 200);
   Dump(bytes, Threads(4));  // any thread a runtime starts with the first one is there now
-  const int before = ThreadsOfTheProcess();
+  // A joined thread may still be listed for a moment: the fewest seen in a while, and each
+  // case starts once the last one's threads are gone.
+  int before = ThreadsOfTheProcess();
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    before = std::min(before, ThreadsOfTheProcess());
+  }
   struct Case {
     int64_t readAhead;
-    int workers;
+    int workers;  // besides the caller, the most threads at any read of the file
   } cases[] = {{-1, 0}, {100000, 0}, {70000, 0}, {60000, 1}, {4000, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.readAhead);
+    for (int i = 0; i < 1000 && ThreadsOfTheProcess() != before; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     TReadOptions options = Threads(4);
     options.ReadAheadMinBytes = c.readAhead;
     int most = 0;
