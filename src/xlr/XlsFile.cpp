@@ -241,10 +241,12 @@ bool TXlsFile::OpenXlsx(TStream& stream, bool allowOther) {
     // one of a few megabytes its start and the texts handed across cost about what it
     // saves (a 2.5 MB part beside a 67 MB sheet: 3-4% more CPU time, no less wall time;
     // from about 10 MB on it brings a tenth of the wall time and more).
-    if (FReadOptions.Threads >= 3) {
-      const int64_t min = FReadOptions.ReadAheadMinBytes;
-      loader->SSTWorkerMinBytes = min <= 0 ? min : min > std::numeric_limits<int64_t>::max() / 8 ? std::numeric_limits<int64_t>::max() : min * 8;
-    }
+    // A read-ahead size of 0 or below is taken as it is; one too large to multiply leaves
+    // the strings in line, as no part is that large.
+    constexpr int64_t StringsFactor = 8;
+    const int64_t min = FReadOptions.ReadAheadMinBytes;
+    if (FReadOptions.Threads >= 3 && min <= std::numeric_limits<int64_t>::max() / StringsFactor)
+      loader->SSTWorkerMinBytes = min <= 0 ? min : min * StringsFactor;
     FWorkbook->LoadFromStream(*loader, FProtection.get(), isMacroEnabled);
   }
   FStrictOpenXml = strict;
