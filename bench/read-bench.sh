@@ -10,8 +10,11 @@
 # runs a second time with one thread (--threads 1; by default it takes the usable cores),
 # and a third time with one thread pinned to one core (taskset -c PIN), beside the floor
 # pinned to the same core: the ratio of those two is the one-thread figure. Then, per file:
-# the CPU time with threads against one thread's, and the peak memory over the cells the
-# file holds (bytes per cell: the whole process's peak, start-up included). Beside the
+# the CPU time with threads against one thread's, in THREAD_PAIRS alternating rounds (a
+# figure from a few rounds moves by a tenth and more from one minute to the next here),
+# with what the reading's inflating worker alone (--threads 2) and the writing's workers
+# alone (no part read ahead) cost and save; and the peak memory over the cells the file
+# holds (bytes per cell: the whole process's peak, start-up included). Beside the
 # threads' CPU, in paired rounds: what the threads cost with every one of them on the
 # pinned core (their own extra work), and what this machine charges any two busy cores
 # (two one-thread readers at once, each against one alone).
@@ -24,6 +27,7 @@
 # usage: bench/read-bench.sh [BUILD_DIR]   (default: build)
 # env:   ROUNDS=5  PEERS=1 (0 skips npm xlsx and openpyxl)  SCALING=1 (0 skips 300,000 x 20)
 #        PIN=<cpu> (default: the last one this shell may use)  BASE=<commit>  PAIRS=9  JOBS=8 (build)
+#        THREAD_PAIRS=61
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
@@ -33,9 +37,11 @@ SCALING=${SCALING:-1}
 PIN=${PIN:-$(taskset -cp $$ | sed 's/.*: //; s/.*[,-]//')}
 BASE=${BASE:-}
 PAIRS=${PAIRS:-9}
+THREAD_PAIRS=${THREAD_PAIRS:-61}
 JOBS=${JOBS:-8}
 [ "$ROUNDS" -ge 5 ] || { echo "ROUNDS must be at least 5" >&2; exit 2; }
 [ "$PAIRS" -ge 7 ] || { echo "PAIRS must be at least 7" >&2; exit 2; }
+[ "$THREAD_PAIRS" -ge 7 ] || { echo "THREAD_PAIRS must be at least 7" >&2; exit 2; }
 cmake --build "$BUILD" -j"$JOBS" --target xlr-dump inflate-only spawn-time >/dev/null
 OUT="$BUILD/bench"
 mkdir -p "$OUT"
@@ -102,6 +108,12 @@ fi
 cellCount() { "$XLR" --threads 1 "$1" | grep -vc -e '^workbook	' -e '^sheet	' || true; }
 # Median of the ratios of two result files' lines, column col (1 wall, 2 cpu).
 pairedRatio() { paste -d' ' "$1" "$2" | awk -v c="$3" '{print $c / $(c + 3)}' | median; }
+# The same with the quartiles: "median (first-third)", each to two places.
+pairedRatioSpread() {
+  paste -d' ' "$1" "$2" | awk -v c="$3" '{print $c / $(c + 3)}' | sort -g |
+    awk '{a[NR]=$1} END{q1=a[int((NR+3)/4)]; q3=a[int((3*NR+3)/4)]; m=(NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2;
+         printf "%.2fx (%.2f-%.2f)", m, q1, q3}'
+}
 
 echo "machine: $(nproc) cores; load before: $(cut -d' ' -f1-3 /proc/loadavg); fresh memory: $(/usr/bin/python3 bench/fresh_memory.py); pinned runs on cpu $PIN"
 for name in big sst; do
@@ -113,11 +125,10 @@ for name in big sst; do
     done
   done
   echo
-  echo "$name.xlsx ($(du -h "$file" | cut -f1)), medians of $ROUNDS alternating rounds, load now $(cut -d' ' -f1-3 /proc/loadavg), fresh memory $(/usr/bin/python3 bench/fresh_memory.py)"
+  echo "$name.xlsx ($(du -hL "$file" | cut -f1)), medians of $ROUNDS alternating rounds, load now $(cut -d' ' -f1-3 /proc/loadavg), fresh memory $(/usr/bin/python3 bench/fresh_memory.py)"
   printf "%-20s %8s %8s %8s   %s\n" reader "wall s" "cpu s" "peak MB" "ratios"
   read -r fw fc _ < <(medians "$OUT/res.0")
   read -r xw xc xm < <(medians "$OUT/res.1")
-  read -r tw tc _ < <(medians "$OUT/res.2")
   read -r pfw pfc _ < <(medians "$OUT/res.3")
   for i in "${!readers[@]}"; do
     read -r w c m < <(medians "$OUT/res.$i")
@@ -131,7 +142,22 @@ for name in big sst; do
     printf "%-20s %8s %8s %8s   %s\n" "$label" "$w" "$c" "$m" "$ratio"
   done
   cells=$(cellCount "$file")
-  awk "BEGIN{printf \"threads against one thread: cpu %.2fx, wall %.2fx\\n\", $xc/$tc, $xw/$tw}"
+  # With threads against one thread, in alternating rounds, and each kind of worker alone:
+  # the reading's inflating worker (two threads: no other worker), the writing's workers
+  # (no part read ahead, and so no shared-strings worker either).
+  rm -f "$OUT"/threads.*
+  for ((round = 0; round < THREAD_PAIRS; ++round)); do
+    run_once "$XLR --free --threads 1" "$file" "$OUT/threads.one"
+    run_once "$XLR --free" "$file" "$OUT/threads.all"
+    run_once "$XLR --free --threads 2" "$file" "$OUT/threads.reading"
+    run_once "$XLR --free --worker-min-bytes 9223372036854775807" "$file" "$OUT/threads.writing"
+  done
+  printf "threads against one thread, medians of %d alternating rounds (quartiles): cpu %s, wall %s\n" "$THREAD_PAIRS" \
+    "$(pairedRatioSpread "$OUT/threads.all" "$OUT/threads.one" 2)" "$(pairedRatioSpread "$OUT/threads.all" "$OUT/threads.one" 1)"
+  printf "  the reading's inflating worker alone: cpu %s, wall %s\n" \
+    "$(pairedRatioSpread "$OUT/threads.reading" "$OUT/threads.one" 2)" "$(pairedRatioSpread "$OUT/threads.reading" "$OUT/threads.one" 1)"
+  printf "  the writing's workers alone:          cpu %s, wall %s\n" \
+    "$(pairedRatioSpread "$OUT/threads.writing" "$OUT/threads.one" 2)" "$(pairedRatioSpread "$OUT/threads.writing" "$OUT/threads.one" 1)"
   # What of that is the threads' own work, and what the machine charges for two busy
   # cores: every thread on one core against one thread there (the extra work, hand-offs and
   # switches included, none of it run at once), and two one-thread readers at once, on two
