@@ -152,12 +152,10 @@ for name in big sst; do
     run_once "$XLR --free --threads 2" "$file" "$OUT/threads.reading"
     run_once "$XLR --free --worker-min-bytes 9223372036854775807" "$file" "$OUT/threads.writing"
   done
-  printf "threads against one thread, medians of %d alternating rounds (quartiles): cpu %s, wall %s\n" "$THREAD_PAIRS" \
-    "$(pairedRatioSpread "$OUT/threads.all" "$OUT/threads.one" 2)" "$(pairedRatioSpread "$OUT/threads.all" "$OUT/threads.one" 1)"
-  printf "  the reading's inflating worker alone: cpu %s, wall %s\n" \
-    "$(pairedRatioSpread "$OUT/threads.reading" "$OUT/threads.one" 2)" "$(pairedRatioSpread "$OUT/threads.reading" "$OUT/threads.one" 1)"
-  printf "  the writing's workers alone:          cpu %s, wall %s\n" \
-    "$(pairedRatioSpread "$OUT/threads.writing" "$OUT/threads.one" 2)" "$(pairedRatioSpread "$OUT/threads.writing" "$OUT/threads.one" 1)"
+  againstOne() { echo "cpu $(pairedRatioSpread "$OUT/threads.$1" "$OUT/threads.one" 2), wall $(pairedRatioSpread "$OUT/threads.$1" "$OUT/threads.one" 1)"; }
+  echo "threads against one thread, medians of $THREAD_PAIRS alternating rounds (quartiles): $(againstOne all)"
+  echo "  the reading's inflating worker alone: $(againstOne reading)"
+  echo "  the writing's workers alone:          $(againstOne writing)"
   # What of that is the threads' own work, and what the machine charges for two busy
   # cores: every thread on one core against one thread there (the extra work, hand-offs and
   # switches included, none of it run at once), and two one-thread readers at once, on two
