@@ -106,13 +106,19 @@ fi
 
 # The cells a file holds: the dump's cell lines.
 cellCount() { "$XLR" --threads 1 "$1" | grep -vc -e '^workbook	' -e '^sheet	' || true; }
-# Median of the ratios of two result files' lines, column col (1 wall, 2 cpu).
-pairedRatio() { paste -d' ' "$1" "$2" | awk -v c="$3" '{print $c / $(c + 3)}' | median; }
-# The same with the quartiles: "median (first-third)", each to two places.
+# The ratios of two result files' lines, column col (1 wall, 2 cpu), a line each.
+pairedRatios() { paste -d' ' "$1" "$2" | awk -v c="$3" '{print $c / $(c + 3)}'; }
+# Their median.
+pairedRatio() { pairedRatios "$@" | median; }
+# Their median with the quartiles: "median (first-third)", each to two places.
 pairedRatioSpread() {
-  paste -d' ' "$1" "$2" | awk -v c="$3" '{print $c / $(c + 3)}' | sort -g |
+  pairedRatios "$@" | sort -g |
     awk '{a[NR]=$1} END{q1=a[int((NR+3)/4)]; q3=a[int((3*NR+3)/4)]; m=(NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2;
          printf "%.2fx (%.2f-%.2f)", m, q1, q3}'
+}
+# A run of the threads' rounds (threads.KIND) against one thread's, CPU and wall.
+againstOne() {
+  echo "cpu $(pairedRatioSpread "$OUT/threads.$1" "$OUT/threads.one" 2), wall $(pairedRatioSpread "$OUT/threads.$1" "$OUT/threads.one" 1)"
 }
 
 echo "machine: $(nproc) cores; load before: $(cut -d' ' -f1-3 /proc/loadavg); fresh memory: $(/usr/bin/python3 bench/fresh_memory.py); pinned runs on cpu $PIN"
@@ -152,7 +158,6 @@ for name in big sst; do
     run_once "$XLR --free --threads 2" "$file" "$OUT/threads.reading"
     run_once "$XLR --free --worker-min-bytes 9223372036854775807" "$file" "$OUT/threads.writing"
   done
-  againstOne() { echo "cpu $(pairedRatioSpread "$OUT/threads.$1" "$OUT/threads.one" 2), wall $(pairedRatioSpread "$OUT/threads.$1" "$OUT/threads.one" 1)"; }
   echo "threads against one thread, medians of $THREAD_PAIRS alternating rounds (quartiles): $(againstOne all)"
   echo "  the reading's inflating worker alone: $(againstOne reading)"
   echo "  the writing's workers alone:          $(againstOne writing)"
