@@ -48,10 +48,9 @@ TCell* TCellList::TCellArena::Allocate(uint32_t n) {
   if (FBump == nullptr || static_cast<size_t>(FBlockEnd - FBump) < n) {
     if (FBump) FWaste += static_cast<size_t>(FBlockEnd - FBump);
     size_t size = std::max<size_t>(n, FNextBlock);
-    // After two full-size blocks (about 200,000 cells), a sheet takes large blocks (on huge
-    // pages where the system has them): a large sheet's slots then cost a page fault every
-    // 2 MB, not every 4 KB (about a tenth of reading a large .xls). A smaller sheet would
-    // pay for zeroing more of a large block than it fills.
+    // After two full-size blocks (about 200,000 cells), a sheet takes large blocks (see
+    // LargeBlock.h). A smaller sheet would pay for zeroing more of a large block than it
+    // fills.
     const bool large = size == MaxBlock && FFullBlocks++ >= FullBlocksBeforeLarge;
     if (large) size = LargeBlockBytes / sizeof(TCell);
     // Slots are plain data (an implicit-lifetime type): the storage holds them as written.

@@ -140,38 +140,8 @@ void TSST::ClearEntries() {
   FLookupSize = 0;
 }
 
-void TSST::TLookupDelete::operator()(uint32_t* p) const {
-#if defined(__linux__)
-  if (Mapped) {
-    munmap(p, Mapped);
-    return;
-  }
-#endif
-  std::free(p);
-}
-
 std::unique_ptr<uint32_t[], TSST::TLookupDelete> TSST::NewLookup(size_t slots) {
   const size_t bytes = slots * sizeof(uint32_t);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  // Slots are looked at in no order: in pages of 4 KB a large look-up costs a walk of the
-  // page tables on nearly every look, so it is mapped on its own, on a 2 MB boundary, and
-  // asked for in huge pages (only advice: where it is not taken the pages are small).
-  constexpr size_t Huge = size_t(2) << 20;
-  if (bytes >= Huge) {
-    const size_t mapped = (bytes + Huge - 1) & ~(Huge - 1);
-    void* const m = mmap(nullptr, mapped + Huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (m == MAP_FAILED) throw std::bad_alloc();
-    const uintptr_t start = reinterpret_cast<uintptr_t>(m);
-    const uintptr_t aligned = (start + Huge - 1) & ~uintptr_t(Huge - 1);
-    // The parts before and after the aligned table go back at once.
-    if (aligned > start) munmap(m, aligned - start);
-    if (start + Huge > aligned) munmap(reinterpret_cast<void*>(aligned + mapped), start + Huge - aligned);
-    void* const table = reinterpret_cast<void*>(aligned);
-    madvise(table, mapped, MADV_HUGEPAGE);
-    FaultInForWrite(table, mapped);
-    return std::unique_ptr<uint32_t[], TLookupDelete>(static_cast<uint32_t*>(table), TLookupDelete{mapped});
-  }
-#endif
   // calloc: the zeros of fresh pages come from the system, not from a pass over them.
   std::unique_ptr<uint32_t[], TLookupDelete> table(static_cast<uint32_t*>(std::calloc(slots, sizeof(uint32_t))));
   if (!table) throw std::bad_alloc();

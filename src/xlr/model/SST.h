@@ -197,13 +197,9 @@ private:
   // slot holds 0 when free, else the entry's position + 1 in the bits of the slot
   // numbers and the rest of the entry's hash above them (the bits a slot number leaves
   // out), so that most slots of other strings are passed over without reading the entry.
-  // A large look-up is mapped on its own (Mapped bytes, in huge pages where the system
-  // gives them), a small one comes from calloc.
+  // The look-up comes from calloc.
   struct TLookupDelete {
-    constexpr TLookupDelete() noexcept : Mapped(0) {}
-    constexpr explicit TLookupDelete(size_t mapped) noexcept : Mapped(mapped) {}
-    void operator()(uint32_t* p) const;
-    size_t Mapped;
+    void operator()(uint32_t* p) const { std::free(p); }
   };
   static std::unique_ptr<uint32_t[], TLookupDelete> NewLookup(size_t slots);
   std::unique_ptr<uint32_t[], TLookupDelete> FLookup;
