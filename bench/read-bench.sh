@@ -22,12 +22,16 @@
 # BUILD/bench/base-<commit>) and timed against this one in alternating pairs (PAIRS pairs,
 # at least 7): one thread pinned, and with threads; the medians of the pairs' ratios (this
 # build over the base), wall and CPU.
+# Then the same pairs again, each run after IDLE seconds of rest (IDLE_PAIRS pairs; 0 skips
+# them): as a user opens a file, not straight after another read. A virtual machine that
+# gives its free memory back to the host does so a few seconds after it is freed, and
+# memory touched after that costs more; back-to-back runs never see it.
 # Beside the load, the cost of touching fresh memory is printed: on a virtual machine it
 # follows the host, and moves every figure.
 # usage: bench/read-bench.sh [BUILD_DIR]   (default: build)
 # env:   ROUNDS=5  PEERS=1 (0 skips npm xlsx and openpyxl)  SCALING=1 (0 skips 300,000 x 20)
 #        PIN=<cpu> (default: the last one this shell may use)  BASE=<commit>  PAIRS=9  JOBS=8 (build)
-#        THREAD_PAIRS=61
+#        THREAD_PAIRS=61  IDLE_PAIRS=7  IDLE=3 (seconds)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
@@ -39,6 +43,8 @@ BASE=${BASE:-}
 PAIRS=${PAIRS:-9}
 THREAD_PAIRS=${THREAD_PAIRS:-61}
 JOBS=${JOBS:-8}
+IDLE_PAIRS=${IDLE_PAIRS:-7}
+IDLE=${IDLE:-3}
 [ "$ROUNDS" -ge 5 ] || { echo "ROUNDS must be at least 5" >&2; exit 2; }
 [ "$PAIRS" -ge 7 ] || { echo "PAIRS must be at least 7" >&2; exit 2; }
 [ "$THREAD_PAIRS" -ge 7 ] || { echo "THREAD_PAIRS must be at least 7" >&2; exit 2; }
@@ -204,6 +210,18 @@ for name in big sst; do
     printf "  threads:         wall %.2fx, cpu %.2fx  (base %s s / %s s cpu / %s MB, this %s s / %s s cpu / %s MB)\n" \
       "$(pairedRatio "$OUT/pair.new" "$OUT/pair.base" 1)" "$(pairedRatio "$OUT/pair.new" "$OUT/pair.base" 2)" \
       "$bw" "$bc" "$bm" "$nw" "$nc" "$nm"
+    if [ "$IDLE_PAIRS" -gt 0 ]; then
+      rm -f "$OUT"/idle.*
+      for ((pair = 0; pair < IDLE_PAIRS; ++pair)); do
+        sleep "$IDLE"; run_once "taskset -c $PIN $XLR --free --threads 1" "$file" "$OUT/idle.new1"
+        sleep "$IDLE"; run_once "taskset -c $PIN $BASE_XLR --free --threads 1" "$file" "$OUT/idle.base1"
+        sleep "$IDLE"; run_once "$XLR --free" "$file" "$OUT/idle.new"
+        sleep "$IDLE"; run_once "$BASE_XLR --free" "$file" "$OUT/idle.base"
+      done
+      printf "  each run after %s s idle, medians of %d pairs: 1 thread pinned wall %.2fx, cpu %.2fx; threads wall %.2fx, cpu %.2fx\n" \
+        "$IDLE" "$IDLE_PAIRS" "$(pairedRatio "$OUT/idle.new1" "$OUT/idle.base1" 1)" "$(pairedRatio "$OUT/idle.new1" "$OUT/idle.base1" 2)" \
+        "$(pairedRatio "$OUT/idle.new" "$OUT/idle.base" 1)" "$(pairedRatio "$OUT/idle.new" "$OUT/idle.base" 2)"
+    fi
   fi
 done
 
