@@ -127,6 +127,20 @@ againstOne() {
   echo "cpu $(pairedRatioSpread "$OUT/threads.$1" "$OUT/threads.one" 2), wall $(pairedRatioSpread "$OUT/threads.$1" "$OUT/threads.one" 1)"
 }
 
+# Pairs against BASE on FILE: this build and the base's, one thread pinned and with
+# threads, each run after PAUSE seconds of rest (0: none), into OUT/NAME.{new1,base1,new,base}.
+basePairs() {
+  local name=$1 count=$2 pause=$3 pair run
+  rm -f "$OUT/$name".*
+  for ((pair = 0; pair < count; ++pair)); do
+    for run in "taskset -c $PIN $XLR --free --threads 1|new1" "taskset -c $PIN $BASE_XLR --free --threads 1|base1" \
+               "$XLR --free|new" "$BASE_XLR --free|base"; do
+      [ "$pause" = 0 ] || sleep "$pause"
+      run_once "${run%|*}" "$file" "$OUT/$name.${run##*|}"
+    done
+  done
+}
+
 echo "machine: $(nproc) cores; load before: $(cut -d' ' -f1-3 /proc/loadavg); fresh memory: $(/usr/bin/python3 bench/fresh_memory.py); pinned runs on cpu $PIN"
 for name in big sst; do
   file="$OUT/$name.xlsx"
@@ -192,13 +206,7 @@ for name in big sst; do
   peak=$(awk '{print $3}' "$OUT/res.1" | median)
   awk "BEGIN{printf \"memory: peak %.1f MB for %d cells, %.1f bytes per cell (with threads)\\n\", $peak/1024, $cells, $peak*1024/$cells}"
   if [ -n "$BASE_XLR" ]; then
-    rm -f "$OUT"/pair.*
-    for ((pair = 0; pair < PAIRS; ++pair)); do
-      run_once "taskset -c $PIN $XLR --free --threads 1" "$file" "$OUT/pair.new1"
-      run_once "taskset -c $PIN $BASE_XLR --free --threads 1" "$file" "$OUT/pair.base1"
-      run_once "$XLR --free" "$file" "$OUT/pair.new"
-      run_once "$BASE_XLR --free" "$file" "$OUT/pair.base"
-    done
+    basePairs pair "$PAIRS" 0
     read -r bw bc bm < <(medians "$OUT/pair.base1")
     read -r nw nc nm < <(medians "$OUT/pair.new1")
     printf "against %s, medians of %d alternating pairs, load now %s\n" "$BASE" "$PAIRS" "$(cut -d' ' -f1-3 /proc/loadavg)"
@@ -211,13 +219,7 @@ for name in big sst; do
       "$(pairedRatio "$OUT/pair.new" "$OUT/pair.base" 1)" "$(pairedRatio "$OUT/pair.new" "$OUT/pair.base" 2)" \
       "$bw" "$bc" "$bm" "$nw" "$nc" "$nm"
     if [ "$IDLE_PAIRS" -gt 0 ]; then
-      rm -f "$OUT"/idle.*
-      for ((pair = 0; pair < IDLE_PAIRS; ++pair)); do
-        sleep "$IDLE"; run_once "taskset -c $PIN $XLR --free --threads 1" "$file" "$OUT/idle.new1"
-        sleep "$IDLE"; run_once "taskset -c $PIN $BASE_XLR --free --threads 1" "$file" "$OUT/idle.base1"
-        sleep "$IDLE"; run_once "$XLR --free" "$file" "$OUT/idle.new"
-        sleep "$IDLE"; run_once "$BASE_XLR --free" "$file" "$OUT/idle.base"
-      done
+      basePairs idle "$IDLE_PAIRS" "$IDLE"
       printf "  each run after %s s idle, medians of %d pairs: 1 thread pinned wall %.2fx, cpu %.2fx; threads wall %.2fx, cpu %.2fx\n" \
         "$IDLE" "$IDLE_PAIRS" "$(pairedRatio "$OUT/idle.new1" "$OUT/idle.base1" 1)" "$(pairedRatio "$OUT/idle.new1" "$OUT/idle.base1" 2)" \
         "$(pairedRatio "$OUT/idle.new" "$OUT/idle.base" 1)" "$(pairedRatio "$OUT/idle.new" "$OUT/idle.base" 2)"
